@@ -1,0 +1,577 @@
+#include "platform/DbfTable.h"
+
+#include "platform/CodePage.h"
+#include "platform/FileNames.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <shapefil.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kHeaderSize = 32;
+constexpr int kDescriptorSize = 32;
+
+// shapelib derives the file name from the path it is given (".dbf" or ".DBF") and
+// looks for a ".cpg" beside it; the hooks below send every ".dbf" request to the one
+// resolved file and hide side files, so any letter case works and nothing else is
+// touched. shapelib calls back on the calling thread only.
+thread_local QByteArray tlsTarget;
+thread_local QByteArray tlsShapelibError;
+
+bool isDbfRequest(const char *name)
+{
+    const QByteArray n(name);
+    return n.size() >= 4 && n.right(4).toLower() == ".dbf";
+}
+
+SAFile hookOpen(const char *name, const char *access)
+{
+    if (!isDbfRequest(name))
+        return nullptr;
+    return reinterpret_cast<SAFile>(std::fopen(tlsTarget.constData(), access));
+}
+
+int hookRemove(const char *)
+{
+    return 0;
+}
+
+void hookError(const char *message)
+{
+    tlsShapelibError = message;
+}
+
+SAHooks makeHooks()
+{
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = hookOpen;
+    hooks.Remove = hookRemove;
+    hooks.Error = hookError;
+    return hooks;
+}
+
+quint16 le16(const char *p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+
+quint32 le32(const char *p)
+{
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
+        | (quint32(quint8(p[3])) << 24);
+}
+
+// Reads and checks the header before shapelib sees the file, so that a damaged table
+// is refused with a reason instead of being read past its data.
+bool readFieldList(QFile &file, DbfFieldList &fields, QString &reason)
+{
+    const qint64 fileSize = file.size();
+    const QByteArray head = file.read(kHeaderSize);
+    if (head.size() < kHeaderSize) {
+        reason = QStringLiteral("непълна заглавна част");
+        return false;
+    }
+    const quint32 records = le32(head.constData() + 4);
+    const quint16 headerLength = le16(head.constData() + 8);
+    const quint16 recordLength = le16(head.constData() + 10);
+    if (headerLength < kHeaderSize + 1 || headerLength > fileSize) {
+        reason = QStringLiteral("невярна дължина на заглавната част");
+        return false;
+    }
+    const QByteArray descriptors = file.read(headerLength - kHeaderSize);
+    if (descriptors.size() != headerLength - kHeaderSize) {
+        reason = QStringLiteral("непълна заглавна част");
+        return false;
+    }
+    int pos = 0;
+    int offset = 1;
+    fields.clear();
+    while (true) {
+        if (pos >= descriptors.size()) {
+            reason = QStringLiteral("липсва край на списъка с полета");
+            return false;
+        }
+        if (descriptors.at(pos) == '\r')
+            break;
+        if (pos + kDescriptorSize > descriptors.size()) {
+            reason = QStringLiteral("липсва край на списъка с полета");
+            return false;
+        }
+        const char *d = descriptors.constData() + pos;
+        DbfField f;
+        f.name = QString::fromLatin1(d, int(qstrnlen(d, 11))).trimmed();
+        f.type = d[11];
+        f.width = quint8(d[16]);
+        f.decimals = quint8(d[17]);
+        if (f.type == 'C')
+            f.width |= quint8(d[17]) << 8; // long character fields keep the high byte here
+        if (f.type == 'C')
+            f.decimals = 0;
+        f.offset = offset;
+        if (f.width == 0) {
+            reason = QStringLiteral("поле %1 с нулева дължина").arg(f.name);
+            return false;
+        }
+        offset += f.width;
+        fields.append(f);
+        pos += kDescriptorSize;
+    }
+    if (fields.isEmpty()) {
+        reason = QStringLiteral("таблицата няма полета");
+        return false;
+    }
+    if (offset != recordLength) {
+        reason = QStringLiteral("дължината на записа не отговаря на полетата");
+        return false;
+    }
+    if (qint64(headerLength) + qint64(records) * recordLength > fileSize) {
+        reason = QStringLiteral("файлът е непълен");
+        return false;
+    }
+    return true;
+}
+
+QByteArray rightAligned(const QByteArray &value, int width)
+{
+    if (value.size() >= width)
+        return value;
+    return QByteArray(width - value.size(), ' ') + value;
+}
+
+} // namespace
+
+DbfField DbfField::character(const QString &name, int width)
+{
+    return {name, 'C', width, 0, 0};
+}
+
+DbfField DbfField::numeric(const QString &name, int width, int decimals)
+{
+    return {name, 'N', width, decimals, 0};
+}
+
+DbfField DbfField::integer(const QString &name)
+{
+    return {name, 'N', 11, 0, 0};
+}
+
+DbfField DbfField::bcd(const QString &name, int width, int decimals)
+{
+    return {name, 'N', width, decimals, 0};
+}
+
+DbfField DbfField::logical(const QString &name)
+{
+    return {name, 'L', 1, 0, 0};
+}
+
+DbfField DbfField::date(const QString &name)
+{
+    return {name, 'D', 8, 0, 0};
+}
+
+// ---------------------------------------------------------------- DbfRow
+
+DbfRow::DbfRow(std::shared_ptr<const DbfFieldList> fields, QByteArray raw)
+    : fields_(std::move(fields)), raw_(std::move(raw))
+{
+}
+
+int DbfRow::fieldIndex(QStringView name) const
+{
+    if (!fields_)
+        return -1;
+    for (int i = 0; i < fields_->size(); ++i) {
+        if (name.compare(fields_->at(i).name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const DbfField *DbfRow::field(int index) const
+{
+    if (!fields_ || index < 0 || index >= fields_->size())
+        return nullptr;
+    return &fields_->at(index);
+}
+
+QByteArray DbfRow::bytes(int index) const
+{
+    const DbfField *f = field(index);
+    if (!f || f->offset + f->width > raw_.size())
+        return {};
+    return raw_.mid(f->offset, f->width);
+}
+
+QString DbfRow::text(int index) const
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return {};
+    if (f->type == 'I')
+        return QString::number(integer(index));
+    QByteArray b = bytes(index);
+    int end = b.size();
+    while (end > 0 && (b.at(end - 1) == ' ' || b.at(end - 1) == '\0'))
+        --end;
+    b.truncate(end);
+    if (f->type == 'N' || f->type == 'F')
+        return QString::fromLatin1(b.trimmed());
+    return codepage::decodeWin1251(b);
+}
+
+qint64 DbfRow::integer(int index) const
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return 0;
+    if (f->type == 'I') {
+        const QByteArray b = bytes(index);
+        return b.size() == 4 ? qint32(le32(b.constData())) : 0;
+    }
+    return std::llround(real(index));
+}
+
+double DbfRow::real(int index) const
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return 0;
+    if (f->type == 'I')
+        return double(integer(index));
+    QByteArray b = bytes(index).trimmed();
+    b.replace(',', '.');
+    bool ok = false;
+    const double v = b.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+bool DbfRow::logical(int index) const
+{
+    const QByteArray b = bytes(index).trimmed();
+    return !b.isEmpty() && QByteArray("TtYy").contains(b.at(0));
+}
+
+QDate DbfRow::date(int index) const
+{
+    return QDate::fromString(QString::fromLatin1(bytes(index).trimmed()), QStringLiteral("yyyyMMdd"));
+}
+
+bool DbfRow::isBlank(int index) const
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return true;
+    if (f->type == 'I')
+        return false;
+    return bytes(index).trimmed().isEmpty();
+}
+
+void DbfRow::put(const DbfField &f, const QByteArray &bytes)
+{
+    if (f.offset + f.width > raw_.size())
+        return;
+    QByteArray padded = bytes.left(f.width);
+    padded.append(QByteArray(f.width - padded.size(), ' '));
+    raw_.replace(f.offset, f.width, padded);
+}
+
+bool DbfRow::setText(int index, const QString &value)
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return false;
+    switch (f->type) {
+    case 'N':
+    case 'F':
+    case 'I': {
+        bool ok = false;
+        const double v = value.trimmed().toDouble(&ok);
+        if (value.trimmed().isEmpty())
+            return setBlank(index);
+        return ok && setReal(index, v);
+    }
+    default:
+        put(*f, codepage::encodeWin1251(value));
+        return true;
+    }
+}
+
+bool DbfRow::setInteger(int index, qint64 value)
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return false;
+    if (f->type == 'I') {
+        if (value < INT32_MIN || value > INT32_MAX)
+            return false;
+        const quint32 u = quint32(qint32(value));
+        const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+        raw_.replace(f->offset, 4, QByteArray(b, 4));
+        return true;
+    }
+    if (f->type != 'N' && f->type != 'F')
+        return setText(index, QString::number(value));
+    QByteArray s = QByteArray::number(value);
+    if (f->decimals > 0)
+        s += '.' + QByteArray(f->decimals, '0');
+    if (s.size() > f->width)
+        return false;
+    put(*f, rightAligned(s, f->width));
+    return true;
+}
+
+bool DbfRow::setReal(int index, double value)
+{
+    const DbfField *f = field(index);
+    if (!f || !std::isfinite(value))
+        return false;
+    if (f->type == 'I')
+        return setInteger(index, std::llround(value));
+    if (f->type != 'N' && f->type != 'F')
+        return false;
+    const QByteArray s = QByteArray::number(value, 'f', f->decimals);
+    if (s.size() > f->width)
+        return false;
+    put(*f, rightAligned(s, f->width));
+    return true;
+}
+
+bool DbfRow::setLogical(int index, bool value)
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return false;
+    put(*f, value ? "T" : "F");
+    return true;
+}
+
+bool DbfRow::setDate(int index, const QDate &value)
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return false;
+    put(*f, value.isValid() ? value.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray());
+    return true;
+}
+
+bool DbfRow::setBlank(int index)
+{
+    const DbfField *f = field(index);
+    if (!f)
+        return false;
+    if (f->type == 'I')
+        return setInteger(index, 0);
+    put(*f, QByteArray());
+    return true;
+}
+
+// ---------------------------------------------------------------- DbfTable
+
+struct DbfTable::Handle {
+    DBFHandle dbf = nullptr;
+    ~Handle()
+    {
+        if (dbf)
+            DBFClose(dbf);
+    }
+};
+
+DbfTable::DbfTable() : fields_(std::make_shared<DbfFieldList>()) {}
+
+DbfTable::~DbfTable() = default;
+
+DbfTable::DbfTable(DbfTable &&other) noexcept = default;
+
+DbfTable &DbfTable::operator=(DbfTable &&other) noexcept = default;
+
+bool DbfTable::fail(Error error, const QString &message)
+{
+    error_ = error;
+    errorString_ = message;
+    return false;
+}
+
+bool DbfTable::open(const QString &requestedPath, Mode mode)
+{
+    close();
+    const QString path = findPathNoCase(requestedPath);
+    path_ = path;
+    mode_ = mode;
+    error_ = Error::None;
+    errorString_.clear();
+    if (!QFileInfo::exists(path))
+        return fail(Error::Missing, QStringLiteral("Липсва файл ") + path);
+
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path);
+    DbfFieldList fields;
+    QString reason;
+    if (!readFieldList(file, fields, reason))
+        return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason));
+    file.close();
+
+    SAHooks hooks = makeHooks();
+    tlsTarget = QFile::encodeName(path);
+    tlsShapelibError.clear();
+    DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), mode == Mode::ReadOnly ? "rb" : "rb+", &hooks);
+    if (!dbf)
+        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path);
+    handle_ = std::make_unique<Handle>();
+    handle_->dbf = dbf;
+    if (mode == Mode::ReadWrite) {
+        const QDate today = QDate::currentDate();
+        DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
+    }
+    fields_ = std::make_shared<DbfFieldList>(std::move(fields));
+    return true;
+}
+
+bool DbfTable::create(const QString &requestedPath, const DbfFieldList &fields)
+{
+    close();
+    const QString path = findPathNoCase(requestedPath);
+    path_ = path;
+    mode_ = Mode::ReadWrite;
+    error_ = Error::None;
+    errorString_.clear();
+    const QString cannotCreate = QStringLiteral("Неможе да бъде създаден файл ") + path;
+
+    SAHooks hooks = makeHooks();
+    tlsTarget = QFile::encodeName(path);
+    DBFHandle dbf = DBFCreateLL(tlsTarget.constData(), "LDID/201", &hooks);
+    if (!dbf)
+        return fail(Error::CannotCreate, cannotCreate);
+    for (const DbfField &f : fields) {
+        const QByteArray name = f.name.toLatin1().toUpper();
+        if (DBFAddNativeFieldType(dbf, name.constData(), f.type, f.width, f.decimals) < 0) {
+            DBFClose(dbf);
+            return fail(Error::CannotCreate, cannotCreate);
+        }
+    }
+    const QDate today = QDate::currentDate();
+    DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
+    DBFUpdateHeader(dbf);
+    DBFClose(dbf);
+    return open(path, Mode::ReadWrite) || fail(Error::CannotCreate, cannotCreate);
+}
+
+void DbfTable::close()
+{
+    handle_.reset();
+    fields_ = std::make_shared<DbfFieldList>();
+}
+
+bool DbfTable::isOpen() const
+{
+    return handle_ && handle_->dbf;
+}
+
+int DbfTable::fieldIndex(QStringView name) const
+{
+    for (int i = 0; i < fields_->size(); ++i) {
+        if (name.compare(fields_->at(i).name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int DbfTable::recordCount() const
+{
+    return isOpen() ? DBFGetRecordCount(handle_->dbf) : 0;
+}
+
+int DbfTable::rowCount() const
+{
+    int n = 0;
+    forEachRow([&n](int, const DbfRow &) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+bool DbfTable::isDeleted(int record) const
+{
+    return row(record).isDeleted();
+}
+
+QList<int> DbfTable::liveRecords() const
+{
+    QList<int> records;
+    forEachRow([&records](int r, const DbfRow &) {
+        records.append(r);
+        return true;
+    });
+    return records;
+}
+
+DbfRow DbfTable::row(int record) const
+{
+    if (!isOpen() || record < 0 || record >= recordCount())
+        return {};
+    const char *tuple = DBFReadTuple(handle_->dbf, record);
+    if (!tuple)
+        return {};
+    const int length = fields_->isEmpty() ? 1 : fields_->last().offset + fields_->last().width;
+    return DbfRow(fields_, QByteArray(tuple, length));
+}
+
+DbfRow DbfTable::newRow() const
+{
+    const int length = fields_->isEmpty() ? 1 : fields_->last().offset + fields_->last().width;
+    DbfRow blank(fields_, QByteArray(length, ' '));
+    for (int i = 0; i < fields_->size(); ++i) {
+        if (fields_->at(i).type == 'I')
+            blank.setInteger(i, 0);
+    }
+    return blank;
+}
+
+bool DbfTable::checkWritable()
+{
+    if (!isOpen())
+        return fail(Error::NotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path_);
+    if (mode_ == Mode::ReadOnly)
+        return fail(Error::WriteFailed, QStringLiteral("Файлът %1 е отворен само за четене").arg(path_));
+    return true;
+}
+
+int DbfTable::append(const DbfRow &row)
+{
+    if (!checkWritable())
+        return -1;
+    const int record = recordCount();
+    return update(record, row) ? record : -1;
+}
+
+bool DbfTable::update(int record, const DbfRow &row)
+{
+    if (!checkWritable())
+        return false;
+    const int length = fields_->isEmpty() ? 1 : fields_->last().offset + fields_->last().width;
+    if (record < 0 || record > recordCount() || row.raw().size() != length)
+        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    QByteArray raw = row.raw();
+    if (raw.at(0) != '*')
+        raw[0] = ' ';
+    if (!DBFWriteTuple(handle_->dbf, record, raw.data()))
+        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    return true;
+}
+
+bool DbfTable::remove(int record)
+{
+    if (!checkWritable())
+        return false;
+    if (record < 0 || record >= recordCount() || !DBFMarkRecordDeleted(handle_->dbf, record, 1))
+        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const DbfFieldList kImoti = {
+    DbfField::integer(QStringLiteral("OTD")),
+    DbfField::character(QStringLiteral("POD"), 10),
+    DbfField::character(QStringLiteral("IMOT_ID"), 32),
+    DbfField::bcd(QStringLiteral("ZEMID"), 19, 1),
+    DbfField::logical(QStringLiteral("FLAG")),
+    DbfField::date(QStringLiteral("DAY")),
+};
+
+void appendRow(DbfTable &table, int otd, const QString &pod, const QString &id)
+{
+    DbfRow row = table.newRow();
+    ASSERT_TRUE(row.setInteger(u"OTD", otd));
+    ASSERT_TRUE(row.setText(u"POD", pod));
+    ASSERT_TRUE(row.setText(u"IMOT_ID", id));
+    ASSERT_GE(table.append(row), 0) << table.errorString().toStdString();
+}
+
+void put16(QByteArray &b, int at, quint16 v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+void put32(QByteArray &b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray descriptor(const char *name, char type, int width, int decimals = 0)
+{
+    QByteArray d(32, '\0');
+    memcpy(d.data(), name, strlen(name));
+    d[11] = type;
+    d[16] = char(width);
+    d[17] = char(decimals);
+    return d;
+}
+
+// A dBASE III file as the old engine wrote it: OTD numeric, POD character, NUM a
+// binary integer, three rows, the second deleted.
+QByteArray handMadeTable()
+{
+    const QByteArray fields = descriptor("OTD", 'N', 11) + descriptor("POD", 'C', 10) + descriptor("NUM", 'I', 4);
+    const int headerLength = 32 + fields.size() + 1;
+    const int recordLength = 1 + 11 + 10 + 4;
+    QByteArray header(32, '\0');
+    header[0] = 0x03;
+    header[1] = 126;
+    header[2] = 5;
+    header[3] = 17;
+    put32(header, 4, 3);
+    put16(header, 8, quint16(headerLength));
+    put16(header, 10, quint16(recordLength));
+    QByteArray file = header + fields + '\r';
+    auto record = [](char flag, const char *otd, const QByteArray &pod, qint32 num) {
+        QByteArray r(1, flag);
+        r += QByteArray(otd).rightJustified(11, ' ');
+        r += pod.leftJustified(10, ' ');
+        QByteArray n(4, '\0');
+        put32(n, 0, quint32(num));
+        return r + n;
+    };
+    file += record(' ', "12", codepage::encodeWin1251(u"а1"), 1000000);
+    file += record('*', "13", "b", 5);
+    file += record(' ', "9999", codepage::encodeWin1251(u"ж-2 "), -7);
+    file += '\x1A';
+    return file;
+}
+
+} // namespace
+
+TEST(DbfTable, CreateAppendUpdateDeleteReopen)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.create(path, kImoti)) << table.errorString().toStdString();
+        appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
+        appendRow(table, 2, QStringLiteral("б1"), QStringLiteral("имот 'x' \"y\""));
+        appendRow(table, 3, QStringLiteral("3-12"), QString());
+        DbfRow second = table.row(1);
+        ASSERT_TRUE(second.setReal(u"ZEMID", 12.36));
+        ASSERT_TRUE(second.setLogical(u"FLAG", true));
+        ASSERT_TRUE(second.setDate(u"DAY", QDate(2026, 12, 13)));
+        ASSERT_TRUE(table.update(1, second));
+        ASSERT_TRUE(table.remove(0));
+        EXPECT_EQ(table.recordCount(), 3);
+        EXPECT_EQ(table.rowCount(), 2);
+    }
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(table.liveRecords(), (QList<int>{1, 2}));
+    const DbfRow row = table.row(1);
+    EXPECT_EQ(row.integer(u"OTD"), 2);
+    EXPECT_EQ(row.text(u"POD"), QStringLiteral("б1"));
+    EXPECT_EQ(row.text(u"imot_id"), QStringLiteral("имот 'x' \"y\""));
+    EXPECT_EQ(row.text(u"ZEMID"), QStringLiteral("12.4"));
+    EXPECT_DOUBLE_EQ(row.real(u"ZEMID"), 12.4);
+    EXPECT_TRUE(row.logical(u"FLAG"));
+    EXPECT_EQ(row.date(u"DAY"), QDate(2026, 12, 13));
+    EXPECT_TRUE(table.row(2).isBlank(u"IMOT_ID"));
+    EXPECT_EQ(table.row(2).text(u"POD"), QStringLiteral("3-12"));
+    // The file keeps the schema as the old engine wrote it: integer as N 11.0, POD as C 10.
+    EXPECT_EQ(table.fields().at(0).type, 'N');
+    EXPECT_EQ(table.fields().at(0).width, 11);
+    EXPECT_EQ(table.fields().at(3).width, 19);
+    EXPECT_EQ(table.fields().at(3).decimals, 1);
+    // Cyrillic is stored as Windows-1251 in the file.
+    EXPECT_TRUE(TestDir::read(path).contains(codepage::encodeWin1251(u"б1        ")));
+}
+
+TEST(DbfTable, ReadsAHandMadeDbase3File)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("old.dbf"), handMadeTable());
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly)) << table.errorString().toStdString();
+    ASSERT_EQ(table.recordCount(), 3);
+    EXPECT_EQ(table.liveRecords(), (QList<int>{0, 2}));
+    QStringList seen;
+    table.forEachRow([&seen](int, const DbfRow &row) {
+        seen << QStringLiteral("%1|%2|%3").arg(row.integer(u"OTD")).arg(row.text(u"POD")).arg(row.integer(u"NUM"));
+        return true;
+    });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("12|а1|1000000"), QStringLiteral("9999|ж-2|-7")}));
+}
+
+TEST(DbfTable, UpdatesABinaryIntegerField)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("old.dbf"), handMadeTable());
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.open(path));
+        DbfRow row = table.row(2);
+        ASSERT_TRUE(row.setInteger(u"NUM", 123456));
+        ASSERT_TRUE(table.update(2, row));
+    }
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(table.row(2).integer(u"NUM"), 123456);
+    EXPECT_EQ(table.row(0).integer(u"NUM"), 1000000);
+}
+
+TEST(DbfTable, FindsAFileInAnotherLetterCase)
+{
+    TestDir dir;
+    dir.write(QStringLiteral("IMOTI.DBF"), handMadeTable());
+    DbfTable table;
+    ASSERT_TRUE(table.open(dir.file(QStringLiteral("imoti.dbf"))));
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_TRUE(table.path().endsWith(QStringLiteral("IMOTI.DBF")));
+}
+
+TEST(DbfTable, TellsAMissingFileFromOneThatCannotBeOpened)
+{
+    TestDir dir;
+    DbfTable table;
+    EXPECT_FALSE(table.open(dir.file(QStringLiteral("none.dbf"))));
+    EXPECT_EQ(table.error(), DbfTable::Error::Missing);
+    EXPECT_TRUE(table.errorString().startsWith(QStringLiteral("Липсва файл ")));
+
+    // A folder where the table should be cannot be opened, whatever the user's rights.
+    const QString folder = dir.file(QStringLiteral("folder.dbf"));
+    QDir().mkpath(folder);
+    EXPECT_FALSE(table.open(folder));
+    EXPECT_EQ(table.error(), DbfTable::Error::CannotOpen);
+    EXPECT_TRUE(table.errorString().startsWith(QStringLiteral("Неможе да бъде отворен файл ")));
+}
+
+TEST(DbfTable, ReadOnlyTableRefusesWrites)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("t.dbf"), handMadeTable());
+    const QByteArray before = TestDir::read(path);
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_LT(table.append(table.newRow()), 0);
+    EXPECT_FALSE(table.remove(0));
+    table.close();
+    EXPECT_EQ(TestDir::read(path), before);
+}
+
+TEST(DbfTable, CreateReplacesAnExistingFile)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("t.dbf"), handMadeTable());
+    DbfTable table;
+    ASSERT_TRUE(table.create(path, kImoti));
+    EXPECT_EQ(table.recordCount(), 0);
+    EXPECT_TRUE(table.hasField(u"IMOT_ID"));
+    EXPECT_FALSE(table.hasField(u"NUM"));
+}
+
+TEST(DbfTable, ValuesThatDoNotFitAreRefused)
+{
+    TestDir dir;
+    DbfTable table;
+    ASSERT_TRUE(table.create(dir.file(QStringLiteral("t.dbf")), {DbfField::numeric(QStringLiteral("N"), 3, 1)}));
+    DbfRow row = table.newRow();
+    EXPECT_TRUE(row.setReal(u"N", 9.9));
+    EXPECT_FALSE(row.setReal(u"N", 10.0));
+    EXPECT_FALSE(row.setInteger(u"MISSING", 1));
+    EXPECT_EQ(row.text(u"MISSING"), QString());
+}
+
+TEST(DbfTable, DamagedFilesAreRefusedWithTheFileName)
+{
+    const QByteArray good = handMadeTable();
+    QByteArray lyingRecordCount = good;
+    put32(lyingRecordCount, 4, 1000);
+    QByteArray lyingHeader = good;
+    put16(lyingHeader, 8, 60000);
+    QByteArray noTerminator = good.left(32 + 3 * 32);
+    put16(noTerminator, 8, quint16(noTerminator.size()));
+    put32(noTerminator, 4, 0);
+    QByteArray wrongRecordLength = good;
+    put16(wrongRecordLength, 10, 99);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut_short", good.left(good.size() - 20)},
+        {"lying_count", lyingRecordCount},
+        {"lying_header", lyingHeader},
+        {"no_terminator", noTerminator},
+        {"record_length", wrongRecordLength},
+        {"tiny", good.left(10)},
+        {"empty", QByteArray()},
+    };
+    TestDir dir;
+    for (const auto &c : cases) {
+        const QString path = dir.write(QString::fromLatin1(c.name) + QStringLiteral(".dbf"), c.bytes);
+        DbfTable table;
+        EXPECT_FALSE(table.open(path)) << c.name;
+        EXPECT_EQ(table.error(), DbfTable::Error::Damaged) << c.name;
+        EXPECT_TRUE(table.errorString().contains(path)) << c.name;
+        EXPECT_EQ(TestDir::read(path), c.bytes) << c.name;
+    }
+}
