@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The progress window as long operations see it. TfrmProgress implements it; without
+// it installed, progress goes nowhere.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void reset() {}
+    virtual void start(const QString &message, const QString &progressText, int maximum)
+    {
+        (void)message, (void)progressText, (void)maximum;
+    }
+    virtual void showWindow() {}
+    virtual void setProgress(int position) { (void)position; }
+    virtual void setProgressText(const QString &text) { (void)text; }
+    // Lets pending window messages through between steps.
+    virtual void processEvents() {}
+    virtual void closeWindow() {}
+};
+
+// The message window as operations see it: lines in, shown when the operation ends.
+// TfrmLog implements it; the default keeps the lines in memory under the same cap.
+class MessageLog {
+public:
+    virtual ~MessageLog() = default;
+    virtual void clear() = 0;
+    virtual void addLine(const QString &text) = 0;
+    virtual void setLines(const QStringList &lines) = 0;
+    virtual bool hasLines() const = 0;
+    virtual QStringList lines() const = 0;
+    virtual void showWindow() {}
+};
+
+class MemoryMessageLog : public MessageLog {
+public:
+    void clear() override { lines_.clear(); }
+    void addLine(const QString &text) override;
+    void setLines(const QStringList &lines) override { lines_ = lines; }
+    bool hasLines() const override { return !lines_.isEmpty(); }
+    QStringList lines() const override { return lines_; }
+    void showWindow() override { ++shownCount; }
+    int shownCount = 0;
+
+private:
+    QStringList lines_;
+};
+
+// The message window accepts a line while it holds this many lines or fewer.
+inline constexpr int kMessageLogLineCap = 15000;
+
+ProgressSink &progressSink();
+void setProgressSink(ProgressSink *sink);     // not owned; nullptr restores the silent default
+MessageLog &messageLog();
+void setMessageLog(MessageLog *log);          // not owned; nullptr restores the memory default
+MemoryMessageLog &memoryMessageLog();         // the default, for tests
