@@ -1,0 +1,81 @@
+#include "core/ProjectTables.h"
+
+#include "core/AppState.h"
+#include "core/UserMessages.h"
+#include "platform/FileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString trimmedRight(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+} // namespace
+
+QString projectFilePath(const QString &folder, const QString &fileName)
+{
+    return findFileNoCase(folder, fileName);
+}
+
+bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec)
+{
+    table.close();
+    const QString path = projectFilePath(folder, spec.fileName);
+    if (table.create(path, spec.fields))
+        return true;
+    if (QFileInfo::exists(path)) {
+        showError(QStringLiteral("Файл %1/%2 неможе да бъде създаден! Изтрийте файла и опитайте отново.")
+                      .arg(QDir::toNativeSeparators(folder), spec.fileName),
+                  spec.caption);
+    }
+    table.close();
+    return false;
+}
+
+bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec)
+{
+    const QString path = projectFilePath(folder, spec.fileName);
+    const bool ok = QFileInfo::exists(path) ? table.open(path, DbfTable::Mode::ReadWrite)
+                                            : createProjectTable(table, folder, spec);
+    if (!ok) {
+        table.close();
+        showMessage(QStringLiteral("Неможе да бъде отворен файл ") + spec.fileName);
+    }
+    return ok;
+}
+
+bool isPodotdelRow(const DbfRow &row, int otdField, int podField, quint16 otd, const QString &name)
+{
+    return !row.isBlank(otdField) && row.integer(otdField) == otd && row.text(podField) == trimmedRight(name);
+}
+
+bool CopySortTable(const QString &folder)
+{
+    const QString caption = QStringLiteral("Сортименти");
+    const QString source = findFileNoCase(appState().ExeDir, QStringLiteral("sort.dbf"));
+    if (!QFileInfo(source).isFile()) {
+        showError(QStringLiteral("Липсва файл %1. Възтановете файла и опитайте отново!")
+                      .arg(QDir::toNativeSeparators(source)),
+                  caption);
+        return false;
+    }
+    QFile in(source);
+    QSaveFile out(projectFilePath(folder, QStringLiteral("sort.dbf")));
+    const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+                        && out.write(in.readAll()) == in.size() && out.commit();
+    if (!copied) {
+        showError(QStringLiteral("Файл %1/%2 неможе да бъде създаден! Изтрийте файла и опитайте отново.")
+                      .arg(QDir::toNativeSeparators(folder), QStringLiteral("sort.dbf")),
+                  caption);
+    }
+    return copied;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/DbfTable.h"
+
+#include <QString>
+
+// What the small dBASE tables of a project folder have in common: a fixed schema,
+// created when the file is missing, and an error box captioned with the table's name.
+struct ProjectTableSpec {
+    QString fileName;  // "imoti.dbf"
+    DbfFieldList fields;
+    QString caption;   // "Таблица ИМОТИ"
+};
+
+// folder + the file name as it exists on disk (any letter case), or in lower case.
+QString projectFilePath(const QString &folder, const QString &fileName);
+
+// Opens the table read-write, creating it first when its file is missing. Any failure
+// shows "Неможе да бъде отворен файл <name>" and answers false.
+bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec);
+
+// Writes a new empty table in place of the file and opens it. When the file was
+// written but cannot be opened, the creation error box is shown here; a failure to
+// write it is left to the caller's own message.
+bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec);
+
+// The rows of one subcompartment: OTD and POD compared as values, POD as the stored
+// name text (trailing blanks are not significant, as in the file).
+bool isPodotdelRow(const DbfRow &row, int otdField, int podField, quint16 otd, const QString &name);
+
+// Copies the program folder's "sort.dbf" over the project's. A missing template or a
+// copy that fails is reported in a box captioned "Сортименти" and answers false.
+bool CopySortTable(const QString &folder);

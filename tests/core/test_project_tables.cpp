@@ -1,0 +1,253 @@
+#include "core/AppState.h"
+#include "core/Imoti.h"
+#include "core/OldPodotd.h"
+#include "core/PodotdNotes.h"
+#include "core/ProjectTables.h"
+#include "core/Projectors.h"
+#include "core/UserMessages.h"
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList fieldNames(const DbfTable &table)
+{
+    QStringList names;
+    for (const DbfField &f : table.fields())
+        names.append(f.name);
+    return names;
+}
+
+class ProjectTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override { recordedMessages().clear(); }
+    void TearDown() override
+    {
+        CloseImotiTable();
+        CloseOldPodotdTable();
+        ClosePodotdNotesTable();
+        CloseProjectorsTable();
+    }
+
+    void addImot(int otd, const QString &pod, const QString &id)
+    {
+        DbfRow row = imotiTable().newRow();
+        row.setInteger(u"OTD", otd);
+        row.setText(u"POD", pod);
+        row.setText(u"IMOT_ID", id);
+        ASSERT_GE(imotiTable().append(row), 0);
+    }
+
+    void addOld(int otd, const QString &pod, int oldOtd, const QString &oldPod, const QString &remark)
+    {
+        DbfRow row = oldPodotdTable().newRow();
+        row.setInteger(u"OTD", otd);
+        row.setText(u"POD", pod);
+        if (oldOtd > 0)
+            row.setInteger(u"OTD_OLD", oldOtd);
+        row.setText(u"POD_OLD", oldPod);
+        row.setText(u"ZABELEJKA", remark);
+        ASSERT_GE(oldPodotdTable().append(row), 0);
+    }
+
+    TestDir dir;
+};
+
+TEST_F(ProjectTablesTest, MissingTablesAreCreatedWithTheirSchemas)
+{
+    struct Case {
+        bool (*open)(const QString &);
+        DbfTable &(*table)();
+        const char *file;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {OpenImotiTable, imotiTable, "imoti.dbf", {"OTD", "POD", "IMOT_ID"}},
+        {OpenOldPodotdTable, oldPodotdTable, "podotd.dbf", {"OTD", "POD", "OTD_OLD", "POD_OLD", "ZABELEJKA"}},
+        {OpenPodotdNotesTable, podotdNotesTable, "notes.dbf", {"OTD", "POD", "ROW1", "ROW2", "ROW3", "ROW4"}},
+        {OpenProjectorsTable, projectorsTable, "projectors.dbf", {"ID", "FULLNAME"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.open(dir.path())) << c.file;
+        EXPECT_TRUE(QFileInfo::exists(dir.file(c.file))) << c.file;
+        EXPECT_TRUE(c.table().isOpen());
+        EXPECT_EQ(c.table().rowCount(), 0);
+        EXPECT_EQ(fieldNames(c.table()), c.fields) << c.file;
+    }
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+    EXPECT_EQ(podotdNotesTable().fields().at(2).width, 254);
+    EXPECT_EQ(imotiTable().fields().at(2).width, 32);
+}
+
+TEST_F(ProjectTablesTest, ExistingTableIsOpenedWhateverItsLetterCase)
+{
+    ASSERT_TRUE(OpenImotiTable(dir.path()));
+    addImot(1, QStringLiteral("а"), QStringLiteral("100"));
+    CloseImotiTable();
+    ASSERT_TRUE(QFile::rename(dir.file("imoti.dbf"), dir.file("IMOTI.DBF")));
+    ASSERT_TRUE(OpenImotiTable(dir.path()));
+    EXPECT_EQ(imotiTable().rowCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("imoti.dbf")));
+}
+
+TEST_F(ProjectTablesTest, DamagedTableIsReportedAndLeftAlone)
+{
+    const QByteArray junk("not a table");
+    dir.write(QStringLiteral("imoti.dbf"), junk);
+    EXPECT_FALSE(OpenImotiTable(dir.path()));
+    EXPECT_FALSE(imotiTable().isOpen());
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Неможе да бъде отворен файл imoti.dbf")});
+    EXPECT_EQ(TestDir::read(dir.file("imoti.dbf")), junk);
+}
+
+TEST_F(ProjectTablesTest, CreateReplacesAnExistingTable)
+{
+    ASSERT_TRUE(OpenImotiTable(dir.path()));
+    addImot(1, QStringLiteral("а"), QStringLiteral("100"));
+    ASSERT_TRUE(CreateImotiTable(dir.path()));
+    EXPECT_TRUE(imotiTable().isOpen());
+    EXPECT_EQ(imotiTable().rowCount(), 0);
+}
+
+TEST_F(ProjectTablesTest, PropertyQueriesCompareTheSubcompartmentByValue)
+{
+    ASSERT_TRUE(OpenImotiTable(dir.path()));
+    addImot(12, QStringLiteral("а"), QStringLiteral("100"));
+    addImot(12, QStringLiteral("а"), QString());
+    addImot(12, QStringLiteral("а1"), QStringLiteral("300"));
+    addImot(120, QStringLiteral("а"), QStringLiteral("400"));
+    addImot(12, QStringLiteral("а"), QStringLiteral("200"));
+    // A name that would break a quoted filter is only ever compared.
+    addImot(12, QStringLiteral("а' OR '1"), QStringLiteral("500"));
+
+    EXPECT_EQ(GetImotiList(12, QStringLiteral("а")), QStringLiteral("100, 200"));
+    EXPECT_EQ(GetImotiList(12, QStringLiteral("б")), QString());
+    EXPECT_EQ(GetImotiList(12, QStringLiteral("а' OR '1")), QStringLiteral("500"));
+    EXPECT_TRUE(HasImoti(12, QStringLiteral("а")));
+    EXPECT_FALSE(HasImoti(13, QStringLiteral("а")));
+    EXPECT_TRUE(ImotiExists(12, QStringLiteral("а"), QStringLiteral("200")));
+    EXPECT_FALSE(ImotiExists(12, QStringLiteral("а"), QStringLiteral("300")));
+    EXPECT_FALSE(ImotiExists(12, QStringLiteral("а1"), QStringLiteral("100")));
+
+    CloseImotiTable();
+    EXPECT_EQ(GetImotiList(12, QStringLiteral("а")), QString());
+}
+
+TEST_F(ProjectTablesTest, OldSubcompartmentText)
+{
+    ASSERT_TRUE(OpenOldPodotdTable(dir.path()));
+    addOld(5, QStringLiteral("в"), 12, QStringLiteral("а"), QStringLiteral("част"));
+    addOld(5, QStringLiteral("в"), 0, QStringLiteral("г"), QStringLiteral("без отдел"));
+    addOld(5, QStringLiteral("г"), 14, QStringLiteral("в"), QString());
+    addOld(5, QStringLiteral("в"), 13, QStringLiteral("б"), QString());
+
+    EXPECT_EQ(GetOldPodotdText(5, QStringLiteral("в")), QStringLiteral("12:а част, 13:б"));
+    EXPECT_TRUE(HasOldPodotd(5, QStringLiteral("в")));
+    EXPECT_FALSE(HasOldPodotd(5, QStringLiteral("д")));
+    EXPECT_EQ(GetOldPodotdText(5, QStringLiteral("д")), QString());
+}
+
+TEST_F(ProjectTablesTest, NotesAreReadFromTheFirstRowOnly)
+{
+    ASSERT_TRUE(OpenPodotdNotesTable(dir.path()));
+    ASSERT_TRUE(SavePodotdNotes(7, QStringLiteral("а"), {QStringLiteral("първи"), QString(), QStringLiteral(" трети"), QString()}));
+    DbfRow second = podotdNotesTable().newRow();
+    second.setInteger(u"OTD", 7);
+    second.setText(u"POD", QStringLiteral("а"));
+    second.setText(u"ROW1", QStringLiteral("втори ред"));
+    ASSERT_GE(podotdNotesTable().append(second), 0);
+
+    EXPECT_TRUE(HasPodotdNotes(7, QStringLiteral("а")));
+    // A new row keeps its lines as typed.
+    EXPECT_EQ(GetPodotdNotesText(7, QStringLiteral("а")), QStringLiteral("първи;  трети"));
+    EXPECT_EQ(GetPodotdNotesList(7, QStringLiteral("а")), (QStringList{QStringLiteral("първи"), QStringLiteral(" трети")}));
+    const PodotdNotesRows rows = GetPodotdNotesRows(7, QStringLiteral("а"));
+    EXPECT_EQ(rows[0], QStringLiteral("първи"));
+    EXPECT_EQ(rows[1], QString());
+    EXPECT_EQ(rows[2], QStringLiteral(" трети"));
+
+    // An existing row takes them trimmed.
+    ASSERT_TRUE(SavePodotdNotes(7, QStringLiteral("а"), {QStringLiteral(" нов "), QString(), QString(), QString()}));
+    EXPECT_EQ(GetPodotdNotesRows(7, QStringLiteral("а"))[0], QStringLiteral("нов"));
+    EXPECT_EQ(podotdNotesTable().rowCount(), 2);
+    EXPECT_EQ(GetPodotdNotesText(7, QStringLiteral("б")), QString());
+    EXPECT_TRUE(GetPodotdNotesList(7, QStringLiteral("б")).isEmpty());
+}
+
+TEST_F(ProjectTablesTest, BlankNotesAddNoRowButEmptyAnExistingOne)
+{
+    ASSERT_TRUE(OpenPodotdNotesTable(dir.path()));
+    const PodotdNotesRows blanks{QStringLiteral("  "), QString(), QStringLiteral(" "), QString()};
+    ASSERT_TRUE(SavePodotdNotes(3, QStringLiteral("б"), blanks));
+    EXPECT_EQ(podotdNotesTable().rowCount(), 0);
+
+    ASSERT_TRUE(SavePodotdNotes(3, QStringLiteral("б"), {QStringLiteral("бележка"), QString(), QString(), QStringLiteral("край")}));
+    ASSERT_EQ(podotdNotesTable().rowCount(), 1);
+    ASSERT_TRUE(SavePodotdNotes(3, QStringLiteral("б"), blanks));
+    EXPECT_EQ(podotdNotesTable().rowCount(), 1);
+    EXPECT_FALSE(HasPodotdNotes(3, QStringLiteral("б")));
+    EXPECT_EQ(GetPodotdNotesRows(3, QStringLiteral("б")), PodotdNotesRows{});
+}
+
+TEST_F(ProjectTablesTest, BlankOnlyNotesAreNotNotes)
+{
+    ASSERT_TRUE(OpenPodotdNotesTable(dir.path()));
+    DbfRow row = podotdNotesTable().newRow();
+    row.setInteger(u"OTD", 4);
+    row.setText(u"POD", QStringLiteral("а"));
+    row.setText(u"ROW2", QStringLiteral("\t  "));
+    ASSERT_GE(podotdNotesTable().append(row), 0);
+    EXPECT_FALSE(HasPodotdNotes(4, QStringLiteral("а")));
+}
+
+TEST_F(ProjectTablesTest, SavingNotesWithoutTheTableIsReported)
+{
+    EXPECT_FALSE(SavePodotdNotes(1, QStringLiteral("а"), {QStringLiteral("x")}));
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Неможе да бъде установен достъп до таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ!")});
+}
+
+class CopySortTableTest : public ProjectTablesTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTablesTest::SetUp();
+        appState().ExeDir = program.path();
+    }
+    void TearDown() override { appState().ExeDir.clear(); }
+    TestDir program;
+};
+
+TEST_F(CopySortTableTest, OverwritesTheProjectsCopy)
+{
+    program.write(QStringLiteral("sort.dbf"), "template");
+    dir.write(QStringLiteral("sort.dbf"), "an older and longer copy");
+    EXPECT_TRUE(CopySortTable(dir.path()));
+    EXPECT_EQ(TestDir::read(dir.file("sort.dbf")), QByteArray("template"));
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+}
+
+TEST_F(CopySortTableTest, MissingTemplateIsReported)
+{
+    EXPECT_FALSE(CopySortTable(dir.path()));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Липсва файл ")));
+    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(QStringLiteral(". Възтановете файла и опитайте отново!")));
+    EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Сортименти"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("sort.dbf")));
+}
+
+TEST_F(CopySortTableTest, FailedCopyIsReported)
+{
+    program.write(QStringLiteral("sort.dbf"), "template");
+    EXPECT_FALSE(CopySortTable(dir.file("no such folder")));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Сортименти"));
+    EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("sort.dbf неможе да бъде създаден!")));
+}
+
+} // namespace
