@@ -1,0 +1,241 @@
+#include "core/forms/TfrmLog.h"
+
+#include "core/UserMessages.h"
+#include "platform/CodePage.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+TfrmLog *frmLog = nullptr;
+
+namespace {
+
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return text.split(breaks);
+}
+
+QFont memoFont(const QString &family, QFont::StyleHint hint)
+{
+    QFont font(family);
+    font.setStyleHint(hint);
+    return font;
+}
+
+} // namespace
+
+QString logSaveFileName(const QString &chosen)
+{
+    QString name = chosen;
+    const qsizetype folderEnd = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > folderEnd ? name.mid(dot) : QString();
+    if (extension != QLatin1String(".txt"))
+        name += QStringLiteral(".txt");
+    if (name == QLatin1String(".txt"))
+        name = QStringLiteral("report_log.txt");
+    return name;
+}
+
+TfrmLog::TfrmLog(QWidget *mainWindow) : QMainWindow(mainWindow, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmLog"));
+    setWindowTitle(QStringLiteral("Съобщение"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    resize(640, 420);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setUndoRedoEnabled(false);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #D4D0C8; }"));
+    setCentralWidget(Memo1);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    buildMenu();
+    StandardFontClick();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmLog::Timer1Timer);
+}
+
+void TfrmLog::buildMenu()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    Menu_SaveAs = file->addAction(QStringLiteral("Запиши като..."));
+    file->addSeparator();
+    Menu_Exit = file->addAction(QStringLiteral("Изход"));
+
+    Menu_Copy = menuBar()->addAction(QStringLiteral("Копирай"));
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("Настройки"));
+    Menu_StandardFont = settings->addAction(QStringLiteral("Стандартен шрифт"));
+    Menu_FixedFont = settings->addAction(QStringLiteral("Фиксиран шрифт"));
+    settings->addSeparator();
+    Menu_WordWrap = settings->addAction(QStringLiteral("Пренасяй текста"));
+
+    auto *fonts = new QActionGroup(this);
+    for (QAction *font : {Menu_StandardFont, Menu_FixedFont}) {
+        font->setCheckable(true);
+        fonts->addAction(font);
+    }
+    Menu_StandardFont->setChecked(true);
+    Menu_WordWrap->setCheckable(true);
+    Menu_WordWrap->setChecked(true);
+
+    const struct {
+        QAction *action;
+        const char *name;
+    } names[] = {
+        {Menu_SaveAs, "Menu_SaveAs"}, {Menu_Exit, "Menu_Exit"}, {Menu_Copy, "Menu_Copy"},
+        {Menu_StandardFont, "Menu_StandardFont"}, {Menu_FixedFont, "Menu_FixedFont"},
+        {Menu_WordWrap, "Menu_WordWrap"},
+    };
+    for (const auto &n : names)
+        n.action->setObjectName(QLatin1String(n.name));
+
+    connect(Menu_SaveAs, &QAction::triggered, this, &TfrmLog::SaveAsClick);
+    connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
+    connect(Menu_Copy, &QAction::triggered, this, &TfrmLog::CopyClick);
+    connect(Menu_StandardFont, &QAction::triggered, this, &TfrmLog::StandardFontClick);
+    connect(Menu_FixedFont, &QAction::triggered, this, &TfrmLog::FixedFontClick);
+    connect(Menu_WordWrap, &QAction::triggered, this, &TfrmLog::WordWrapClick);
+}
+
+void TfrmLog::Clear()
+{
+    Memo1->clear();
+    emptyLineAdded_ = false;
+}
+
+int TfrmLog::lineCount() const
+{
+    if (Memo1->document()->isEmpty() && !emptyLineAdded_)
+        return 0;
+    return Memo1->document()->blockCount();
+}
+
+void TfrmLog::AddLine(const QString &text)
+{
+    if (lineCount() > kMessageLogLineCap)
+        return;
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    if (lineCount() > 0)
+        end.insertBlock();
+    end.insertText(splitLines(text).join(QLatin1Char('\n')));
+    emptyLineAdded_ = true;
+}
+
+void TfrmLog::SetLines(const QStringList &lines)
+{
+    Clear();
+    if (lines.isEmpty())
+        return;
+    QStringList all;
+    for (const QString &line : lines)
+        all.append(splitLines(line));
+    Memo1->setPlainText(all.join(QLatin1Char('\n')));
+    emptyLineAdded_ = true;
+}
+
+bool TfrmLog::HasLines() const
+{
+    return lineCount() > 0;
+}
+
+QStringList TfrmLog::lines() const
+{
+    if (lineCount() == 0)
+        return {};
+    QStringList result;
+    for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next())
+        result.append(block.text());
+    return result;
+}
+
+void TfrmLog::showWindow()
+{
+    if (!isVisible()) {
+        if (const QWidget *main = parentWidget())
+            move(main->frameGeometry().center() - rect().center());
+        show();
+    }
+    raise();
+}
+
+bool TfrmLog::saveLinesToFile(const QString &path)
+{
+    QString text;
+    for (const QString &line : lines())
+        text += line + QStringLiteral("\r\n");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(codepage::encodeWin1251(text)) < 0 || !file.commit()) {
+        showError(QStringLiteral("Неможе да бъде записан файл ") + path, windowTitle());
+        return false;
+    }
+    return true;
+}
+
+void TfrmLog::SaveAsClick()
+{
+    const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), QString(),
+                                                        QStringLiteral("Text File (*.txt)"));
+    if (chosen.isEmpty())
+        return;
+    saveLinesToFile(logSaveFileName(chosen));
+}
+
+void TfrmLog::CopyClick()
+{
+    QApplication::clipboard()->setText(Memo1->toPlainText());
+}
+
+void TfrmLog::StandardFontClick()
+{
+    Memo1->setFont(memoFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif));
+    Menu_StandardFont->setChecked(true);
+}
+
+void TfrmLog::FixedFontClick()
+{
+    Memo1->setFont(memoFont(QStringLiteral("Courier"), QFont::TypeWriter));
+    Menu_FixedFont->setChecked(true);
+}
+
+void TfrmLog::WordWrapClick()
+{
+    Memo1->setLineWrapMode(Menu_WordWrap->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TfrmLog::showEvent(QShowEvent *event)
+{
+    Timer1->start();
+    QMainWindow::showEvent(event);
+}
+
+void TfrmLog::hideEvent(QHideEvent *event)
+{
+    Timer1->stop();
+    QMainWindow::hideEvent(event);
+}
+
+// Brings the window to the front without activating it, so typing goes on where it was.
+void TfrmLog::Timer1Timer()
+{
+    raise();
+}

@@ -1,0 +1,118 @@
+#include "core/forms/TfrmProgress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfrmProgress *frmProgress = nullptr;
+
+TfrmProgress::TfrmProgress(QWidget *owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmProgress"));
+    setFixedSize(420, 86);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    LabelMessage = new QLabel(this);
+    LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
+    LabelMessage->setAlignment(Qt::AlignCenter);
+
+    myGauge = new QProgressBar(this);
+    myGauge->setObjectName(QStringLiteral("myGauge"));
+    myGauge->setTextVisible(false);
+    myGauge->setRange(0, 0);
+    myGauge->setFixedHeight(24);
+    myGauge->setStyleSheet(QStringLiteral(
+        "QProgressBar { background: #F0F0F0; border: 1px solid #A0A0A0; }"
+        "QProgressBar::chunk { background: #008000; }"));
+
+    // Over the gauge, in white on the green bar.
+    LabelProgress = new QLabel(myGauge);
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    LabelProgress->setAlignment(Qt::AlignCenter);
+    LabelProgress->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    auto *overGauge = new QHBoxLayout(myGauge);
+    overGauge->setContentsMargins(0, 0, 0, 0);
+    overGauge->addWidget(LabelProgress);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->addWidget(LabelMessage);
+    layout->addWidget(myGauge);
+    setStyleSheet(QStringLiteral("TfrmProgress { border: 1px solid #808080; }"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmProgress::Timer1Timer);
+}
+
+void TfrmProgress::Reset()
+{
+    myGauge->setRange(0, 0);
+    myGauge->setValue(0);
+    LabelMessage->clear();
+    LabelProgress->clear();
+}
+
+void TfrmProgress::Start(const QString &message, const QString &progressText, int maximum)
+{
+    myGauge->setMaximum(maximum);
+    LabelMessage->setText(message);
+    LabelProgress->setText(progressText);
+}
+
+void TfrmProgress::showWindow()
+{
+    const QWidget *owner = parentWidget();
+    const QRect area = owner ? owner->frameGeometry()
+                             : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isValid())
+        move(area.center() - rect().center());
+    show();
+    raise();
+    processEvents();
+}
+
+void TfrmProgress::setProgress(int position)
+{
+    myGauge->setValue(position);
+}
+
+void TfrmProgress::setProgressText(const QString &text)
+{
+    LabelProgress->setText(text);
+}
+
+void TfrmProgress::processEvents()
+{
+    QApplication::processEvents();
+}
+
+void TfrmProgress::closeWindow()
+{
+    hide();
+}
+
+void TfrmProgress::showEvent(QShowEvent *event)
+{
+    myGauge->setValue(0);
+    Timer1->start();
+    QWidget::showEvent(event);
+}
+
+void TfrmProgress::hideEvent(QHideEvent *event)
+{
+    Timer1->stop();
+    QWidget::hideEvent(event);
+}
+
+// Keeps the window in front of the form the operation runs over; it does not take
+// the keyboard focus, so nothing the user types lands in it.
+void TfrmProgress::Timer1Timer()
+{
+    raise();
+}

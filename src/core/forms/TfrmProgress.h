@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/Reporting.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The shared progress window: the operation, the current item over a green gauge.
+// Long operations run inline on the GUI thread and let events through between steps;
+// while the window is shown its timer keeps it in front.
+class TfrmProgress : public QWidget, public ProgressSink {
+    Q_OBJECT
+
+public:
+    explicit TfrmProgress(QWidget *owner = nullptr);
+
+    void Reset();
+    void Start(const QString &message, const QString &progressText, int maximum);
+
+    void reset() override { Reset(); }
+    void start(const QString &message, const QString &progressText, int maximum) override
+    {
+        Start(message, progressText, maximum);
+    }
+    void showWindow() override;
+    void setProgress(int position) override;
+    void setProgressText(const QString &text) override;
+    void processEvents() override;
+    void closeWindow() override;
+
+    QLabel *LabelMessage = nullptr;
+    QProgressBar *myGauge = nullptr;
+    QLabel *LabelProgress = nullptr;
+    QTimer *Timer1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void Timer1Timer();
+};
+
+// The one progress window of the program; set by the program main.
+extern TfrmProgress *frmProgress;

@@ -1,0 +1,180 @@
+#include "core/UserMessages.h"
+#include "core/forms/GridViewClipboard.h"
+#include "core/forms/TfrmLog.h"
+#include "core/forms/TfrmProgress.h"
+#include "platform/CodePage.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(MessageWindow, AcceptsLinesUpToTheCapAndOneMore)
+{
+    TfrmLog log;
+    EXPECT_FALSE(log.HasLines());
+    QStringList lines;
+    for (int i = 1; i <= 15000; ++i)
+        lines.append(QString::number(i));
+    log.SetLines(lines);
+    EXPECT_EQ(log.lineCount(), 15000);
+    log.AddLine(QStringLiteral("15001"));
+    EXPECT_EQ(log.lineCount(), 15001);
+    log.AddLine(QStringLiteral("dropped"));
+    EXPECT_EQ(log.lineCount(), 15001);
+    EXPECT_EQ(log.lines().last(), QStringLiteral("15001"));
+
+    log.Clear();
+    EXPECT_FALSE(log.HasLines());
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST(MessageWindow, LineBreaksAndEmptyLines)
+{
+    TfrmLog log;
+    MessageLog &asLog = log;
+    asLog.addLine(QString());
+    EXPECT_TRUE(asLog.hasLines());
+    asLog.addLine(QStringLiteral("12:а - променен\r\n13:б - променен\nкрай"));
+    EXPECT_EQ(asLog.lines(), (QStringList{QString(), QStringLiteral("12:а - променен"),
+                                          QStringLiteral("13:б - променен"), QStringLiteral("край")}));
+    asLog.setLines({QStringLiteral("едно"), QStringLiteral("две")});
+    EXPECT_EQ(asLog.lines(), (QStringList{QStringLiteral("едно"), QStringLiteral("две")}));
+}
+
+TEST(MessageWindow, SaveFileNames)
+{
+    const struct {
+        const char *chosen;
+        const char *expected;
+    } cases[] = {
+        {"log", "log.txt"},
+        {"log.TXT", "log.TXT.txt"},
+        {"log.txt", "log.txt"},
+        {"/home/user/отчет.csv", "/home/user/отчет.csv.txt"},
+        {"/home/user.d/log", "/home/user.d/log.txt"},
+        {".txt", "report_log.txt"},
+        {"", "report_log.txt"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(logSaveFileName(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.expected)) << c.chosen;
+}
+
+TEST(MessageWindow, SavesLinesAsWindows1251Text)
+{
+    TestDir dir;
+    TfrmLog log;
+    log.SetLines({QStringLiteral("Почистване на празни отдели"), QStringLiteral("Данните са коректни!")});
+    const QString path = dir.file(QStringLiteral("log.txt"));
+    ASSERT_TRUE(log.saveLinesToFile(path));
+    EXPECT_EQ(TestDir::read(path),
+              codepage::encodeWin1251(QStringLiteral("Почистване на празни отдели\r\nДанните са коректни!\r\n")));
+
+    recordedMessages().clear();
+    EXPECT_FALSE(log.saveLinesToFile(dir.file(QStringLiteral("missing/log.txt"))));
+    EXPECT_EQ(recordedMessages().entries.size(), 1);
+}
+
+TEST(MessageWindow, MenuCommands)
+{
+    TfrmLog log;
+    auto *memo = log.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(log.windowTitle(), QStringLiteral("Съобщение"));
+    log.SetLines({QStringLiteral("а"), QStringLiteral("б")});
+
+    log.findChild<QAction *>(QStringLiteral("Menu_Copy"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("а\nб"));
+
+    auto *standard = log.findChild<QAction *>(QStringLiteral("Menu_StandardFont"));
+    auto *fixed = log.findChild<QAction *>(QStringLiteral("Menu_FixedFont"));
+    EXPECT_TRUE(standard->isChecked());
+    fixed->trigger();
+    EXPECT_TRUE(fixed->isChecked());
+    EXPECT_FALSE(standard->isChecked());
+    EXPECT_EQ(memo->font().family(), QStringLiteral("Courier"));
+
+    auto *wrap = log.findChild<QAction *>(QStringLiteral("Menu_WordWrap"));
+    EXPECT_TRUE(wrap->isChecked());
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    wrap->trigger();
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST(MessageWindow, TimerRunsOnlyWhileShownAndFocusStays)
+{
+    QWidget main;
+    auto *typing = new QLineEdit(&main);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    typing->setFocus();
+    auto *log = new TfrmLog(&main);
+    log->AddLine(QStringLiteral("ред"));
+    static_cast<MessageLog *>(log)->showWindow();
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(log->Timer1->isActive());
+    EXPECT_TRUE(log->testAttribute(Qt::WA_ShowWithoutActivating));
+    QApplication::processEvents();
+    // The offscreen platform activates every shown window; what matters is that the
+    // window's own ticks never pull the focus back from the window being typed in.
+    QApplication::setActiveWindow(&main);
+    typing->setFocus();
+    QTest::qWait(1100);
+    EXPECT_EQ(QApplication::focusWidget(), typing);
+    log->findChild<QAction *>(QStringLiteral("Menu_Exit"))->trigger();
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_FALSE(log->Timer1->isActive());
+}
+
+TEST(ProgressWindow, ResetStartShowAndClose)
+{
+    QWidget owner;
+    TfrmProgress progress(&owner);
+    ProgressSink &sink = progress;
+    sink.start(QStringLiteral("Обновяване на данни, моля изчакайте..."), QStringLiteral("отдел 1"), 40);
+    sink.reset();
+    EXPECT_EQ(progress.myGauge->maximum(), 0);
+    EXPECT_EQ(progress.LabelMessage->text(), QString());
+    EXPECT_EQ(progress.LabelProgress->text(), QString());
+
+    sink.start(QStringLiteral("Моля изчакайте..."), QString(), 40);
+    EXPECT_EQ(progress.myGauge->maximum(), 40);
+    EXPECT_EQ(progress.LabelMessage->text(), QStringLiteral("Моля изчакайте..."));
+    sink.showWindow();
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_TRUE(progress.Timer1->isActive());
+    EXPECT_EQ(progress.myGauge->value(), 0);
+    EXPECT_TRUE(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+    sink.setProgress(7);
+    sink.setProgressText(QStringLiteral("отдел 7"));
+    EXPECT_EQ(progress.myGauge->value(), 7);
+    EXPECT_EQ(progress.LabelProgress->text(), QStringLiteral("отдел 7"));
+    sink.closeWindow();
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_FALSE(progress.Timer1->isActive());
+}
+
+TEST(GridClipboard, CopiesTheVisibleColumnsInScreenOrder)
+{
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    for (int c = 0; c < 3; ++c)
+        model.setItem(0, c, new QStandardItem(QString::number(c)));
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setColumnHidden(1, true);
+    grid.horizontalHeader()->moveSection(2, 0);
+    CopyGridToClipboard(grid, true, QStringLiteral("Списък"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Списък\rC\tA\r2\t0\r"));
+}
