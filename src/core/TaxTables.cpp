@@ -1,6 +1,8 @@
 #include "core/TaxTables.h"
 
+#include "core/FxUtils.h"
 #include "core/Reporting.h"
+#include "core/yrdSysUtils.h"
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
 
@@ -73,30 +75,24 @@ TaxTableLayout goRegionLayout()
             {u"GOID"_s}, {u"GOID"_s}, {}};
 }
 
-// The files are prepared by hand in Windows-1251 or UTF-8.
-QString decodeCsvText(const QByteArray &bytes)
+// The files are prepared by hand in Windows-1251 or UTF-8. Windows-1251 Cyrillic gives
+// the byte-pair count nothing to go by, so bytes that are no valid UTF-8 decide for it.
+QString readCsvText(QFile &file)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return codepage::decodeWin1251(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    const QByteArray bytes = file.readAll();
+    if (IsUtf8TextFile(file.fileName())) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    }
+    return codepage::decodeWin1251(bytes);
 }
 
-QString csvDelimiter(const QString &headerLine)
-{
-    if (headerLine.contains(u';'))
-        return u";"_s;
-    if (headerLine.contains(u','))
-        return u","_s;
-    return QString();
-}
-
+// Values are trimmed: a blank beside a separator is an accident of hand editing.
 QStringList splitCsvFields(const QString &line, const QString &delimiter)
 {
-    QStringList fields = line.split(delimiter);
+    QStringList fields = SplitCsvLine(line, delimiter.at(0));
     for (QString &field : fields)
         field = field.trimmed();
     return fields;
@@ -146,9 +142,9 @@ bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &la
         messageLog().addLine(u"Неможе да бъде отворен файл "_s + path);
         return false;
     }
-    const QStringList lines = decodeCsvText(file.readAll()).split(u'\n');
+    const QStringList lines = readCsvText(file).split(u'\n');
     const QString header = lines.isEmpty() ? QString() : QString(lines[0]).remove(u'\r');
-    const QString delimiter = csvDelimiter(header);
+    const QString delimiter = DetectCsvDelimiter(header);
     if (delimiter.isEmpty()) {
         messageLog().addLine(QStringLiteral("Невалиден CSV файл \"%1\".").arg(path));
         return false;

@@ -51,11 +51,22 @@ TEST_F(TaxTableLoading, Utf8WithHeaderInAnyCaseKeepsFileOrder)
     EXPECT_TRUE(loadTaxTable(table, path, layoutOf(MechanizationTable)));
     EXPECT_TRUE(log().isEmpty()) << log().join(u'\n').toStdString();
     ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.text(0, u"MEHAN1"), u"2,3"_s);
     EXPECT_EQ(table.text(0, u"MEHAN2"), u"всички"_s);
     EXPECT_EQ(table.text(1, u"PTID"), u"6"_s);
     EXPECT_EQ(table.text(1, u"MEHAN2"), QString());
     EXPECT_EQ(table.text(2, u"MEHAN1"), u"1"_s);
     EXPECT_EQ(table.rowsWithInteger(u"PTID", 5), (QList<int>{0, 2}));
+}
+
+TEST_F(TaxTableLoading, CommaSeparatedWithQuotedLists)
+{
+    const QString path = dir.write(u"m.csv"_s, "PTID,MEHAN1,MEHAN2\n5,\"2,3\",4\n"_ba);
+    TaxTable table;
+    EXPECT_TRUE(loadTaxTable(table, path, layoutOf(MechanizationTable)));
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.text(0, u"MEHAN1"), u"2,3"_s);
+    EXPECT_EQ(table.text(0, u"MEHAN2"), u"4"_s);
 }
 
 TEST_F(TaxTableLoading, Windows1251)
