@@ -1,6 +1,7 @@
 #include "core/DamageTexts.h"
 
 #include "core/LetterCodes.h"
+#include "core/NamesUtils.h"
 #include "core/Storeys.h"
 
 namespace {
@@ -18,6 +19,28 @@ int countNumberCharacters(const QString &text)
             ++count;
     }
     return count;
+}
+
+constexpr uint8_t kNoCauseSpace = 32;
+
+uint8_t damageTypeCode(const QString &text)
+{
+    if (countNumberCharacters(text) == 3) {
+        for (QChar c : text) {
+            if (!isDigit(c)) {
+                const uint8_t code = GetDamageCode(QString(c));
+                return code != 0 ? code : kNoCauseSpace;
+            }
+        }
+        return kNoCauseSpace;
+    }
+    if (text.size() == 2)
+        return kNoCauseSpace;
+    for (qsizetype k = text.size() - 1; k >= 1; --k) {
+        if (!isDigit(text[k]))
+            return GetDamageCode(QString(text[k]));
+    }
+    return 0;
 }
 
 } // namespace
@@ -130,4 +153,16 @@ bool DamageCodeMatches(QChar cause, int64_t value)
     case 5: return text[3] == cause || text[4] == cause;
     default: return false;
     }
+}
+
+uint8_t GetDamageTypeCodeFromText(const QString &text)
+{
+    if (text == QLatin1String("/"))
+        return GetDamageCode(text);
+    return damageTypeCode(text);
+}
+
+uint8_t GetDamageTypeCode(int64_t value)
+{
+    return damageTypeCode(ZSValueToText(value));
 }

@@ -111,13 +111,29 @@ int CountOtdelFiles(const QString &projectDir)
     return count;
 }
 
+QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir)
+{
+    QList<OtdelFileEntry> entries;
+    if (!QFileInfo(projectDir).isDir())
+        return entries;
+    for (int folder = 0; folder <= kMaxOtdelFolder; ++folder) {
+        QStringList names(kOtdelsPerFolder);
+        const auto present = dataFilesInFolder(projectDir, folder, &names);
+        for (int slot = 0; slot < kOtdelsPerFolder; ++slot) {
+            if (present.test(size_t(slot)))
+                entries.append({uint16_t(folder * kOtdelsPerFolder + slot), names[slot]});
+        }
+    }
+    return entries;
+}
+
 bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString *error)
 {
     records.clear();
     QFile file(path);
-    if (!file.exists())
-        return true;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!file.exists())
+            return true;
         if (error)
             *error = file.errorString();
         return false;

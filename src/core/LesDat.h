@@ -34,6 +34,15 @@ uint16_t GetLastOtdel(const QString &projectDir);
 // Existing data files of compartments 0..9999, empty ones included.
 int CountOtdelFiles(const QString &projectDir);
 
+struct OtdelFileEntry {
+    uint16_t otdel;
+    QString path;
+};
+// The existing data files of compartments 0..9999 (empty ones included) in ascending
+// compartment order, found with one listing per existing folder: cheaper than looking
+// up each of 10,000 compartments for a loop over the whole project.
+QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir);
+
 // Every whole record of a data file, opened read-only. Bytes past the last whole record
 // are left alone. A missing file reads as no records. False with an error text when the
 // file exists but cannot be read.

@@ -1,5 +1,6 @@
 #include "core/DamageTexts.h"
 #include "core/LetterCodes.h"
+#include "core/NamesUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,33 @@ TEST_F(DamageTest, CauseMatchesAtItsPosition)
     EXPECT_FALSE(DamageCodeMatches(QChar(u'з'), valueOf(u"з10ба")));
     EXPECT_FALSE(DamageCodeMatches(a, 0));
     EXPECT_FALSE(DamageCodeMatches(a, valueOf(u"з2абв")));
+}
+
+TEST_F(DamageTest, DamageTypeCodeOfTheCauseLetter)
+{
+    const QList<TNameRec> saved = NameRecs;
+    const auto entry = [](const char *tip, quint16 code, const char16_t *ent2) {
+        TNameRec rec;
+        rec.TIP = QString::fromLatin1(tip);
+        rec.CODE = code;
+        rec.ENT2 = QString::fromUtf16(ent2);
+        return rec;
+    };
+    NameRecs = {entry("pov", 0, u"б"), entry("dv", 5, u"а"), entry("pov", 259, u"а"),
+                entry("pov", 7, u"б"), entry("pov", 9, u"а"), entry("pov", 11, u"/")};
+
+    const std::pair<const char16_t *, uint8_t> texts[] = {
+        {u"/", 11},   {u"з2", 32},  {u"з10", 0},   {u"з2а", 259 & 0xFF}, {u"з2аб", 7},
+        {u"з2в", 0},  {u"123а", 3}, {u"123", 32},  {u"123в", 32},        {u"л10ба", 3},
+        {u"", 0},     {u"2", 0},
+    };
+    for (auto [text, code] : texts)
+        EXPECT_EQ(GetDamageTypeCodeFromText(u(text)), code) << QString::fromUtf16(text).toStdString();
+
+    EXPECT_EQ(GetDamageTypeCode(valueOf(u"з2а")), 3);
+    EXPECT_EQ(GetDamageTypeCode(valueOf(u"з2")), 32);
+    EXPECT_EQ(GetDamageTypeCode(valueOf(u"/")), 0); // "/" is special only as typed text
+    EXPECT_EQ(GetDamageTypeCode(0), 0);
+
+    NameRecs = saved;
 }

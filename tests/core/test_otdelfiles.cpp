@@ -85,7 +85,14 @@ TEST(OtdelFiles, ScannersFindDataOnlyIn5And9999)
     EXPECT_TRUE(OtdelFileHasData(dir.path(), 5));
     EXPECT_FALSE(OtdelFileHasData(dir.path(), 3));
     EXPECT_FALSE(OtdelFileHasData(dir.path(), 4));
-    EXPECT_EQ(CountOtdelFiles(dir.path()), 5); // 0, 3, 5, 9998, 9999
+    EXPECT_EQ(CountOtdelFiles(dir.path()), 5);
+
+    QList<uint16_t> listed;
+    for (const OtdelFileEntry &entry : listOtdelFiles(dir.path())) {
+        listed.append(entry.otdel);
+        EXPECT_EQ(entry.path, OtdelFilePath(dir.path(), entry.otdel));
+    }
+    EXPECT_EQ(listed, (QList<uint16_t>{0, 3, 5, 9998, 9999}));
 }
 
 TEST(OtdelFiles, ScannersOverProjectsWithoutData)
@@ -107,6 +114,7 @@ TEST(OtdelFiles, ScannersOverProjectsWithoutData)
     EXPECT_EQ(GetFirstOtdel(missing), 0);
     EXPECT_EQ(GetLastOtdel(missing), 0);
     EXPECT_EQ(CountOtdelFiles(missing), 0);
+    EXPECT_TRUE(listOtdelFiles(missing).isEmpty());
 }
 
 TEST(OtdelFiles, ScannersPreferTheExtremesWithinAFolder)
