@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/GlobalVars.h"
+#include "core/SettingsApp.h"
+
+// The stored options as the program starts with them; tests share these globals.
+inline void restoreStartOptions()
+{
+    SetDefaultColors();
+    KloniMode = 2;
+    AutoLoadLastProject = 0;
+    FilterUniqueActive = 1;
+    FilterUnique.fill(1);
+}
