@@ -1,0 +1,139 @@
+// The sample tables that the build writes into the program folder: they load, and they
+// hold every code whose meaning the programs fix.
+
+#include "core/NamesUtils.h"
+#include "core/SideNomenclatures.h"
+#include "core/SortPercents.h"
+#include "core/UserMessages.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SampleTables : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        recordedMessages().clear();
+        ASSERT_TRUE(LoadNames(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(LoadNaturaZones(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(LoadEkatte(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(LoadProSites(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(LoadSortTable(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(recordedMessages().texts().isEmpty());
+    }
+};
+
+bool hasCode(const QString &tip, quint16 code)
+{
+    return std::any_of(NameRecs.begin(), NameRecs.end(),
+                       [&](const TNameRec &r) { return r.TIP == tip && r.CODE == code; });
+}
+
+TEST_F(SampleTables, EveryGroupHasEntriesWithUniqueCodes)
+{
+    for (int g = 1; g <= kNameGroupCount; ++g) {
+        const QString tip = NameGroups[g].TIP;
+        if (tip == u"natura" || tip == u"prosites")
+            continue; // these groups are served by their own tables
+        QList<quint16> codes;
+        for (const TNameRec &r : NameRecs) {
+            if (r.TIP == tip)
+                codes.append(r.CODE);
+        }
+        EXPECT_GE(codes.size(), 2) << tip.toStdString();
+        EXPECT_FALSE(codes.contains(0)) << tip.toStdString();
+        EXPECT_EQ(QSet<quint16>(codes.begin(), codes.end()).size(), codes.size()) << tip.toStdString();
+    }
+}
+
+TEST_F(SampleTables, HoldsTheFixedCodes)
+{
+    struct Fixed {
+        const char *tip;
+        QList<quint16> codes;
+    };
+    QList<quint16> vgg;
+    for (quint16 c = 1; c <= 50; ++c)
+        vgg.append(c);
+    const Fixed fixed[] = {
+        {"vs", {161, 211, 215}},
+        {"tm", {131, 132, 133, 134, 135}},
+        {"vp", {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 15, 19, 21, 41, 48, 94, 105, 106, 108, 109, 111}},
+        {"nzn", {1, 29, 100, 127, 128, 129}},
+        {"pro", {1, 2, 3, 4}},
+        {"sob", {1, 2, 9, 10}},
+        {"vg", {1, 2, 3, 4, 5, 6, 7}},
+        {"vn", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"pas", {1, 2}},
+        {"ero", {8}},
+        {"ns", {8}},
+        {"pt", {1, 2, 3, 4, 5, 14, 15, 16, 17, 24, 27}},
+        {"os", {7, 8, 9, 17, 23, 24, 25, 26, 37, 45, 53, 57, 59, 66}},
+        {"pojar", {1, 2, 3, 4, 5}},
+        {"cr", {3, 7, 8, 9, 10}},
+        {"vlg", {1, 2, 4, 5, 6, 7}},
+        {"ocb", {1, 2, 3, 4, 5, 6, 7}},
+        {"fond", {1}},
+        {"vgg", vgg},
+        {"dv", {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 36, 47, 56,
+                60, 61, 62, 63, 65, 66, 67, 70, 71, 72, 74, 76, 77, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 89,
+                91, 97, 98, 99, 100, 104, 106, 113, 115, 116, 120, 121, 132, 133, 134, 146, 149, 189, 289}},
+    };
+    for (const Fixed &f : fixed) {
+        for (quint16 code : f.codes)
+            EXPECT_TRUE(hasCode(f.tip, code)) << f.tip << " " << code;
+    }
+
+    // The species of the combo boxes' fixed order are all there.
+    const QStringList species = NameComboItems("dv", true);
+    EXPECT_FALSE(species.mid(1, int(SpeciesComboOrder.size())).contains("-"));
+
+    // Cuttings: 211 opens storey 2 and takes no percentage, 161 neither; 215 yields.
+    EXPECT_EQ(GetNameParam("vs", 211, 2), 1);
+    EXPECT_EQ(GetNameParam("vs", 161, 2), 1);
+    EXPECT_EQ(GetNameParam("vs", 215, 2), 0);
+    EXPECT_GT(GetNameParam("vs", 215, 6), 0);
+    EXPECT_NE(NameTextToCode("vs", "бмд"), 0) << "the cut without yield";
+    bool technical = false;
+    for (const TNameRec &r : NameRecs)
+        technical = technical || (r.TIP == u"vs" && r.CODE > 100 && r.P[5] == 7);
+    EXPECT_TRUE(technical);
+
+    // Purposes and their categories; the Natura purposes.
+    EXPECT_EQ(GetFunctionCategoryName(1), "стопанска");
+    EXPECT_EQ(GetFunctionCategoryName(29), "защитна");
+    EXPECT_EQ(GetFunctionCategoryName(127), "специална");
+    // Conifers 1..7 take seed and culture origins only.
+    for (quint16 dv = 1; dv <= 7; ++dv) {
+        EXPECT_TRUE(IsSpeciesAllowedForOrigin(dv, 1));
+        EXPECT_FALSE(IsSpeciesAllowedForOrigin(dv, 3));
+    }
+    EXPECT_NE(GetDamageCode("/"), 0) << "the undamaged text has its own entry";
+    EXPECT_NE(NameTextToCode("mesto", "91Е0"), 0) << "habitat codes as the decision rules write them";
+}
+
+TEST_F(SampleTables, SideTablesAnswer)
+{
+    EXPECT_FALSE(NaturaZonesTable.isEmpty());
+    EXPECT_NE(NaturaTextToCode("BG0000495"), 0);
+    EXPECT_EQ(EknmToSettlementName("02676"), "гр. БАНСКО");
+    EXPECT_EQ(EknmToObs(2676), 102) << "a settlement code with a leading zero";
+    EXPECT_EQ(ObsToName(102), "Банско");
+    EXPECT_EQ(SettlementNameToEknm("белица"), "2") << "two settlements share the name";
+    EXPECT_EQ(GetProSiteParam(1), 1);
+    EXPECT_EQ(GetProSiteParam(2), 2);
+    EXPECT_EQ(GetSortPercents(1, 1, 1), (SortPercents{35, 30, 15, 10, 5, 5}));
+
+    NamesDir = QStringLiteral(QTA_PROGRAM_DIR "/");
+    ASSERT_TRUE(OpenPashaskTable());
+    EXPECT_EQ(GetMatureAge(1), 100);
+    EXPECT_EQ(GetMatureAge(9), 0) << "an empty age";
+    ClosePashaskTable();
+}
+
+} // namespace
