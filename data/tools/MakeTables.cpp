@@ -1,15 +1,61 @@
 // qta-mktables: turns the readable CSV sources of the sample program tables into the
 // dBASE files of the program folder.
 //   qta-mktables <program folder> <source.csv>...
-// Each source a.csv becomes a.dbf in the folder.
+// Each source a.csv becomes a.dbf in the folder. The folder's "sample-tables.txt" keeps
+// the checksum of every table written here: a table whose file no longer matches it was
+// put there by the user (the real tables of the product) and is never overwritten.
 
 #include "data/tools/CsvTableSource.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
 
 #include <cstdio>
+
+namespace {
+
+const QString kManifest = QStringLiteral("sample-tables.txt");
+
+QByteArray checksum(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+QMap<QString, QByteArray> readManifest(const QDir &dir)
+{
+    QMap<QString, QByteArray> sums;
+    QFile file(dir.filePath(kManifest));
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2)
+                sums.insert(QString::fromUtf8(parts.at(1)), parts.at(0));
+        }
+    }
+    return sums;
+}
+
+bool writeManifest(const QDir &dir, const QMap<QString, QByteArray> &sums)
+{
+    QSaveFile file(dir.filePath(kManifest));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (auto it = sums.begin(); it != sums.end(); ++it)
+        file.write(it.value() + ' ' + it.key().toUtf8() + '\n');
+    return file.commit();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,14 +70,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "qta-mktables: cannot create %s\n", qPrintable(out.path()));
         return 1;
     }
+    QMap<QString, QByteArray> sums = readManifest(out);
+    int status = 0;
     for (const QString &source : args.mid(1)) {
+        const QString name = QFileInfo(source).completeBaseName() + QStringLiteral(".dbf");
+        const QString target = out.filePath(name);
+        // A table the manifest does not know yet was written before the manifest existed.
+        if (QFileInfo::exists(target) && sums.contains(name) && checksum(target) != sums.value(name)) {
+            std::fprintf(stderr, "qta-mktables: %s is not a sample table; left as it is\n", qPrintable(target));
+            continue;
+        }
         CsvTableSource table;
         QString error;
-        const QString target = out.filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".dbf"));
         if (!readCsvTableSource(source, table, error) || !writeDbfFromSource(source, table, target, error)) {
             std::fprintf(stderr, "qta-mktables: %s\n", error.toUtf8().constData());
-            return 1;
+            status = 1;
+            continue;
         }
+        sums.insert(name, checksum(target));
     }
-    return 0;
+    if (!writeManifest(out, sums)) {
+        std::fprintf(stderr, "qta-mktables: cannot write %s\n", qPrintable(out.filePath(kManifest)));
+        return 1;
+    }
+    return status;
 }
