@@ -58,6 +58,7 @@ TfrmLog::TfrmLog(QWidget *mainWindow) : QMainWindow(mainWindow, Qt::Window)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setUndoRedoEnabled(false);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #D4D0C8; }"));
@@ -219,7 +220,9 @@ void TfrmLog::FixedFontClick()
 
 void TfrmLog::WordWrapClick()
 {
-    Memo1->setLineWrapMode(Menu_WordWrap->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    const bool wrap = Menu_WordWrap->isChecked();
+    Memo1->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void TfrmLog::showEvent(QShowEvent *event)
