@@ -10,6 +10,7 @@
 #include "core/ProjectTables.h"
 #include "core/Projectors.h"
 #include "core/Rounding.h"
+#include "core/Zemlishta.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
 
@@ -430,6 +431,7 @@ public:
         CloseOldPodotdTable();
         ClosePodotdNotesTable();
         CloseProjectorsTable();
+        CloseZemTable();
     }
 
     bool add(const TPodotdelRec &rec, DemoRandom &rng, QString &error)
@@ -484,19 +486,17 @@ public:
                 return fail(QStringLiteral("projectors.dbf"), error);
         }
 
-        DbfTable zem;
-        if (!zem.create(QDir(folder_).filePath(QStringLiteral("zemname.dbf")),
-                        {DbfField::integer(QStringLiteral("ZEMID")), DbfField::character(QStringLiteral("EKNM"), 5),
-                         DbfField::character(QStringLiteral("IME"), 30)}))
+        if (!CreateZemTable(folder_))
             return fail(QStringLiteral("zemname.dbf"), error);
         for (const LandArea &land : kLandAreas) {
-            DbfRow row = zem.newRow();
+            DbfRow row = zemTable().newRow();
             row.setInteger(u"ZEMID", land.id);
             row.setText(u"EKNM", QString::asprintf("%.5d", land.eknm));
             row.setText(u"IME", QString::fromUtf8(land.name).toUpper());
-            if (zem.append(row) < 0)
+            if (zemTable().append(row) < 0)
                 return fail(QStringLiteral("zemname.dbf"), error);
         }
+        CloseZemTable();
 
         appState().ExeDir = programDir;
         if (!CopySortTable(folder_)) {

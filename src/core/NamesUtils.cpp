@@ -1,5 +1,6 @@
 #include "core/NamesUtils.h"
 
+#include "core/GlobalVars.h"
 #include "core/UserMessages.h"
 #include "platform/DbfTable.h"
 #include "platform/FileNames.h"
@@ -467,4 +468,9 @@ CodeFilter BuildCodeFilter(const QString &list)
     if (!filter.codes.isEmpty())
         filter.kind = CodeFilter::Kind::Listed;
     return filter;
+}
+
+void SetKloniMode(quint8 value)
+{
+    KloniMode = value == 1 || value == 2 ? value : 1;
 }

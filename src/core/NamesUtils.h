@@ -91,3 +91,6 @@ struct CodeFilter {
     bool accepts(int code) const;
 };
 CodeFilter BuildCodeFilter(const QString &list);
+
+// KloniMode takes 1 or 2; any other value sets 1.
+void SetKloniMode(quint8 value);

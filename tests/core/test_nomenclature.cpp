@@ -1,3 +1,4 @@
+#include "core/GlobalVars.h"
 #include "core/NamesUtils.h"
 #include "core/UserMessages.h"
 #include "core/forms/FillNameCombo.h"
@@ -203,6 +204,18 @@ TEST(CodeFilter, BuildsTheHelpFilter)
     EXPECT_FALSE(BuildCodeFilter("не").accepts(0));
     EXPECT_TRUE(BuildCodeFilter("").accepts(1));
     EXPECT_FALSE(BuildCodeFilter("").accepts(0));
+}
+
+TEST(KloniMode, TakesOneOrTwoAndFallsBackToOne)
+{
+    const int saved = KloniMode;
+    const std::pair<quint8, int> cases[] = {{2, 2}, {1, 1}, {0, 1}, {3, 1}, {255, 1}};
+    for (const auto &[value, expected] : cases) {
+        KloniMode = 2;
+        SetKloniMode(value);
+        EXPECT_EQ(KloniMode, expected) << int(value);
+    }
+    KloniMode = saved;
 }
 
 DbfFieldList namesFields()
