@@ -29,11 +29,6 @@ bool wholeNumber(const QString &text, int low, int high, int &value)
     return ok && value >= low && value <= high;
 }
 
-QString fiveDigits(int code)
-{
-    return QStringLiteral("%1").arg(code, 5, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 bool Input_ZemNames_fromCSV(const QString &path)
@@ -78,8 +73,8 @@ bool Input_ZemNames_fromCSV(const QString &path)
         else
             log.addLine(QStringLiteral("Невалиден код за землище \"%1\" в ред %2, файл %3").arg(fields.value(0), line, shownPath));
 
-        if (wholeNumber(fields.value(1), 1, 99999, code) && EknmExists(fiveDigits(code))) {
-            data.EKNM = fiveDigits(code);
+        if (wholeNumber(fields.value(1), 1, 99999, code) && EknmExists(eknmCodeToText(code))) {
+            data.EKNM = eknmCodeToText(code);
             data.IME = EknmToSettlementName(data.EKNM);
         } else {
             log.addLine(QStringLiteral("Невалиден код за ЕКНМ \"%1\" в ред %2, файл %3").arg(fields.value(1), line, shownPath));

@@ -42,11 +42,6 @@ DbfRow findZemRow(quint8 number)
     return found;
 }
 
-QString fiveDigits(int code)
-{
-    return QStringLiteral("%1").arg(code, 5, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 DbfTable &zemTable()
@@ -68,6 +63,11 @@ bool CreateZemTable(const QString &folder)
 void CloseZemTable()
 {
     zemTable().close();
+}
+
+QString eknmCodeToText(int code)
+{
+    return QStringLiteral("%1").arg(code, 5, 10, QLatin1Char('0'));
 }
 
 int eknmTextToCode(const QString &eknm)
@@ -133,8 +133,8 @@ QStringList GetObsList()
             return true;
         const int obs = EknmToObs(eknmTextToCode(row.text(u"EKNM"))) & 0xFFFF;
         const QString item = obs != 0
-                                 ? QStringLiteral("%1 - %2").arg(fiveDigits(obs), ObsToName(obs))
-                                 : QStringLiteral("%1 - не е намерена община за ЕКНМ %2").arg(fiveDigits(0), row.text(u"EKNM"));
+                                 ? QStringLiteral("%1 - %2").arg(eknmCodeToText(obs), ObsToName(obs))
+                                 : QStringLiteral("%1 - не е намерена община за ЕКНМ %2").arg(eknmCodeToText(0), row.text(u"EKNM"));
         if (!list.contains(item, Qt::CaseInsensitive))
             list.append(item);
         return true;
@@ -178,7 +178,7 @@ void ZemIdDuplicationCheck(const QString &folder, quint16 lastOtdel)
     }
     for (int code = 1; code <= 99999; ++code) {
         if (eknmCount[code] > 1)
-            duplicates.append(QStringLiteral("Дублиран код за ЕКНМ %1 ").arg(fiveDigits(code)));
+            duplicates.append(QStringLiteral("Дублиран код за ЕКНМ %1 ").arg(eknmCodeToText(code)));
     }
 
     std::array<bool, kMaxZemId + 1> used{};

@@ -28,6 +28,8 @@ QStringList GetObsList();
 
 // An EKNM text read as a settlement code; a text that is not a number gives 0.
 int eknmTextToCode(const QString &eknm);
+// A settlement code as EKNM holds it: five digits with leading zeros.
+QString eknmCodeToText(int code);
 
 // Checks the list against itself and against the records of compartments
 // 0..lastOtdel; the faults go to the message window, otherwise "Данните са коректни!".

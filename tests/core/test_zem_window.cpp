@@ -1,0 +1,294 @@
+#include "LandProject.h"
+
+#include "core/AppState.h"
+#include "core/forms/GridPrint.h"
+#include "core/forms/TfrmZem.h"
+#include "platform/CodePage.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class ZemWindow : public LandProject {
+protected:
+    void SetUp() override
+    {
+        LandProject::SetUp();
+        appState().ProjectDir = dir.path();
+        appState().ProjectTitle = QStringLiteral("ДГС");
+        appState().ProjectYear = QStringLiteral("2024");
+        appState().ReadOnlyMode = false;
+    }
+    void TearDown() override
+    {
+        appState() = AppState{};
+        LandProject::TearDown();
+    }
+
+    QString cell(int row, int column) const { return form->DBGridEhZEM->model()->index(row, column).data().toString(); }
+
+    // Types into a cell of the land-area grid as a user does: the first key opens the
+    // cell editor, the rest go to it.
+    void typeInCell(int row, int column, const QString &text, bool enter)
+    {
+        QTableView *grid = form->DBGridEhZEM;
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        for (QChar c : text) {
+            QWidget *target = grid->indexWidget(grid->currentIndex());
+            QTest::keyClicks(target ? target : grid, QString(c));
+        }
+        if (enter) {
+            QWidget *target = grid->indexWidget(grid->currentIndex());
+            QTest::keyClick(target ? target : grid, Qt::Key_Return);
+        }
+    }
+
+    void showForm()
+    {
+        form = std::make_unique<TfrmZem>();
+        form->show();
+    }
+
+    std::unique_ptr<TfrmZem> form;
+};
+
+TEST_F(ZemWindow, ShowsTheListAndItsCount)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    addZem("2", "02676", "гр. БАНСКО");
+    writeOtdel(41, {{"а", 1}});
+    showForm();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(form->StatusBar1->currentMessage(), QStringLiteral("Записи: 2"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("гр. БАНСКО"));
+    EXPECT_EQ(form->DBGridEhZEM->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("ЕКНМ"));
+    EXPECT_EQ(form->zemLastOtdel(), 41);
+    EXPECT_FALSE(form->zemListChanged());
+}
+
+TEST_F(ZemWindow, CodeColumnTakesDigitsAndClearsANumberOutOfRange)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    addZem("300", "02676", "гр. БАНСКО");
+    showForm();
+
+    typeInCell(0, 0, QStringLiteral("x"), false);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1")) << "a letter is dropped";
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+
+    // A number already out of range is cleared as soon as a key is pressed there.
+    typeInCell(1, 0, QStringLiteral("7"), false);
+    EXPECT_TRUE(zemTable().row(zemTable().liveRecords()[1]).isBlank(u"ZEMID"));
+    EXPECT_EQ(recordedMessages().texts(), QStringList{"Въведете стойност от 1 до 254"});
+
+    recordedMessages().clear();
+    typeInCell(0, 0, QStringLiteral("255"), true);
+    EXPECT_EQ(cell(0, 0), QString());
+    EXPECT_EQ(recordedMessages().texts(), QStringList{"Въведете стойност от 1 до 254"});
+    EXPECT_TRUE(form->zemListChanged());
+}
+
+TEST_F(ZemWindow, EnterInTheEknmColumnNamesTheSettlement)
+{
+    addZem("1", "", "");
+    showForm();
+    typeInCell(0, 1, QStringLiteral("151"), true);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("00151"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("с. ГОВЕДАРЦИ"));
+    EXPECT_EQ(GetZemName(1), QStringLiteral("с. ГОВЕДАРЦИ"));
+}
+
+TEST_F(ZemWindow, ClosingDropsIncompleteRowsAndOffersTheUpdate)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    addZem("2", "", "без код");
+    writeOtdel(5, {{"а", 1, 10, 7, 7}});
+    showForm();
+    recordedMessages().answer = RecordingMessages::Answer::Yes;
+    form->close();
+
+    EXPECT_EQ(zemTable().rowCount(), 1);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Списъка със землища беше променен, желаете ли да обновите данни за ЕКНМ в проекта?"));
+    EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Обновяване на данни за ЕКНМ - ДГС 2024"));
+    EXPECT_EQ(readOtdel(5)[0].EKNM, 65231);
+    EXPECT_FALSE(form->zemListChanged());
+}
+
+TEST_F(ZemWindow, ClosingAnUnchangedListAsksNothing)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    showForm();
+    form->close();
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+}
+
+TEST_F(ZemWindow, ViewingConfigurationChangesNothing)
+{
+    addZem("1", "65231", "стар");
+    addZem("2", "", "без код");
+    appState().ReadOnlyMode = true;
+    showForm();
+    form->ConfigureViewerMode();
+
+    EXPECT_FALSE(form->PageControl1->isTabVisible(1));
+    EXPECT_FALSE(form->PageControl1->isTabVisible(2));
+    EXPECT_TRUE(form->PageControl1->isTabVisible(0));
+    for (QAction *hidden : {form->Menu_CheckZem, form->Menu_UpdateZem, form->N6, form->N7, form->N9, form->N12,
+                            form->Menu_ToolsZem->menuAction()})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    EXPECT_TRUE(form->N2->isVisible());
+    EXPECT_TRUE(form->DBNavigator1->isHidden());
+    EXPECT_FALSE(form->DBGridEhZEM->model()->flags(form->DBGridEhZEM->model()->index(0, 2)) & Qt::ItemIsEditable);
+
+    typeInCell(0, 1, QStringLiteral("151"), true);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("65231"));
+    form->close();
+    EXPECT_EQ(zemTable().rowCount(), 2) << "nothing deleted";
+    EXPECT_EQ(GetZemName(1), QStringLiteral("стар"));
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+}
+
+TEST_F(ZemWindow, AreFileListNumbersFilesInListOrder)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    addZem("2", "02676", "гр. БАНСКО");
+    addZem("3", "00151", "с. ГОВЕДАРЦИ");
+    writeOtdel(1, {{"а"}, {"б"}, {"в"}});
+    const QString a = dir.write("a.are", "1 \xA0\n");
+    const QString b = dir.write("b.are", "1 \xA1\n");
+    const QString c = dir.write("c.are", "1 \xA2\n");
+    showForm();
+    EXPECT_FALSE(form->Button2->isEnabled());
+    form->AddAreFiles({a, b, c});
+    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_EQ(form->ListBox1->item(2)->text(), QStringLiteral("003. ") + c);
+
+    // c moves to the top, a to the bottom.
+    form->ListBox1->setCurrentRow(2);
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    form->ListBox1->setCurrentRow(1);
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(form->ListBox1->currentRow(), 2);
+    EXPECT_EQ(form->ListBox1->item(0)->text(), QStringLiteral("001. ") + c);
+    EXPECT_EQ(form->ListBox1->item(1)->text(), QStringLiteral("002. ") + b);
+    EXPECT_EQ(form->ListBox1->item(2)->text(), QStringLiteral("003. ") + a);
+
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_EQ(form->LabelARE->text(), QStringLiteral("подотдели: 3"));
+    EXPECT_TRUE(form->Button3->isEnabled());
+    EXPECT_EQ(form->DBGridARE->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("отдел"));
+
+    recordedMessages().answer = RecordingMessages::Answer::Yes;
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    const QList<TPodotdelRec> records = readOtdel(1);
+    EXPECT_EQ(records[0].ZEM, 3);
+    EXPECT_EQ(records[1].ZEM, 2);
+    EXPECT_EQ(records[2].ZEM, 1);
+    ASSERT_GE(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Въвеждане на землища - ДГС 2024"));
+}
+
+TEST_F(ZemWindow, DeletingFromTheAreListRenumbers)
+{
+    showForm();
+    form->AddAreFiles({"/x/a.are", "/x/b.are"});
+    form->ListBox1->setCurrentRow(0);
+    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+    ASSERT_EQ(form->ListBox1->count(), 1);
+    EXPECT_EQ(form->ListBox1->item(0)->text(), QStringLiteral("001. /x/b.are"));
+    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+}
+
+TEST_F(ZemWindow, CsvPageLoadsAndInputs)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    addZem("2", "02676", "гр. БАНСКО");
+    writeOtdel(3, {{"а"}, {"б"}});
+    const QString csv = dir.write("zem.csv", codepage::encodeWin1251(QStringLiteral("3;а;1\n3;б;2\n4;а;2\n")));
+    showForm();
+    form->PageControl1->setCurrentIndex(1);
+    form->FilenameEditCSV->setText(csv);
+    QTest::keyClick(form->FilenameEditCSV, Qt::Key_Return);
+    EXPECT_EQ(form->LabelDataCSV->text(), QStringLiteral("Данни (2 землища, 3 подотдела)"));
+    EXPECT_EQ(form->DBGridCSV->model()->rowCount(), 3);
+
+    recordedMessages().answer = RecordingMessages::Answer::No;
+    QTest::mouseClick(form->btnZemInCSV, Qt::LeftButton);
+    EXPECT_EQ(readOtdel(3)[0].ZEM, 0) << "declined";
+
+    recordedMessages().answer = RecordingMessages::Answer::Yes;
+    QTest::mouseClick(form->btnZemInCSV, Qt::LeftButton);
+    EXPECT_EQ(readOtdel(3)[0].ZEM, 1);
+    EXPECT_EQ(readOtdel(3)[1].ZEM, 2);
+    EXPECT_EQ(memoryMessageLog().lines(), QStringList{"4:а - липсва таксационно описание"});
+}
+
+TEST_F(ZemWindow, NavigatorAddsAndDeletesRows)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    showForm();
+    QTest::mouseClick(form->DBNavigator1->findChild<QToolButton *>("nbInsert"), Qt::LeftButton);
+    EXPECT_EQ(zemTable().rowCount(), 2);
+    EXPECT_EQ(form->StatusBar1->currentMessage(), QStringLiteral("Записи: 2"));
+    EXPECT_TRUE(form->zemListChanged());
+
+    recordedMessages().answer = RecordingMessages::Answer::Yes;
+    form->DBGridEhZEM->setCurrentIndex(form->DBGridEhZEM->model()->index(0, 0));
+    QTest::mouseClick(form->DBNavigator1->findChild<QToolButton *>("nbDelete"), Qt::LeftButton);
+    EXPECT_EQ(zemTable().rowCount(), 1);
+}
+
+TEST_F(ZemWindow, SavesCopiesAndCorrects)
+{
+    addZem("1", "65231", "стар");
+    showForm();
+    EXPECT_TRUE(form->SaveGridAs(dir.file("zemname"), true));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("zemname.xls")));
+    EXPECT_TRUE(form->SaveGridAs(dir.file("zemname.XLS"), true));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("zemname.XLS.xls")));
+    EXPECT_TRUE(form->SaveGridAs(dir.file("zemname"), false));
+    EXPECT_TRUE(TestDir::read(dir.file("zemname.doc")).startsWith("{\\rtf1"));
+
+    form->N9->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Списък на землищата в ДГС 2024г.\r")));
+
+    form->N12->trigger();
+    EXPECT_EQ(cell(0, 2), QStringLiteral("гр. САМОКОВ"));
+}
+
+TEST(GridPrint, RowsRunOverPages)
+{
+    QStandardItemModel model(300, 3);
+    for (int r = 0; r < 300; ++r)
+        model.setItem(r, 0, new QStandardItem(QString::number(r)));
+    TestDir dir;
+    QPdfWriter pdf(dir.file("grid.pdf"));
+    const int pages = printGrid(pdf, model, {QStringLiteral("Номенклатура ЗЕМЛИЩА"), QStringLiteral("ДГС 2024г."), {30, 30, 100}});
+    EXPECT_GT(pages, 1);
+
+    QStandardItemModel empty(0, 3);
+    QPdfWriter one(dir.file("one.pdf"));
+    EXPECT_EQ(printGrid(one, empty, {}), 1);
+}
+
+} // namespace
