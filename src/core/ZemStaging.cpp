@@ -249,6 +249,10 @@ void ZemStaging::input(const QString &folder, quint16 lastOtdel, bool writeRecor
     progress.showWindow();
     const QDateTime started = QDateTime::currentDateTime();
 
+    // The list is read once, not once per record.
+    std::array<qint32, 256> eknmOf{};
+    for (int zem = 0; zem < 256; ++zem)
+        eknmOf[zem] = GetZemEknmCode(quint8(zem));
     QHash<QString, QList<int>> rowsByKey;
     table_.forEachRow([&](int record, const DbfRow &row) {
         rowsByKey[row.text(u"KEY")].append(record);
@@ -272,7 +276,7 @@ void ZemStaging::input(const QString &folder, quint16 lastOtdel, bool writeRecor
         }
         DbfRow first = table_.row(rows.first());
         record.ZEM = quint8(first.integer(u"ZEMID") & 0xFF);
-        record.EKNM = GetZemEknmCode(record.ZEM);
+        record.EKNM = eknmOf[record.ZEM];
         record.OBS = quint16(EknmToObs(record.EKNM));
         areaTenths += qint32(record.AREA);
         ++matched;
