@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// The totals of the project summary: areas in tenths of a hectare, volumes in m³.
+struct ProjectSummary {
+    qint64 timberArea = 0;
+    qint64 forestedArea = 0;
+    qint64 unforestedArea = 0;
+    qint64 dwarfPineArea = 0;
+    qint64 totalArea = 0;
+    std::array<qint64, 8> groupArea{}; // by forest-group code 1..7
+    qint64 stock = 0;
+    qint64 use = 0;
+    qint64 stockWithBranches = 0;
+    qint64 useWithBranches = 0;
+    qint64 overstoreyStock = 0;
+    qint64 overstoreyStockWithBranches = 0;
+
+    // The summary as the message window shows it; groupName gives the printed name of a
+    // forest-group code.
+    QString text(const QString &title, const QString &year,
+                 const std::function<QString(int)> &groupName) const;
+};

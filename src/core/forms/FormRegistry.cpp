@@ -1,0 +1,7 @@
+#include "core/forms/FormRegistry.h"
+
+FormRegistry &formRegistry()
+{
+    static FormRegistry registry;
+    return registry;
+}

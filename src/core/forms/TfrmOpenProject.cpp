@@ -1,0 +1,444 @@
+#include "core/forms/TfrmOpenProject.h"
+
+#include "core/AppState.h"
+#include "core/ProjectIni.h"
+#include "core/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "core/forms/FormRegistry.h"
+#include "core/forms/TfrmMain.h"
+#include "core/Imoti.h"
+#include "core/OldPodotd.h"
+#include "core/PodotdNotes.h"
+#include "core/ProjectTables.h"
+#include "core/Projectors.h"
+#include "platform/FileNames.h"
+#include "platform/IniFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TfrmOpenProject *frmOpenProject = nullptr;
+
+namespace {
+
+const QString kLastOpenedSection = QStringLiteral("Последно отворен");
+const QString kNoLabel = QStringLiteral("- -");
+// Recent items carry 1000 * position; their closing separator 10000.
+constexpr int kRecentTagStep = 1000;
+constexpr int kRecentSeparatorTag = 10000;
+
+QString nativePath(const QString &folder, const QString &file)
+{
+    return QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
+}
+
+} // namespace
+
+bool IsDriveReady(const QString &drive)
+{
+    const QStorageInfo volume(drive);
+    return volume.isValid() && volume.isReady() && QFileInfo(drive).isReadable();
+}
+
+TfrmOpenProject::TfrmOpenProject(TfrmMain *main) : QDialog(main), main_(main)
+{
+    frmOpenProject = this;
+    setObjectName(QStringLiteral("frmOpenProject"));
+    setWindowTitle(QStringLiteral("Отваряне на проект"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+
+    DriveComboBox1 = new QComboBox(this);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid())
+            DriveComboBox1->addItem(volume.rootPath());
+    }
+    if (DriveComboBox1->findText(QDir::rootPath()) < 0)
+        DriveComboBox1->insertItem(0, QDir::rootPath());
+
+    btnUpDir = new QToolButton(this);
+    btnUpDir->setObjectName(QStringLiteral("btnUpDir"));
+    btnUpDir->setArrowType(Qt::UpArrow);
+
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setRootPath(QDir::rootPath());
+    DirectoryListBox1 = new QTreeView(this);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column)
+        DirectoryListBox1->hideColumn(column);
+    DirectoryListBox1->header()->hide();
+    DirectoryListBox1->setMinimumSize(320, 280);
+
+    auto *info = new QGroupBox(this);
+    info->setObjectName(QStringLiteral("GroupBox1"));
+    Label1 = new QLabel(kNoLabel, info);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(kNoLabel, info);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    auto *infoLayout = new QVBoxLayout(info);
+    infoLayout->addWidget(Label1);
+    infoLayout->addWidget(Label2);
+
+    BitBtn1 = new QPushButton(QStringLiteral("Отвори"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Отказ"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(DriveComboBox1, 1);
+    top->addWidget(btnUpDir);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DirectoryListBox1, 1);
+    layout->addWidget(info);
+    layout->addLayout(buttons);
+
+    connect(DriveComboBox1, &QComboBox::activated, this, &TfrmOpenProject::DriveComboBox1Change);
+    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TfrmOpenProject::DirectoryListBox1Change);
+    connect(btnUpDir, &QToolButton::clicked, this, &TfrmOpenProject::btnUpDirClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmOpenProject::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfrmOpenProject::BitBtn2Click);
+    DirectoryListBox1Change();
+}
+
+TfrmOpenProject::~TfrmOpenProject()
+{
+    if (frmOpenProject == this)
+        frmOpenProject = nullptr;
+}
+
+QString TfrmOpenProject::settingsPath() const
+{
+    return appState().SettingsPath;
+}
+
+bool TfrmOpenProject::settingsExist() const
+{
+    return !settingsPath().isEmpty() && QFileInfo(settingsPath()).isFile();
+}
+
+void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
+{
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        if (!silent)
+            showMessage(QStringLiteral("Данните неможе да бъдат отворени! Не е открита указаната директорията ")
+                        + QDir::toNativeSeparators(folder) + QStringLiteral("/ за съхранение на данните."));
+        return;
+    }
+    if (!projectIniExists(folder)) {
+        if (!silent)
+            showMessage(QStringLiteral("Данните неможе да бъдат отворени! Не е открит конфигурационен файл ")
+                        + QLatin1Char('"') + nativePath(folder, QStringLiteral("project.ini")) + QLatin1Char('"')
+                        + QStringLiteral(". Възатановете файла и опитайте отново. "));
+        CloseProject();
+        return;
+    }
+
+    const ProjectIniTexts texts = readProjectIni(folder);
+    AppState &state = appState();
+    state.ProjectOpen = true;
+    state.ProjectTitle = texts.title();
+    state.ProjectYear = texts.year;
+    state.ProjectDir = QDir::cleanPath(folder);
+    state.ProjectFileBase = state.ProjectTitle + QLatin1Char('_') + state.ProjectYear;
+    const QString caption = state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear + QStringLiteral(" - ")
+        + main_->CaptionBase();
+    main_->setWindowTitle(caption);
+    QCoreApplication::setApplicationName(caption);
+    // A project on read-only media opens all the same; only the stamp is lost.
+    writeProjectAccessTime(folder, QDateTime::currentDateTime());
+
+    if (!openProjectTables(state.ProjectDir, silent))
+        return;
+
+    IniFile settings(settingsPath());
+    settings.load();
+    settings.writeString(kLastOpenedSection, QStringLiteral("име"), state.ProjectTitle);
+    settings.writeString(kLastOpenedSection, QStringLiteral("път"), state.ProjectDir);
+    settings.save();
+
+    main_->EnableProjectMenus(true);
+    AddRecentProject(RecentProjects::entryName(state.ProjectTitle, state.ProjectYear), state.ProjectDir);
+    main_->showProjectFolder(state.ProjectDir);
+}
+
+bool TfrmOpenProject::openProjectTables(const QString &folder, bool silent)
+{
+    (void)silent;
+    FormRegistry &forms = formRegistry();
+
+    if (!OpenImotiTable(folder)) {
+        showMessage(QStringLiteral("Неможе да бъде инициализиранa таблица ИМОТИ! Възтановете файла и опитайте отново."));
+        CloseProject();
+        return false;
+    }
+    if (forms.openEditImotiTable && !forms.openEditImotiTable(nativePath(folder, QStringLiteral("imoti.dbf")))) {
+        showError(QStringLiteral("Файл %1 неможе да бъде отворен!").arg(nativePath(folder, QStringLiteral("imoti.dbf"))),
+                  QStringLiteral("Таблица ИМОТИ"));
+        CloseProject();
+        return false;
+    }
+    if (!OpenOldPodotdTable(folder)) {
+        showMessage(QStringLiteral(
+            "Неможе да бъде инициализиранa таблица СТАРИ ПОДОТДЕЛИ! Възтановете файла и опитайте отново."));
+        CloseProject();
+        return false;
+    }
+    if (forms.openEditPodotdTable && !forms.openEditPodotdTable(nativePath(folder, QStringLiteral("podotd.dbf")))) {
+        showError(QStringLiteral("Файл %1 неможе да бъде отворен!").arg(nativePath(folder, QStringLiteral("podotd.dbf"))),
+                  QStringLiteral("Таблица СТАРИ ПОДОТДЕЛИ"));
+        CloseProject();
+        return false;
+    }
+    if (!OpenPodotdNotesTable(folder)) {
+        showMessage(QStringLiteral(
+            "Неможе да бъде инициализиранa таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ! Възтановете файла и опитайте отново."));
+        // At start a damaged notes table would end every start; there the project is
+        // closed instead, so that the program can be used and the table mended.
+        CloseProject();
+        if (!silent && forms.endProgram)
+            forms.endProgram();
+        return false;
+    }
+    if (!QFileInfo(findFileNoCase(folder, QStringLiteral("sort.dbf"))).isFile() && !CopySortTable(folder)) {
+        showError(QStringLiteral("Възникна грешка при опит за създаване на стандартните проценти за сортиментиране! "
+                                 "Рестартирайте програмата и опитайте отново."),
+                  QStringLiteral("Сортименти"));
+        CloseProject();
+        return false;
+    }
+    if (false) {
+        showError(QStringLiteral("Възникна грешка при опит за зареждане на проценти за сортиментиране! "
+                                 "Рестартирайте програмата и опитайте отново."),
+                  QStringLiteral("Сортименти"));
+        CloseProject();
+        return false;
+    }
+    if (!OpenProjectorsTable(folder))
+        showMessage(QStringLiteral("Неможе да бъде инициализиранa таблица ПРОЕКТАНТИ! Възтановете файла и опитайте отново."));
+    return true;
+}
+
+void TfrmOpenProject::CloseProject()
+{
+    AppState &state = appState();
+    if (!state.ProjectOpen)
+        return;
+    CloseImotiTable();
+    CloseOldPodotdTable();
+    ClosePodotdNotesTable();
+    CloseProjectorsTable();
+    if (formRegistry().closeEditTables)
+        formRegistry().closeEditTables();
+
+    state.ProjectOpen = false;
+    state.ProjectTitle.clear();
+    state.ProjectDir.clear();
+    state.ProjectFileBase.clear();
+    main_->showProjectFolder(QString());
+    main_->EnableProjectMenus(false);
+    main_->setWindowTitle(main_->CaptionBase());
+    QCoreApplication::setApplicationName(QStringLiteral("QTA View"));
+}
+
+void TfrmOpenProject::OpenLastProject()
+{
+    IniFile settings(settingsPath());
+    settings.load();
+    const QString folder = settings.readString(kLastOpenedSection, QStringLiteral("път"), QStringLiteral("-"));
+    if (folder.isEmpty() || folder == QLatin1String("-") || !projectIniExists(folder))
+        return;
+    OpenProject(folder, true);
+}
+
+void TfrmOpenProject::LoadRecentProjects()
+{
+    if (settingsExist()) {
+        IniFile settings(settingsPath());
+        settings.load();
+        recent_.load(settings);
+    }
+    RebuildRecentMenu();
+}
+
+void TfrmOpenProject::AddRecentProject(const QString &name, const QString &folder)
+{
+    if (!settingsExist())
+        return;
+    recent_.add(name, folder);
+    RebuildRecentMenu();
+    SaveRecentProjects();
+}
+
+void TfrmOpenProject::RebuildRecentMenu()
+{
+    QMenu *menu = main_->projectMenu();
+    for (QAction *item : menu->actions()) {
+        if (controlTag(item) >= kRecentTagStep) {
+            menu->removeAction(item);
+            item->deleteLater();
+        }
+    }
+    if (recent_.isEmpty())
+        return;
+    QAction *last = menu->actions().constLast();
+    int number = 0;
+    for (const TMenuProjectTrack &entry : recent_.entries()) {
+        ++number;
+        auto *item = new QAction(RecentProjects::menuCaption(number, entry.name), menu);
+        item->setObjectName(QStringLiteral("RecentProject%1").arg(number));
+        item->setToolTip(RecentProjects::menuHint(entry));
+        item->setStatusTip(RecentProjects::menuHint(entry));
+        setControlTag(item, kRecentTagStep * number);
+        connect(item, &QAction::triggered, this, [this, item] { RecentProjectClick(item); });
+        menu->insertAction(last, item);
+    }
+    auto *separator = new QAction(menu);
+    separator->setSeparator(true);
+    setControlTag(separator, kRecentSeparatorTag);
+    menu->insertAction(last, separator);
+}
+
+void TfrmOpenProject::SaveRecentProjects()
+{
+    if (!settingsExist())
+        return;
+    IniFile settings(settingsPath());
+    settings.load();
+    recent_.save(settings);
+    settings.save();
+}
+
+void TfrmOpenProject::ClearRecentProjects()
+{
+    if (settingsExist()) {
+        IniFile settings(settingsPath());
+        settings.load();
+        RecentProjects::clearKeys(settings);
+        settings.save();
+    }
+    recent_.clear();
+    RebuildRecentMenu();
+}
+
+void TfrmOpenProject::RecentProjectClick(QAction *item)
+{
+    const int entry = controlTag(item) / kRecentTagStep - 1;
+    if (entry < 0 || entry >= recent_.entries().size())
+        return;
+    const QString folder = recent_.entries().at(entry).folder;
+    CloseProject();
+    OpenProject(folder, false);
+}
+
+void TfrmOpenProject::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmOpenProject::FormShow()
+{
+    if (!settingsExist())
+        showError(QStringLiteral("Неможе да бъде намерен файл %1").arg(QDir::toNativeSeparators(settingsPath())),
+                  windowTitle());
+    QString start;
+    {
+        IniFile settings(settingsPath());
+        settings.load();
+        const QString last = settings.readString(kLastOpenedSection, QStringLiteral("път"), QDir::rootPath());
+        start = QDir(last).exists() ? last : QStorageInfo(QDir::currentPath()).rootPath();
+    }
+    selectFolder(start);
+}
+
+QString TfrmOpenProject::selectedFolder() const
+{
+    const QModelIndex current = DirectoryListBox1->currentIndex();
+    return current.isValid() ? folders_->filePath(current) : QString();
+}
+
+void TfrmOpenProject::selectFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString drive = QStorageInfo(path).rootPath();
+    const int driveIndex = DriveComboBox1->findText(drive);
+    if (driveIndex >= 0)
+        DriveComboBox1->setCurrentIndex(driveIndex);
+    const QModelIndex index = folders_->index(path);
+    DirectoryListBox1->setCurrentIndex(index);
+    DirectoryListBox1->scrollTo(index);
+    DirectoryListBox1->expand(index);
+    DirectoryListBox1Change();
+}
+
+void TfrmOpenProject::DriveComboBox1Change()
+{
+    const QString drive = DriveComboBox1->currentText();
+    if (!IsDriveReady(drive)) {
+        showMessage(QStringLiteral("Устройство ") + drive + QLatin1Char(':') + QStringLiteral(" не е достъпно!"));
+        selectFolder(QDir::rootPath());
+        return;
+    }
+    selectFolder(drive);
+}
+
+void TfrmOpenProject::DirectoryListBox1Change()
+{
+    const QString folder = selectedFolder();
+    if (!folder.isEmpty() && projectIniExists(folder)) {
+        const ProjectIniTexts texts = readProjectIni(folder);
+        Label1->setText(texts.kind + QLatin1Char(' ') + texts.name + QLatin1Char(' ') + texts.year + QStringLiteral("г."));
+        Label2->setText(texts.note);
+        BitBtn1->setEnabled(true);
+    } else {
+        Label1->setText(kNoLabel);
+        Label2->setText(kNoLabel);
+        BitBtn1->setEnabled(false);
+    }
+}
+
+void TfrmOpenProject::btnUpDirClick()
+{
+    const QString folder = selectedFolder();
+    if (folder.isEmpty())
+        return;
+    QDir parent(folder);
+    if (parent.cdUp())
+        selectFolder(parent.path());
+}
+
+void TfrmOpenProject::BitBtn1Click()
+{
+    const QString folder = selectedFolder();
+    CloseProject();
+    OpenProject(folder, false);
+    close();
+}
+
+void TfrmOpenProject::BitBtn2Click()
+{
+    close();
+}

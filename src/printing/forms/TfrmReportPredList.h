@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QWidget>
+
+// The report form of the compartment summary sheet: the window with its caption, in its place among the forms created at start.
+class TfrmReportPredList : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmReportPredList(QWidget *parent = nullptr);
+    ~TfrmReportPredList() override;
+};
+
+extern TfrmReportPredList *frmReportPredList;

@@ -1,0 +1,213 @@
+#include "MainWindowFixture.h"
+
+#include "core/Imoti.h"
+#include "core/ProjectIni.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class OpenProjectTest : public MainWindowTest {};
+
+QString statusText(const TfrmMain &main)
+{
+    return main.findChild<QLabel *>(QStringLiteral("StatusBarMainText"))->text();
+}
+
+TEST_F(OpenProjectTest, OpensAProjectAndRecordsIt)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Витоша"));
+    frmOpenProject->OpenProject(folder, false);
+
+    EXPECT_TRUE(recordedMessages().texts().isEmpty()) << recordedMessages().texts().join(QLatin1Char('\n')).toStdString();
+    const AppState &state = appState();
+    EXPECT_TRUE(state.ProjectOpen);
+    EXPECT_EQ(state.ProjectTitle, QStringLiteral("ДГС Витоша"));
+    EXPECT_EQ(state.ProjectYear, QStringLiteral("2024"));
+    EXPECT_EQ(state.ProjectDir, folder);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("ДГС Витоша 2024 - ") + main->CaptionBase());
+    EXPECT_EQ(QCoreApplication::applicationName(), main->windowTitle());
+    EXPECT_EQ(statusText(*main), folder);
+    EXPECT_TRUE(item("N10")->isEnabled());
+
+    // The tables are created with the project, and the template of the assortments copied.
+    for (const char *table : {"imoti.dbf", "podotd.dbf", "notes.dbf", "projectors.dbf", "sort.dbf"})
+        EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + QLatin1String(table))) << table;
+    EXPECT_TRUE(imotiTable().isOpen());
+
+    EXPECT_EQ(settingsValue(QStringLiteral("Последно отворен"), QStringLiteral("име")), QStringLiteral("ДГС Витоша"));
+    EXPECT_EQ(settingsValue(QStringLiteral("Последно отворен"), QStringLiteral("път")), folder);
+    EXPECT_EQ(settingsValue(QStringLiteral("Проекти"), QStringLiteral("p1")), QStringLiteral("ДГС Витоша 2024;") + folder);
+
+    IniFile ini(folder + QStringLiteral("/project.ini"));
+    ini.load();
+    const QString stamp = ini.readString(QStringLiteral("Информация"), QStringLiteral("достъп"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(stamp).hasMatch())
+        << stamp.toStdString();
+}
+
+TEST_F(OpenProjectTest, ProjectIniWithoutTextsGivesTheKeyWords)
+{
+    start();
+    const QString folder = projects.file(QStringLiteral("bare"));
+    QDir().mkpath(folder);
+    projects.write(QStringLiteral("bare/PROJECT.INI"), "[Информация]\r\n");
+    frmOpenProject->OpenProject(folder, false);
+
+    EXPECT_TRUE(appState().ProjectOpen);
+    EXPECT_EQ(appState().ProjectTitle, QStringLiteral("вид име"));
+    EXPECT_EQ(appState().ProjectYear, QStringLiteral("година"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("вид име година - ") + main->CaptionBase());
+}
+
+TEST_F(OpenProjectTest, MissingFolderLeavesTheOpenProjectOpen)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Рила"));
+    frmOpenProject->OpenProject(folder, false);
+    const QString missing = projects.file(QStringLiteral("няма"));
+
+    frmOpenProject->OpenProject(missing, true);
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+
+    frmOpenProject->OpenProject(missing, false);
+    ASSERT_EQ(recordedMessages().texts().size(), 1);
+    EXPECT_EQ(recordedMessages().texts().first(),
+              QStringLiteral("Данните неможе да бъдат отворени! Не е открита указаната директорията ") + missing
+                  + QStringLiteral("/ за съхранение на данните."));
+    EXPECT_TRUE(appState().ProjectOpen);
+    EXPECT_EQ(appState().ProjectDir, folder);
+}
+
+TEST_F(OpenProjectTest, MissingProjectIniClosesTheProject)
+{
+    start();
+    frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Рила")), false);
+    const QString empty = projects.file(QStringLiteral("празна"));
+    QDir().mkpath(empty);
+
+    frmOpenProject->OpenProject(empty, false);
+    ASSERT_EQ(recordedMessages().texts().size(), 1);
+    EXPECT_EQ(recordedMessages().texts().first(),
+              QStringLiteral("Данните неможе да бъдат отворени! Не е открит конфигурационен файл \"") + empty
+                  + QStringLiteral("/project.ini\". Възатановете файла и опитайте отново. "));
+    EXPECT_FALSE(appState().ProjectOpen);
+    EXPECT_TRUE(appState().ProjectDir.isEmpty());
+    EXPECT_EQ(main->windowTitle(), main->CaptionBase());
+    EXPECT_FALSE(item("N10")->isEnabled());
+    EXPECT_TRUE(statusText(*main).isEmpty());
+}
+
+TEST_F(OpenProjectTest, WithoutSortTemplateTheProjectIsClosed)
+{
+    QFile::remove(programDir + QStringLiteral("/sort.dbf"));
+    start();
+    frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Пирин")), false);
+
+    const QStringList texts = recordedMessages().texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Липсва файл "))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("Възникна грешка при опит за създаване на стандартните проценти за "
+                                       "сортиментиране! Рестартирайте програмата и опитайте отново."));
+    EXPECT_EQ(recordedMessages().entries[1].caption, QStringLiteral("Сортименти"));
+    EXPECT_FALSE(appState().ProjectOpen);
+    EXPECT_FALSE(imotiTable().isOpen());
+}
+
+TEST_F(OpenProjectTest, DamagedNotesTable)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Странджа"));
+    projects.write(QStringLiteral("Странджа/notes.dbf"), QByteArray("not a table"));
+    const QString message = QStringLiteral(
+        "Неможе да бъде инициализиранa таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ! Възтановете файла и опитайте отново.");
+
+    // Chosen by the user: the program ends.
+    frmOpenProject->OpenProject(folder, false);
+    EXPECT_TRUE(recordedMessages().texts().contains(message));
+    EXPECT_EQ(endProgramCalls, 1);
+
+    // At automatic loading the project is closed and the program goes on.
+    recordedMessages().clear();
+    frmOpenProject->OpenProject(folder, true);
+    EXPECT_TRUE(recordedMessages().texts().contains(message));
+    EXPECT_EQ(endProgramCalls, 1);
+    EXPECT_FALSE(appState().ProjectOpen);
+    EXPECT_EQ(main->windowTitle(), main->CaptionBase());
+}
+
+TEST_F(OpenProjectTest, ReadOnlyProjectOpensWithoutTheAccessStamp)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Диск"));
+    // The tables exist already: a project handed out on read-only media.
+    frmOpenProject->OpenProject(folder, true);
+    frmOpenProject->CloseProject();
+    const QByteArray before = TestDir::read(folder + QStringLiteral("/project.ini"));
+    QFile::setPermissions(folder + QStringLiteral("/project.ini"), QFileDevice::ReadOwner);
+    QFile probe(folder + QStringLiteral("/project.ini"));
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        GTEST_SKIP() << "permissions are not enforced for this user";
+
+    frmOpenProject->OpenProject(folder, false);
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+    EXPECT_TRUE(appState().ProjectOpen);
+    EXPECT_EQ(TestDir::read(folder + QStringLiteral("/project.ini")), before);
+    QFile::setPermissions(folder + QStringLiteral("/project.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(OpenProjectTest, DialogShowsTheTextsOfTheSelectedFolder)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Беклемето"));
+    writeIni(folder + QStringLiteral("/project.ini"),
+             {{QStringLiteral("Информация"), QStringLiteral("забележка"), QStringLiteral("ревизия")}});
+    auto *label1 = frmOpenProject->findChild<QLabel *>(QStringLiteral("Label1"));
+    auto *label2 = frmOpenProject->findChild<QLabel *>(QStringLiteral("Label2"));
+    auto *open = frmOpenProject->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+
+    frmOpenProject->selectFolder(folder);
+    EXPECT_EQ(label1->text(), QStringLiteral("ДГС Беклемето 2024г."));
+    EXPECT_EQ(label2->text(), QStringLiteral("ревизия"));
+    EXPECT_TRUE(open->isEnabled());
+
+    // One folder up there is no project.
+    QTest::mouseClick(frmOpenProject->findChild<QToolButton *>(QStringLiteral("btnUpDir")), Qt::LeftButton);
+    EXPECT_EQ(frmOpenProject->selectedFolder(), projects.path());
+    EXPECT_EQ(label1->text(), QStringLiteral("- -"));
+    EXPECT_EQ(label2->text(), QStringLiteral("- -"));
+    EXPECT_FALSE(open->isEnabled());
+
+    frmOpenProject->selectFolder(folder);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(appState().ProjectOpen);
+    EXPECT_EQ(appState().ProjectDir, folder);
+    EXPECT_FALSE(frmOpenProject->isVisible());
+}
+
+TEST_F(OpenProjectTest, DialogReportsAMissingSettingsFile)
+{
+    QFile::remove(settingsPath());
+    start();
+    frmOpenProject->show();
+    ASSERT_EQ(recordedMessages().texts().size(), 1);
+    EXPECT_EQ(recordedMessages().texts().first(), QStringLiteral("Неможе да бъде намерен файл ") + settingsPath());
+    EXPECT_EQ(recordedMessages().entries.first().caption, QStringLiteral("Отваряне на проект"));
+    frmOpenProject->close();
+}
+
+TEST(ProjectArgument, OnlyProjectQtaNamesAProject)
+{
+    EXPECT_EQ(projectFolderFromArgument(QStringLiteral("/data/Витоша/project.qta")), QStringLiteral("/data/Витоша"));
+    EXPECT_TRUE(projectFolderFromArgument(QStringLiteral("/data/Витоша/Project.qta")).isEmpty());
+    EXPECT_TRUE(projectFolderFromArgument(QStringLiteral("/data/Витоша/project.ini")).isEmpty());
+    EXPECT_TRUE(projectFolderFromArgument(QString()).isEmpty());
+}
+
+} // namespace
