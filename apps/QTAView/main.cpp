@@ -1,15 +1,19 @@
+#include "core/GlobalVars.h"
+#include "core/Reporting.h"
 #include "core/UserMessages.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/MessageBoxSink.h"
 #include "core/forms/TfrmAbout.h"
+#include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmMain.h"
 #include "core/forms/TfrmOpenProject.h"
+#include "core/forms/TfrmProgress.h"
+#include "core/forms/TfrmSettings.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "editor/forms/TfrmEdit.h"
 #include "editor/forms/TfrmOtdeliMap.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "filter/forms/TfrmFilter.h"
-#include "printing/PrintOptions.h"
 #include "printing/forms/TfrmPrintSetting.h"
 #include "printing/forms/TfrmPrintTaxOpisDialog.h"
 #include "printing/forms/TfrmPrintTaxOpisDialogEdin.h"
@@ -49,15 +53,23 @@ int main(int argc, char *argv[])
     auto reportTaxOpis = std::make_unique<TfrmReportTaxOpis>();
     auto printSetting = std::make_unique<TfrmPrintSetting>(main.get());
     auto printDialog = std::make_unique<TfrmPrintTaxOpisDialog>(main.get());
+    auto progress = std::make_unique<TfrmProgress>(main.get());
     auto reportPredList = std::make_unique<TfrmReportPredList>();
     auto printDialogEdin = std::make_unique<TfrmPrintTaxOpisDialogEdin>(main.get());
     auto printDialogFilter = std::make_unique<TfrmPrintTaxOpisDialogFilter>(main.get());
     auto reportTaxShort = std::make_unique<TfrmReportTaxShort>();
     auto printDialogShort = std::make_unique<TfrmPrintTaxOpisDialogShort>(main.get());
+    auto log = std::make_unique<TfrmLog>(main.get());
     auto about = std::make_unique<TfrmAbout>();
+    auto settings = std::make_unique<TfrmSettings>(main.get());
     auto filter = std::make_unique<TfrmFilter>(main.get());
     auto dataManager = std::make_unique<TfrmDataManager>(main.get());
 
+    frmProgress = progress.get();
+    frmLog = log.get();
+    frmSettings = settings.get();
+    setProgressSink(progress.get());
+    setMessageLog(log.get());
     forms.frmEdit = edit.get();
     forms.frmOtdeliMap = otdeliMap.get();
     forms.frmPodotdeliMap = podotdeliMap.get();
@@ -74,5 +86,7 @@ int main(int argc, char *argv[])
     main->show();
     const int result = app.exec();
     setUserMessages(nullptr);
+    setProgressSink(nullptr);
+    setMessageLog(nullptr);
     return result;
 }

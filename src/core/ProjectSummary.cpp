@@ -1,5 +1,9 @@
 #include "core/ProjectSummary.h"
 
+#include "core/LesDat.h"
+#include "core/PodotdelRec.h"
+#include "core/Reporting.h"
+
 #include <QStringList>
 
 namespace {
@@ -33,4 +37,69 @@ QString ProjectSummary::text(const QString &title, const QString &year,
     lines << QStringLiteral("Запас надлесни: %1 куб.м").arg(overstoreyStock);
     lines << QStringLiteral("Запас надлесни с клони: %1 куб.м").arg(overstoreyStockWithBranches);
     return lines.join(QStringLiteral("\r\n"));
+}
+
+void ProjectSummary::addRecord(const TPodotdelRec &record)
+{
+    const qint64 area = record.AREA;
+    const int vp = record.VP;
+    const int vg = record.VG;
+    totalArea += area;
+    if (vp < 10)
+        timberArea += area;
+    if (vp <= 6)
+        forestedArea += area;
+    else
+        unforestedArea += area;
+    if (vp == 6)
+        dwarfPineArea += area;
+    if (vg >= 1 && vg <= 7)
+        groupArea[vg] += area;
+    if (vp > 6)
+        return;
+    for (int row = 0; row < 11; ++row) {
+        const bool inStand = record.ETAJ[row] > 0 || record.UCH[row] > 0 || record.PYL[row] > 0 || record.B[row] > 0;
+        const qint64 v = record.V[row];
+        const qint64 vk = record.VK[row];
+        if (inStand) {
+            stock += v;
+            stockWithBranches += vk;
+            use += record.POLZ[row];
+            useWithBranches += record.POLZK[row];
+        } else {
+            overstoreyStock += v;
+            overstoreyStockWithBranches += vk;
+        }
+    }
+}
+
+bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath)
+{
+    const int last = GetLastOtdel(projectDir);
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(QStringLiteral("Информация за проекта..."), QString(), last);
+    progress.showWindow();
+    QList<TPodotdelRec> records;
+    for (const OtdelFileEntry &file : listOtdelFiles(projectDir)) {
+        if (file.otdel > last)
+            break;
+        QString error;
+        if (!readOtdelRecords(file.path, records, &error)) {
+            if (failedPath)
+                *failedPath = file.path;
+            progress.closeWindow();
+            return false;
+        }
+        if (!records.isEmpty())
+            progress.setProgressText(QStringLiteral("отдел %1").arg(file.otdel));
+        for (const TPodotdelRec &record : std::as_const(records)) {
+            summary.addRecord(record);
+            progress.processEvents();
+        }
+        progress.setProgress(file.otdel);
+        progress.processEvents();
+    }
+    progress.closeWindow();
+    return true;
 }

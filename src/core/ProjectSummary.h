@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 
+struct TPodotdelRec;
+
 // The totals of the project summary: areas in tenths of a hectare, volumes in m³.
 struct ProjectSummary {
     qint64 timberArea = 0;
@@ -20,8 +22,15 @@ struct ProjectSummary {
     qint64 overstoreyStock = 0;
     qint64 overstoreyStockWithBranches = 0;
 
+    void addRecord(const TPodotdelRec &record);
+
     // The summary as the message window shows it; groupName gives the printed name of a
     // forest-group code.
     QString text(const QString &title, const QString &year,
                  const std::function<QString(int)> &groupName) const;
 };
+
+// Adds up every record of the project's compartments 0 to the last with data, showing
+// its progress. Data files are only read. False, with the path, when a data file
+// cannot be read; the progress window is closed either way.
+bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath);

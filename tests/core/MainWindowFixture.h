@@ -4,13 +4,14 @@
 // the test's own making, the way the program main creates them.
 
 #include "core/AppState.h"
+#include "core/GlobalVars.h"
 #include "core/Reporting.h"
 #include "core/UserMessages.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/TfrmMain.h"
 #include "core/forms/TfrmOpenProject.h"
-#include "platform/DbfTable.h"
+#include "core/forms/TfrmSettings.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 
@@ -45,22 +46,16 @@ inline QString makeProject(const TestDir &dir, const QString &name, const QStrin
     return folder;
 }
 
-// The assortment template of the program folder.
-inline void writeSortTemplate(const QString &programDir)
+// The program tables the program folder of the build holds.
+inline const QStringList kProgramTables = {QStringLiteral("names.dbf"), QStringLiteral("naturazones.dbf"),
+                                           QStringLiteral("nom_obs.dbf"), QStringLiteral("nom_nas.dbf"),
+                                           QStringLiteral("prosites.dbf"), QStringLiteral("sort.dbf")};
+
+inline void copyProgramTables(const QString &programDir)
 {
-    DbfTable table;
-    const DbfFieldList fields = {DbfField::numeric(QStringLiteral("VS"), 3), DbfField::numeric(QStringLiteral("DV"), 5),
-                                 DbfField::character(QStringLiteral("VG"), 20), DbfField::numeric(QStringLiteral("S1"), 5),
-                                 DbfField::numeric(QStringLiteral("S2"), 5), DbfField::numeric(QStringLiteral("S3"), 5),
-                                 DbfField::numeric(QStringLiteral("S4"), 5), DbfField::numeric(QStringLiteral("S5"), 5),
-                                 DbfField::numeric(QStringLiteral("S6"), 5)};
-    ASSERT_TRUE(table.create(programDir + QStringLiteral("/sort.dbf"), fields));
-    DbfRow row = table.newRow();
-    row.setInteger(QStringLiteral("VS"), 1);
-    row.setInteger(QStringLiteral("DV"), 2);
-    row.setText(QStringLiteral("VG"), QStringLiteral("1,2"));
-    row.setInteger(QStringLiteral("S1"), 40);
-    table.append(row);
+    for (const QString &name : kProgramTables)
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QTA_PROGRAM_DIR "/") + name, programDir + QLatin1Char('/') + name))
+            << name.toStdString();
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -68,6 +63,7 @@ protected:
     void SetUp() override
     {
         appState() = AppState{};
+        AutoLoadLastProject = 0;
         recordedMessages().clear();
         recordedMessages().answer = UserMessages::Answer::Ok;
         memoryMessageLog().clear();
@@ -75,7 +71,7 @@ protected:
         formRegistry().endProgram = [this] { ++endProgramCalls; };
         QCoreApplication::setApplicationName(QStringLiteral("QTA View"));
         programDir = program.path();
-        writeSortTemplate(programDir);
+        copyProgramTables(programDir);
         QFile settings(program.file(QStringLiteral("settings.ini")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     }
@@ -84,6 +80,8 @@ protected:
     {
         if (frmOpenProject)
             frmOpenProject->CloseProject();
+        frmSettings = nullptr;
+        settings.reset();
         openProject.reset();
         main.reset();
         formRegistry() = FormRegistry{};
@@ -94,9 +92,19 @@ protected:
     void start(const QStringList &arguments = {})
     {
         main = std::make_unique<TfrmMain>(programDir, arguments);
-        ASSERT_TRUE(main->FormCreate());
+        ASSERT_TRUE(main->FormCreate()) << recordedMessages().texts().join(QLatin1Char('\n')).toStdString();
         openProject = std::make_unique<TfrmOpenProject>(main.get());
+        settings = std::make_unique<TfrmSettings>(main.get());
+        frmSettings = settings.get();
         main->show();
+    }
+
+    // "settings.ini" names the last project, with automatic loading on or off.
+    void rememberLastProject(const QString &folder, bool autoLoad)
+    {
+        writeIni(settingsPath(), {{QStringLiteral("Последно отворен"), QStringLiteral("път"), folder},
+                                  {QStringLiteral("Настройки"), QStringLiteral("автоматично зареждане на последния проект"),
+                                   autoLoad ? QStringLiteral("1") : QStringLiteral("0")}});
     }
 
     QString settingsPath() const { return programDir + QStringLiteral("/settings.ini"); }
@@ -127,4 +135,5 @@ protected:
     int endProgramCalls = 0;
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmOpenProject> openProject;
+    std::unique_ptr<TfrmSettings> settings;
 };

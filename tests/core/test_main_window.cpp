@@ -73,9 +73,7 @@ TEST_F(MainWindowStart, ArgumentOpensItsProject)
 TEST_F(MainWindowStart, ArgumentWithoutProjectIniOpensNothing)
 {
     const QString last = makeProject(projects, QStringLiteral("Последен"));
-    writeIni(settingsPath(), {{QStringLiteral("Последно отворен"), QStringLiteral("път"), last},
-                              {QStringLiteral("Настройки"), QStringLiteral("автоматично зареждане на последния проект"),
-                               QStringLiteral("1")}});
+    rememberLastProject(last, true);
     const QString bare = projects.file(QStringLiteral("без-ини"));
     QDir().mkpath(bare);
     start({bare + QStringLiteral("/project.qta")});
@@ -120,6 +118,138 @@ TEST_F(MainWindowStart, AboutShowsTheVersionAndClosesOnAClick)
     ASSERT_TRUE(about.isVisible());
     QTest::mouseClick(about.findChild<QLabel *>(QStringLiteral("LabelDescription")), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+class StartUpTest : public MainWindowTest {};
+
+TEST_F(StartUpTest, EachMissingNomenclatureEndsTheStart)
+{
+    const struct {
+        const char *file;
+        const char *message;
+    } cases[] = {
+        {"names.dbf", "Неможе да бъде инициализиранa основната номенклатура!"},
+        {"naturazones.dbf", "Неможе да бъде инициализиранa номенклатура Натура 2000!"},
+        {"nom_obs.dbf", "Неможе да бъде инициализиранa номенклатура EKATTE!"},
+        {"nom_nas.dbf", "Неможе да бъде инициализиранa номенклатура EKATTE!"},
+        {"prosites.dbf", "Неможе да бъде инициализиранa номенклатура ЗАЩИТЕНИ МЕСТНОСТИ!"},
+    };
+    for (const auto &c : cases) {
+        TestDir folder;
+        copyProgramTables(folder.path());
+        const QString missing = folder.file(QString::fromUtf8(c.file));
+        QFile::remove(missing);
+        recordedMessages().clear();
+        appState() = AppState{};
+
+        TfrmMain window(folder.path(), {});
+        EXPECT_FALSE(window.FormCreate()) << c.file;
+        EXPECT_EQ(recordedMessages().texts(),
+                  QStringList({QStringLiteral("Липсва файл ") + missing, QString::fromUtf8(c.message)}))
+            << c.file;
+        EXPECT_FALSE(appState().ReadOnlyMode) << c.file;
+    }
+}
+
+TEST_F(StartUpTest, ArgumentOpensWhateverTheAutomaticLoading)
+{
+    const QString last = makeProject(projects, QStringLiteral("Последен"));
+    const QString named = makeProject(projects, QStringLiteral("Посочен"));
+    rememberLastProject(last, true);
+    start({named + QStringLiteral("/project.qta")});
+    EXPECT_EQ(appState().ProjectDir, named);
+}
+
+TEST_F(StartUpTest, ArgumentWithCapitalLetterIsIgnored)
+{
+    const QString last = makeProject(projects, QStringLiteral("Последен"));
+    const QString named = makeProject(projects, QStringLiteral("Посочен"));
+    rememberLastProject(last, true);
+    start({named + QStringLiteral("/Project.qta")});
+    EXPECT_EQ(appState().ProjectDir, last);
+}
+
+TEST_F(StartUpTest, AutomaticLoadingFollowsTheSetting)
+{
+    const QString last = makeProject(projects, QStringLiteral("Последен"));
+    rememberLastProject(last, false);
+    start();
+    EXPECT_FALSE(appState().ProjectOpen);
+}
+
+TEST_F(StartUpTest, AutomaticLoadingOfADeletedFolderOpensNothingQuietly)
+{
+    const QString last = makeProject(projects, QStringLiteral("Изтрит"));
+    rememberLastProject(last, true);
+    QDir(last).removeRecursively();
+    start();
+    EXPECT_FALSE(appState().ProjectOpen);
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+}
+
+TEST_F(StartUpTest, AutomaticLoadingClosesAProjectWithDamagedNotes)
+{
+    const QString last = makeProject(projects, QStringLiteral("Бележки"));
+    projects.write(QStringLiteral("Бележки/notes.dbf"), QByteArray("damaged"));
+    rememberLastProject(last, true);
+    start();
+    EXPECT_FALSE(appState().ProjectOpen);
+    EXPECT_EQ(endProgramCalls, 0);
+    EXPECT_TRUE(recordedMessages().texts().contains(QStringLiteral(
+        "Неможе да бъде инициализиранa таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ! Възтановете файла и опитайте отново.")));
+    EXPECT_TRUE(main->isVisible());
+}
+
+// Tries to start the summary again, and to close the window, while the first one runs.
+class ReenteringProgress : public ProgressSink {
+public:
+    explicit ReenteringProgress(TfrmMain *main) : main_(main) {}
+    void processEvents() override
+    {
+        ++steps;
+        menuEnabledDuringScan = menuEnabledDuringScan || main_->menuBar()->isEnabled();
+        if (steps == 1) {
+            const int before = memoryMessageLog().shownCount;
+            main_->findChild<QAction *>(QStringLiteral("N4"))->trigger();
+            main_->findChild<QToolButton *>(QStringLiteral("RxSpeedButton2"))->click();
+            reentered = memoryMessageLog().shownCount != before;
+            main_->close();
+        }
+    }
+    int steps = 0;
+    bool menuEnabledDuringScan = false;
+    bool reentered = false;
+
+private:
+    TfrmMain *main_;
+};
+
+TEST_F(StartUpTest, SummaryCannotBeStartedTwiceAtOnce)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Зает"));
+    QDir().mkpath(folder + QStringLiteral("/0"));
+    QFile data(folder + QStringLiteral("/0/1.yrd"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(QByteArray(700, '\0'));
+    data.close();
+    frmOpenProject->OpenProject(folder, false);
+
+    ReenteringProgress progress(main.get());
+    setProgressSink(&progress);
+    item("N4")->trigger();
+    setProgressSink(nullptr);
+
+    EXPECT_GT(progress.steps, 0);
+    EXPECT_FALSE(progress.menuEnabledDuringScan);
+    EXPECT_FALSE(progress.reentered);
+    EXPECT_EQ(memoryMessageLog().shownCount, 1);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->menuBar()->isEnabled());
 }
 
 } // namespace

@@ -7,8 +7,17 @@
 #include "core/forms/ModalForm.h"
 #include "core/forms/TfrmAbout.h"
 #include "core/forms/TfrmOpenProject.h"
+#include "core/LetterCodes.h"
+#include "core/NamesUtils.h"
+#include "core/PodotdelNames.h"
 #include "core/ProjectIni.h"
+#include "core/ProjectSummary.h"
+#include "core/Reporting.h"
+#include "core/SettingsApp.h"
+#include "core/SideNomenclatures.h"
 #include "core/TaxTables.h"
+#include "core/forms/TfrmSettings.h"
+#include "core/yrdSysUtils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,7 +237,7 @@ bool TfrmMain::FormCreate()
 {
     AppState &state = appState();
     state.ExeDir = programDir_;
-    state.VersionText = QStringLiteral(QTA_VERSION);
+    state.VersionText = GetVersionText();
     captionBase_ = QStringLiteral("QTA View ") + state.VersionText;
     setWindowTitle(captionBase_);
     state.ProjectOpen = false;
@@ -237,7 +246,12 @@ bool TfrmMain::FormCreate()
         std::function<bool()> load;
         const char *message;
     } loaders[] = {
-        {[] { return true; }, "Неможе да бъде инициализиран списък подотдели!"},
+        {BuildPodotdelNames, "Неможе да бъде инициализиран списък подотдели!"},
+        {[this] { return LoadNames(programDir_); }, "Неможе да бъде инициализиранa основната номенклатура!"},
+        {[this] { return LoadNaturaZones(programDir_); }, "Неможе да бъде инициализиранa номенклатура Натура 2000!"},
+        {[this] { return LoadEkatte(programDir_); }, "Неможе да бъде инициализиранa номенклатура EKATTE!"},
+        {[this] { return LoadProSites(programDir_); },
+         "Неможе да бъде инициализиранa номенклатура ЗАЩИТЕНИ МЕСТНОСТИ!"},
     };
     for (const auto &step : loaders) {
         if (!step.load()) {
@@ -245,6 +259,8 @@ bool TfrmMain::FormCreate()
             return false;
         }
     }
+    InitLetterCodes();
+    SetDefaultStoreyColors();
     loadTaxationTables(programDir_);
     state.ReadOnlyMode = true;
     return true;
@@ -287,6 +303,8 @@ void TfrmMain::FormShow()
     EditMenuControl(false);
     EditEventControl();
     frmOpenProject->LoadRecentProjects();
+    if (frmSettings)
+        frmSettings->LoadSettings(state.SettingsPath);
     if (forms.loadPrintSettings)
         forms.loadPrintSettings(state.SettingsPath);
     if (forms.applyPrintSettings)
@@ -321,6 +339,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormClose()
 {
+    FreePodotdelNames();
 }
 
 void TfrmMain::runProjectCommand(void (TfrmMain::*command)())
@@ -366,6 +385,7 @@ void TfrmMain::N4Click()
 
 void TfrmMain::N53Click()
 {
+    showModalForm(frmSettings);
 }
 
 void TfrmMain::N41Click()
@@ -472,4 +492,20 @@ void TfrmMain::ProjectInfo(const QString &folder)
         frmOpenProject->CloseProject();
         return;
     }
+    ProjectSummary summary;
+    QString failedPath;
+    setScanRunning(true);
+    const bool scanned = scanProjectSummary(folder, summary, &failedPath);
+    setScanRunning(false);
+    if (!scanned) {
+        showMessage(QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+                        .arg(QDir::toNativeSeparators(failedPath)));
+        return;
+    }
+    const AppState &state = appState();
+    MessageLog &log = messageLog();
+    log.clear();
+    log.addLine(summary.text(state.ProjectTitle, state.ProjectYear,
+                             [](int group) { return NameCodeToPrint(QStringLiteral("vg"), quint16(group)); }));
+    log.showWindow();
 }

@@ -6,7 +6,10 @@
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/TfrmMain.h"
+#include "core/GlobalVars.h"
 #include "core/Imoti.h"
+#include "core/SortPercents.h"
+#include "core/yrdSysUtils.h"
 #include "core/OldPodotd.h"
 #include "core/PodotdNotes.h"
 #include "core/ProjectTables.h"
@@ -162,7 +165,7 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     state.ProjectTitle = texts.title();
     state.ProjectYear = texts.year;
     state.ProjectDir = QDir::cleanPath(folder);
-    state.ProjectFileBase = state.ProjectTitle + QLatin1Char('_') + state.ProjectYear;
+    state.ProjectFileBase = TransliterateText(state.ProjectTitle + QLatin1Char('_') + state.ProjectYear);
     const QString caption = state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear + QStringLiteral(" - ")
         + main_->CaptionBase();
     main_->setWindowTitle(caption);
@@ -229,7 +232,7 @@ bool TfrmOpenProject::openProjectTables(const QString &folder, bool silent)
         CloseProject();
         return false;
     }
-    if (false) {
+    if (!LoadSortTable(folder)) {
         showError(QStringLiteral("Възникна грешка при опит за зареждане на проценти за сортиментиране! "
                                  "Рестартирайте програмата и опитайте отново."),
                   QStringLiteral("Сортименти"));
@@ -250,6 +253,7 @@ void TfrmOpenProject::CloseProject()
     CloseOldPodotdTable();
     ClosePodotdNotesTable();
     CloseProjectorsTable();
+    FreeSortTable();
     if (formRegistry().closeEditTables)
         formRegistry().closeEditTables();
 
@@ -265,6 +269,8 @@ void TfrmOpenProject::CloseProject()
 
 void TfrmOpenProject::OpenLastProject()
 {
+    if (AutoLoadLastProject == 0)
+        return;
     IniFile settings(settingsPath());
     settings.load();
     const QString folder = settings.readString(kLastOpenedSection, QStringLiteral("път"), QStringLiteral("-"));
@@ -365,7 +371,9 @@ void TfrmOpenProject::FormShow()
         showError(QStringLiteral("Неможе да бъде намерен файл %1").arg(QDir::toNativeSeparators(settingsPath())),
                   windowTitle());
     QString start;
-    {
+    if (!DefaultProjectDir.isEmpty() && QDir(DefaultProjectDir).exists()) {
+        start = DefaultProjectDir;
+    } else {
         IniFile settings(settingsPath());
         settings.load();
         const QString last = settings.readString(kLastOpenedSection, QStringLiteral("път"), QDir::rootPath());
