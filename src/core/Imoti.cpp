@@ -4,9 +4,9 @@
 
 namespace {
 
-const ProjectTableSpec &spec()
+const ProjectTableSchema &schema()
 {
-    static const ProjectTableSpec s{
+    static const ProjectTableSchema s{
         QStringLiteral("imoti.dbf"),
         {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
          DbfField::character(QStringLiteral("IMOT_ID"), 32)},
@@ -39,12 +39,12 @@ DbfTable &imotiTable()
 
 bool OpenImotiTable(const QString &folder)
 {
-    return openProjectTable(imotiTable(), folder, spec());
+    return openProjectTable(imotiTable(), folder, schema());
 }
 
 bool CreateImotiTable(const QString &folder)
 {
-    return createProjectTable(imotiTable(), folder, spec());
+    return createProjectTable(imotiTable(), folder, schema());
 }
 
 void CloseImotiTable()

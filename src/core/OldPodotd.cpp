@@ -4,9 +4,9 @@
 
 namespace {
 
-const ProjectTableSpec &spec()
+const ProjectTableSchema &schema()
 {
-    static const ProjectTableSpec s{
+    static const ProjectTableSchema s{
         QStringLiteral("podotd.dbf"),
         {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
          DbfField::integer(QStringLiteral("OTD_OLD")), DbfField::character(QStringLiteral("POD_OLD"), 10),
@@ -42,12 +42,12 @@ DbfTable &oldPodotdTable()
 
 bool OpenOldPodotdTable(const QString &folder)
 {
-    return openProjectTable(oldPodotdTable(), folder, spec());
+    return openProjectTable(oldPodotdTable(), folder, schema());
 }
 
 bool CreateOldPodotdTable(const QString &folder)
 {
-    return createProjectTable(oldPodotdTable(), folder, spec());
+    return createProjectTable(oldPodotdTable(), folder, schema());
 }
 
 void CloseOldPodotdTable()

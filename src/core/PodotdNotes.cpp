@@ -8,9 +8,9 @@ namespace {
 const QString kCaption = QStringLiteral("Таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ");
 const char16_t *const kRowFields[4] = {u"ROW1", u"ROW2", u"ROW3", u"ROW4"};
 
-const ProjectTableSpec &spec()
+const ProjectTableSchema &schema()
 {
-    static const ProjectTableSpec s{
+    static const ProjectTableSchema s{
         QStringLiteral("notes.dbf"),
         {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
          DbfField::character(QStringLiteral("ROW1"), kPodotdNotesRowWidth),
@@ -58,12 +58,12 @@ DbfTable &podotdNotesTable()
 
 bool OpenPodotdNotesTable(const QString &folder)
 {
-    return openProjectTable(podotdNotesTable(), folder, spec());
+    return openProjectTable(podotdNotesTable(), folder, schema());
 }
 
 bool CreatePodotdNotesTable(const QString &folder)
 {
-    return createProjectTable(podotdNotesTable(), folder, spec());
+    return createProjectTable(podotdNotesTable(), folder, schema());
 }
 
 void ClosePodotdNotesTable()

@@ -26,29 +26,29 @@ QString projectFilePath(const QString &folder, const QString &fileName)
     return findFileNoCase(folder, fileName);
 }
 
-bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec)
+bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema)
 {
     table.close();
-    const QString path = projectFilePath(folder, spec.fileName);
-    if (table.create(path, spec.fields))
+    const QString path = projectFilePath(folder, schema.fileName);
+    if (table.create(path, schema.fields))
         return true;
     if (QFileInfo::exists(path)) {
         showError(QStringLiteral("Файл %1/%2 неможе да бъде създаден! Изтрийте файла и опитайте отново.")
-                      .arg(QDir::toNativeSeparators(folder), spec.fileName),
-                  spec.caption);
+                      .arg(QDir::toNativeSeparators(folder), schema.fileName),
+                  schema.caption);
     }
     table.close();
     return false;
 }
 
-bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec)
+bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema)
 {
-    const QString path = projectFilePath(folder, spec.fileName);
+    const QString path = projectFilePath(folder, schema.fileName);
     const bool ok = QFileInfo::exists(path) ? table.open(path, DbfTable::Mode::ReadWrite)
-                                            : createProjectTable(table, folder, spec);
+                                            : createProjectTable(table, folder, schema);
     if (!ok) {
         table.close();
-        showMessage(QStringLiteral("Неможе да бъде отворен файл ") + spec.fileName);
+        showMessage(QStringLiteral("Неможе да бъде отворен файл ") + schema.fileName);
     }
     return ok;
 }

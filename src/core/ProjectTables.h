@@ -6,7 +6,7 @@
 
 // What the small dBASE tables of a project folder have in common: a fixed schema,
 // created when the file is missing, and an error box captioned with the table's name.
-struct ProjectTableSpec {
+struct ProjectTableSchema {
     QString fileName;  // "imoti.dbf"
     DbfFieldList fields;
     QString caption;   // "Таблица ИМОТИ"
@@ -17,12 +17,12 @@ QString projectFilePath(const QString &folder, const QString &fileName);
 
 // Opens the table read-write, creating it first when its file is missing. Any failure
 // shows "Неможе да бъде отворен файл <name>" and answers false.
-bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec);
+bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema);
 
 // Writes a new empty table in place of the file and opens it. When the file was
 // written but cannot be opened, the creation error box is shown here; a failure to
 // write it is left to the caller's own message.
-bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSpec &spec);
+bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema);
 
 // The rows of one subcompartment: OTD and POD compared as values, POD as the stored
 // name text (trailing blanks are not significant, as in the file).

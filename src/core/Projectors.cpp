@@ -4,9 +4,9 @@
 
 namespace {
 
-const ProjectTableSpec &spec()
+const ProjectTableSchema &schema()
 {
-    static const ProjectTableSpec s{
+    static const ProjectTableSchema s{
         QStringLiteral("projectors.dbf"),
         {DbfField::integer(QStringLiteral("ID")), DbfField::character(QStringLiteral("FULLNAME"), 64)},
         QStringLiteral("Таблица \"Проектанти\"")};
@@ -23,12 +23,12 @@ DbfTable &projectorsTable()
 
 bool OpenProjectorsTable(const QString &folder)
 {
-    return openProjectTable(projectorsTable(), folder, spec());
+    return openProjectTable(projectorsTable(), folder, schema());
 }
 
 bool CreateProjectorsTable(const QString &folder)
 {
-    return createProjectTable(projectorsTable(), folder, spec());
+    return createProjectTable(projectorsTable(), folder, schema());
 }
 
 void CloseProjectorsTable()

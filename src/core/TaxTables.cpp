@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -75,20 +74,6 @@ TaxTableLayout goRegionLayout()
             {u"GOID"_s}, {u"GOID"_s}, {}};
 }
 
-// The files are prepared by hand in Windows-1251 or UTF-8. Windows-1251 Cyrillic gives
-// the byte-pair count nothing to go by, so bytes that are no valid UTF-8 decide for it.
-QString readCsvText(QFile &file)
-{
-    const QByteArray bytes = file.readAll();
-    if (IsUtf8TextFile(file.fileName())) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
-    }
-    return codepage::decodeWin1251(bytes);
-}
-
 // Values are trimmed: a blank beside a separator is an accident of hand editing.
 QStringList splitCsvFields(const QString &line, const QString &delimiter)
 {
@@ -142,7 +127,7 @@ bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &la
         messageLog().addLine(u"Неможе да бъде отворен файл "_s + path);
         return false;
     }
-    const QStringList lines = readCsvText(file).split(u'\n');
+    const QStringList lines = codepage::decodeTextFile(file.readAll()).split(u'\n');
     const QString header = lines.isEmpty() ? QString() : QString(lines[0]).remove(u'\r');
     const QString delimiter = DetectCsvDelimiter(header);
     if (delimiter.isEmpty()) {

@@ -16,9 +16,9 @@ namespace {
 
 constexpr int kMaxZemId = 254;
 
-const ProjectTableSpec &spec()
+const ProjectTableSchema &schema()
 {
-    static const ProjectTableSpec s{
+    static const ProjectTableSchema s{
         QStringLiteral("zemname.dbf"),
         {DbfField::integer(QStringLiteral("ZEMID")), DbfField::character(QStringLiteral("EKNM"), 5),
          DbfField::character(QStringLiteral("IME"), 30)},
@@ -52,12 +52,12 @@ DbfTable &zemTable()
 
 bool OpenZemTable(const QString &folder)
 {
-    return openProjectTable(zemTable(), folder, spec());
+    return openProjectTable(zemTable(), folder, schema());
 }
 
 bool CreateZemTable(const QString &folder)
 {
-    return createProjectTable(zemTable(), folder, spec());
+    return createProjectTable(zemTable(), folder, schema());
 }
 
 void CloseZemTable()

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace codepage {
@@ -81,6 +83,17 @@ QByteArray mikToWin1251(QByteArrayView bytes)
             b = char(u - 0x40);
     }
     return out;
+}
+
+QString decodeTextFile(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return decodeWin1251(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 } // namespace codepage

@@ -23,4 +23,9 @@ bool canEncodeWin1251(QStringView text);
 // stored land-area files expect, so applying it twice gives the bytes back.
 QByteArray mikToWin1251(QByteArrayView bytes);
 
+// A text file that a user prepared by hand: UTF-8 (a byte-order mark dropped) when its
+// bytes are valid UTF-8, as files saved on Linux are, else Windows-1251 as the old
+// programs wrote it. Windows-1251 Cyrillic is practically never valid UTF-8.
+QString decodeTextFile(QByteArrayView bytes);
+
 } // namespace codepage

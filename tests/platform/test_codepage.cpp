@@ -68,3 +68,13 @@ TEST(CodePage, MikSwapsTheUpperRanges)
     EXPECT_EQ(mikToWin1251(mikToWin1251(all)), all);
     EXPECT_EQ(mikToWin1251(QByteArray("abc")), QByteArray("abc"));
 }
+
+TEST(CodePage, TextFilesAreUtf8WhenValidElseWindows1251)
+{
+    const QString cyrillic = QStringLiteral("землище Ёлово;12");
+    EXPECT_EQ(decodeTextFile(cyrillic.toUtf8()), cyrillic);
+    EXPECT_EQ(decodeTextFile(QByteArray("\xEF\xBB\xBF") + cyrillic.toUtf8()), cyrillic);
+    EXPECT_EQ(decodeTextFile(encodeWin1251(cyrillic)), cyrillic);
+    EXPECT_EQ(decodeTextFile(QByteArray("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(decodeTextFile(QByteArray()), QString());
+}
