@@ -9,6 +9,7 @@
 #include "core/forms/TfrmOpenProject.h"
 #include "core/forms/TfrmProgress.h"
 #include "core/forms/TfrmSettings.h"
+#include "core/forms/TfrmZem.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "editor/forms/TfrmEdit.h"
 #include "editor/forms/TfrmOtdeliMap.h"
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     auto printDialogFilter = std::make_unique<TfrmPrintTaxOpisDialogFilter>(main.get());
     auto reportTaxShort = std::make_unique<TfrmReportTaxShort>();
     auto printDialogShort = std::make_unique<TfrmPrintTaxOpisDialogShort>(main.get());
+    auto zem = std::make_unique<TfrmZem>(main.get());
     auto log = std::make_unique<TfrmLog>(main.get());
     auto about = std::make_unique<TfrmAbout>();
     auto settings = std::make_unique<TfrmSettings>(main.get());
@@ -66,6 +68,7 @@ int main(int argc, char *argv[])
     auto dataManager = std::make_unique<TfrmDataManager>(main.get());
 
     frmProgress = progress.get();
+    frmZem = zem.get();
     frmLog = log.get();
     frmSettings = settings.get();
     setProgressSink(progress.get());

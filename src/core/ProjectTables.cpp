@@ -19,6 +19,14 @@ QString trimmedRight(const QString &text)
     return text.left(end);
 }
 
+// A project on read-only media is still shown: its tables then open for reading only.
+bool openExistingTable(DbfTable &table, const QString &path)
+{
+    if (table.open(path, DbfTable::Mode::ReadWrite))
+        return true;
+    return !QFileInfo(path).isWritable() && table.open(path, DbfTable::Mode::ReadOnly);
+}
+
 } // namespace
 
 QString projectFilePath(const QString &folder, const QString &fileName)
@@ -44,8 +52,7 @@ bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTab
 bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema)
 {
     const QString path = projectFilePath(folder, schema.fileName);
-    const bool ok = QFileInfo::exists(path) ? table.open(path, DbfTable::Mode::ReadWrite)
-                                            : createProjectTable(table, folder, schema);
+    const bool ok = QFileInfo::exists(path) ? openExistingTable(table, path) : createProjectTable(table, folder, schema);
     if (!ok) {
         table.close();
         showMessage(QStringLiteral("Неможе да бъде отворен файл ") + schema.fileName);

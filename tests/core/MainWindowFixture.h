@@ -67,6 +67,7 @@ protected:
         recordedMessages().clear();
         recordedMessages().answer = UserMessages::Answer::Ok;
         memoryMessageLog().clear();
+        memoryMessageLog().shownCount = 0;
         formRegistry() = FormRegistry{};
         formRegistry().endProgram = [this] { ++endProgramCalls; };
         QCoreApplication::setApplicationName(QStringLiteral("QTA View"));

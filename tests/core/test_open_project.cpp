@@ -150,16 +150,28 @@ TEST_F(OpenProjectTest, ReadOnlyProjectOpensWithoutTheAccessStamp)
     frmOpenProject->OpenProject(folder, true);
     frmOpenProject->CloseProject();
     const QByteArray before = TestDir::read(folder + QStringLiteral("/project.ini"));
-    QFile::setPermissions(folder + QStringLiteral("/project.ini"), QFileDevice::ReadOwner);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    const auto setWritable = [&](bool writable) {
+        const QFileDevice::Permissions read = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        for (const QString &file : files)
+            QFile::setPermissions(folder + QLatin1Char('/') + file,
+                                  writable ? QFileDevice::ReadOwner | QFileDevice::WriteOwner : QFileDevice::ReadOwner);
+        QFile::setPermissions(folder, writable ? read | QFileDevice::WriteOwner : read);
+    };
+    setWritable(false);
     QFile probe(folder + QStringLiteral("/project.ini"));
-    if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        setWritable(true);
         GTEST_SKIP() << "permissions are not enforced for this user";
+    }
 
     frmOpenProject->OpenProject(folder, false);
-    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+    EXPECT_TRUE(recordedMessages().texts().isEmpty()) << recordedMessages().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(appState().ProjectOpen);
+    EXPECT_TRUE(imotiTable().isReadOnly());
     EXPECT_EQ(TestDir::read(folder + QStringLiteral("/project.ini")), before);
-    QFile::setPermissions(folder + QStringLiteral("/project.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    frmOpenProject->CloseProject();
+    setWritable(true);
 }
 
 TEST_F(OpenProjectTest, DialogShowsTheTextsOfTheSelectedFolder)

@@ -17,6 +17,7 @@
 #include "core/SideNomenclatures.h"
 #include "core/TaxTables.h"
 #include "core/forms/TfrmSettings.h"
+#include "core/forms/TfrmZem.h"
 #include "core/yrdSysUtils.h"
 
 #include <QApplication>
@@ -418,6 +419,7 @@ void TfrmMain::N11Click()
 
 void TfrmMain::N30Click()
 {
+    showModalForm(frmZem);
 }
 
 void TfrmMain::showDataManagerPage(int page)

@@ -5,6 +5,7 @@
 
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
+#include "core/forms/TfrmZem.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -41,7 +42,6 @@ const DataManagerPage kDataManagerPages[] = {
      "LabelNotes", "Label45", "DBGridPodotdNotes", "FilenameEditNotes", "Image2"},
 };
 
-const char *const kZemHiddenItems[] = {"Menu_CheckZem", "Menu_UpdateZem", "Menu_ToolsZem", "N6", "N7", "N9"};
 // clang-format on
 
 QWidget *child(const QWidget *form, const QString &name)
@@ -92,23 +92,6 @@ void configureDataManager(QWidget *manager)
             makeReadOnly(grid);
         }
     }
-}
-
-void configureZem(QWidget *zem)
-{
-    if (!zem)
-        return;
-    if (auto *pages = zem->findChild<QTabWidget *>()) {
-        for (int i = 1; i <= 2 && i < pages->count(); ++i)
-            pages->setTabVisible(i, false);
-    }
-    for (const char *name : kZemHiddenItems) {
-        if (auto *item = zem->findChild<QAction *>(QString::fromUtf8(name)))
-            item->setVisible(false);
-    }
-    if (QWidget *navigator = child(zem, QStringLiteral("DBNavigator1")))
-        navigator->hide();
-    makeReadOnly(child(zem, QStringLiteral("DBGridEhZEM")));
 }
 
 // The menu items of a form: those of its menu bars and of every menu it holds, pop-up
@@ -171,5 +154,6 @@ void TfrmMain::ConfigureViewerMode()
 {
     if (QWidget *manager = formRegistry().frmDataManager)
         configureDataManager(manager);
-    configureZem(nullptr);
+    if (frmZem)
+        frmZem->ConfigureViewerMode();
 }

@@ -9,6 +9,7 @@
 #include "core/GlobalVars.h"
 #include "core/Imoti.h"
 #include "core/SortPercents.h"
+#include "core/Zemlishta.h"
 #include "core/yrdSysUtils.h"
 #include "core/OldPodotd.h"
 #include "core/PodotdNotes.h"
@@ -225,6 +226,11 @@ bool TfrmOpenProject::openProjectTables(const QString &folder, bool silent)
             forms.endProgram();
         return false;
     }
+    if (!OpenZemTable(folder)) {
+        showMessage(QStringLiteral("Неможе да бъде инициализиранa таблица ЗЕМЛИЩА! Възтановете файла и опитайте отново."));
+        CloseProject();
+        return false;
+    }
     if (!QFileInfo(findFileNoCase(folder, QStringLiteral("sort.dbf"))).isFile() && !CopySortTable(folder)) {
         showError(QStringLiteral("Възникна грешка при опит за създаване на стандартните проценти за сортиментиране! "
                                  "Рестартирайте програмата и опитайте отново."),
@@ -256,6 +262,7 @@ void TfrmOpenProject::CloseProject()
     FreeSortTable();
     if (formRegistry().closeEditTables)
         formRegistry().closeEditTables();
+    CloseZemTable();
 
     state.ProjectOpen = false;
     state.ProjectTitle.clear();

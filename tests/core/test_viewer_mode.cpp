@@ -1,0 +1,93 @@
+#include "MainWindowFixture.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// A description form as far as the viewing configuration sees it: tagged menus, a
+// pop-up menu, fields with their handlers and the two grids.
+class FakeEditForm : public QMainWindow {
+public:
+    FakeEditForm()
+    {
+        QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+        setControlTag(file->menuAction(), 1);
+        print = file->addAction(QStringLiteral("Печат"));
+        setControlTag(print, 1);
+        QMenu *editing = menuBar()->addMenu(QStringLiteral("Редакция"));
+        copy = editing->addAction(QStringLiteral("Копиране"));
+        auto *popup = new QMenu(this);
+        popup->setObjectName(QStringLiteral("ppmRowsSS"));
+        rowCommand = popup->addAction(QStringLiteral("Изтрий ред"));
+        auto *deleteRow = new QAction(this);
+        deleteRow->setObjectName(QStringLiteral("Imoti_DeleteRecord"));
+
+        auto *central = new QWidget(this);
+        for (const char *name : {"editOTD", "editPOD", "editAREA"}) {
+            auto *field = new QLineEdit(central);
+            field->setObjectName(QString::fromUtf8(name));
+            connect(field, &QLineEdit::textChanged, this, [this] { ++changes; });
+            connect(field, &QLineEdit::editingFinished, this, [this] { ++exits; });
+        }
+        auto *grid = new QTableView(central);
+        grid->setObjectName(QStringLiteral("ImotiGrid"));
+        setCentralWidget(central);
+    }
+
+    QLineEdit *field(const char *name) { return findChild<QLineEdit *>(QString::fromUtf8(name)); }
+
+    QAction *print, *copy, *rowCommand;
+    int changes = 0;
+    int exits = 0;
+};
+
+class ViewerModeTest : public MainWindowTest {};
+
+TEST_F(ViewerModeTest, DescriptionFormKeepsOnlyViewingCommandsAndTheKeyFields)
+{
+    FakeEditForm edit;
+    formRegistry().frmEdit = &edit;
+    int currentOtdel = -1;
+    formRegistry().setEditCurrentOtdel = [&](int n) { currentOtdel = n; };
+    start();
+
+    EXPECT_EQ(currentOtdel, 0);
+    EXPECT_TRUE(edit.print->isVisible());
+    EXPECT_TRUE(edit.print->isEnabled());
+    EXPECT_FALSE(edit.copy->isVisible());
+    EXPECT_FALSE(edit.rowCommand->isVisible());
+    EXPECT_FALSE(edit.findChild<QAction *>(QStringLiteral("Imoti_DeleteRecord"))->isEnabled());
+    EXPECT_EQ(edit.findChild<QTableView *>(QStringLiteral("ImotiGrid"))->editTriggers(),
+              QAbstractItemView::NoEditTriggers);
+
+    EXPECT_TRUE(edit.field("editAREA")->isReadOnly());
+    edit.field("editAREA")->setText(QStringLiteral("12"));
+    EXPECT_EQ(edit.changes, 0);
+    for (const char *name : {"editOTD", "editPOD"}) {
+        EXPECT_FALSE(edit.field(name)->isReadOnly()) << name;
+        edit.field(name)->setText(QStringLiteral("5"));
+    }
+    EXPECT_EQ(edit.changes, 2);
+}
+
+TEST_F(ViewerModeTest, CompartmentListOpensBesideTheMainWindow)
+{
+    QWidget list;
+    list.resize(200, 100);
+    formRegistry().frmOtdeliMap = &list;
+    start();
+    main->setGeometry(100, 80, 500, 300);
+    frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Списък")), false);
+
+    item("N11")->trigger();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_EQ(list.height(), main->height());
+    EXPECT_EQ(list.x(), main->frameGeometry().right() + 1);
+    EXPECT_EQ(controlTag(&list), 1);
+}
+
+} // namespace
