@@ -4,9 +4,12 @@
 #include "core/PodotdelRec.h"
 #include "core/Reporting.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 namespace {
+
+constexpr qint64 kEventInterval = 20; // milliseconds
 
 QString hectares(qint64 tenths)
 {
@@ -80,6 +83,15 @@ bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QStr
     progress.reset();
     progress.start(QStringLiteral("Информация за проекта..."), QString(), last);
     progress.showWindow();
+    // Pending window messages go through often enough to keep the windows painted and
+    // responsive, but not for every one of tens of thousands of records.
+    QElapsedTimer sinceEvents;
+    const auto letEventsThrough = [&] {
+        if (sinceEvents.isValid() && sinceEvents.elapsed() < kEventInterval)
+            return;
+        progress.processEvents();
+        sinceEvents.start();
+    };
     QList<TPodotdelRec> records;
     for (const OtdelFileEntry &file : listOtdelFiles(projectDir)) {
         if (file.otdel > last)
@@ -95,10 +107,10 @@ bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QStr
             progress.setProgressText(QStringLiteral("отдел %1").arg(file.otdel));
         for (const TPodotdelRec &record : std::as_const(records)) {
             summary.addRecord(record);
-            progress.processEvents();
+            letEventsThrough();
         }
         progress.setProgress(file.otdel);
-        progress.processEvents();
+        letEventsThrough();
     }
     progress.closeWindow();
     return true;

@@ -1,0 +1,154 @@
+// Start-up of the main window over the sample program tables, and opening the demo
+// project of 50,000 subcompartments with its summary, through the real windows.
+
+#include "core/Reporting.h"
+#include "core/forms/TfrmLog.h"
+#include "core/forms/TfrmMain.h"
+#include "core/forms/TfrmOpenProject.h"
+#include "core/forms/TfrmProgress.h"
+#include "core/forms/TfrmSettings.h"
+#include "data/tools/DemoProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QStringList kProgramTables = {QStringLiteral("names.dbf"),   QStringLiteral("naturazones.dbf"),
+                                    QStringLiteral("nom_obs.dbf"), QStringLiteral("nom_nas.dbf"),
+                                    QStringLiteral("prosites.dbf"), QStringLiteral("sort.dbf")};
+
+// A program folder of its own, so that opening a project writes no "settings.ini" into
+// the build's program folder.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder()
+    {
+        for (const QString &name : kProgramTables)
+            QFile::copy(QStringLiteral(QTA_PROGRAM_DIR "/") + name, dir.filePath(name));
+        QFile settings(dir.filePath(QStringLiteral("settings.ini")));
+        settings.open(QIODevice::WriteOnly);
+    }
+};
+
+struct Windows {
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TfrmOpenProject> openProject;
+    std::unique_ptr<TfrmProgress> progress;
+    std::unique_ptr<TfrmLog> log;
+    std::unique_ptr<TfrmSettings> settings;
+
+    bool start(const QString &programDir)
+    {
+        main = std::make_unique<TfrmMain>(programDir, QStringList());
+        if (!main->FormCreate())
+            return false;
+        openProject = std::make_unique<TfrmOpenProject>(main.get());
+        progress = std::make_unique<TfrmProgress>(main.get());
+        log = std::make_unique<TfrmLog>(main.get());
+        settings = std::make_unique<TfrmSettings>(main.get());
+        frmProgress = progress.get();
+        frmLog = log.get();
+        frmSettings = settings.get();
+        setProgressSink(progress.get());
+        setMessageLog(log.get());
+        main->show();
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    ~Windows()
+    {
+        if (frmOpenProject)
+            frmOpenProject->CloseProject();
+        setProgressSink(nullptr);
+        setMessageLog(nullptr);
+        frmSettings = nullptr;
+        frmLog = nullptr;
+        frmProgress = nullptr;
+    }
+};
+
+void BM_StartUp(benchmark::State &state)
+{
+    ProgramFolder program;
+    for (auto _ : state) {
+        Windows windows;
+        if (!windows.start(program.dir.path()))
+            state.SkipWithError("a loader failed");
+    }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+struct DemoFixture {
+    ProgramFolder program;
+    QTemporaryDir projects;
+    QString folder;
+    bool ready = false;
+
+    DemoFixture()
+    {
+        folder = projects.filePath(QStringLiteral("demo"));
+        QString error;
+        ready = writeDemoProject({folder, 1, kMaxDemoSize}, program.dir.path(), error);
+        if (!ready)
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+    }
+};
+
+DemoFixture &demo()
+{
+    static DemoFixture fixture;
+    return fixture;
+}
+
+void BM_OpenDemoProject(benchmark::State &state)
+{
+    DemoFixture &fixture = demo();
+    Windows windows;
+    if (!fixture.ready || !windows.start(fixture.program.dir.path())) {
+        state.SkipWithError("no demo project");
+        return;
+    }
+    for (auto _ : state) {
+        frmOpenProject->CloseProject();
+        frmOpenProject->OpenProject(fixture.folder, false);
+    }
+}
+BENCHMARK(BM_OpenDemoProject)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectSummaryOfDemo(benchmark::State &state)
+{
+    DemoFixture &fixture = demo();
+    Windows windows;
+    if (!fixture.ready || !windows.start(fixture.program.dir.path())) {
+        state.SkipWithError("no demo project");
+        return;
+    }
+    frmOpenProject->OpenProject(fixture.folder, false);
+    for (auto _ : state) {
+        windows.main->ProjectInfo(fixture.folder);
+        frmLog->hide();
+    }
+}
+BENCHMARK(BM_ProjectSummaryOfDemo)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
