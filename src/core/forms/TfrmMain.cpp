@@ -140,6 +140,8 @@ TfrmMain::TfrmMain(const QString &programDir, const QStringList &arguments, QWid
     status->addWidget(statusText_, 1);
     setStatusBar(status);
     connectCommands();
+    // A menu and button bar: as wide as its buttons and no taller than it needs.
+    resize(sizeHint().width(), minimumSizeHint().height());
 }
 
 TfrmMain::~TfrmMain()
