@@ -140,6 +140,22 @@ TEST_F(ProjectInfoTest, SummaryOfASmallProjectInTheMessageWindow)
     EXPECT_TRUE(main->menuBar()->isEnabled());
 }
 
+TEST_F(ProjectInfoTest, ReadOnlyDataFilesAreSummedAndLeftAlone)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Само четене"));
+    writeCompartment(folder, 7, {record(7, 33, 1, 2)});
+    frmOpenProject->OpenProject(folder, false);
+    const QString path = OtdelFilePath(folder, 7);
+    const QByteArray before = TestDir::read(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    item("N4")->trigger();
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+    EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Обща площ: 3.3 ха")));
+    EXPECT_EQ(TestDir::read(path), before);
+}
+
 TEST_F(ProjectInfoTest, UnreadableDataFileStopsTheSummary)
 {
     start();

@@ -338,6 +338,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     FormClose();
     QMainWindow::closeEvent(event);
+    // The program ends with its main window, whatever other windows are still open.
+    QCoreApplication::quit();
 }
 
 void TfrmMain::FormClose()
