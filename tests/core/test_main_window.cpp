@@ -253,3 +253,20 @@ TEST_F(StartUpTest, SummaryCannotBeStartedTwiceAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+class SettingsFileTest : public MainWindowTest {};
+
+TEST_F(SettingsFileTest, SettingsFileIsFoundWhateverItsLetterCase)
+{
+    const QString folder = makeProject(projects, QStringLiteral("Главни"));
+    rememberLastProject(folder, true);
+    ASSERT_TRUE(QFile::rename(settingsPath(), programDir + QStringLiteral("/SETTINGS.INI")));
+    start();
+    EXPECT_EQ(appState().SettingsPath, programDir + QStringLiteral("/SETTINGS.INI"));
+    EXPECT_EQ(appState().ProjectDir, folder);
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+}
+
+} // namespace

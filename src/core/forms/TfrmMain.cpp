@@ -19,6 +19,7 @@
 #include "core/forms/TfrmSettings.h"
 #include "core/forms/TfrmZem.h"
 #include "core/yrdSysUtils.h"
+#include "platform/FileNames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -300,7 +301,8 @@ void TfrmMain::FormShow()
         forms.setEditCurrentOtdel(0);
     AppState &state = appState();
     state.ExeDir = programDir_;
-    state.SettingsPath = programDir_ + QStringLiteral("/settings.ini");
+    // A program folder copied from Windows may spell it "Settings.ini".
+    state.SettingsPath = findFileNoCase(programDir_, QStringLiteral("settings.ini"));
     EnableProjectMenus(false);
     ConfigureViewerMode();
     EditMenuControl(false);

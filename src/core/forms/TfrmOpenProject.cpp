@@ -190,7 +190,6 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
 
 bool TfrmOpenProject::openProjectTables(const QString &folder, bool silent)
 {
-    (void)silent;
     FormRegistry &forms = formRegistry();
 
     if (!OpenImotiTable(folder)) {
