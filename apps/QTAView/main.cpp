@@ -37,11 +37,6 @@ int main(int argc, char *argv[])
     setUserMessages(&messageBoxes);
 
     FormRegistry &forms = formRegistry();
-    // Queued, so that a failure met while the main window is first shown ends the
-    // program as soon as its loop runs.
-    forms.endProgram = [] {
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    };
 
     // The forms, created once in this order and kept until the program ends.
     auto main = std::make_unique<TfrmMain>(QCoreApplication::applicationDirPath(), app.arguments().mid(1));

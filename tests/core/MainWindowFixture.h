@@ -69,7 +69,6 @@ protected:
         memoryMessageLog().clear();
         memoryMessageLog().shownCount = 0;
         formRegistry() = FormRegistry{};
-        formRegistry().endProgram = [this] { ++endProgramCalls; };
         QCoreApplication::setApplicationName(QStringLiteral("QTA View"));
         programDir = program.path();
         copyProgramTables(programDir);
@@ -133,7 +132,6 @@ protected:
     TestDir program;
     TestDir projects;
     QString programDir;
-    int endProgramCalls = 0;
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmOpenProject> openProject;
     std::unique_ptr<TfrmSettings> settings;

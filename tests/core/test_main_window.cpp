@@ -96,7 +96,6 @@ TEST_F(MainWindowStart, ProjectFolderThatVanishedIsClosed)
     ASSERT_EQ(recordedMessages().texts().size(), 1);
     EXPECT_EQ(recordedMessages().texts().first(), QStringLiteral("Неможе да бъде намеренa директория ") + folder);
     EXPECT_FALSE(appState().ProjectOpen);
-    EXPECT_EQ(endProgramCalls, 0);
     EXPECT_TRUE(main->isVisible());
 
     // Any other command of the project finds the same.
@@ -198,7 +197,6 @@ TEST_F(StartUpTest, AutomaticLoadingClosesAProjectWithDamagedNotes)
     rememberLastProject(last, true);
     start();
     EXPECT_FALSE(appState().ProjectOpen);
-    EXPECT_EQ(endProgramCalls, 0);
     EXPECT_TRUE(recordedMessages().texts().contains(QStringLiteral(
         "Неможе да бъде инициализиранa таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ! Възтановете файла и опитайте отново.")));
     EXPECT_TRUE(main->isVisible());

@@ -128,18 +128,16 @@ TEST_F(OpenProjectTest, DamagedNotesTable)
     const QString message = QStringLiteral(
         "Неможе да бъде инициализиранa таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ! Възтановете файла и опитайте отново.");
 
-    // Chosen by the user: the program ends.
-    frmOpenProject->OpenProject(folder, false);
-    EXPECT_TRUE(recordedMessages().texts().contains(message));
-    EXPECT_EQ(endProgramCalls, 1);
-
-    // At automatic loading the project is closed and the program goes on.
-    recordedMessages().clear();
-    frmOpenProject->OpenProject(folder, true);
-    EXPECT_TRUE(recordedMessages().texts().contains(message));
-    EXPECT_EQ(endProgramCalls, 1);
-    EXPECT_FALSE(appState().ProjectOpen);
-    EXPECT_EQ(main->windowTitle(), main->CaptionBase());
+    // Chosen by the user or loaded automatically: the project is closed, the program goes on.
+    for (bool automatic : {false, true}) {
+        recordedMessages().clear();
+        frmOpenProject->OpenProject(folder, automatic);
+        EXPECT_TRUE(recordedMessages().texts().contains(message)) << automatic;
+        EXPECT_FALSE(appState().ProjectOpen) << automatic;
+        EXPECT_FALSE(imotiTable().isOpen()) << automatic;
+        EXPECT_TRUE(main->isVisible()) << automatic;
+        EXPECT_EQ(main->windowTitle(), main->CaptionBase()) << automatic;
+    }
 }
 
 TEST_F(OpenProjectTest, ReadOnlyProjectOpensWithoutTheAccessStamp)

@@ -35,9 +35,6 @@ struct FormRegistry {
     std::function<void()> applyPrintSettings;
     // QRM_INFO.WordWrap := NotesRowsJoin.
     std::function<void()> applyNotesWordWrap;
-    // Ends the program after a failure that leaves it unusable; the main installs a
-    // quit of the application, tests record the call.
-    std::function<void()> endProgram;
 };
 
 FormRegistry &formRegistry();

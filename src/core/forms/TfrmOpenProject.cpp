@@ -174,7 +174,7 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     // A project on read-only media opens all the same; only the stamp is lost.
     writeProjectAccessTime(folder, QDateTime::currentDateTime());
 
-    if (!openProjectTables(state.ProjectDir, silent))
+    if (!openProjectTables(state.ProjectDir))
         return;
 
     IniFile settings(settingsPath());
@@ -188,7 +188,7 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     main_->showProjectFolder(state.ProjectDir);
 }
 
-bool TfrmOpenProject::openProjectTables(const QString &folder, bool silent)
+bool TfrmOpenProject::openProjectTables(const QString &folder)
 {
     FormRegistry &forms = formRegistry();
 
@@ -218,11 +218,9 @@ bool TfrmOpenProject::openProjectTables(const QString &folder, bool silent)
     if (!OpenPodotdNotesTable(folder)) {
         showMessage(QStringLiteral(
             "Неможе да бъде инициализиранa таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ! Възтановете файла и опитайте отново."));
-        // At start a damaged notes table would end every start; there the project is
-        // closed instead, so that the program can be used and the table mended.
+        // The project is closed and the program goes on, so that the table can be
+        // mended; ending the program would end every start that loads this project.
         CloseProject();
-        if (!silent && forms.endProgram)
-            forms.endProgram();
         return false;
     }
     if (!OpenZemTable(folder)) {

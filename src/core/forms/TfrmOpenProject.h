@@ -42,7 +42,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool openProjectTables(const QString &folder, bool silent);
+    bool openProjectTables(const QString &folder);
     void FormShow();
     void DriveComboBox1Change();
     void DirectoryListBox1Change();
