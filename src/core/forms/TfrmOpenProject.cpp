@@ -1,6 +1,7 @@
 #include "core/forms/TfrmOpenProject.h"
 
 #include "core/AppState.h"
+#include "core/Help.h"
 #include "core/ProjectIni.h"
 #include "core/UserMessages.h"
 #include "core/forms/ControlTag.h"
@@ -27,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -361,6 +363,15 @@ void TfrmOpenProject::RecentProjectClick(QAction *item)
     const QString folder = recent_.entries().at(entry).folder;
     CloseProject();
     OpenProject(folder, false);
+}
+
+void TfrmOpenProject::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowHelpContext(1007, this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmOpenProject::showEvent(QShowEvent *event)

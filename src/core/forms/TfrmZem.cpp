@@ -1,3 +1,4 @@
+#include "core/Help.h"
 #include "core/forms/TfrmZem.h"
 
 #include "core/AppState.h"
@@ -433,6 +434,13 @@ void TfrmZem::keyPressEvent(QKeyEvent *event)
     // Escape closes through the closing checks, as the window's close button does.
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        static constexpr int kPageContexts[] = {1076, 1079, 1078};
+        const int page = PageControl1->currentIndex();
+        if (page >= 0 && page < 3)
+            ShowHelpContext(kPageContexts[page], this);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,0 +1,84 @@
+#include "MainWindowFixture.h"
+
+#include "core/AppState.h"
+#include "core/UserMessages.h"
+#include "core/forms/TfrmOpenProject.h"
+#include "core/forms/TfrmZem.h"
+#include "platform/HelpViewer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shownPage()
+{
+    QWidget *help = helpWindow();
+    if (!help || !help->isVisible())
+        return {};
+    return QFileInfo(help->findChild<QTextBrowser *>(QStringLiteral("HelpBrowser"))->source().toLocalFile()).fileName();
+}
+
+class HelpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        recordedMessages().clear();
+        previousExeDir = appState().ExeDir;
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+    }
+    void TearDown() override
+    {
+        if (helpWindow())
+            delete helpWindow();
+        appState().ExeDir = previousExeDir;
+    }
+    QString previousExeDir;
+};
+
+} // namespace
+
+TEST_F(HelpTest, F1OnTheLandAreaWindowOpensThePageOfItsTab)
+{
+    TfrmZem form;
+    form.show();
+    const struct {
+        int page;
+        const char *file;
+    } cases[] = {{0, "1076.html"}, {1, "1079.html"}, {2, "1078.html"}};
+    for (const auto &c : cases) {
+        form.PageControl1->setCurrentIndex(c.page);
+        QTest::keyClick(&form, Qt::Key_F1);
+        EXPECT_EQ(shownPage(), QString::fromLatin1(c.file)) << c.page;
+    }
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+}
+
+TEST_F(HelpTest, AMissingPageIsReportedAsAMissingFile)
+{
+    TestDir empty;
+    appState().ExeDir = empty.path();
+    TfrmZem form;
+    form.show();
+    QTest::keyClick(&form, Qt::Key_F1);
+    EXPECT_EQ(shownPage(), QString());
+    ASSERT_EQ(recordedMessages().texts().size(), 1);
+    EXPECT_EQ(recordedMessages().texts().first(),
+              QStringLiteral("Липсва файл ") + QDir::toNativeSeparators(empty.path() + QStringLiteral("/help/1076.html")));
+}
+
+class OpenProjectHelpTest : public MainWindowTest {};
+
+TEST_F(OpenProjectHelpTest, F1OnTheOpenProjectDialog)
+{
+    start();
+    appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+    frmOpenProject->show();
+    QTest::keyClick(frmOpenProject, Qt::Key_F1);
+    EXPECT_EQ(shownPage(), QStringLiteral("1007.html"));
+    delete helpWindow();
+}
