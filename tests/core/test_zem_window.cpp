@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +60,13 @@ protected:
         }
     }
 
+    // Selects one cell whatever modifier keys an earlier key click left behind.
+    void selectCell(int row, int column)
+    {
+        QTableView *grid = form->DBGridEhZEM;
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, column), QItemSelectionModel::ClearAndSelect);
+    }
+
     void showForm()
     {
         form = std::make_unique<TfrmZem>();
@@ -101,6 +110,93 @@ TEST_F(ZemWindow, CodeColumnTakesDigitsAndClearsANumberOutOfRange)
     EXPECT_EQ(cell(0, 0), QString());
     EXPECT_EQ(recordedMessages().texts(), QStringList{"Въведете стойност от 1 до 254"});
     EXPECT_TRUE(form->zemListChanged());
+}
+
+TEST_F(ZemWindow, ADroppedKeyStillClearsACodeOutOfRange)
+{
+    addZem("300", "02676", "гр. БАНСКО");
+    showForm();
+    typeInCell(0, 0, QStringLiteral("x"), false);
+    EXPECT_TRUE(zemTable().row(zemTable().liveRecords()[0]).isBlank(u"ZEMID"));
+    EXPECT_EQ(recordedMessages().texts(), QStringList{"Въведете стойност от 1 до 254"});
+    EXPECT_EQ(form->DBGridEhZEM->indexWidget(form->DBGridEhZEM->currentIndex()), nullptr) << "the key opened no editor";
+}
+
+TEST_F(ZemWindow, ColumnsShareTheGridWidthThirtyThirtyHundred)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    showForm();
+    form->resize(700, 400);
+    QCoreApplication::processEvents();
+    const QHeaderView *header = form->DBGridEhZEM->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), header->sectionSize(1));
+    EXPECT_NEAR(double(header->sectionSize(2)) / header->sectionSize(0), 100.0 / 30.0, 0.1);
+}
+
+TEST_F(ZemWindow, GridCellsCutCopyPasteDeleteAndSelectAll)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    addZem("2", "02676", "гр. БАНСКО");
+    showForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTableView *grid = form->DBGridEhZEM;
+    grid->setFocus();
+    QStringList menu;
+    for (QAction *action : grid->actions())
+        menu.append(action->text());
+    EXPECT_EQ(menu, (QStringList{"Изрежи", "Копирай", "Постави", "Изтрий", "Избери всичко"}));
+    EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    const QAbstractItemModel *model = grid->model();
+    grid->selectionModel()->select(QItemSelection(model->index(0, 1), model->index(1, 2)), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("65231\tгр. САМОКОВ\r\n02676\tгр. БАНСКО"));
+
+    // Pasted from the top left selected cell on; a text that is no number is refused
+    // by the code column.
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\t00151\r\nабв\tx\r\n"));
+    selectCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("7"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("00151"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("x"));
+    EXPECT_EQ(zemTable().rowCount(), 2) << "no row added";
+    EXPECT_TRUE(form->zemListChanged());
+
+    selectCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("гр. БАНСКО"));
+    EXPECT_EQ(cell(1, 2), QString());
+
+    selectCell(1, 0);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(zemTable().row(zemTable().liveRecords()[1]).isBlank(u"ZEMID"));
+
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 6);
+}
+
+TEST_F(ZemWindow, ReadOnlyGridOnlyCopies)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    appState().ReadOnlyMode = true;
+    showForm();
+    form->ConfigureViewerMode();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTableView *grid = form->DBGridEhZEM;
+    grid->setFocus();
+    selectCell(0, 2);
+    QGuiApplication::clipboard()->setText(QStringLiteral("нов"));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 2), QStringLiteral("гр. САМОКОВ"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("нов"));
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("гр. САМОКОВ"));
 }
 
 TEST_F(ZemWindow, EnterInTheEknmColumnNamesTheSettlement)
@@ -252,8 +348,13 @@ TEST_F(ZemWindow, NavigatorAddsAndDeletesRows)
     EXPECT_EQ(form->StatusBar1->currentMessage(), QStringLiteral("Записи: 2"));
     EXPECT_TRUE(form->zemListChanged());
 
-    recordedMessages().answer = RecordingMessages::Answer::Yes;
+    recordedMessages().answer = RecordingMessages::Answer::No;
     form->DBGridEhZEM->setCurrentIndex(form->DBGridEhZEM->model()->index(0, 0));
+    QTest::mouseClick(form->DBNavigator1->findChild<QToolButton *>("nbDelete"), Qt::LeftButton);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{"Изтриване на записа?"});
+    EXPECT_EQ(zemTable().rowCount(), 2);
+
+    recordedMessages().answer = RecordingMessages::Answer::Yes;
     QTest::mouseClick(form->DBNavigator1->findChild<QToolButton *>("nbDelete"), Qt::LeftButton);
     EXPECT_EQ(zemTable().rowCount(), 1);
 }

@@ -8,6 +8,7 @@
 #include "core/UserMessages.h"
 #include "core/ZemNamesImport.h"
 #include "core/Zemlishta.h"
+#include "core/forms/GridEditActions.h"
 #include "core/forms/GridPrint.h"
 #include "core/forms/GridViewClipboard.h"
 #include "platform/GridExport.h"
@@ -175,10 +176,9 @@ QWidget *TfrmZem::buildListPage()
     DBGridEhZEM->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                                  | QAbstractItemView::EditKeyPressed);
     DBGridEhZEM->installEventFilter(this);
-    // Titled 30, 30 and 100 wide, the grid fitting them to its width.
-    DBGridEhZEM->horizontalHeader()->resizeSection(0, 60);
-    DBGridEhZEM->horizontalHeader()->resizeSection(1, 60);
+    DBGridEhZEM->viewport()->installEventFilter(this);
     DBGridEhZEM->horizontalHeader()->setStretchLastSection(true);
+    gridActions_ = new GridEditActions(DBGridEhZEM);
     layout->addWidget(DBGridEhZEM);
     layout->addWidget(buildNavigator());
     StatusBar1 = new QStatusBar(page);
@@ -211,11 +211,11 @@ QWidget *TfrmZem::buildNavigator()
         std::function<void()> click;
     };
     const Button buttons[] = {
-        {"nbFirst", "|<", "First record", moveTo([](int, int) { return 0; })},
-        {"nbPrior", "<", "Prior record", moveTo([](int row, int) { return row - 1; })},
-        {"nbNext", ">", "Next record", moveTo([](int row, int) { return row + 1; })},
-        {"nbLast", ">|", "Last record", moveTo([](int, int count) { return count - 1; })},
-        {"nbInsert", "+", "Insert record",
+        {"nbFirst", "|<", "Начало", moveTo([](int, int) { return 0; })},
+        {"nbPrior", "<", "Предишен", moveTo([](int row, int) { return row - 1; })},
+        {"nbNext", ">", "Следващ", moveTo([](int row, int) { return row + 1; })},
+        {"nbLast", ">|", "Последен", moveTo([](int, int count) { return count - 1; })},
+        {"nbInsert", "+", "Нов",
          [this] {
              if (!zemModel_->insertRows(zemModel_->rowCount(), 1))
                  return;
@@ -224,19 +224,19 @@ QWidget *TfrmZem::buildNavigator()
              DBGridEhZEM->setFocus();
              DBGridEhZEM->edit(cell);
          }},
-        {"nbDelete", "-", "Delete record",
+        {"nbDelete", "-", "Изтрии",
          [this] {
              const QModelIndex cell = DBGridEhZEM->currentIndex();
-             if (cell.isValid() && askYesNo(QStringLiteral("Delete record?"), windowTitle(), UserMessages::Icon::Question))
+             if (cell.isValid() && askYesNo(QStringLiteral("Изтриване на записа?"), windowTitle(), UserMessages::Icon::Question))
                  zemModel_->removeRows(cell.row(), 1);
          }},
-        {"nbRefresh", "↻", "Refresh data", [this] { TitleGrid(); }},
+        {"nbRefresh", "↻", "Обнови", [this] { TitleGrid(); }},
     };
     for (const Button &b : buttons) {
         auto *button = new QToolButton(DBNavigator1);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setText(QString::fromUtf8(b.text));
-        button->setToolTip(QString::fromLatin1(b.hint));
+        button->setToolTip(QString::fromUtf8(b.hint));
         connect(button, &QToolButton::clicked, this, b.click);
         layout->addWidget(button);
     }
@@ -355,6 +355,7 @@ void TfrmZem::ConfigureViewerMode()
     Menu_EditZem->menuAction()->setVisible(false);
     Menu_ToolsZem->menuAction()->setVisible(false);
     DBNavigator1->hide();
+    gridActions_->setEditable(false);
     zemModel_->setReadOnly(true);
     DBGridEhZEM->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
@@ -448,6 +449,8 @@ void TfrmZem::keyPressEvent(QKeyEvent *event)
 
 bool TfrmZem::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == DBGridEhZEM->viewport())
+        fitZemColumns();
     if (event->type() == QEvent::KeyPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
         const bool isGrid = watched == DBGridEhZEM;
@@ -473,10 +476,10 @@ bool TfrmZem::DBGridEhZEMKeyPress(QKeyEvent *event, QWidget *editor)
     const QString field = zemModel_->fieldName(cell.column());
     const bool numeric = field == QLatin1String("ZEMID") || field == QLatin1String("EKNM");
     const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
-    if (numeric && !digit && !enter && !backspace) {
+    // A dropped key still runs the range check of the code column below.
+    const bool dropped = numeric && !digit && !enter && !backspace;
+    if (dropped)
         QApplication::beep();
-        return true;
-    }
     if (enter && editor) {
         // The typed value is stored before Enter acts on it.
         Q_EMIT DBGridEhZEM->itemDelegate()->commitData(editor);
@@ -509,7 +512,15 @@ bool TfrmZem::DBGridEhZEMKeyPress(QKeyEvent *event, QWidget *editor)
         QApplication::beep();
         return true;
     }
-    return enter && editor;
+    return dropped || (enter && editor);
+}
+
+void TfrmZem::fitZemColumns()
+{
+    // The titles are 30, 30 and 100 wide; the grid fits them to its width.
+    const int width = DBGridEhZEM->viewport()->width();
+    DBGridEhZEM->horizontalHeader()->resizeSection(0, width * 30 / 160);
+    DBGridEhZEM->horizontalHeader()->resizeSection(1, width * 30 / 160);
 }
 
 void TfrmZem::ZemIdDuplicationCheck()

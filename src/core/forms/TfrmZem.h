@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class DbfGridModel;
+class GridEditActions;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -103,6 +104,7 @@ private:
     // Answers true when the key is dropped.
     bool DBGridEhZEMKeyPress(QKeyEvent *event, QWidget *editor);
     void showRecordCount();
+    void fitZemColumns();
     void rowEdited();
     void reportWriteFailure(const QString &message);
 
@@ -125,6 +127,7 @@ private:
 
     ZemStaging stagingAre_{ZemStaging::Source::Are};
     ZemStaging stagingCsv_{ZemStaging::Source::Csv};
+    GridEditActions *gridActions_ = nullptr;
     DbfGridModel *zemModel_ = nullptr;
     DbfGridModel *areModel_ = nullptr;
     DbfGridModel *csvModel_ = nullptr;
