@@ -53,6 +53,26 @@ TEST_F(MainWindowStart, WithoutProjectOnlyTheProjectAndHelpItemsWork)
     EXPECT_FALSE(item("N9")->isEnabled());
 }
 
+TEST_F(MainWindowStart, ButtonsCarryTheirCaptions)
+{
+    start();
+    const struct {
+        const char *button;
+        const char *caption;
+    } cases[] = {
+        {"btnEdit", "Таксационни описания"},
+        {"btnSearch", "Търсене на данни"},
+        {"btnPrint", "Печат на описания"},
+        {"RxSpeedButton2", "Информация\nза проекта"},
+    };
+    for (const auto &c : cases) {
+        const auto *button = main->findChild<QToolButton *>(QString::fromUtf8(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption)) << c.button;
+        EXPECT_TRUE(button->isVisible()) << c.button;
+    }
+}
+
 TEST_F(MainWindowStart, N20CaptionKeepsItsLatinLetter)
 {
     start();
@@ -95,8 +115,21 @@ TEST_F(MainWindowStart, ProjectFolderThatVanishedIsClosed)
     item("N4")->trigger();
     ASSERT_EQ(recordedMessages().texts().size(), 1);
     EXPECT_EQ(recordedMessages().texts().first(), QStringLiteral("Неможе да бъде намеренa директория ") + folder);
+    EXPECT_EQ(recordedMessages().entries.first().caption, QStringLiteral("Филтър"));
+    EXPECT_EQ(recordedMessages().entries.first().icon, UserMessages::Icon::Error);
     EXPECT_FALSE(appState().ProjectOpen);
     EXPECT_TRUE(main->isVisible());
+
+    // The summary's button reports it the same way.
+    ASSERT_EQ(makeProject(stick, QStringLiteral("Флашка")), folder);
+    frmOpenProject->OpenProject(folder, false);
+    ASSERT_TRUE(appState().ProjectOpen);
+    QDir(folder).removeRecursively();
+    recordedMessages().clear();
+    QTest::mouseClick(main->findChild<QToolButton *>(QStringLiteral("RxSpeedButton2")), Qt::LeftButton);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries.first().caption, QStringLiteral("Филтър"));
+    EXPECT_FALSE(appState().ProjectOpen);
 
     // Any other command of the project finds the same.
     frmOpenProject->OpenProject(makeProject(stick, QStringLiteral("Втора")), false);

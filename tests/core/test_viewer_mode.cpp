@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -33,6 +34,10 @@ public:
             connect(field, &QLineEdit::textChanged, this, [this] { ++changes; });
             connect(field, &QLineEdit::editingFinished, this, [this] { ++exits; });
         }
+        auto *combo = new QComboBox(central);
+        combo->setObjectName(QStringLiteral("cbKind"));
+        combo->setEditable(true);
+        connect(combo, &QComboBox::editTextChanged, this, [this] { ++comboEdits; });
         auto *grid = new QTableView(central);
         grid->setObjectName(QStringLiteral("ImotiGrid"));
         setCentralWidget(central);
@@ -43,6 +48,7 @@ public:
     QAction *print, *copy, *rowCommand;
     int changes = 0;
     int exits = 0;
+    int comboEdits = 0;
 };
 
 class ViewerModeTest : public MainWindowTest {};
@@ -72,6 +78,13 @@ TEST_F(ViewerModeTest, DescriptionFormKeepsOnlyViewingCommandsAndTheKeyFields)
         edit.field(name)->setText(QStringLiteral("5"));
     }
     EXPECT_EQ(edit.changes, 2);
+
+    // A combo box is no edit field: it keeps working.
+    auto *combo = edit.findChild<QComboBox *>(QStringLiteral("cbKind"));
+    EXPECT_FALSE(combo->lineEdit()->isReadOnly());
+    combo->lineEdit()->setText(QStringLiteral("бук"));
+    EXPECT_EQ(edit.comboEdits, 1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("бук"));
 }
 
 TEST_F(ViewerModeTest, CompartmentListOpensBesideTheMainWindow)

@@ -103,9 +103,9 @@ const MenuRow kMenuRows[] = {
 
 // The button bar; every button is enabled with the project, whatever it is.
 const ButtonRow kButtonRows[] = {
-    {"btnEdit",        "Таксационни\nописания",  true},
-    {"btnSearch",      "Търсене\nна данни",      true},
-    {"btnPrint",       "Печат на\nописания",     true},
+    {"btnEdit",        "Таксационни описания",   true},
+    {"btnSearch",      "Търсене на данни",       true},
+    {"btnPrint",       "Печат на описания",      true},
     {"RxSpeedButton2", "Информация\nза проекта", true},
     {"btnProjectInfo", "Информация\nза проекта", false},
     {"RxSpeedButton1", "Експорт\nописания",      false},
@@ -221,7 +221,7 @@ void TfrmMain::connectCommands()
         const char *item;
         void (TfrmMain::*command)();
     } projectCommands[] = {
-        {"N4", &TfrmMain::N4Click},   {"N53", &TfrmMain::N53Click}, {"N10", &TfrmMain::N10Click},
+        {"N53", &TfrmMain::N53Click}, {"N10", &TfrmMain::N10Click},
         {"N11", &TfrmMain::N11Click}, {"N30", &TfrmMain::N30Click}, {"N40", &TfrmMain::N40Click},
         {"N43", &TfrmMain::N43Click}, {"N44", &TfrmMain::N44Click}, {"N32", &TfrmMain::N32Click},
         {"N15", &TfrmMain::N15Click}, {"N19", &TfrmMain::N19Click}, {"N20", &TfrmMain::N20Click},
@@ -230,8 +230,10 @@ void TfrmMain::connectCommands()
     for (const auto &row : projectCommands)
         connect(action(row.item), &QAction::triggered, this, projectCommand(row.command));
 
-    connect(button("RxSpeedButton2"), &QToolButton::clicked, this, projectCommand(&TfrmMain::N4Click));
-    connect(button("btnProjectInfo"), &QToolButton::clicked, this, projectCommand(&TfrmMain::N4Click));
+    // The summary checks its folder itself and reports a vanished one under its own caption.
+    connect(action("N4"), &QAction::triggered, this, &TfrmMain::N4Click);
+    connect(button("RxSpeedButton2"), &QToolButton::clicked, this, &TfrmMain::N4Click);
+    connect(button("btnProjectInfo"), &QToolButton::clicked, this, &TfrmMain::N4Click);
     connect(button("btnEdit"), &QToolButton::clicked, this, projectCommand(&TfrmMain::N10Click));
     connect(button("btnSearch"), &QToolButton::clicked, this, projectCommand(&TfrmMain::N32Click));
     connect(button("btnPrint"), &QToolButton::clicked, this, projectCommand(&TfrmMain::N15Click));

@@ -8,7 +8,9 @@
 #include "core/forms/TfrmZem.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -135,6 +137,10 @@ void TfrmMain::EditEventControl()
     for (QLineEdit *field : edit->findChildren<QLineEdit *>()) {
         const QString name = field->objectName();
         if (name == QLatin1String("editOTD") || name == QLatin1String("editPOD"))
+            continue;
+        // Only plain edit fields: the edit inside a combo or spin box is part of that
+        // control, which keeps its own wiring.
+        if (qobject_cast<QComboBox *>(field->parent()) || qobject_cast<QAbstractSpinBox *>(field->parent()))
             continue;
         // Entry, change and exit handlers go; entering a field still shows its help.
         field->setReadOnly(true);
