@@ -33,8 +33,9 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
         const QStringView stem = QStringView(entry).left(dot);
         bool ok = false;
         const int otdel = stem.toInt(&ok);
-        // "05.yrd" is not the name the path rule gives compartment 5.
-        if (!ok || otdel / kOtdelsPerFolder != folder || stem != QString::number(otdel))
+        // "05.yrd" is not the name the path rule gives compartment 5; "-5.yrd" names no
+        // compartment at all and would index outside the folder's 40 slots.
+        if (!ok || otdel < 0 || otdel / kOtdelsPerFolder != folder || stem != QString::number(otdel))
             continue;
         present.set(size_t(otdel % kOtdelsPerFolder));
         if (names)

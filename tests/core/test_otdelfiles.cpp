@@ -79,6 +79,7 @@ TEST(OtdelFiles, ScannersFindDataOnlyIn5And9999)
     QDir(dir.path()).mkpath(QStringLiteral("100")); // folder without files
     dir.write(QStringLiteral("0/6.yrs"), QByteArray(500, 'x')); // companion file only
     dir.write(QStringLiteral("0/07.yrd"), recordBytes(7, 1));    // not a path-rule name
+    dir.write(QStringLiteral("0/-5.yrd"), recordBytes(5, 1));    // names no compartment
 
     EXPECT_EQ(GetFirstOtdel(dir.path()), 5);
     EXPECT_EQ(GetLastOtdel(dir.path()), 9999);
