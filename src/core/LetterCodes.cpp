@@ -83,11 +83,9 @@ QString ZSValueToText(int64_t value)
     if (value <= 0)
         return text;
     const QString digits = QString::number(value);
-    for (qsizetype i = 0; i < digits.size(); i += 2) {
-        const QChar c = CodeToLetter(uint8_t(digits.mid(i, 2).toInt()));
-        if (c.isNull())
-            break;
-        text.append(c);
-    }
+    // A pair without a character still takes its place (as QChar(0)): the cause
+    // positions that the matching reads count it.
+    for (qsizetype i = 0; i < digits.size(); i += 2)
+        text.append(CodeToLetter(uint8_t(digits.mid(i, 2).toInt())));
     return text;
 }

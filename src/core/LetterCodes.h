@@ -26,7 +26,8 @@ QChar CodeToLetter(uint8_t code);
 // the stored number would no longer give the text back.
 std::optional<int64_t> ZSTextToValue(const QString &text);
 
-// The text of a damage value. The digits are read two by two; the text ends before the
-// first pair (or odd last digit) that has no character, as the form shows it. Values
-// of 0 and below, which are no damage, give an empty text.
+// The text of a damage value. The digits are read two by two (an odd last digit on its
+// own); a pair that has no character gives QChar(0) in its place, so the text keeps its
+// length - an edit shows it only up to that character. Values of 0 and below, which
+// are no damage, give an empty text.
 QString ZSValueToText(int64_t value);

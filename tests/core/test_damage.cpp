@@ -71,13 +71,19 @@ TEST_F(DamageTest, TextsThatCannotBeStoredAreRefused)
         EXPECT_FALSE(ZSTextToValue(u(text)).has_value()) << QString::fromUtf16(text).toStdString();
 }
 
-TEST_F(DamageTest, ValuesNoTextMakesStopAtTheFirstUnknownPair)
+TEST_F(DamageTest, PairsWithoutACharacterKeepTheirPlace)
 {
+    const QChar none(0);
     EXPECT_EQ(ZSValueToText(0), QString());
     EXPECT_EQ(ZSValueToText(-194212), QString());
-    EXPECT_EQ(ZSValueToText(1942121), u(u"з2а"));  // odd digit left over
-    EXPECT_EQ(ZSValueToText(19990012), u(u"з"));    // 99 has no character
-    EXPECT_EQ(ZSValueToText(5), QString());
+    EXPECT_EQ(ZSValueToText(1942121), u(u"з2а") + none);              // odd digit left over
+    EXPECT_EQ(ZSValueToText(19990012), u(u"з") + none + none + u(u"а")); // 99 and 00 have none
+    EXPECT_EQ(ZSValueToText(5), QString(none));
+
+    // The cause positions count the characterless places: four characters, so the cause
+    // is the fourth.
+    EXPECT_FALSE(DamageCodeMatches(QChar(u'а'), 1942121));
+    EXPECT_TRUE(DamageCodeMatches(QChar(u'а'), 19990012));
 }
 
 TEST(NumberText, WholeTextMustBeANumber)
@@ -168,6 +174,9 @@ TEST_F(DamageTest, DamageTypeCodeOfTheCauseLetter)
     EXPECT_EQ(GetDamageTypeCode(valueOf(u"з2")), 32);
     EXPECT_EQ(GetDamageTypeCode(valueOf(u"/")), 0); // "/" is special only as typed text
     EXPECT_EQ(GetDamageTypeCode(0), 0);
+    // з2 and a character outside the table (stored as a lone 0): three characters, whose
+    // last cause has no entry.
+    EXPECT_EQ(GetDamageTypeCode(19420), 0);
 
     NameRecs = saved;
 }
