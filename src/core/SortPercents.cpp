@@ -2,7 +2,10 @@
 
 #include "core/NamesUtils.h"
 #include "core/Rounding.h"
+#include "core/UserMessages.h"
 #include "platform/DbfTable.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <numeric>
@@ -62,23 +65,38 @@ bool LoadSortTable(const QString &folder)
     std::array<int, 6> s{};
     for (int k = 0; k < 6; ++k)
         s[k] = table.fieldIndex(QStringLiteral("S%1").arg(k + 1));
-    table.forEachRow([&](int, const DbfRow &row) {
+    // A row that cannot be read fails the load: percentages missing from a damaged
+    // table would print wrong assortments without a word.
+    const int records = table.recordCount();
+    for (int r = 0; r < records; ++r) {
+        const DbfRow row = table.row(r);
+        if (!row.isValid()) {
+            SortRecs.clear();
+            showMessage(QStringLiteral("Неможе да бъде отворен файл ") + QDir::toNativeSeparators(table.path()));
+            return false;
+        }
+        if (row.isDeleted())
+            continue;
         TSortRec rec;
         rec.VS = quint8(row.integer(vs));
         rec.DV = quint16(row.integer(dv));
         for (const QString &part : row.text(vg).split(u',')) {
-            // Leading blanks are allowed ("1, 3"); anything else that is not a whole
-            // number, or a group outside 1..7, sets no flag.
+            // Leading blanks are allowed ("1, 3"); a blank after the number, anything
+            // else that is not a whole number, or a group outside 1..7 sets no flag.
+            qsizetype start = 0;
+            while (start < part.size() && part.at(start).isSpace())
+                ++start;
+            const QStringView digits = QStringView(part).mid(start);
             bool ok = false;
-            const int group = QStringView(part).trimmed().toInt(&ok);
-            if (ok && group >= 1 && group <= 7)
+            const int group = digits.toInt(&ok);
+            const bool blankAfter = std::any_of(digits.begin(), digits.end(), [](QChar c) { return c.isSpace(); });
+            if (ok && !blankAfter && group >= 1 && group <= 7)
                 rec.VG[group] = 1;
         }
         for (int k = 0; k < 6; ++k)
             rec.S[k] = qint32(row.integer(s[k]));
         SortRecs.append(rec);
-        return true;
-    });
+    }
     return true;
 }
 

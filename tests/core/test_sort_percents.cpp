@@ -4,6 +4,7 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <numeric>
 
@@ -36,11 +37,13 @@ TEST(SortPercents, LoadsForestGroupFlagsAndFindsTheFirstRow)
         {3, 11, "1, 3", {10, 20, 30, 40, 0, 0}},
         {3, 11, "3,4", {1, 1, 1, 1, 1, 95}},
         {3, 11, "8,0,x,2", {5, 5, 5, 5, 5, 75}},
+        {3, 12, "5 ,6", {50, 50, 0, 0, 0, 0}},
     });
     ASSERT_TRUE(LoadSortTable(dir.path()));
-    ASSERT_EQ(SortRecs.size(), 3);
+    ASSERT_EQ(SortRecs.size(), 4);
     EXPECT_EQ(SortRecs[0].VG, (std::array<quint8, 8>{0, 1, 0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(SortRecs[2].VG, (std::array<quint8, 8>{0, 0, 1, 0, 0, 0, 0, 0})) << "0, 8 and x set nothing";
+    EXPECT_EQ(SortRecs[3].VG, (std::array<quint8, 8>{0, 0, 0, 0, 0, 0, 1, 0})) << "a blank after 5 makes it unreadable";
 
     EXPECT_EQ(GetSortPercents(3, 11, 3), (SortPercents{10, 20, 30, 40, 0, 0})) << "first match wins";
     EXPECT_EQ(GetSortPercents(3, 11, 4), (SortPercents{1, 1, 1, 1, 1, 95}));
@@ -58,6 +61,24 @@ TEST(SortPercents, MissingTableIsReported)
     EXPECT_FALSE(LoadSortTable(dir.path()));
     EXPECT_EQ(recordedMessages().texts(),
               QStringList{"Липсва файл " + QDir::toNativeSeparators(dir.file("sort.dbf"))});
+}
+
+TEST(SortPercents, DamagedTableIsReportedAndLoadsNothing)
+{
+    TestDir dir;
+    writeSortTable(dir.file("sort.dbf"), {
+        {1, 1, "1", {100, 0, 0, 0, 0, 0}},
+        {1, 2, "1", {100, 0, 0, 0, 0, 0}},
+    });
+    QFile file(dir.file("sort.dbf"));
+    ASSERT_TRUE(file.resize(file.size() - 20)); // the last row is cut short
+
+    recordedMessages().clear();
+    EXPECT_FALSE(LoadSortTable(dir.path()));
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{"Неможе да бъде отворен файл " + QDir::toNativeSeparators(dir.file("sort.dbf"))});
+    EXPECT_TRUE(SortRecs.isEmpty());
+    EXPECT_EQ(GetSortPercents(1, 1, 1), SortPercents{});
 }
 
 TEST(SortPercents, DistributesInStepsOfFiveAndAlwaysAddsUpToTheAmount)
