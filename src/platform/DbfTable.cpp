@@ -564,6 +564,7 @@ bool DbfTable::update(int record, const DbfRow &row)
         raw[0] = ' ';
     if (!DBFWriteTuple(handle_->dbf, record, raw.data()))
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    commitToFile();
     return true;
 }
 
@@ -573,5 +574,14 @@ bool DbfTable::remove(int record)
         return false;
     if (record < 0 || record >= recordCount() || !DBFMarkRecordDeleted(handle_->dbf, record, 1))
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    commitToFile();
     return true;
+}
+
+// shapelib keeps a written record and the new row count in memory until the table is
+// closed; a posted row must be in the file at once, as the old engine left it, so that
+// a crash, a copy of the project or another reader of the file loses nothing.
+void DbfTable::commitToFile()
+{
+    DBFUpdateHeader(handle_->dbf);
 }

@@ -142,6 +142,7 @@ public:
 private:
     bool fail(Error error, const QString &message);
     bool checkWritable();
+    void commitToFile();
 
     struct Handle;
     std::unique_ptr<Handle> handle_;

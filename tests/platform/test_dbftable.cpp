@@ -252,3 +252,35 @@ TEST(DbfTable, DamagedFilesAreRefusedWithTheFileName)
         EXPECT_EQ(TestDir::read(path), c.bytes) << c.name;
     }
 }
+
+// A posted row must reach the file at once: another reader (a second table on the
+// same file, a copy of the project) and a crash before closing see it.
+TEST(DbfTable, PostedChangesAreInTheFileWhileTheTableStaysOpen)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    DbfTable table;
+    ASSERT_TRUE(table.create(path, kImoti));
+    appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
+    appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
+
+    auto reader = [&path] {
+        QStringList seen;
+        DbfTable other;
+        EXPECT_TRUE(other.open(path, DbfTable::Mode::ReadOnly)) << other.errorString().toStdString();
+        other.forEachRow([&seen](int, const DbfRow &row) {
+            seen << row.text(u"POD") + QLatin1Char(':') + row.text(u"IMOT_ID");
+            return true;
+        });
+        return seen;
+    };
+    EXPECT_EQ(reader(), (QStringList{QStringLiteral("а:100"), QStringLiteral("б:200")}));
+
+    DbfRow second = table.row(1);
+    ASSERT_TRUE(second.setText(u"IMOT_ID", QStringLiteral("201")));
+    ASSERT_TRUE(table.update(1, second));
+    EXPECT_EQ(reader(), (QStringList{QStringLiteral("а:100"), QStringLiteral("б:201")}));
+
+    ASSERT_TRUE(table.remove(0));
+    EXPECT_EQ(reader(), (QStringList{QStringLiteral("б:201")}));
+}
