@@ -7,12 +7,15 @@
 #include "core/TestOptions.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -171,4 +174,24 @@ TEST_F(SettingsDialog, AutoLoadBoxLeftAsItIsForOtherValues)
     dialog.show();
     EXPECT_EQ(AutoLoadLastProject, 7);
     EXPECT_TRUE(control<QCheckBox>("chbAutoLoadLastProject")->isChecked());
+}
+
+TEST_F(SettingsDialog, ColourSquareTakesTheChosenColourAndOkStoresIt)
+{
+    dialog.show();
+    dialog.PageControl1->setCurrentIndex(2);
+    const BgrColor before = BgColors[3];
+    QTimer::singleShot(0, [] {
+        auto *picker = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        picker->setCurrentColor(QColor(1, 2, 3));
+        picker->accept();
+    });
+    QTest::mouseClick(control<QToolButton>("bgr2"), Qt::LeftButton);
+    EXPECT_EQ(squareColor("bgr2"), QColor(1, 2, 3));
+    EXPECT_TRUE(control<QLineEdit>("editDEMO2")->styleSheet().contains(QColor(1, 2, 3).name()));
+    EXPECT_EQ(BgColors[3], before); // the variables wait for "ОК"
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    EXPECT_EQ(BgColors[3], 0x030201);
+    EXPECT_EQ(IniFile(path).readInteger(QStringLiteral("Цветове"), QStringLiteral("етаж 2 фон"), 0), 0x030201);
 }
