@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -374,16 +375,38 @@ bool DbfRow::setBlank(int index)
 
 // ---------------------------------------------------------------- DbfTable
 
+// The open file, shared by every table object on it: each sees the rows the others
+// wrote, and an append by one never lands on a row another appended, as tables of the
+// old engine on one file behaved.
 struct DbfTable::Handle {
     DBFHandle dbf = nullptr;
-    ~Handle()
+    bool writable = false;
+    std::shared_ptr<const DbfFieldList> fields;
+    ~Handle() { release(); }
+    void release()
     {
         if (dbf)
             DBFClose(dbf);
+        dbf = nullptr;
     }
 };
 
-DbfTable::DbfTable() : fields_(std::make_shared<DbfFieldList>()) {}
+namespace {
+
+QString handleKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+QHash<QString, std::weak_ptr<DbfTable::Handle>> &DbfTable::openHandles()
+{
+    static QHash<QString, std::weak_ptr<Handle>> handles;
+    return handles;
+}
+
+DbfTable::DbfTable() = default;
 
 DbfTable::~DbfTable() = default;
 
@@ -418,19 +441,34 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
         return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason));
     file.close();
 
+    const QString key = handleKey(path);
+    std::shared_ptr<Handle> shared = openHandles().value(key).lock();
+    if (shared && shared->dbf && (shared->writable || mode == Mode::ReadOnly)) {
+        handle_ = shared;
+        return true;
+    }
+
     SAHooks hooks = makeHooks();
     tlsTarget = QFile::encodeName(path);
     tlsShapelibError.clear();
     DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), mode == Mode::ReadOnly ? "rb" : "rb+", &hooks);
     if (!dbf)
         return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path);
-    handle_ = std::make_unique<Handle>();
-    handle_->dbf = dbf;
     if (mode == Mode::ReadWrite) {
         const QDate today = QDate::currentDate();
         DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
     }
-    fields_ = std::make_shared<DbfFieldList>(std::move(fields));
+    // A table already open read-only on the file is served by the writable handle too.
+    if (!shared) {
+        shared = std::make_shared<Handle>();
+        openHandles().removeIf([](const auto &entry) { return entry.value().expired(); });
+        openHandles().insert(key, shared);
+    }
+    shared->release();
+    shared->dbf = dbf;
+    shared->writable = mode == Mode::ReadWrite;
+    shared->fields = std::make_shared<DbfFieldList>(std::move(fields));
+    handle_ = shared;
     return true;
 }
 
@@ -443,6 +481,11 @@ bool DbfTable::create(const QString &requestedPath, const DbfFieldList &fields)
     error_ = Error::None;
     errorString_.clear();
     const QString cannotCreate = QStringLiteral("Неможе да бъде създаден файл ") + path;
+
+    // Other tables on the file let go of it before it is rewritten; they take the new
+    // table when it opens.
+    if (const std::shared_ptr<Handle> shared = openHandles().value(handleKey(path)).lock())
+        shared->release();
 
     SAHooks hooks = makeHooks();
     tlsTarget = QFile::encodeName(path);
@@ -466,7 +509,17 @@ bool DbfTable::create(const QString &requestedPath, const DbfFieldList &fields)
 void DbfTable::close()
 {
     handle_.reset();
-    fields_ = std::make_shared<DbfFieldList>();
+}
+
+const std::shared_ptr<const DbfFieldList> &DbfTable::fieldList() const
+{
+    static const std::shared_ptr<const DbfFieldList> none = std::make_shared<DbfFieldList>();
+    return handle_ && handle_->fields ? handle_->fields : none;
+}
+
+const DbfFieldList &DbfTable::fields() const
+{
+    return *fieldList();
 }
 
 bool DbfTable::isOpen() const
@@ -476,8 +529,8 @@ bool DbfTable::isOpen() const
 
 int DbfTable::fieldIndex(QStringView name) const
 {
-    for (int i = 0; i < fields_->size(); ++i) {
-        if (name.compare(fields_->at(i).name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < fieldList()->size(); ++i) {
+        if (name.compare(fieldList()->at(i).name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -520,16 +573,16 @@ DbfRow DbfTable::row(int record) const
     const char *tuple = DBFReadTuple(handle_->dbf, record);
     if (!tuple)
         return {};
-    const int length = fields_->isEmpty() ? 1 : fields_->last().offset + fields_->last().width;
-    return DbfRow(fields_, QByteArray(tuple, length));
+    const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
+    return DbfRow(fieldList(), QByteArray(tuple, length));
 }
 
 DbfRow DbfTable::newRow() const
 {
-    const int length = fields_->isEmpty() ? 1 : fields_->last().offset + fields_->last().width;
-    DbfRow blank(fields_, QByteArray(length, ' '));
-    for (int i = 0; i < fields_->size(); ++i) {
-        if (fields_->at(i).type == 'I')
+    const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
+    DbfRow blank(fieldList(), QByteArray(length, ' '));
+    for (int i = 0; i < fieldList()->size(); ++i) {
+        if (fieldList()->at(i).type == 'I')
             blank.setInteger(i, 0);
     }
     return blank;
@@ -556,7 +609,7 @@ bool DbfTable::update(int record, const DbfRow &row)
 {
     if (!checkWritable())
         return false;
-    const int length = fields_->isEmpty() ? 1 : fields_->last().offset + fields_->last().width;
+    const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
     if (record < 0 || record > recordCount() || row.raw().size() != length)
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
     QByteArray raw = row.raw();

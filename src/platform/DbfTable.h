@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -109,7 +110,7 @@ public:
     // A message in the system's words, naming the file.
     QString errorString() const { return errorString_; }
 
-    const DbfFieldList &fields() const { return *fields_; }
+    const DbfFieldList &fields() const;
     int fieldIndex(QStringView name) const;
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
 
@@ -145,8 +146,10 @@ private:
     void commitToFile();
 
     struct Handle;
-    std::unique_ptr<Handle> handle_;
-    std::shared_ptr<const DbfFieldList> fields_;
+    static QHash<QString, std::weak_ptr<Handle>> &openHandles();
+    const std::shared_ptr<const DbfFieldList> &fieldList() const;
+
+    std::shared_ptr<Handle> handle_;
     QString path_;
     Mode mode_ = Mode::ReadOnly;
     Error error_ = Error::None;

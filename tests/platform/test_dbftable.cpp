@@ -284,3 +284,72 @@ TEST(DbfTable, PostedChangesAreInTheFileWhileTheTableStaysOpen)
     ASSERT_TRUE(table.remove(0));
     EXPECT_EQ(reader(), (QStringList{QStringLiteral("б:201")}));
 }
+
+// Two table objects on one file (a form's grid beside the project's table object)
+// see each other's rows, and neither overwrites a row the other appended.
+TEST(DbfTable, TwoTablesOnOneFileShareItsRows)
+{
+    TestDir dir;
+    dir.write(QStringLiteral("IMOTI.DBF"), QByteArray());
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    DbfTable first;
+    ASSERT_TRUE(first.create(dir.file(QStringLiteral("IMOTI.DBF")), kImoti));
+    DbfTable grid;
+    ASSERT_TRUE(grid.open(path));
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+
+    appendRow(first, 1, QStringLiteral("а"), QStringLiteral("100"));
+    EXPECT_EQ(grid.rowCount(), 1);
+    appendRow(grid, 2, QStringLiteral("б"), QStringLiteral("200"));
+    EXPECT_EQ(first.rowCount(), 2);
+    DbfRow changed = first.row(1);
+    ASSERT_TRUE(changed.setText(u"IMOT_ID", QStringLiteral("201")));
+    ASSERT_TRUE(first.update(1, changed));
+    EXPECT_EQ(grid.row(1).text(u"IMOT_ID"), QStringLiteral("201"));
+    EXPECT_EQ(reader.row(1).text(u"IMOT_ID"), QStringLiteral("201"));
+    EXPECT_LT(reader.append(reader.newRow()), 0); // still read-only
+
+    grid.close();
+    EXPECT_EQ(first.rowCount(), 2);
+    first.close();
+    DbfTable reopened;
+    ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(reopened.rowCount(), 2);
+    EXPECT_EQ(reopened.row(0).text(u"IMOT_ID"), QStringLiteral("100"));
+    EXPECT_EQ(reopened.row(1).text(u"IMOT_ID"), QStringLiteral("201"));
+}
+
+// Emptying a table by creating it anew while another object has it open (the data
+// manager beside the project's table object): the other object sees the new, empty
+// table and its later rows go into it; a table opened read-only first follows the
+// writes of one opened later for writing.
+TEST(DbfTable, TablesOnOneFileFollowItsRecreationAndLaterWriters)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("old.dbf"), handMadeTable());
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+    DbfTable writer;
+    ASSERT_TRUE(writer.open(path));
+    DbfRow row = writer.row(0);
+    ASSERT_TRUE(row.setText(u"POD", QStringLiteral("я")));
+    ASSERT_TRUE(writer.update(0, row));
+    EXPECT_EQ(reader.row(0).text(u"POD"), QStringLiteral("я"));
+
+    DbfTable emptier;
+    ASSERT_TRUE(emptier.create(path, kImoti));
+    EXPECT_EQ(writer.rowCount(), 0);
+    EXPECT_TRUE(writer.hasField(u"IMOT_ID"));
+    appendRow(writer, 5, QStringLiteral("д"), QStringLiteral("500"));
+    EXPECT_EQ(emptier.rowCount(), 1);
+    EXPECT_EQ(reader.row(0).text(u"IMOT_ID"), QStringLiteral("500"));
+    writer.close();
+    emptier.close();
+    reader.close();
+
+    DbfTable reopened;
+    ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(reopened.rowCount(), 1);
+    EXPECT_EQ(reopened.row(0).integer(u"OTD"), 5);
+}
