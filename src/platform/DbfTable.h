@@ -85,6 +85,8 @@ private:
 // A dBASE III table over shapelib. Rows are addressed by their record number in file
 // order (0-based); deleted rows stay in the file and are skipped by the walks.
 // There is deliberately no filter language: look-ups compare field values in code.
+// Table objects opened on one file share it: every write is in the file at once and
+// every object sees it.
 class DbfTable {
 public:
     enum class Mode { ReadOnly, ReadWrite };
