@@ -101,6 +101,10 @@ TEST_F(RecentMenuTest, ListSurvivesARestartAndClears)
     frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Втори")), false);
     frmOpenProject->CloseProject();
     openProject.reset();
+    // The settings dialog is a child of the main window: let it go first, or the
+    // window's end deletes it under the fixture's pointer.
+    frmSettings = nullptr;
+    settings.reset();
     main.reset();
 
     start();
