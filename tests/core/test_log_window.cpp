@@ -160,6 +160,10 @@ TEST(ProgressWindow, ResetStartShowAndClose)
     sink.setProgressText(QStringLiteral("отдел 7"));
     EXPECT_EQ(progress.myGauge->value(), 7);
     EXPECT_EQ(progress.LabelProgress->text(), QStringLiteral("отдел 7"));
+    sink.setProgress(41); // past the end: a full gauge
+    EXPECT_EQ(progress.myGauge->value(), 40);
+    sink.setProgress(-1);
+    EXPECT_EQ(progress.myGauge->value(), 0);
     sink.closeWindow();
     EXPECT_FALSE(progress.isVisible());
     EXPECT_FALSE(progress.Timer1->isActive());

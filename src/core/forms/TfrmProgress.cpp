@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmProgress *frmProgress = nullptr;
 
 TfrmProgress::TfrmProgress(QWidget *owner)
@@ -77,9 +79,11 @@ void TfrmProgress::showWindow()
     processEvents();
 }
 
+// The gauge holds a position outside its range at the nearest end, as the old gauge
+// did; a bare progress bar would keep its previous position instead.
 void TfrmProgress::setProgress(int position)
 {
-    myGauge->setValue(position);
+    myGauge->setValue(std::clamp(position, myGauge->minimum(), myGauge->maximum()));
 }
 
 void TfrmProgress::setProgressText(const QString &text)
