@@ -128,17 +128,17 @@ TEST_F(LandAreas, UpdateEknmDataWritesOnlyRecordsWithAKnownLandArea)
 
     const QList<TPodotdelRec> after = readOtdel(7);
     ASSERT_EQ(after.size(), 4);
-    EXPECT_EQ(after[0].EKNM, 65231);
-    EXPECT_EQ(after[0].OBS, 2205);
+    EXPECT_EQ(+after[0].EKNM, 65231);
+    EXPECT_EQ(+after[0].OBS, 2205);
     TPodotdelRec expected = before[0];
     expected.EKNM = 65231;
     expected.OBS = 2205;
     EXPECT_TRUE(sameBytes(after[0], expected)) << "only EKNM and OBS change";
     EXPECT_TRUE(sameBytes(after[1], before[1])) << "no land area: untouched";
     EXPECT_TRUE(sameBytes(after[2], before[2])) << "a land area without a code keeps the record's codes";
-    EXPECT_EQ(after[3].EKNM, 12345);
-    EXPECT_EQ(after[3].OBS, 0);
-    EXPECT_EQ(readOtdel(45)[0].EKNM, 444);
+    EXPECT_EQ(+after[3].EKNM, 12345);
+    EXPECT_EQ(+after[3].OBS, 0);
+    EXPECT_EQ(+readOtdel(45)[0].EKNM, 444);
 
     EXPECT_EQ(memoryMessageLog().lines(),
               (QStringList{"Липсва номер на землище в подотдел 7:б", "Липсва ЕКНМ за номер на землище 5 в подотдел 7:в",

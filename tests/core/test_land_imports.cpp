@@ -164,8 +164,8 @@ TEST_F(LandImports, InputSetsTheLandAreaOfEveryListedRecord)
     expected.OBS = 2205;
     EXPECT_TRUE(sameBytes(after[0], expected));
     EXPECT_EQ(after[1].ZEM, 4) << "a subcompartment listed twice takes the first row";
-    EXPECT_EQ(after[1].EKNM, 2676);
-    EXPECT_EQ(after[1].OBS, 102);
+    EXPECT_EQ(+after[1].EKNM, 2676);
+    EXPECT_EQ(+after[1].OBS, 102);
     EXPECT_TRUE(sameBytes(after[2], before[2])) << "012:в never matches 12:в";
     EXPECT_EQ(readOtdel(13)[0].ZEM, 4);
 

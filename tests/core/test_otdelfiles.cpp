@@ -154,7 +154,7 @@ TEST(OtdelFiles, ReadOnlyFileStillHasData)
     EXPECT_EQ(file.recordCount(), 3);
     TPodotdelRec r;
     ASSERT_TRUE(file.readRecord(2, r));
-    EXPECT_EQ(r.POD, 3);
+    EXPECT_EQ(+r.POD, 3);
     EXPECT_FALSE(file.writeRecord(0, r));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -183,7 +183,7 @@ TEST(OtdelFiles, PartialTrailingRecordIsLeftAlone)
     QList<TPodotdelRec> records;
     ASSERT_TRUE(readOtdelRecords(path, records));
     ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(records[1].POD, 2);
+    EXPECT_EQ(+records[1].POD, 2);
 
     OtdelFile file;
     ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadOnly));
@@ -237,6 +237,6 @@ TEST(OtdelFiles, TypedFileAppendsAndRefusesGaps)
     EXPECT_EQ(file.recordCount(), 2);
     TPodotdelRec back;
     ASSERT_TRUE(file.readRecord(0, back));
-    EXPECT_EQ(back.POD, 5);
+    EXPECT_EQ(+back.POD, 5);
     EXPECT_FALSE(file.readRecord(-1, back));
 }

@@ -296,5 +296,5 @@ TEST(PodotdelRecord, FromBytesNeedsExactlyOneRecord)
     TPodotdelRec r{};
     EXPECT_FALSE(podotdelRecordFromBytes(QByteArray(699, '\1'), r));
     EXPECT_FALSE(podotdelRecordFromBytes(QByteArray(701, '\1'), r));
-    EXPECT_EQ(r.OTD, 0);
+    EXPECT_EQ(+r.OTD, 0);
 }

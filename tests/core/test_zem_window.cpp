@@ -223,7 +223,7 @@ TEST_F(ZemWindow, ClosingDropsIncompleteRowsAndOffersTheUpdate)
     EXPECT_EQ(recordedMessages().entries[0].text,
               QStringLiteral("Списъка със землища беше променен, желаете ли да обновите данни за ЕКНМ в проекта?"));
     EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Обновяване на данни за ЕКНМ - ДГС 2024"));
-    EXPECT_EQ(readOtdel(5)[0].EKNM, 65231);
+    EXPECT_EQ(+readOtdel(5)[0].EKNM, 65231);
     EXPECT_FALSE(form->zemListChanged());
 }
 

@@ -24,7 +24,7 @@ QList<TPodotdelRec> allRecords(const QString &folder)
         QList<TPodotdelRec> records;
         EXPECT_TRUE(readOtdelRecords(entry.path, records));
         for (const TPodotdelRec &r : records)
-            EXPECT_EQ(r.OTD, entry.otdel) << entry.path.toStdString();
+            EXPECT_EQ(+r.OTD, entry.otdel) << entry.path.toStdString();
         all += records;
     }
     return all;
@@ -86,11 +86,11 @@ TEST_F(DemoProjectTest, RecordsArePlausibleAndUseTheSampleCodes)
     for (int i = 0; i < records.size(); ++i) {
         const TPodotdelRec &r = records.at(i);
         const std::string where = std::to_string(r.OTD) + ":" + PodotdelCodeToName(r.POD).toStdString();
-        ASSERT_NE(r.POD, 0) << where;
+        ASSERT_NE(+r.POD, 0) << where;
         if (i > 0 && records.at(i - 1).OTD == r.OTD) {
             EXPECT_LT(PodotdelCodeToSortKey(records.at(i - 1).POD), PodotdelCodeToSortKey(r.POD)) << where;
         }
-        EXPECT_GT(r.AREA, 0) << where;
+        EXPECT_GT(+r.AREA, 0) << where;
         EXPECT_NE(NameCodeToPrint("vp", r.VP), "-") << where;
         EXPECT_TRUE(EknmExists(QString::asprintf("%.5d", r.EKNM))) << where;
         marked += r.MARK;
@@ -111,7 +111,7 @@ TEST_F(DemoProjectTest, RecordsArePlausibleAndUseTheSampleCodes)
             ASSERT_TRUE(r.ETAJ[row] == 1 || r.ETAJ[row] == 2) << where;
             participation[r.ETAJ[row]] += r.UCH[row];
             EXPECT_GT(r.AGE[row], 0) << where;
-            EXPECT_GT(r.H[row], 0) << where;
+            EXPECT_GT(+r.H[row], 0) << where;
             EXPECT_GT(r.D[row], 0) << where;
             EXPECT_LE(std::abs(r.V[row] - r.VXA[row] * hectares), 5.0) << where << " row " << row;
             EXPECT_GE(r.VK[row], r.V[row]) << where;
