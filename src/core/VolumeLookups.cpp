@@ -5,6 +5,7 @@
 #include "core/TaxTables.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -103,12 +104,14 @@ int growthRow(QList<int> rows, int origin, int age, GrowthRule rule)
             const QStringView after = QStringView(link).mid(colon + 1);
             if (rule == GrowthRule::Band) {
                 const std::optional<double> linked = TaxTable::realNumber(after);
+                // An origin no table holds matches no row; held to int so a hand-made
+                // file cannot overflow the conversion.
                 if (linked && *linked > 0)
-                    origin = int(std::nearbyint(*linked));
+                    origin = int(std::nearbyint(std::min(*linked, double(INT_MAX))));
             } else {
                 const qint64 linked = TaxTable::wholeNumber(after).value_or(0);
                 if (linked > 0)
-                    origin = int(linked);
+                    origin = int(std::min<qint64>(linked, INT_MAX));
             }
         }
         rows = table.rowsWithText(u"DV", colon >= 0 ? link.left(colon) : link);

@@ -51,6 +51,8 @@ protected:
         growth(u"зв"_s, 20, u"-"_s, u"1"_s, 20, {12, 12, 10, 8, 6, 4});
         growth(u"зв"_s, 20, u"-"_s, u"1"_s, 30, {20, 17, 14, 11, 8, 5});
         growth(u"чр"_s, 21, u"-"_s, u"x1"_s, 20, {14, 12, 10, 8, 6, 4});
+        growth(u"мх"_s, 22, u"бк:1e300"_s, u"1"_s, 0, {});
+        growth(u"ол"_s, 23, u"бк:99999999999"_s, u"1"_s, 0, {});
 
         BranchHeightTable = TaxTable({u"CODE"_s, u"PR"_s, u"LINK"_s, u"SHORT"_s, u"COUNT"_s,
                                       u"H3"_s, u"H10"_s, u"H30"_s});
@@ -164,6 +166,8 @@ TEST_F(VolumeLookups, GrowthBands)
     EXPECT_EQ(band(u"пл"_s, 1, 20, 4), B(4, 8));    // a missing limit falls back to BMIN
     EXPECT_EQ(band(u"бк"_s, 1, 20, 6), B(4, 14));
     EXPECT_EQ(band(u"чр"_s, 1, 20, 1), B(0, 0));    // a PROIZHOD that is not a number
+    EXPECT_EQ(band(u"мх"_s, 1, 20, 1), B(0, 0));    // a linked origin beyond any number
+    EXPECT_EQ(check(u"ол"_s, 1, 20, 1), B(0, 0));
 
     EXPECT_EQ(check(u"бк"_s, 1, 20, 1), B(12, 14));
     EXPECT_EQ(check(u"ак"_s, 1, 20, 1), B(11, 13));
