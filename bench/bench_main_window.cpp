@@ -1,7 +1,7 @@
 // Start-up of the main window over the sample program tables, and opening the demo
 // project of 50,000 subcompartments with its summary, through the real windows.
 
-#include "core/Reporting.h"
+#include "core/app/ProgressAndLog.h"
 #include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmMain.h"
 #include "core/forms/TfrmOpenProject.h"

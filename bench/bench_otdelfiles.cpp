@@ -1,7 +1,7 @@
 // Reading every record of a project of 50,000 subcompartments through the compartment
 // file routines, against one plain read per file of the same bytes.
 
-#include "core/LesDat.h"
+#include "core/record/CompartmentFiles.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

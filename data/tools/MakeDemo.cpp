@@ -3,7 +3,7 @@
 
 #include "data/tools/DemoProject.h"
 
-#include "core/UserMessages.h"
+#include "core/app/UserMessages.h"
 
 #include <QCoreApplication>
 

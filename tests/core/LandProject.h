@@ -3,13 +3,13 @@
 // A project folder for the land-area tests: a land-area list, a few EKATTE settlements
 // and compartment files of records. Shared by the land-area test programs.
 
-#include "core/LesDat.h"
-#include "core/PodotdelNames.h"
-#include "core/PodotdelRec.h"
-#include "core/Reporting.h"
-#include "core/SideNomenclatures.h"
-#include "core/UserMessages.h"
-#include "core/Zemlishta.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/land/LandAreas.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/record/SubcompartmentRecord.h"
 #include "support/TestFiles.h"
 
 #include <QList>

@@ -3,10 +3,10 @@
 // The main window with its open-project dialog over a program folder and projects of
 // the test's own making, the way the program main creates them.
 
-#include "core/AppState.h"
-#include "core/GlobalVars.h"
-#include "core/Reporting.h"
-#include "core/UserMessages.h"
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/TfrmMain.h"

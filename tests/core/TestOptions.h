@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/GlobalVars.h"
-#include "core/SettingsApp.h"
+#include "core/app/Options.h"
+#include "core/app/Settings.h"
 
 // The stored options as the program starts with them; tests share these globals.
 inline void restoreStartOptions()

@@ -1,6 +1,6 @@
-#include "core/DamageTexts.h"
-#include "core/LetterCodes.h"
-#include "core/NamesUtils.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/record/DamageTexts.h"
+#include "core/record/LetterCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "core/AppState.h"
-#include "core/UserMessages.h"
+#include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
 #include "core/forms/TfrmOpenProject.h"
 #include "core/forms/TfrmZem.h"
 #include "platform/HelpViewer.h"

@@ -1,9 +1,9 @@
 #include "LandProject.h"
 
-#include "core/AppState.h"
-#include "core/LesDta.h"
-#include "core/ZemNamesImport.h"
-#include "core/ZemStaging.h"
+#include "core/app/AppState.h"
+#include "core/land/LandAreaText.h"
+#include "core/land/LandImportStaging.h"
+#include "core/land/LandNamesImport.h"
 #include "platform/CodePage.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/UserMessages.h"
+#include "core/app/UserMessages.h"
 #include "core/forms/GridViewClipboard.h"
 #include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmProgress.h"

@@ -1,4 +1,4 @@
-#include "core/PodotdelNames.h"
+#include "core/record/SubcompartmentNames.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
-#include "core/GlobalVars.h"
-#include "core/NamesUtils.h"
-#include "core/UserMessages.h"
+#include "core/app/Options.h"
+#include "core/app/UserMessages.h"
 #include "core/forms/FillNameCombo.h"
+#include "core/nomenclature/MainNomenclature.h"
 #include "platform/DbfTable.h"
 #include "support/TestFiles.h"
 

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "core/Imoti.h"
-#include "core/ProjectIni.h"
+#include "core/project/ProjectIni.h"
+#include "core/project/PropertiesTable.h"
 
 #include <QLabel>
 #include <QPushButton>

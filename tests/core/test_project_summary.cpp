@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include "core/LesDat.h"
-#include "core/PodotdelRec.h"
-#include "core/ProjectSummary.h"
+#include "core/project/ProjectSummary.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentRecord.h"
 
 #include <QMenuBar>
 

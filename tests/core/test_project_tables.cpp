@@ -1,10 +1,10 @@
-#include "core/AppState.h"
-#include "core/Imoti.h"
-#include "core/OldPodotd.h"
-#include "core/PodotdNotes.h"
-#include "core/ProjectTables.h"
-#include "core/Projectors.h"
-#include "core/UserMessages.h"
+#include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
+#include "core/project/DesignersTable.h"
+#include "core/project/NotesTable.h"
+#include "core/project/OldSubcompartmentsTable.h"
+#include "core/project/ProjectTables.h"
+#include "core/project/PropertiesTable.h"
 #include "support/TestFiles.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "core/RecentProjects.h"
+#include "core/project/RecentProjects.h"
 
 namespace {
 

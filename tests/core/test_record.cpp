@@ -1,6 +1,6 @@
-#include "core/LesDat.h"
-#include "core/OtdelFile.h"
-#include "core/PodotdelRec.h"
+#include "core/record/CompartmentFile.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentRecord.h"
 #include "support/TestFiles.h"
 
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "core/Rounding.h"
+#include "core/record/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The sample tables that the build writes into the program folder: they load, and they
 // hold every code whose meaning the programs fix.
 
-#include "core/NamesUtils.h"
-#include "core/SideNomenclatures.h"
-#include "core/SortPercents.h"
-#include "core/UserMessages.h"
+#include "core/app/UserMessages.h"
+#include "core/nomenclature/AssortmentPercents.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
 
 #include <QSet>
 

@@ -1,9 +1,9 @@
-#include "core/GlobalVars.h"
-#include "core/SettingsApp.h"
-#include "core/UserMessages.h"
+#include "core/TestOptions.h"
+#include "core/app/Options.h"
+#include "core/app/Settings.h"
+#include "core/app/UserMessages.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "core/TestOptions.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

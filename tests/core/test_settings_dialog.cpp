@@ -1,10 +1,10 @@
-#include "core/AppState.h"
-#include "core/GlobalVars.h"
-#include "core/SettingsApp.h"
+#include "core/TestOptions.h"
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/Settings.h"
 #include "core/forms/TfrmSettings.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "core/TestOptions.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>

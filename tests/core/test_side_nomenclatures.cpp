@@ -1,6 +1,6 @@
-#include "core/NamesUtils.h"
-#include "core/SideNomenclatures.h"
-#include "core/UserMessages.h"
+#include "core/app/UserMessages.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
 #include "platform/DbfTable.h"
 #include "support/TestFiles.h"
 

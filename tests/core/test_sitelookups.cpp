@@ -1,5 +1,5 @@
-#include "core/SiteLookups.h"
-#include "core/TaxTables.h"
+#include "core/taxation/SiteLookups.h"
+#include "core/taxation/TaxTables.h"
 
 #include <gtest/gtest.h>
 

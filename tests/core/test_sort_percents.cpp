@@ -1,5 +1,5 @@
-#include "core/SortPercents.h"
-#include "core/UserMessages.h"
+#include "core/app/UserMessages.h"
+#include "core/nomenclature/AssortmentPercents.h"
 #include "platform/DbfTable.h"
 #include "support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "core/Storeys.h"
+#include "core/record/Storeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/Reporting.h"
-#include "core/TaxTables.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/taxation/TaxTables.h"
 #include "platform/CodePage.h"
 #include "support/TestFiles.h"
 

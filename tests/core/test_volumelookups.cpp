@@ -1,6 +1,6 @@
-#include "core/NamesUtils.h"
-#include "core/TaxTables.h"
-#include "core/VolumeLookups.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/taxation/TaxTables.h"
+#include "core/taxation/VolumeLookups.h"
 
 #include <gtest/gtest.h>
 

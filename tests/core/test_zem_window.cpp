@@ -1,6 +1,6 @@
 #include "LandProject.h"
 
-#include "core/AppState.h"
+#include "core/app/AppState.h"
 #include "core/forms/GridPrint.h"
 #include "core/forms/TfrmZem.h"
 #include "platform/CodePage.h"

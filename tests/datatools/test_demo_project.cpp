@@ -1,9 +1,9 @@
 #include "data/tools/DemoProject.h"
 
-#include "core/LesDat.h"
-#include "core/NamesUtils.h"
-#include "core/PodotdelNames.h"
-#include "core/SideNomenclatures.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"

@@ -1,6 +1,6 @@
 #include "core/forms/FillNameCombo.h"
 
-#include "core/NamesUtils.h"
+#include "core/nomenclature/MainNomenclature.h"
 
 #include <QComboBox>
 

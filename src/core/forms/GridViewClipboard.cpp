@@ -1,6 +1,6 @@
 #include "core/forms/GridViewClipboard.h"
 
-#include "core/FxDbUtils.h"
+#include "core/util/GridClipboard.h"
 
 #include <QHeaderView>
 #include <QTableView>

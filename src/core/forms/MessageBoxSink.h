@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserMessages.h"
+#include "core/app/UserMessages.h"
 
 // Shows the system's messages as real message boxes, parented to the active window.
 class MessageBoxSink : public UserMessages {

@@ -1,6 +1,6 @@
 #include "core/forms/TfrmAbout.h"
 
-#include "core/AppState.h"
+#include "core/app/AppState.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "core/forms/TfrmLog.h"
 
-#include "core/UserMessages.h"
+#include "core/app/UserMessages.h"
 #include "platform/CodePage.h"
 
 #include <QActionGroup>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/forms/ProjectHost.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -12,7 +14,7 @@ class QWidget;
 // The main window of QTAView: loads the vocabularies at creation, puts the other forms
 // into the viewing configuration when first shown, and carries the menus and buttons
 // from which every other window is reached. The project fields live in appState().
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public ProjectHost {
     Q_OBJECT
 public:
     // programDir: the program folder (tables and "settings.ini" lie there);
@@ -22,15 +24,16 @@ public:
 
     // Runs the loaders in their order; false when one failed and the program must end.
     bool FormCreate();
-    void EnableProjectMenus(bool enabled);
+    void EnableProjectMenus(bool enabled) override;
     void EditMenuControl(bool on);
     void EditEventControl();
     void ConfigureViewerMode();
     void ProjectInfo(const QString &folder);
 
-    QString CaptionBase() const { return captionBase_; }
-    QMenu *projectMenu() const { return projectMenu_; }
-    void showProjectFolder(const QString &folder);
+    QWidget *hostWindow() override { return this; }
+    QString CaptionBase() const override { return captionBase_; }
+    QMenu *projectMenu() const override { return projectMenu_; }
+    void showProjectFolder(const QString &folder) override;
     // True while a scan over the project runs; the commands are locked meanwhile.
     bool isScanRunning() const { return scanRunning_; }
 

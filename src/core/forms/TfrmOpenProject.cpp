@@ -1,21 +1,21 @@
 #include "core/forms/TfrmOpenProject.h"
 
-#include "core/AppState.h"
-#include "core/Help.h"
-#include "core/ProjectIni.h"
-#include "core/UserMessages.h"
+#include "core/app/AppState.h"
+#include "core/app/Help.h"
+#include "core/app/Options.h"
+#include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
-#include "core/forms/TfrmMain.h"
-#include "core/GlobalVars.h"
-#include "core/Imoti.h"
-#include "core/SortPercents.h"
-#include "core/Zemlishta.h"
-#include "core/yrdSysUtils.h"
-#include "core/OldPodotd.h"
-#include "core/PodotdNotes.h"
-#include "core/ProjectTables.h"
-#include "core/Projectors.h"
+#include "core/forms/ProjectHost.h"
+#include "core/land/LandAreas.h"
+#include "core/nomenclature/AssortmentPercents.h"
+#include "core/project/DesignersTable.h"
+#include "core/project/NotesTable.h"
+#include "core/project/OldSubcompartmentsTable.h"
+#include "core/project/ProjectIni.h"
+#include "core/project/ProjectTables.h"
+#include "core/project/PropertiesTable.h"
+#include "core/util/Transliteration.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 
@@ -60,7 +60,7 @@ bool IsDriveReady(const QString &drive)
     return volume.isValid() && volume.isReady() && QFileInfo(drive).isReadable();
 }
 
-TfrmOpenProject::TfrmOpenProject(TfrmMain *main) : QDialog(main), main_(main)
+TfrmOpenProject::TfrmOpenProject(ProjectHost *main) : QDialog(main->hostWindow()), main_(main)
 {
     frmOpenProject = this;
     setObjectName(QStringLiteral("frmOpenProject"));
@@ -171,7 +171,7 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     state.ProjectFileBase = TransliterateText(state.ProjectTitle + QLatin1Char('_') + state.ProjectYear);
     const QString caption = state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear + QStringLiteral(" - ")
         + main_->CaptionBase();
-    main_->setWindowTitle(caption);
+    main_->hostWindow()->setWindowTitle(caption);
     QCoreApplication::setApplicationName(caption);
     // A project on read-only media opens all the same; only the stamp is lost.
     writeProjectAccessTime(folder, QDateTime::currentDateTime());
@@ -269,7 +269,7 @@ void TfrmOpenProject::CloseProject()
     state.ProjectFileBase.clear();
     main_->showProjectFolder(QString());
     main_->EnableProjectMenus(false);
-    main_->setWindowTitle(main_->CaptionBase());
+    main_->hostWindow()->setWindowTitle(main_->CaptionBase());
     QCoreApplication::setApplicationName(QStringLiteral("QTA View"));
 }
 

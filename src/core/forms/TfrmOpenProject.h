@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RecentProjects.h"
+#include "core/project/RecentProjects.h"
 
 #include <QDialog>
 
@@ -11,14 +11,14 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QTreeView;
-class TfrmMain;
+class ProjectHost;
 
 // Opening and closing a project, the recent-project list in the main window's "Проект"
 // menu, and the dialog that chooses a project folder.
 class TfrmOpenProject : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmOpenProject(TfrmMain *main);
+    explicit TfrmOpenProject(ProjectHost *main);
     ~TfrmOpenProject() override;
 
     // silent: the automatic loading at start, which reports no missing folder.
@@ -53,7 +53,7 @@ private:
     QString settingsPath() const;
     bool settingsExist() const;
 
-    TfrmMain *main_;
+    ProjectHost *main_;
     RecentProjects recent_;
     QComboBox *DriveComboBox1 = nullptr;
     QTreeView *DirectoryListBox1 = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Reporting.h"
+#include "core/app/ProgressAndLog.h"
 
 #include <QWidget>
 

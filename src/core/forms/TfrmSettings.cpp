@@ -1,8 +1,8 @@
 #include "core/forms/TfrmSettings.h"
 
-#include "core/AppState.h"
-#include "core/GlobalVars.h"
-#include "core/SettingsApp.h"
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/Settings.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZemStaging.h"
+#include "core/land/LandImportStaging.h"
 
 #include <QDialog>
 

@@ -1,0 +1,48 @@
+#include "core/land/LandCodePass.h"
+
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/record/CompartmentFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void reportOtdelFileInUse(const QString &path)
+{
+    showMessage(QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+                    .arg(QDir::toNativeSeparators(path)));
+}
+
+void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
+                        const std::function<bool(quint16 otdel, TPodotdelRec &record)> &visit)
+{
+    ProgressSink &progress = progressSink();
+    for (int n = 0; n <= lastOtdel; ++n) {
+        const QString path = OtdelFilePath(folder, n);
+        if (!QFileInfo(path).isFile())
+            continue;
+        QList<TPodotdelRec> records;
+        QFile probe(path);
+        const bool opened = !rewrite || probe.open(QIODevice::ReadWrite);
+        probe.close();
+        if (!opened || !readOtdelRecords(path, records)) {
+            reportOtdelFileInUse(path);
+            continue;
+        }
+        // The old program counted the records in 16 bits.
+        const int count = records.size() & 0xFFFF;
+        if (count > 0) {
+            progress.setProgressText(QStringLiteral("отдел ") + QString::number(n));
+            bool changed = false;
+            for (int i = 0; i < count; ++i) {
+                changed = visit(quint16(n), records[i]) || changed;
+                progress.processEvents();
+            }
+            if (rewrite && changed && !writeOtdelRecords(path, records))
+                reportOtdelFileInUse(path);
+        }
+        progress.setProgress(n);
+        progress.processEvents();
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QString>
+
+#include <functional>
+
+// One walk of the land-area operations over the records of compartments 0..lastOtdel,
+// driving the progress window that the caller has started: "отдел n" per compartment
+// with records, the gauge at n after each compartment, pending messages let through
+// after each record. The visitor answers whether it changed the record. With rewrite
+// on, each file is opened for reading and writing first (one that cannot be is
+// reported and skipped) and a file with a changed record is replaced whole through a
+// temporary file, so an interrupted run leaves every file old or new.
+void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
+                        const std::function<bool(quint16 otdel, TPodotdelRec &record)> &visit);
+
+// "Неможе да бъде отворен файл %s. Вероятно файла е отворен от друг потребител!"
+void reportOtdelFileInUse(const QString &path);

@@ -1,0 +1,80 @@
+#include "core/project/OldSubcompartmentsTable.h"
+
+#include "core/project/ProjectTables.h"
+
+namespace {
+
+const ProjectTableSchema &schema()
+{
+    static const ProjectTableSchema s{
+        QStringLiteral("podotd.dbf"),
+        {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+         DbfField::integer(QStringLiteral("OTD_OLD")), DbfField::character(QStringLiteral("POD_OLD"), 10),
+         DbfField::character(QStringLiteral("ZABELEJKA"), 10)},
+        QStringLiteral("Таблица СТАРИ ПОДОТДЕЛИ")};
+    return s;
+}
+
+// Visits the rows of one subcompartment that name an old compartment.
+template <class Visitor>
+void forEachOldPodotd(quint16 otd, const QString &name, Visitor &&visit)
+{
+    const DbfTable &table = oldPodotdTable();
+    if (!table.isOpen())
+        return;
+    const int otdField = table.fieldIndex(u"OTD");
+    const int podField = table.fieldIndex(u"POD");
+    const int oldField = table.fieldIndex(u"OTD_OLD");
+    table.forEachRow([&](int, const DbfRow &row) {
+        if (!isPodotdelRow(row, otdField, podField, otd, name) || row.isBlank(oldField))
+            return true;
+        return visit(row);
+    });
+}
+
+} // namespace
+
+DbfTable &oldPodotdTable()
+{
+    static DbfTable table;
+    return table;
+}
+
+bool OpenOldPodotdTable(const QString &folder)
+{
+    return openProjectTable(oldPodotdTable(), folder, schema());
+}
+
+bool CreateOldPodotdTable(const QString &folder)
+{
+    return createProjectTable(oldPodotdTable(), folder, schema());
+}
+
+void CloseOldPodotdTable()
+{
+    oldPodotdTable().close();
+}
+
+bool HasOldPodotd(quint16 otd, const QString &name)
+{
+    bool found = false;
+    forEachOldPodotd(otd, name, [&](const DbfRow &) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+QString GetOldPodotdText(quint16 otd, const QString &name)
+{
+    QStringList parts;
+    forEachOldPodotd(otd, name, [&](const DbfRow &row) {
+        QString part = QStringLiteral("%1:%2").arg(row.integer(u"OTD_OLD")).arg(row.text(u"POD_OLD"));
+        const QString remark = row.text(u"ZABELEJKA");
+        if (!remark.isEmpty())
+            part += QLatin1Char(' ') + remark;
+        parts.append(part);
+        return true;
+    });
+    return parts.join(QStringLiteral(", "));
+}

@@ -1,0 +1,117 @@
+#include "core/project/ProjectSummary.h"
+
+#include "core/app/ProgressAndLog.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+namespace {
+
+constexpr qint64 kEventInterval = 20; // milliseconds
+
+QString hectares(qint64 tenths)
+{
+    return QString::number(double(tenths) / 10.0, 'f', 1);
+}
+
+} // namespace
+
+QString ProjectSummary::text(const QString &title, const QString &year,
+                             const std::function<QString(int)> &groupName) const
+{
+    QStringList lines;
+    lines << title + QLatin1Char(' ') + year << QString();
+    lines << QStringLiteral("Дървопроизводителна площ: %1 ха").arg(hectares(timberArea));
+    lines << QStringLiteral("Залесена площ: %1 ха").arg(hectares(forestedArea));
+    lines << QStringLiteral("Незалесена площ: %1 ха").arg(hectares(unforestedArea));
+    lines << QStringLiteral("Клек: %1 ха").arg(hectares(dwarfPineArea)) << QString();
+    lines << QStringLiteral("Обща площ: %1 ха").arg(hectares(totalArea));
+    for (int group = 1; group <= 7; ++group) {
+        if (groupArea[group] != 0)
+            lines << groupName(group) + QStringLiteral(": ") + hectares(groupArea[group]) + QStringLiteral(" ха");
+    }
+    lines << QString();
+    lines << QStringLiteral("Запас: %1 куб.м").arg(stock);
+    lines << QStringLiteral("Ползване: %1 куб.м").arg(use) << QString();
+    lines << QStringLiteral("Запас с клони: %1 куб.м").arg(stockWithBranches);
+    lines << QStringLiteral("Ползване с клони: %1 куб.м").arg(useWithBranches) << QString();
+    lines << QStringLiteral("Запас надлесни: %1 куб.м").arg(overstoreyStock);
+    lines << QStringLiteral("Запас надлесни с клони: %1 куб.м").arg(overstoreyStockWithBranches);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void ProjectSummary::addRecord(const TPodotdelRec &record)
+{
+    const qint64 area = record.AREA;
+    const int vp = record.VP;
+    const int vg = record.VG;
+    totalArea += area;
+    if (vp < 10)
+        timberArea += area;
+    if (vp <= 6)
+        forestedArea += area;
+    else
+        unforestedArea += area;
+    if (vp == 6)
+        dwarfPineArea += area;
+    if (vg >= 1 && vg <= 7)
+        groupArea[vg] += area;
+    if (vp > 6)
+        return;
+    for (int row = 0; row < 11; ++row) {
+        const bool inStand = record.ETAJ[row] > 0 || record.UCH[row] > 0 || record.PYL[row] > 0 || record.B[row] > 0;
+        const qint64 v = record.V[row];
+        const qint64 vk = record.VK[row];
+        if (inStand) {
+            stock += v;
+            stockWithBranches += vk;
+            use += record.POLZ[row];
+            useWithBranches += record.POLZK[row];
+        } else {
+            overstoreyStock += v;
+            overstoreyStockWithBranches += vk;
+        }
+    }
+}
+
+bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath)
+{
+    const int last = GetLastOtdel(projectDir);
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(QStringLiteral("Информация за проекта..."), QString(), last);
+    progress.showWindow();
+    // Pending window messages go through often enough to keep the windows painted and
+    // responsive, but not for every one of tens of thousands of records.
+    QElapsedTimer sinceEvents;
+    const auto letEventsThrough = [&] {
+        if (sinceEvents.isValid() && sinceEvents.elapsed() < kEventInterval)
+            return;
+        progress.processEvents();
+        sinceEvents.start();
+    };
+    QList<TPodotdelRec> records;
+    for (const OtdelFileEntry &file : listOtdelFiles(projectDir)) {
+        if (file.otdel > last)
+            break;
+        QString error;
+        if (!readOtdelRecords(file.path, records, &error)) {
+            if (failedPath)
+                *failedPath = file.path;
+            progress.closeWindow();
+            return false;
+        }
+        if (!records.isEmpty())
+            progress.setProgressText(QStringLiteral("отдел %1").arg(file.otdel));
+        for (const TPodotdelRec &record : std::as_const(records)) {
+            summary.addRecord(record);
+            letEventsThrough();
+        }
+        progress.setProgress(file.otdel);
+        letEventsThrough();
+    }
+    progress.closeWindow();
+    return true;
+}

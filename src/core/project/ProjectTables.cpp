@@ -1,0 +1,88 @@
+#include "core/project/ProjectTables.h"
+
+#include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
+#include "platform/FileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString trimmedRight(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+// A project on read-only media is still shown: its tables then open for reading only.
+bool openExistingTable(DbfTable &table, const QString &path)
+{
+    if (table.open(path, DbfTable::Mode::ReadWrite))
+        return true;
+    return !QFileInfo(path).isWritable() && table.open(path, DbfTable::Mode::ReadOnly);
+}
+
+} // namespace
+
+QString projectFilePath(const QString &folder, const QString &fileName)
+{
+    return findFileNoCase(folder, fileName);
+}
+
+bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema)
+{
+    table.close();
+    const QString path = projectFilePath(folder, schema.fileName);
+    if (table.create(path, schema.fields))
+        return true;
+    if (QFileInfo::exists(path)) {
+        showError(QStringLiteral("Файл %1/%2 неможе да бъде създаден! Изтрийте файла и опитайте отново.")
+                      .arg(QDir::toNativeSeparators(folder), schema.fileName),
+                  schema.caption);
+    }
+    table.close();
+    return false;
+}
+
+bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema)
+{
+    const QString path = projectFilePath(folder, schema.fileName);
+    const bool ok = QFileInfo::exists(path) ? openExistingTable(table, path) : createProjectTable(table, folder, schema);
+    if (!ok) {
+        table.close();
+        showMessage(QStringLiteral("Неможе да бъде отворен файл ") + schema.fileName);
+    }
+    return ok;
+}
+
+bool isPodotdelRow(const DbfRow &row, int otdField, int podField, quint16 otd, const QString &name)
+{
+    return !row.isBlank(otdField) && row.integer(otdField) == otd && row.text(podField) == trimmedRight(name);
+}
+
+bool CopySortTable(const QString &folder)
+{
+    const QString caption = QStringLiteral("Сортименти");
+    const QString source = findFileNoCase(appState().ExeDir, QStringLiteral("sort.dbf"));
+    if (!QFileInfo(source).isFile()) {
+        showError(QStringLiteral("Липсва файл %1. Възтановете файла и опитайте отново!")
+                      .arg(QDir::toNativeSeparators(source)),
+                  caption);
+        return false;
+    }
+    QFile in(source);
+    QSaveFile out(projectFilePath(folder, QStringLiteral("sort.dbf")));
+    const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+                        && out.write(in.readAll()) == in.size() && out.commit();
+    if (!copied) {
+        showError(QStringLiteral("Файл %1/%2 неможе да бъде създаден! Изтрийте файла и опитайте отново.")
+                      .arg(QDir::toNativeSeparators(folder), QStringLiteral("sort.dbf")),
+                  caption);
+    }
+    return copied;
+}

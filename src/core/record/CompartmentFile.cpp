@@ -1,0 +1,40 @@
+#include "core/record/CompartmentFile.h"
+
+bool OtdelFile::open(const QString &path, Mode mode)
+{
+    close();
+    file_.setFileName(path);
+    const QIODevice::OpenMode flags = mode == Mode::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    return file_.open(flags | QIODevice::Unbuffered);
+}
+
+void OtdelFile::close()
+{
+    if (file_.isOpen())
+        file_.close();
+}
+
+int OtdelFile::recordCount() const
+{
+    return file_.isOpen() ? int(file_.size() / kPodotdelRecSize) : 0;
+}
+
+bool OtdelFile::readRecord(int index, TPodotdelRec &record)
+{
+    if (index < 0 || index >= recordCount() || !file_.seek(qint64(index) * kPodotdelRecSize))
+        return false;
+    TPodotdelRec read;
+    if (file_.read(reinterpret_cast<char *>(&read), kPodotdelRecSize) != kPodotdelRecSize)
+        return false;
+    record = read;
+    return true;
+}
+
+bool OtdelFile::writeRecord(int index, const TPodotdelRec &record)
+{
+    if (index < 0 || index > recordCount() || !file_.isWritable()
+        || !file_.seek(qint64(index) * kPodotdelRecSize))
+        return false;
+    return file_.write(reinterpret_cast<const char *>(&record), kPodotdelRecSize) == kPodotdelRecSize
+        && file_.flush();
+}

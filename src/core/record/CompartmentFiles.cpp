@@ -1,0 +1,170 @@
+#include "core/record/CompartmentFiles.h"
+
+#include "platform/FileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <bitset>
+
+namespace {
+
+QString folderPath(const QString &projectDir, int folder)
+{
+    return projectDir + QLatin1Char('/') + QString::number(folder);
+}
+
+// Which of the folder's 40 compartments have a data file, from one listing of the
+// folder; the names are matched as the path rule writes them, letter case aside.
+std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int folder,
+                                                QStringList *names = nullptr)
+{
+    std::bitset<kOtdelsPerFolder> present;
+    const QDir dir(folderPath(projectDir, folder));
+    if (!dir.exists())
+        return present;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
+        if (dot <= 0 || entry.mid(dot + 1).compare(QLatin1String("yrd"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringView stem = QStringView(entry).left(dot);
+        bool ok = false;
+        const int otdel = stem.toInt(&ok);
+        // "05.yrd" is not the name the path rule gives compartment 5; "-5.yrd" names no
+        // compartment at all and would index outside the folder's 40 slots.
+        if (!ok || otdel < 0 || otdel / kOtdelsPerFolder != folder || stem != QString::number(otdel))
+            continue;
+        present.set(size_t(otdel % kOtdelsPerFolder));
+        if (names)
+            (*names)[otdel % kOtdelsPerFolder] = dir.filePath(entry);
+    }
+    return present;
+}
+
+bool fileHasRecords(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.size() >= kPodotdelRecSize;
+}
+
+// Scans the folders in the given direction; answers the first compartment with data.
+uint16_t findOtdelWithData(const QString &projectDir, bool ascending)
+{
+    for (int step = 0; step <= kMaxOtdelFolder; ++step) {
+        const int folder = ascending ? step : kMaxOtdelFolder - step;
+        QStringList names(kOtdelsPerFolder);
+        const auto present = dataFilesInFolder(projectDir, folder, &names);
+        if (present.none())
+            continue;
+        for (int i = 0; i < kOtdelsPerFolder; ++i) {
+            const int slot = ascending ? i : kOtdelsPerFolder - 1 - i;
+            const int otdel = folder * kOtdelsPerFolder + slot;
+            if (otdel == 0 || !present.test(size_t(slot)))
+                continue;
+            if (fileHasRecords(names[slot]))
+                return uint16_t(otdel);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+QString OtdelFilePath(const QString &projectDir, int otdel, const QString &extension)
+{
+    return findFileNoCase(folderPath(projectDir, otdel / kOtdelsPerFolder),
+                          QString::number(otdel) + QLatin1Char('.') + extension);
+}
+
+bool IsValidOtdel(uint16_t number)
+{
+    return number >= 1 && number <= kMaxOtdel;
+}
+
+bool OtdelFileHasData(const QString &projectDir, uint16_t otdel)
+{
+    const QString path = OtdelFilePath(projectDir, otdel);
+    return QFileInfo::exists(path) && fileHasRecords(path);
+}
+
+uint16_t GetFirstOtdel(const QString &projectDir)
+{
+    return findOtdelWithData(projectDir, true);
+}
+
+uint16_t GetLastOtdel(const QString &projectDir)
+{
+    return findOtdelWithData(projectDir, false);
+}
+
+int CountOtdelFiles(const QString &projectDir)
+{
+    if (!QFileInfo(projectDir).isDir())
+        return 0;
+    int count = 0;
+    for (int folder = 0; folder <= kMaxOtdelFolder; ++folder)
+        count += int(dataFilesInFolder(projectDir, folder).count());
+    return count;
+}
+
+QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir)
+{
+    QList<OtdelFileEntry> entries;
+    if (!QFileInfo(projectDir).isDir())
+        return entries;
+    for (int folder = 0; folder <= kMaxOtdelFolder; ++folder) {
+        QStringList names(kOtdelsPerFolder);
+        const auto present = dataFilesInFolder(projectDir, folder, &names);
+        for (int slot = 0; slot < kOtdelsPerFolder; ++slot) {
+            if (present.test(size_t(slot)))
+                entries.append({uint16_t(folder * kOtdelsPerFolder + slot), names[slot]});
+        }
+    }
+    return entries;
+}
+
+bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString *error)
+{
+    records.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!file.exists())
+            return true;
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const qint64 count = file.size() / kPodotdelRecSize;
+    records.resize(count);
+    const qint64 wanted = count * kPodotdelRecSize;
+    const qint64 got = file.read(reinterpret_cast<char *>(records.data()), wanted);
+    if (got < 0) {
+        records.clear();
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // The file may have shrunk since its size was taken: keep the whole records read.
+    if (got < wanted)
+        records.resize(got / kPodotdelRecSize);
+    return true;
+}
+
+bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const qint64 size = qint64(records.size()) * kPodotdelRecSize;
+        if (file.write(reinterpret_cast<const char *>(records.constData()), size) == size && file.commit())
+            return true;
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}

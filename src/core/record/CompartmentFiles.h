@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// Compartment data files: one file of TPodotdelRec records per compartment, kept in
+// the subfolder numbered compartment div 40 of the project folder.
+
+inline constexpr int kMaxOtdel = 9999;
+inline constexpr int kOtdelsPerFolder = 40;
+inline constexpr int kMaxOtdelFolder = kMaxOtdel / kOtdelsPerFolder; // 249
+// The editor's sorted insert rewrites a file from a buffer of this many records.
+inline constexpr int kMaxPodotdelsPerOtdel = 301;
+
+// "<project>/<otdel div 40>/<otdel>.<extension>"; an existing file whose name differs
+// only in letter case (copied from Windows) is answered instead.
+QString OtdelFilePath(const QString &projectDir, int otdel, const QString &extension = QStringLiteral("yrd"));
+
+bool IsValidOtdel(uint16_t number);
+
+// True when the compartment's data file exists and holds at least one whole record.
+// Only the size is looked at; the file is opened read-only, so a project on read-only
+// media still has data.
+bool OtdelFileHasData(const QString &projectDir, uint16_t otdel);
+
+// The lowest / highest compartment 1..9999 with data; 0 when there is none.
+uint16_t GetFirstOtdel(const QString &projectDir);
+uint16_t GetLastOtdel(const QString &projectDir);
+
+// Existing data files of compartments 0..9999, empty ones included.
+int CountOtdelFiles(const QString &projectDir);
+
+struct OtdelFileEntry {
+    uint16_t otdel;
+    QString path;
+};
+// The existing data files of compartments 0..9999 (empty ones included) in ascending
+// compartment order, found with one listing per existing folder: cheaper than looking
+// up each of 10,000 compartments for a loop over the whole project.
+QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir);
+
+// Every whole record of a data file, opened read-only. Bytes past the last whole record
+// are left alone. A missing file reads as no records. False with an error text when the
+// file exists but cannot be read.
+bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString *error = nullptr);
+
+// Replaces the whole file through a temporary file and a rename, creating the folder
+// when it is missing.
+bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error = nullptr);

@@ -1,0 +1,106 @@
+#include "core/util/CsvText.h"
+
+#include <QFile>
+#include <QLocale>
+
+QChar systemDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+QString NormalizeDecimalSeparator(const QString &text, QChar decimalSeparator)
+{
+    if (text.contains(decimalSeparator))
+        return text;
+    QString result = text;
+    if (decimalSeparator != QLatin1Char(',')) {
+        const qsizetype comma = text.indexOf(QLatin1Char(','));
+        if (comma >= 0) {
+            result[comma] = decimalSeparator;
+            return result;
+        }
+    }
+    if (decimalSeparator == QLatin1Char('.'))
+        return result;
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        result[point] = decimalSeparator;
+    return result;
+}
+
+QString NormalizeDecimalSeparator(const QString &text)
+{
+    return NormalizeDecimalSeparator(text, systemDecimalSeparator());
+}
+
+bool IsUtf8TextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    qint64 forUtf8 = 0;
+    qint64 against = 0;
+    for (;;) {
+        const QByteArray block = file.read(128);
+        if (block.isEmpty())
+            break;
+        for (qsizetype i = 0; i + 1 < block.size(); ++i) {
+            const auto first = static_cast<unsigned char>(block.at(i));
+            const auto second = static_cast<unsigned char>(block.at(i + 1));
+            if (second < 0x80 || second > 0xBF)
+                continue;
+            if (first >= 0xC0)
+                ++forUtf8;
+            else if (first < 0x80)
+                ++against;
+        }
+    }
+    return forUtf8 >= against;
+}
+
+QStringList SplitCsvLine(const QString &line, QChar delimiter)
+{
+    QStringList fields;
+    QString current;
+    bool quoted = false;
+    QChar previous;
+    bool hasPrevious = false;
+    for (QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            if (!quoted && hasPrevious && previous == QLatin1Char('"'))
+                current += c;
+            quoted = !quoted;
+        } else if (quoted) {
+            current += c;
+        } else if (c == delimiter) {
+            fields.append(current);
+            current.clear();
+        } else if (c == QLatin1Char('\n') && hasPrevious && previous == QLatin1Char('\r')) {
+            break; // CR LF ends the record; a line terminator adds no empty field
+        } else if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            current += c;
+        }
+        previous = c;
+        hasPrevious = true;
+    }
+    if (!current.isEmpty())
+        fields.append(current.trimmed());
+    return fields;
+}
+
+QString quoteCsvField(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString DetectCsvDelimiter(const QString &line)
+{
+    if (line.contains(QLatin1Char(';')))
+        return QStringLiteral(";");
+    if (line.contains(QLatin1Char(',')))
+        return QStringLiteral(",");
+    return {};
+}

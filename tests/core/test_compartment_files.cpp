@@ -1,0 +1,242 @@
+#include "core/record/CompartmentFile.h"
+#include "core/record/CompartmentFiles.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray recordBytes(uint16_t otd, uint16_t pod)
+{
+    TPodotdelRec r{};
+    r.OTD = otd;
+    r.POD = pod;
+    return podotdelRecordBytes(r);
+}
+
+// Writes compartment otd with the given number of records, by the path rule.
+QString writeOtdel(const TestDir &dir, int otd, int records)
+{
+    QByteArray bytes;
+    for (int i = 0; i < records; ++i)
+        bytes += recordBytes(uint16_t(otd), uint16_t(i + 1));
+    return dir.write(QStringLiteral("%1/%2.yrd").arg(otd / 40).arg(otd), bytes);
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+TEST(OtdelFiles, PathRule)
+{
+    const QString p = QStringLiteral("/proj");
+    struct Case {
+        int otdel;
+        const char *path;
+    } const cases[] = {
+        {1, "/proj/0/1.yrd"},        {39, "/proj/0/39.yrd"},     {40, "/proj/1/40.yrd"},
+        {79, "/proj/1/79.yrd"},      {80, "/proj/2/80.yrd"},     {9960, "/proj/249/9960.yrd"},
+        {9999, "/proj/249/9999.yrd"}, {0, "/proj/0/0.yrd"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OtdelFilePath(p, c.otdel), QString::fromLatin1(c.path)) << c.otdel;
+    EXPECT_EQ(OtdelFilePath(p, 40, QStringLiteral("yrdz")), QStringLiteral("/proj/1/40.yrdz"));
+}
+
+TEST(OtdelFiles, PathFindsAFileCopiedWithCapitals)
+{
+    TestDir dir;
+    const QString written = dir.write(QStringLiteral("1/41.YRD"), recordBytes(41, 1));
+    EXPECT_EQ(OtdelFilePath(dir.path(), 41), written);
+    EXPECT_TRUE(OtdelFileHasData(dir.path(), 41));
+    EXPECT_EQ(GetFirstOtdel(dir.path()), 41);
+}
+
+TEST(OtdelFiles, IsValidOtdel)
+{
+    for (uint16_t n : {0, 10000, 65535})
+        EXPECT_FALSE(IsValidOtdel(n)) << n;
+    for (uint16_t n : {1, 40, 9999})
+        EXPECT_TRUE(IsValidOtdel(n)) << n;
+}
+
+TEST(OtdelFiles, ScannersFindDataOnlyIn5And9999)
+{
+    TestDir dir;
+    writeOtdel(dir, 5, 2);
+    writeOtdel(dir, 9999, 1);
+    writeOtdel(dir, 3, 0);    // empty file
+    writeOtdel(dir, 9998, 0); // empty file in the last folder
+    writeOtdel(dir, 0, 4);    // compartment 0 is never an answer
+    QDir(dir.path()).mkpath(QStringLiteral("100")); // folder without files
+    dir.write(QStringLiteral("0/6.yrs"), QByteArray(500, 'x')); // companion file only
+    dir.write(QStringLiteral("0/07.yrd"), recordBytes(7, 1));    // not a path-rule name
+    dir.write(QStringLiteral("0/-5.yrd"), recordBytes(5, 1));    // names no compartment
+
+    EXPECT_EQ(GetFirstOtdel(dir.path()), 5);
+    EXPECT_EQ(GetLastOtdel(dir.path()), 9999);
+    EXPECT_TRUE(OtdelFileHasData(dir.path(), 5));
+    EXPECT_FALSE(OtdelFileHasData(dir.path(), 3));
+    EXPECT_FALSE(OtdelFileHasData(dir.path(), 4));
+    EXPECT_EQ(CountOtdelFiles(dir.path()), 5);
+
+    QList<uint16_t> listed;
+    for (const OtdelFileEntry &entry : listOtdelFiles(dir.path())) {
+        listed.append(entry.otdel);
+        EXPECT_EQ(entry.path, OtdelFilePath(dir.path(), entry.otdel));
+    }
+    EXPECT_EQ(listed, (QList<uint16_t>{0, 3, 5, 9998, 9999}));
+}
+
+TEST(OtdelFiles, ScannersOverProjectsWithoutData)
+{
+    TestDir empty;
+    EXPECT_EQ(GetFirstOtdel(empty.path()), 0);
+    EXPECT_EQ(GetLastOtdel(empty.path()), 0);
+    EXPECT_EQ(CountOtdelFiles(empty.path()), 0);
+
+    TestDir foldersOnly;
+    for (int f : {0, 1, 249})
+        QDir(foldersOnly.path()).mkpath(QString::number(f));
+    writeOtdel(foldersOnly, 45, 0);
+    EXPECT_EQ(GetFirstOtdel(foldersOnly.path()), 0);
+    EXPECT_EQ(GetLastOtdel(foldersOnly.path()), 0);
+    EXPECT_EQ(CountOtdelFiles(foldersOnly.path()), 1);
+
+    const QString missing = empty.file(QStringLiteral("no-such-project"));
+    EXPECT_EQ(GetFirstOtdel(missing), 0);
+    EXPECT_EQ(GetLastOtdel(missing), 0);
+    EXPECT_EQ(CountOtdelFiles(missing), 0);
+    EXPECT_TRUE(listOtdelFiles(missing).isEmpty());
+}
+
+TEST(OtdelFiles, ScannersPreferTheExtremesWithinAFolder)
+{
+    TestDir dir;
+    for (int otd : {41, 42, 78, 79})
+        writeOtdel(dir, otd, 1);
+    writeOtdel(dir, 40, 0);
+    EXPECT_EQ(GetFirstOtdel(dir.path()), 41);
+    EXPECT_EQ(GetLastOtdel(dir.path()), 79);
+}
+
+TEST(OtdelFiles, ShorterThanOneRecordHasNoData)
+{
+    TestDir dir;
+    dir.write(QStringLiteral("0/2.yrd"), QByteArray(699, '\1'));
+    EXPECT_FALSE(OtdelFileHasData(dir.path(), 2));
+    EXPECT_EQ(GetFirstOtdel(dir.path()), 0);
+}
+
+TEST(OtdelFiles, ReadOnlyFileStillHasData)
+{
+    TestDir dir;
+    const QString path = writeOtdel(dir, 12, 3);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_TRUE(OtdelFileHasData(dir.path(), 12));
+    EXPECT_EQ(GetFirstOtdel(dir.path()), 12);
+    EXPECT_EQ(GetLastOtdel(dir.path()), 12);
+
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(path, records));
+    EXPECT_EQ(records.size(), 3);
+
+    OtdelFile file;
+    ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadOnly));
+    EXPECT_EQ(file.recordCount(), 3);
+    TPodotdelRec r;
+    ASSERT_TRUE(file.readRecord(2, r));
+    EXPECT_EQ(+r.POD, 3);
+    EXPECT_FALSE(file.writeRecord(0, r));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST(OtdelFiles, UnreadableFileIsReportedNotTakenAsEmpty)
+{
+    if (isRoot())
+        GTEST_SKIP() << "permissions do not bind root";
+    TestDir dir;
+    const QString path = writeOtdel(dir, 12, 1);
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    EXPECT_FALSE(OtdelFileHasData(dir.path(), 12));
+    QList<TPodotdelRec> records;
+    QString error;
+    EXPECT_FALSE(readOtdelRecords(path, records, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST(OtdelFiles, PartialTrailingRecordIsLeftAlone)
+{
+    TestDir dir;
+    const QByteArray bytes = recordBytes(7, 1) + recordBytes(7, 2) + QByteArray(300, '\x5A');
+    const QString path = dir.write(QStringLiteral("0/7.yrd"), bytes);
+
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(path, records));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(+records[1].POD, 2);
+
+    OtdelFile file;
+    ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadOnly));
+    EXPECT_EQ(file.recordCount(), 2);
+    TPodotdelRec r;
+    EXPECT_FALSE(file.readRecord(2, r));
+    file.close();
+
+    EXPECT_TRUE(OtdelFileHasData(dir.path(), 7));
+    EXPECT_EQ(CountOtdelFiles(dir.path()), 1);
+    EXPECT_EQ(TestDir::read(path), bytes);
+}
+
+TEST(OtdelFiles, MissingFileReadsAsNoRecords)
+{
+    TestDir dir;
+    QList<TPodotdelRec> records{TPodotdelRec{}};
+    EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 8), records));
+    EXPECT_TRUE(records.isEmpty());
+}
+
+TEST(OtdelFiles, WriteCreatesTheFolderAndReplacesTheFile)
+{
+    TestDir dir;
+    const QString path = OtdelFilePath(dir.path(), 4000);
+    QList<TPodotdelRec> records(3);
+    for (int i = 0; i < 3; ++i)
+        records[i].POD = uint16_t(10 + i);
+    ASSERT_TRUE(writeOtdelRecords(path, records));
+    EXPECT_EQ(QFileInfo(path).size(), 3 * kPodotdelRecSize);
+    ASSERT_TRUE(writeOtdelRecords(path, records.mid(0, 1)));
+    EXPECT_EQ(QFileInfo(path).size(), kPodotdelRecSize);
+    EXPECT_EQ(GetLastOtdel(dir.path()), 4000);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QStringLiteral("4000.yrd")});
+}
+
+TEST(OtdelFiles, TypedFileAppendsAndRefusesGaps)
+{
+    TestDir dir;
+    const QString path = OtdelFilePath(dir.path(), 2);
+    QDir().mkpath(QFileInfo(path).path());
+    OtdelFile file;
+    ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadWrite));
+    EXPECT_EQ(file.recordCount(), 0);
+    TPodotdelRec r{};
+    r.POD = 5;
+    EXPECT_FALSE(file.writeRecord(1, r));
+    ASSERT_TRUE(file.writeRecord(0, r));
+    r.POD = 6;
+    ASSERT_TRUE(file.writeRecord(1, r));
+    EXPECT_EQ(file.recordCount(), 2);
+    TPodotdelRec back;
+    ASSERT_TRUE(file.readRecord(0, back));
+    EXPECT_EQ(+back.POD, 5);
+    EXPECT_FALSE(file.readRecord(-1, back));
+}
