@@ -1,6 +1,7 @@
 #include "platform/GridExport.h"
 
 #include "platform/CodePage.h"
+#include "platform/RtfText.h"
 
 #include <QAbstractItemModel>
 #include <QSaveFile>
@@ -102,27 +103,6 @@ QByteArray words(std::initializer_list<quint16> values)
     return out;
 }
 
-QString rtfText(const QString &text)
-{
-    QString out;
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
-            out += QLatin1Char('\\') + c;
-        } else if (c == QLatin1Char('\n')) {
-            out += QStringLiteral("\\line ");
-        } else if (c == QLatin1Char('\r')) {
-            continue;
-        } else if (u < 0x80) {
-            out += c;
-        } else {
-            const QByteArray encoded = codepage::encodeWin1251(QStringView(&c, 1));
-            out += QStringLiteral("\\'%1").arg(uint(static_cast<unsigned char>(encoded.at(0))), 2, 16, QLatin1Char('0'));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 bool exportModelAsXls(const QAbstractItemModel &model, const QString &path, QString *error, const QList<int> &columns)
@@ -177,7 +157,7 @@ bool exportModelAsRtf(const QAbstractItemModel &model, const QString &path, QStr
     for (qsizetype l = 0; l < lines.size(); ++l) {
         rtf += rowStart + QStringLiteral("\r\n");
         for (const QString &cell : lines[l])
-            rtf += QStringLiteral("\\pard\\intbl ") + (l == 0 ? QStringLiteral("\\b ") : QString()) + rtfText(cell)
+            rtf += QStringLiteral("\\pard\\intbl ") + (l == 0 ? QStringLiteral("\\b ") : QString()) + rtfEscaped(cell, RtfNonAscii::Win1251Escape)
                    + (l == 0 ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell ");
         rtf += QStringLiteral("\\row\r\n");
     }
