@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Numbers as the composition cells hold them: whole numbers, and decimals with "." or
+// "," as the separator. Decimals are read exactly: "0.25" in tenths is 2.5, rounded to
+// the even 2. A cell that holds no number reads as kEmpty (-1).
+
+int cellWhole(const QString &text);
+// The text times 10^decimals, rounded to the nearest whole number, halves to even.
+int cellScaled(const QString &text, int decimals);
+// The text times 10^decimals with the fraction dropped.
+int cellScaledTruncated(const QString &text, int decimals);
+
+QString wholeText(int value); // empty for kEmpty
+// value / 10^decimals with that many decimals and the system decimal separator; empty
+// for kEmpty.
+QString scaledText(int value, int decimals);
+// A height in tenths: one decimal when it has a fraction, none otherwise; empty for 0.
+QString heightText(int tenths);
+// A total: empty for 0.
+QString totalText(int value);

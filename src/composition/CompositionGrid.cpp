@@ -1,0 +1,770 @@
+#include "composition/CompositionGrid.h"
+
+#include "composition/CellPalette.h"
+#include "composition/CellText.h"
+#include "composition/CompositionAreas.h"
+#include "composition/GrowingStock.h"
+#include "composition/StandUse.h"
+#include "composition/TableBonitet.h"
+#include "core/app/BgrColor.h"
+#include "composition/ExactRounding.h"
+#include "core/record/LetterCodes.h"
+#include "core/nomenclature/MainNomenclature.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ColumnLayout {
+    CompositionGrid::Column column;
+    QString prefix;
+    QString title;
+    int left;
+    int width;
+    int maxLength; // 0: no limit
+    bool readOnly;
+};
+
+// Grid order (the order a row is saved, moved and cleared); the titles stand over
+// the columns as the form shows them. The % and use columns move into the place of the
+// branch column when that is hidden.
+const ColumnLayout kColumnLayout[CompositionGrid::kColumns] = {
+    {CompositionGrid::DRV, u"editDRV"_s, u"дърв. вид"_s, 42, 60, 8, false},
+    {CompositionGrid::ARE, u"editARE"_s, u"площ"_s, 130, 36, 0, true},
+    {CompositionGrid::UCH, u"editUCH"_s, u"у"_s, 103, 26, 2, false},
+    {CompositionGrid::ZS, u"editZS"_s, u"зс"_s, 167, 44, 5, false},
+    {CompositionGrid::PR, u"editPR"_s, u"пр"_s, 212, 22, 1, false},
+    {CompositionGrid::AGE, u"editAGE"_s, u"а"_s, 235, 32, 3, false},
+    {CompositionGrid::PYL, u"editPYL"_s, u"п"_s, 268, 26, 2, false},
+    {CompositionGrid::H, u"editH"_s, u"h"_s, 295, 38, 5, false},
+    {CompositionGrid::B, u"editB"_s, u"b"_s, 334, 22, 1, false},
+    {CompositionGrid::D, u"editD"_s, u"D"_s, 357, 34, 3, false},
+    {CompositionGrid::VXA, u"editVXA"_s, u"v"_s, 392, 48, 4, false},
+    {CompositionGrid::V, u"editV"_s, u"V"_s, 441, 51, 5, false},
+    {CompositionGrid::VK, u"editVK"_s, u"Vk"_s, 493, 55, 0, true},
+    {CompositionGrid::PRC, u"editPRC"_s, u"%"_s, 549, 43, 0, true},
+    {CompositionGrid::POLZ, u"editPOLZ"_s, u"полз"_s, 593, 55, 6, false},
+    {CompositionGrid::POLZK, u"editPOLZK"_s, u"полз к"_s, 649, 55, 0, true},
+};
+constexpr int kPrcLeftWithoutBranches = 493;
+constexpr int kPolzLeftWithoutBranches = 537;
+constexpr int kTitleHeight = 18;
+constexpr int kRowPitch = 20;
+constexpr int kCellHeight = 19;
+
+int rowTop(int row)
+{
+    return kTitleHeight + (row - 1) * kRowPitch;
+}
+
+// The copy of the composition: species to diameter per row, and the mass density.
+struct CopiedRows {
+    std::array<std::array<QString, CompositionGrid::kCopiedColumns>, kCompositionRows> cells;
+    QString massDensity;
+};
+CopiedRows CopiedComposition;
+bool CompositionCopied = false;
+
+const QString kStoreyCaption = u"Копиране на сегашен състав"_s;
+
+void setText(QLineEdit *edit, const QString &text)
+{
+    if (edit && edit->text() != text)
+        edit->setText(text);
+}
+
+} // namespace
+
+CompositionGrid::CompositionGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"PanelSS"_s);
+    buildCells();
+    buildRowMenu();
+    setEditing(false);
+    ColorSSRows();
+}
+
+QString CompositionGrid::prefix(Column column)
+{
+    return kColumnLayout[column].prefix;
+}
+
+void CompositionGrid::buildCells()
+{
+    for (const ColumnLayout &layout : kColumnLayout) {
+        auto *title = new QLabel(layout.title, this);
+        title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
+        title->setAlignment(Qt::AlignCenter);
+        titles_[layout.column] = title;
+        for (int row = 1; row <= kCompositionRows; ++row) {
+            auto *edit = new QLineEdit(this);
+            edit->setObjectName(layout.prefix + QString::number(row));
+            edit->setGeometry(layout.left, rowTop(row), layout.width, kCellHeight);
+            edit->setFrame(true);
+            if (layout.maxLength > 0)
+                edit->setMaxLength(layout.maxLength);
+            edit->installEventFilter(this);
+            cells_[layout.column][size_t(row - 1)] = edit;
+        }
+    }
+    titles_[VK]->setObjectName(u"LabelVK"_s);
+    titles_[PRC]->setObjectName(u"LabelPRC"_s);
+    titles_[POLZ]->setObjectName(u"LabelPOLZ"_s);
+    titles_[POLZK]->setObjectName(u"LabelPOLZVK"_s);
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        auto *label = new QLabel(QString::number(row), this);
+        label->setGeometry(4, rowTop(row), 34, kCellHeight);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    const auto totalCell = [this](const QString &name, Column column, int maxLength) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        const ColumnLayout &layout = kColumnLayout[column];
+        edit->setGeometry(layout.left, rowTop(kCompositionRows + 1), layout.width, kCellHeight);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+        edit->setReadOnly(true);
+        edit->installEventFilter(this);
+        return edit;
+    };
+    percent_ = totalCell(u"editPRC12"_s, PRC, 4);
+    useTotal_ = totalCell(u"editPOLZ12"_s, POLZ, 0);
+    branchUseTotal_ = totalCell(u"editPOLZK12"_s, POLZK, 0);
+
+    auto *massLabel = new QLabel(u"масова п"_s, this);
+    massLabel->setGeometry(42, rowTop(kCompositionRows + 2), 56, kCellHeight);
+    massDensity_ = new QLineEdit(this);
+    massDensity_->setObjectName(u"editMASOVA_PYLNOTA"_s);
+    massDensity_->setGeometry(103, rowTop(kCompositionRows + 2), 40, kCellHeight);
+    massDensity_->setMaxLength(4);
+    massDensity_->setToolTip(u"масова пълнота"_s);
+    massDensity_->installEventFilter(this);
+    setFixedSize(706, rowTop(kCompositionRows + 3));
+}
+
+void CompositionGrid::buildRowMenu()
+{
+    rowMenu_ = new QMenu(this);
+    rowMenu_->setObjectName(u"ppmRowsSS"_s);
+    const auto item = [this](const QString &name, const QString &caption, auto slot) {
+        QAction *action = rowMenu_->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    const auto menuRow = [this] {
+        return menuCell_ ? placeOf(menuCell_).row : 0;
+    };
+    item(u"N24"_s, u"Вмъкни ред"_s, [this, menuRow] {
+        if (const int row = menuRow())
+            InsertCompositionRow(row);
+    });
+    rowMenu_->addSeparator();
+    item(u"N22"_s, u"Изтрий ред"_s, [this, menuRow] {
+        if (const int row = menuRow()) {
+            DeleteCompositionRow(row);
+            ColorSSRows();
+        }
+    });
+    item(u"N27"_s, u"Изтрий всички редове"_s, [this] {
+        const auto answer = QMessageBox::question(
+            this, u"Изтриване на данни"_s,
+            u"Действително ли желаете да изтриете всичко въведено в сегашния състав?"_s,
+            QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer == QMessageBox::Ok)
+            clearAllRows();
+    });
+    rowMenu_->addSeparator();
+    item(u"N23"_s, u"Добави ред"_s, [this, menuRow] {
+        if (const int row = menuRow())
+            AddCompositionRowAfter(row);
+    });
+    rowMenu_->addSeparator();
+    item(u"N33"_s, u"Копирай сегашен състав"_s, [this] { copyComposition(); });
+    item(u"N34"_s, u"Постави сегашен състав"_s, [this] { pasteComposition(); });
+    rowMenu_->addSeparator();
+    item(u"N38"_s, u"Копирай сегашен състав като таблица"_s, [this] { copyCompositionAsTable(); });
+
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        QLineEdit *edit = cell(DRV, row);
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint &pos) {
+            if (!editing_)
+                return;
+            menuCell_ = edit;
+            rowMenu_->exec(edit->mapToGlobal(pos));
+        });
+    }
+}
+
+QLineEdit *CompositionGrid::cell(Column column, int row) const
+{
+    return cells_[column][size_t(row - 1)];
+}
+
+CompositionGrid::CellPlace CompositionGrid::placeOf(const QObject *object) const
+{
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kCompositionRows; ++r) {
+            if (cells_[size_t(c)][size_t(r)] == object)
+                return {Column(c), r + 1};
+        }
+    }
+    return {DRV, 0};
+}
+
+void CompositionGrid::setEditing(bool editing)
+{
+    editing_ = editing;
+    for (const ColumnLayout &layout : kColumnLayout) {
+        for (int row = 1; row <= kCompositionRows; ++row)
+            cell(layout.column, row)->setReadOnly(!editing || layout.readOnly);
+    }
+    massDensity_->setReadOnly(!editing);
+    if (editing)
+        for (int row = 1; row <= kCompositionRows; ++row)
+            cell(POLZ, row)->setReadOnly(useMode_ == 1);
+}
+
+void CompositionGrid::setEditorColors(const StoreyColors &background, const StoreyColors &text)
+{
+    editorBg_ = background;
+    editorText_ = text;
+}
+
+void CompositionGrid::setStockMode(int mode)
+{
+    stockMode_ = mode;
+    Q_EMIT stockModeChanged(mode);
+}
+
+void CompositionGrid::setBonitetMode(int mode)
+{
+    bonitetMode_ = mode;
+    Q_EMIT bonitetModeChanged(mode);
+}
+
+void CompositionGrid::showRecord(const TPodotdelRec &record)
+{
+    const Stand s = standFromRecord(record);
+    for (int n = 1; n <= kCompositionRows; ++n) {
+        const StandRow &row = s.row(n);
+        const qint64 damage = record.ZS[n - 1];
+        cell(DRV, n)->setText(row.species);
+        cell(ARE, n)->setText(scaledText(row.area, 1));
+        cell(UCH, n)->setText(wholeText(row.participation));
+        cell(ZS, n)->setText(damage > 0 ? ZSValueToText(damage) : QString());
+        cell(PR, n)->setText(wholeText(row.origin));
+        cell(AGE, n)->setText(wholeText(row.age));
+        cell(PYL, n)->setText(wholeText(row.density));
+        cell(H, n)->setText(heightText(valueOf(row.height)));
+        cell(B, n)->setText(wholeText(row.bonitet));
+        cell(D, n)->setText(wholeText(row.diameter));
+        cell(VXA, n)->setText(wholeText(row.vxa));
+        cell(V, n)->setText(wholeText(row.v));
+        cell(VK, n)->setText(wholeText(row.vk));
+        cell(PRC, n)->clear();
+        cell(POLZ, n)->setText(wholeText(row.polz));
+        cell(POLZK, n)->setText(wholeText(row.polzk));
+    }
+    useTotal_->setText(totalText(s.totals.polz));
+    branchUseTotal_->setText(totalText(s.totals.polzK));
+    percent_->setText(hasValue(s.usePercent) ? QString::number(s.usePercent) + u'%' : QString());
+    massDensity_->setText(scaledText(s.massDensity, 2));
+    stockMode_ = s.stockMode;
+    bonitetMode_ = s.bonitetMode;
+    useMode_ = s.useMode == 2 || s.useMode == 3 || s.useMode == 5 ? s.useMode : 1;
+    prcStorey2_ = s.prcStorey2;
+    cutWithoutYield_ = s.cutWithoutYield;
+    if (form_.stockTotal) {
+        form_.stockTotal->setText(totalText(s.totals.zapas));
+        form_.stockPerHectare->setText(totalText(s.totals.zapasXa));
+        form_.stockWithBranches->setText(totalText(s.totals.zapasK));
+    }
+    setEditing(editing_);
+    ColorSSRows();
+}
+
+void CompositionGrid::collectRows(TPodotdelRec &record) const
+{
+    const Stand s = stand();
+    const StoreyNumbers storeys = ComputeStoreys();
+    for (int n = 1; n <= kCompositionRows; ++n) {
+        const StandRow &row = s.row(n);
+        const int i = n - 1;
+        record.DRV[i] = NameTextToCode(u"dv"_s, row.species);
+        record.ETAJ[i] = quint8(std::max(storeys[size_t(i)], 0));
+        record.UCH[i] = quint8(std::clamp(valueOf(row.participation), 0, 255));
+        const QString damage = cell(ZS, n)->text();
+        record.ZS[i] = damage.isEmpty() ? 0 : ZSTextToValue(damage).value_or(0);
+        record.PR[i] = quint8(std::clamp(valueOf(row.origin), 0, 255));
+        record.AGE[i] = heldInWord(valueOf(row.age));
+        record.PYL[i] = quint8(std::clamp(valueOf(row.density), 0, 255));
+        record.H[i] = heldInWord(valueOf(row.height));
+        record.D[i] = heldInWord(valueOf(row.diameter));
+    }
+    storeStandInRecord(s, record);
+}
+
+Stand CompositionGrid::stand() const
+{
+    Stand s;
+    for (int n = 1; n <= kCompositionRows; ++n) {
+        StandRow &row = s.row(n);
+        row.species = cell(DRV, n)->text();
+        row.speciesCode = row.species.isEmpty() ? 0 : FindNameCode(u"dv"_s, row.species);
+        row.participation = cellWhole(cell(UCH, n)->text());
+        row.area = cellScaled(cell(ARE, n)->text(), 1);
+        row.origin = cellWhole(cell(PR, n)->text());
+        row.age = cellWhole(cell(AGE, n)->text());
+        row.density = cellWhole(cell(PYL, n)->text());
+        row.height = cellScaled(cell(H, n)->text(), 1);
+        row.bonitet = cellWhole(cell(B, n)->text());
+        row.diameter = cellWhole(cell(D, n)->text());
+        row.vxa = cellWhole(cell(VXA, n)->text());
+        row.v = cellWhole(cell(V, n)->text());
+        row.vk = cellWhole(cell(VK, n)->text());
+        row.polz = cellWhole(cell(POLZ, n)->text());
+        row.polzk = cellWhole(cell(POLZK, n)->text());
+    }
+    const QString percent = percent_->text();
+    const qsizetype mark = percent.indexOf(u'%');
+    s.usePercent = percent.isEmpty() ? kEmpty
+                   : mark == 0       ? 0
+                                     : cellWhole(mark > 0 ? percent.left(mark) : percent);
+    s.prcStorey2 = prcStorey2_;
+    s.massDensity = cellScaled(massDensity_->text(), 2);
+    s.cutWithoutYield = cutWithoutYield_;
+    s.stockMode = stockMode_;
+    s.useMode = useMode_;
+    s.bonitetMode = bonitetMode_;
+    s.branchMode = KloniMode;
+    if (form_.area)
+        s.area = cellScaled(form_.area->text(), 1);
+    if (form_.standKind)
+        s.standKind = NameTextToCode(u"vp"_s, form_.standKind->text());
+    if (form_.returnPeriod)
+        s.returnPeriod = cellWhole(form_.returnPeriod->text());
+    if (form_.stockTotal) {
+        s.totals.zapas = valueOf(cellWhole(form_.stockTotal->text()));
+        s.totals.zapasXa = valueOf(cellWhole(form_.stockPerHectare->text()));
+        s.totals.zapasK = valueOf(cellWhole(form_.stockWithBranches->text()));
+    }
+    s.totals.polz = valueOf(cellWhole(useTotal_->text()));
+    s.totals.polzK = valueOf(cellWhole(branchUseTotal_->text()));
+    return s;
+}
+
+void CompositionGrid::showResults(const Stand &s)
+{
+    for (int n = 1; n <= kCompositionRows; ++n) {
+        const StandRow &row = s.row(n);
+        setText(cell(B, n), wholeText(row.bonitet));
+        setText(cell(VXA, n), wholeText(row.vxa));
+        setText(cell(V, n), wholeText(row.v));
+        setText(cell(VK, n), wholeText(row.vk));
+        setText(cell(POLZ, n), wholeText(row.polz));
+        setText(cell(POLZK, n), wholeText(row.polzk));
+        if (row.bonitetOutsideTable)
+            setCellTextColor(cell(B, n), Qt::red);
+    }
+    if (form_.stockTotal) {
+        setText(form_.stockTotal, totalText(s.totals.zapas));
+        setText(form_.stockPerHectare, totalText(s.totals.zapasXa));
+        setText(form_.stockWithBranches, totalText(s.totals.zapasK));
+    }
+    setText(useTotal_, totalText(s.totals.polz));
+    setText(branchUseTotal_, totalText(s.totals.polzK));
+    setText(massDensity_, scaledText(s.massDensity, 2));
+    if (s.stockMode != stockMode_)
+        setStockMode(s.stockMode);
+    if (s.bonitetMode != bonitetMode_)
+        setBonitetMode(s.bonitetMode);
+    useMode_ = s.useMode;
+}
+
+RowParticipations CompositionGrid::participations() const
+{
+    RowParticipations result{};
+    for (int n = 1; n <= kCompositionRows; ++n)
+        result[size_t(n - 1)] = cellWhole(cell(UCH, n)->text());
+    return result;
+}
+
+StoreyNumbers CompositionGrid::ComputeStoreys() const
+{
+    if (!viewerRules_)
+        return ::ComputeStoreys(participations());
+    std::array<bool, kCompositionRows> stocked{};
+    for (int n = 1; n <= kCompositionRows; ++n)
+        stocked[size_t(n - 1)] = !cell(DRV, n)->text().isEmpty() && !cell(V, n)->text().isEmpty();
+    return ComputeStoreysViewer(participations(), stocked);
+}
+
+int CompositionGrid::StoreyCount() const
+{
+    return ::StoreyCount(ComputeStoreys());
+}
+
+bool CompositionGrid::CheckSSUchastie() const
+{
+    return StoreysComplete(participations());
+}
+
+bool CompositionGrid::SSEntered() const
+{
+    bool anySpecies = false;
+    for (int n = 1; n <= kCompositionRows; ++n)
+        anySpecies = anySpecies || !cell(DRV, n)->text().isEmpty();
+    return CompositionEntered(participations(), anySpecies);
+}
+
+void CompositionGrid::FocusIncompleteStorey()
+{
+    if (const int row = IncompleteStoreyRow(participations()))
+        focusCell(UCH, row);
+}
+
+void CompositionGrid::setRowColors(int row, const QColor &background, const QColor *text)
+{
+    for (int c = 0; c < kColumns; ++c)
+        setCellColors(cell(Column(c), row), background, text);
+}
+
+void CompositionGrid::ColorSSRows()
+{
+    const QColor base = colorFromBgr(BgColors[1]);
+    const QColor baseText = colorFromBgr(TextColors[1]);
+    for (int row = 1; row <= kCompositionRows; ++row)
+        setRowColors(row, base, nullptr);
+    for (QLineEdit *total : {massDensity_, percent_, useTotal_, branchUseTotal_})
+        setCellColors(total, base, &baseText);
+
+    bool anySpecies = false;
+    for (int n = 1; n <= kCompositionRows; ++n)
+        anySpecies = anySpecies || !cell(DRV, n)->text().isEmpty();
+    if (anySpecies) {
+        rowStoreys_ = ComputeStoreys();
+        const RowParticipations p = participations();
+        const int n = ::StoreyCount(rowStoreys_);
+        for (int s = 1; s <= n; ++s) {
+            const bool valid = StoreySum(s, rowStoreys_, p) % 10 == 0;
+            const QColor background = valid ? colorFromBgr(editorBg_[size_t(s + 1)]) : QColor(Qt::red);
+            const QColor text = valid ? colorFromBgr(editorText_[size_t(s + 1)]) : QColor(Qt::black);
+            for (int row = 1; row <= kCompositionRows; ++row) {
+                if (rowStoreys_[size_t(row - 1)] == s)
+                    setRowColors(row, background, &text);
+            }
+        }
+    }
+    ColorZapasColumns(stockMode_);
+}
+
+void CompositionGrid::ColorZapasColumns(int mode)
+{
+    QColor vxa = Qt::black;
+    QColor v = Qt::black;
+    QColor mass = Qt::black;
+    if (mode == 2)
+        mass = Qt::blue;
+    else if (mode == 3)
+        vxa = Qt::blue;
+    else if (mode == 4)
+        v = Qt::blue;
+    else if (mode == 5 && !viewerRules_)
+        vxa = v = Qt::magenta;
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        setCellTextColor(cell(VXA, row), vxa);
+        setCellTextColor(cell(V, row), v);
+    }
+    setCellTextColor(massDensity_, mass);
+}
+
+void CompositionGrid::ShowBranchColumns(bool visible)
+{
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        cell(VK, row)->setVisible(visible);
+        cell(POLZK, row)->setVisible(visible);
+    }
+    branchUseTotal_->setVisible(visible);
+    titles_[VK]->setVisible(visible);
+    titles_[POLZK]->setVisible(visible);
+    const int prcLeft = visible ? kColumnLayout[PRC].left : kPrcLeftWithoutBranches;
+    const int polzLeft = visible ? kColumnLayout[POLZ].left : kPolzLeftWithoutBranches;
+    for (int row = 1; row <= kCompositionRows + 1; ++row) {
+        QLineEdit *prc = row <= kCompositionRows ? cell(PRC, row) : percent_;
+        QLineEdit *polz = row <= kCompositionRows ? cell(POLZ, row) : useTotal_;
+        prc->move(prcLeft, prc->y());
+        polz->move(polzLeft, polz->y());
+    }
+    titles_[PRC]->move(prcLeft, 0);
+    titles_[POLZ]->move(polzLeft, 0);
+}
+
+void CompositionGrid::CalcSSAreas()
+{
+    const int area = form_.area ? cellScaled(form_.area->text(), 1) : kEmpty;
+    const RowAreas areas = SplitAreaByParticipation(participations(),
+                                                    !cell(DRV, 1)->text().isEmpty(), area);
+    for (int row = 1; row <= kCompositionRows; ++row)
+        cell(ARE, row)->setText(scaledText(areas[size_t(row - 1)], 1));
+}
+
+void CompositionGrid::ShowStockTotals()
+{
+    Stand s = stand();
+    ::ShowStockTotals(s);
+    if (form_.stockTotal) {
+        form_.stockTotal->setText(totalText(s.totals.zapas));
+        form_.stockPerHectare->setText(totalText(s.totals.zapasXa));
+        form_.stockWithBranches->setText(totalText(s.totals.zapasK));
+    }
+}
+
+void CompositionGrid::ShowPolzTotal()
+{
+    Stand s = stand();
+    s.totals.polz = SumPolz(s);
+    useTotal_->setText(totalText(s.totals.polz));
+    if (useMode_ == 2 || useMode_ == 3 || useMode_ == 5) {
+        if (UseAboveStock(s)) {
+            Q_EMIT statusMessage(u"Ползване, по-голямо от запаса!"_s, 1);
+            focusCell(POLZ, FirstRowOfStorey(1, ComputeStoreys()));
+        } else {
+            Q_EMIT statusMessage(QString(), 0);
+        }
+    }
+    CalcPolzK(s);
+    showResults(s);
+}
+
+void CompositionGrid::ShowPolzKTotal()
+{
+    int sum = 0;
+    for (int row = 1; row <= kCompositionRows; ++row)
+        sum += valueOf(cellWhole(cell(POLZK, row)->text()));
+    branchUseTotal_->setText(totalText(sum));
+}
+
+void CompositionGrid::runOnStand(void (*routine)(Stand &))
+{
+    Stand s = stand();
+    routine(s);
+    showResults(s);
+}
+
+void CompositionGrid::recalcStock()
+{
+    if (stockMode_ == 5)
+        return;
+    runOnStand(RecalcStock);
+    ColorZapasColumns(stockMode_);
+}
+
+void CompositionGrid::CalcZapasTabular()
+{
+    runOnStand(::CalcZapasTabular);
+    ColorZapasColumns(stockMode_);
+}
+
+void CompositionGrid::CalcZapasMassDensity()
+{
+    runOnStand(::CalcZapasMassDensity);
+    ColorZapasColumns(stockMode_);
+}
+
+void CompositionGrid::CalcBonitetTabular()
+{
+    Stand s = stand();
+    ::CalcBonitetTabular(s);
+    for (int n = 1; n <= kCompositionRows; ++n)
+        setCellTextColor(cell(B, n), s.row(n).bonitetOutsideTable ? QColor(Qt::red)
+                                                              : palette().color(QPalette::WindowText));
+    showResults(s);
+}
+
+void CompositionGrid::CalcPolzvane()
+{
+    runOnStand(::CalcPolzvane);
+}
+
+void CompositionGrid::moveRowTexts(int from, int to)
+{
+    for (int c = 0; c < kColumns; ++c)
+        cell(Column(c), to)->setText(cell(Column(c), from)->text());
+}
+
+void CompositionGrid::ClearCompositionRow(int row)
+{
+    for (int c = 0; c < kColumns; ++c)
+        cell(Column(c), row)->clear();
+}
+
+void CompositionGrid::DeleteCompositionRow(int row)
+{
+    for (int r = row; r < kCompositionRows; ++r)
+        moveRowTexts(r + 1, r);
+    ClearCompositionRow(kCompositionRows);
+    ColorSSRows();
+    ShowStockTotals();
+    ShowPolzTotal();
+    ShowPolzKTotal();
+}
+
+void CompositionGrid::RemoveEmptySSRows()
+{
+    for (int pass = 0; pass < 10; ++pass) {
+        for (int row = 1; row < kCompositionRows; ++row) {
+            if (cell(DRV, row)->text().isEmpty())
+                DeleteCompositionRow(row);
+        }
+    }
+}
+
+bool CompositionGrid::rowInsertAllowed(int row) const
+{
+    if (row < 1 || row > 9 || cell(DRV, row)->text().isEmpty()
+        || cell(DRV, row + 1)->text().isEmpty())
+        return false;
+    int withSpecies = 0;
+    for (int r = 1; r <= kCompositionRows; ++r)
+        withSpecies += cell(DRV, r)->text().isEmpty() ? 0 : 1;
+    return withSpecies < kCompositionRows;
+}
+
+void CompositionGrid::InsertCompositionRow(int row)
+{
+    insertEmptyRow(row, row);
+}
+
+void CompositionGrid::AddCompositionRowAfter(int row)
+{
+    insertEmptyRow(row, row + 1);
+}
+
+// The guard looks at the grid before anything moves; the empty row then takes its
+// place in the closed-up grid.
+void CompositionGrid::insertEmptyRow(int guardRow, int emptyRow)
+{
+    if (!rowInsertAllowed(guardRow))
+        return;
+    RemoveEmptySSRows();
+    std::array<std::array<QString, kColumns>, kCompositionRows> saved;
+    for (int r = 1; r <= kCompositionRows; ++r) {
+        for (int c = 0; c < kColumns; ++c)
+            saved[size_t(r - 1)][size_t(c)] = cell(Column(c), r)->text();
+    }
+    for (int r = emptyRow; r <= kCompositionRows; ++r)
+        ClearCompositionRow(r);
+    for (int r = emptyRow + 1; r <= kCompositionRows; ++r) {
+        for (int c = 0; c < kColumns; ++c)
+            cell(Column(c), r)->setText(saved[size_t(r - 2)][size_t(c)]);
+    }
+    ColorSSRows();
+}
+
+void CompositionGrid::clearAllRows()
+{
+    for (int row = 1; row <= kCompositionRows; ++row)
+        ClearCompositionRow(row);
+    ColorSSRows();
+    ShowStockTotals();
+    ShowPolzTotal();
+    ShowPolzKTotal();
+    focusCell(DRV, 1);
+}
+
+void CompositionGrid::copyComposition()
+{
+    CompositionCopied = false;
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        for (int c = 0; c < kCopiedColumns; ++c) {
+            const QString text = cell(Column(c), row)->text();
+            CopiedComposition.cells[size_t(row - 1)][size_t(c)] = text;
+            CompositionCopied = CompositionCopied || !text.isEmpty();
+        }
+    }
+    CopiedComposition.massDensity = massDensity_->text();
+    if (!CompositionCopied)
+        QMessageBox::warning(this, kStoreyCaption,
+                             u"Не бяха открити копирани данни за сегашен състав!"_s);
+}
+
+void CompositionGrid::pasteComposition()
+{
+    if (!CompositionCopied)
+        return;
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        ClearCompositionRow(row);
+        for (int c = 0; c < kCopiedColumns; ++c)
+            cell(Column(c), row)->setText(CopiedComposition.cells[size_t(row - 1)][size_t(c)]);
+    }
+    massDensity_->setText(CopiedComposition.massDensity);
+    if (!massDensity_->text().isEmpty())
+        CalcZapasMassDensity();
+    else
+        CalcZapasTabular();
+    useMode_ = 1;
+    for (int row = 1; row <= kCompositionRows; ++row)
+        cell(POLZ, row)->setReadOnly(true);
+    CalcPolzvane();
+    CalcBonitetTabular();
+    ColorSSRows();
+    CalcSSAreas();
+    ShowStockTotals();
+    ShowPolzTotal();
+    ShowPolzKTotal();
+    focusCell(DRV, 1);
+    Q_EMIT modified();
+}
+
+QString CompositionGrid::compositionTableText() const
+{
+    static const Column order[] = {DRV, UCH, ARE, ZS, PR, AGE, PYL, H, B, D, VXA, V, VK, POLZ, POLZK};
+    QString text = u"Дървесен вид\tУчастие\tПлощ\tПовреди\tПроизход\tВъзраст\tПълнота\tВисочина"
+                   u"\tБонитет\tДиаметър\tVxa\tV\tV клони\tПолзване\tПолзване клони\r\n"_s;
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        if (cell(DRV, row)->text().isEmpty())
+            continue;
+        for (Column column : order)
+            text += cell(column, row)->text() + u'\t';
+        text += u"\r\n"_s;
+    }
+    return text;
+}
+
+void CompositionGrid::copyCompositionAsTable()
+{
+    QApplication::clipboard()->setText(compositionTableText());
+}
+
+bool CompositionGrid::compositionCopied()
+{
+    return CompositionCopied;
+}
+
+void CompositionGrid::forgetCopiedComposition()
+{
+    CompositionCopied = false;
+}
+
+void CompositionGrid::focusCell(Column column, int row)
+{
+    if (row >= 1 && row <= kCompositionRows)
+        cell(column, row)->setFocus();
+}
+
+void CompositionGrid::focusNamed(const QString &name)
+{
+    if (QWidget *target = window()->findChild<QWidget *>(name))
+        target->setFocus();
+}

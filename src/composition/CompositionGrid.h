@@ -1,0 +1,184 @@
+#pragma once
+
+#include "composition/CompositionStoreys.h"
+#include "composition/Stand.h"
+#include "core/app/Options.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QKeyEvent;
+class QMenu;
+
+// The description form's own fields that the composition's calculations read or fill.
+struct CompositionFormFields {
+    QLineEdit *area = nullptr;              // editArea
+    QLineEdit *standKind = nullptr;         // editVP
+    QLineEdit *economicClass = nullptr;     // editSK
+    QLineEdit *returnPeriod = nullptr;      // editSECHG
+    QLineEdit *stockTotal = nullptr;        // editZAPAS
+    QLineEdit *stockPerHectare = nullptr;   // editZAPAS_XA
+    QLineEdit *stockWithBranches = nullptr; // editZAPAS_K
+};
+
+// The current composition of the description form: 11 rows of 16 cells named by column
+// prefix and row (editDRV1 .. editPOLZK11), the use totals of row 12 and the mass
+// density. It lays the rows out in storeys and colours them, splits the area, moves
+// rows, copies the composition, and runs the stock and use calculations on its cells.
+class CompositionGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Column { DRV, ARE, UCH, ZS, PR, AGE, PYL, H, B, D, VXA, V, VK, PRC, POLZ, POLZK };
+    static constexpr int kColumns = 16;
+    // The cells a copy of the composition holds: species to diameter.
+    static constexpr int kCopiedColumns = 10;
+
+    explicit CompositionGrid(QWidget *parent = nullptr);
+
+    static QString prefix(Column column);
+    QLineEdit *cell(Column column, int row) const; // row 1..11
+    QLineEdit *massDensityEdit() const { return massDensity_; }
+    QLineEdit *percentEdit() const { return percent_; }
+    QLineEdit *useTotalEdit() const { return useTotal_; }
+    QLineEdit *branchUseTotalEdit() const { return branchUseTotal_; }
+
+    void setFormFields(const CompositionFormFields &fields) { form_ = fields; }
+    // The editing configuration binds the cell handlers and the row pop-up; the viewing
+    // configuration leaves the cells read-only.
+    void setEditing(bool editing);
+    bool isEditing() const { return editing_; }
+    // The storey colours the form took when it was shown.
+    void setEditorColors(const StoreyColors &background, const StoreyColors &text);
+    // The single-file viewer groups the rows into storeys by its older rule.
+    void setSingleFileViewerRules(bool on) { viewerRules_ = on; }
+
+    int stockMode() const { return stockMode_; }
+    void setStockMode(int mode);
+    int useMode() const { return useMode_; }
+    void setUseMode(int mode) { useMode_ = mode; }
+    int bonitetMode() const { return bonitetMode_; }
+    void setBonitetMode(int mode);
+    void setPrcStorey2(int percent) { prcStorey2_ = percent; }
+    void setCutWithoutYield(bool on) { cutWithoutYield_ = on; }
+
+    // The record's rows shown in the cells, the modes taken over, rows coloured.
+    void showRecord(const TPodotdelRec &record);
+    // The rows, their storeys, the mass density and the modes collected into a record.
+    void collectRows(TPodotdelRec &record) const;
+
+    // The cells and the form fields as a stand, and the calculated cells back.
+    Stand stand() const;
+    void showResults(const Stand &stand);
+
+    StoreyNumbers ComputeStoreys() const;
+    int StoreyCount() const;
+    RowParticipations participations() const;
+    bool CheckSSUchastie() const;
+    bool SSEntered() const;
+    void FocusIncompleteStorey();
+
+    void ColorSSRows();
+    void ColorZapasColumns(int mode);
+    void ShowBranchColumns(bool visible);
+    void CalcSSAreas();
+    void ShowStockTotals();
+    void ShowPolzTotal();
+    void ShowPolzKTotal();
+
+    // The calculation of the stock mode; it ends in the use and colours the columns.
+    void recalcStock();
+    void CalcZapasTabular();
+    void CalcZapasMassDensity();
+    void CalcBonitetTabular();
+    void CalcPolzvane();
+
+    void ClearCompositionRow(int row);
+    void DeleteCompositionRow(int row);
+    void RemoveEmptySSRows();
+    void InsertCompositionRow(int row);
+    void AddCompositionRowAfter(int row);
+    // "Изтрий всички редове" after the user's confirmation.
+    void clearAllRows();
+
+    // Copy and paste of the composition inside the program, and the clipboard table.
+    void copyComposition();
+    void pasteComposition();
+    void copyCompositionAsTable();
+    // The text the clipboard table holds.
+    QString compositionTableText() const;
+    static bool compositionCopied();
+    // The copy lives while the form stays open.
+    static void forgetCopiedComposition();
+
+    QMenu *rowMenu() const { return rowMenu_; }
+
+Q_SIGNALS:
+    void modified();
+    void statusMessage(const QString &text, int kind);
+    void stockModeChanged(int mode);
+    void bonitetModeChanged(int mode);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct CellPlace {
+        Column column;
+        int row;
+    };
+
+    void buildCells();
+    void buildRowMenu();
+    void setRowColors(int row, const QColor &background, const QColor *text);
+    void runOnStand(void (*routine)(Stand &));
+    void moveRowTexts(int from, int to);
+    bool rowInsertAllowed(int row) const;
+    void insertEmptyRow(int guardRow, int emptyRow);
+    CellPlace placeOf(const QObject *cell) const;
+    void focusCell(Column column, int row);
+    void focusNamed(const QString &name);
+
+    // Cell entry (CompositionCellEntry.cpp).
+    bool keyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key);
+    bool enterPressed(CellPlace place, QLineEdit *edit);
+    void cellLeft(CellPlace place, QLineEdit *edit);
+    void cellEntered(CellPlace place);
+    bool rowValid(int row) const;
+    int refreshedStoreyCount();
+    int firstRowOf(int storey) const;
+    bool storeyWalk(Column column, Column next, int row, bool filled);
+    void diameterEnter(int row, bool filled);
+    bool heightKeyAccepted(QLineEdit *edit, const QKeyEvent *key);
+    bool massDensityKeyAccepted(const QKeyEvent *key) const;
+    void stockStep();
+    void storeyBonitet(int row);
+    bool stockKeyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key);
+    void stockLeft(CellPlace place, QLineEdit *edit);
+    void moveOnFromStock(Column column, int row);
+    void useLeft(int row, QLineEdit *edit);
+    void areaMissing();
+
+    std::array<std::array<QLineEdit *, kCompositionRows>, kColumns> cells_{};
+    std::array<QLabel *, kColumns> titles_{};
+    QLineEdit *percent_ = nullptr;
+    QLineEdit *useTotal_ = nullptr;
+    QLineEdit *branchUseTotal_ = nullptr;
+    QLineEdit *massDensity_ = nullptr;
+    QMenu *rowMenu_ = nullptr;
+    QLineEdit *menuCell_ = nullptr;
+    CompositionFormFields form_;
+    StoreyColors editorBg_ = BgColors;
+    StoreyColors editorText_ = TextColors;
+    StoreyNumbers rowStoreys_{};
+    bool editing_ = false;
+    bool viewerRules_ = false;
+    int stockMode_ = 1;
+    int useMode_ = 1;
+    int bonitetMode_ = 0;
+    int prcStorey2_ = 0;
+    bool cutWithoutYield_ = false;
+};

@@ -1,0 +1,417 @@
+#include "composition/FutureCompositionGrid.h"
+
+#include "composition/CellPalette.h"
+#include "composition/CellText.h"
+#include "composition/CompositionAreas.h"
+#include "composition/CompositionGrid.h"
+#include "composition/ExactRounding.h"
+#include "core/app/BgrColor.h"
+#include "core/util/CsvText.h"
+#include "core/nomenclature/MainNomenclature.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ColumnLayout {
+    FutureCompositionGrid::Column column;
+    QString prefix;
+    QString title;
+    int left;
+    int width;
+    int maxLength;
+};
+
+const ColumnLayout kColumnLayout[FutureCompositionGrid::kColumns] = {
+    {FutureCompositionGrid::DRV, u"editBS_DRV"_s, u"дърв. вид"_s, 24, 60, 8},
+    {FutureCompositionGrid::UCH, u"editBS_UCH"_s, u"у"_s, 85, 26, 2},
+    {FutureCompositionGrid::B, u"editBS_B"_s, u"b"_s, 112, 22, 0},
+    {FutureCompositionGrid::ARE, u"editBS_ARE"_s, u"площ"_s, 135, 36, 0},
+    {FutureCompositionGrid::Z, u"editBS_Z"_s, u"-"_s, 172, 22, 0},
+    {FutureCompositionGrid::ZALES, u"editBS_ZALES"_s, u"залес"_s, 195, 40, 0},
+};
+constexpr int kTitleHeight = 18;
+constexpr int kRowPitch = 20;
+constexpr int kCellHeight = 19;
+
+int rowTop(int row)
+{
+    return kTitleHeight + (row - 1) * kRowPitch;
+}
+
+} // namespace
+
+FutureCompositionGrid::FutureCompositionGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"PanelBS"_s);
+    for (const ColumnLayout &layout : kColumnLayout) {
+        auto *title = new QLabel(layout.title, this);
+        title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
+        title->setAlignment(Qt::AlignCenter);
+        for (int row = 1; row <= kCompositionRows; ++row) {
+            auto *edit = new QLineEdit(this);
+            edit->setObjectName(layout.prefix + QString::number(row));
+            edit->setGeometry(layout.left, rowTop(row), layout.width, kCellHeight);
+            if (layout.maxLength > 0)
+                edit->setMaxLength(layout.maxLength);
+            edit->installEventFilter(this);
+            cells_[layout.column][size_t(row - 1)] = edit;
+        }
+    }
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        auto *label = new QLabel(QString::number(row), this);
+        label->setGeometry(2, rowTop(row), 20, kCellHeight);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell(Z, row)->setEnabled(false);
+    }
+    zalesTotal_ = new QLineEdit(this);
+    zalesTotal_->setObjectName(u"editBS_ZALES"_s);
+    zalesTotal_->setGeometry(kColumnLayout[ZALES].left, rowTop(kCompositionRows + 1),
+                             kColumnLayout[ZALES].width, kCellHeight);
+    copyButton_ = new QPushButton(u"копирай от сег.съст."_s, this);
+    copyButton_->setObjectName(u"btnCopySsToBs"_s);
+    copyButton_->setGeometry(24, rowTop(kCompositionRows + 1), 147, kCellHeight + 2);
+    connect(copyButton_, &QPushButton::clicked, this, &FutureCompositionGrid::copyFromCurrent);
+    setFixedSize(238, rowTop(kCompositionRows + 2) + 4);
+    setEditing(false);
+    ColorBSRows();
+}
+
+QLineEdit *FutureCompositionGrid::cell(Column column, int row) const
+{
+    return cells_[column][size_t(row - 1)];
+}
+
+FutureCompositionGrid::CellPlace FutureCompositionGrid::placeOf(const QObject *object) const
+{
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kCompositionRows; ++r) {
+            if (cells_[size_t(c)][size_t(r)] == object)
+                return {Column(c), r + 1};
+        }
+    }
+    return {DRV, 0};
+}
+
+void FutureCompositionGrid::setEditing(bool editing)
+{
+    editing_ = editing;
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        for (Column column : {DRV, UCH, B, ZALES})
+            cell(column, row)->setReadOnly(!editing);
+        cell(ARE, row)->setReadOnly(true);
+        cell(Z, row)->setReadOnly(true);
+    }
+    zalesTotal_->setReadOnly(!editing);
+    // Copying would show a future composition that is not the stored one while nothing
+    // can be saved: in the viewing configuration the button is off.
+    copyButton_->setEnabled(editing);
+}
+
+void FutureCompositionGrid::setEditorColors(const StoreyColors &background, const StoreyColors &text)
+{
+    editorBg_ = background;
+    editorText_ = text;
+}
+
+void FutureCompositionGrid::showRecord(const TPodotdelRec &record)
+{
+    for (int n = 1; n <= kCompositionRows; ++n) {
+        const int i = n - 1;
+        cell(DRV, n)->setText(NameCodeToEkran(u"dv"_s, record.BS_DRV[i]));
+        cell(UCH, n)->setText(record.BS_UCH[i] ? QString::number(record.BS_UCH[i]) : QString());
+        cell(B, n)->setText(record.BS_B[i] ? QString::number(record.BS_B[i]) : QString());
+        cell(ARE, n)->setText(record.BS_ARE[i] ? scaledText(record.BS_ARE[i], 1) : QString());
+        cell(Z, n)->clear();
+        cell(ZALES, n)->setText(record.BS_ZALES_ROW[i] ? scaledText(record.BS_ZALES_ROW[i], 1)
+                                                        : QString());
+    }
+    zalesTotal_->setText(record.BS_ZALES > 0 ? scaledText(record.BS_ZALES, 1) : QString());
+    ColorBSRows();
+}
+
+void FutureCompositionGrid::collectRows(TPodotdelRec &record) const
+{
+    qint64 zales = 0;
+    for (int n = 1; n <= kCompositionRows; ++n) {
+        const int i = n - 1;
+        record.BS_DRV[i] = NameTextToCode(u"dv"_s, cell(DRV, n)->text());
+        record.BS_UCH[i] = quint8(std::clamp(valueOf(cellWhole(cell(UCH, n)->text())), 0, 255));
+        record.BS_ARE[i] = heldInWord(valueOf(cellScaled(cell(ARE, n)->text(), 1)));
+        record.BS_B[i] = quint8(std::clamp(valueOf(cellWhole(cell(B, n)->text())), 0, 255));
+        record.BS_ZALES_ROW[i] = heldInWord(valueOf(cellScaled(cell(ZALES, n)->text(), 1)));
+        if (n <= 6)
+            zales += record.BS_ZALES_ROW[i];
+    }
+    record.BS_ZALES = qint32(zales);
+}
+
+RowParticipations FutureCompositionGrid::participations() const
+{
+    RowParticipations result{};
+    for (int n = 1; n <= kCompositionRows; ++n)
+        result[size_t(n - 1)] = cellWhole(cell(UCH, n)->text());
+    return result;
+}
+
+StoreyNumbers FutureCompositionGrid::ComputeFutureStoreys() const
+{
+    return ComputeStoreys(participations());
+}
+
+bool FutureCompositionGrid::CheckBSUchastie() const
+{
+    return StoreysComplete(participations());
+}
+
+bool FutureCompositionGrid::BSEntered() const
+{
+    bool anySpecies = false;
+    for (int n = 1; n <= kCompositionRows; ++n)
+        anySpecies = anySpecies || !cell(DRV, n)->text().isEmpty();
+    return CompositionEntered(participations(), anySpecies);
+}
+
+void FutureCompositionGrid::ColorBSRows()
+{
+    const QColor base = colorFromBgr(BgColors[1]);
+    const QColor baseText = colorFromBgr(TextColors[1]);
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        for (int c = 0; c < kColumns; ++c)
+            setCellColors(cell(Column(c), row), base, nullptr);
+    }
+    setCellColors(zalesTotal_, base, &baseText);
+    if (cell(DRV, 1)->text().isEmpty())
+        return;
+    const auto groups = FutureColorGroups(participations());
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        const int group = groups[size_t(row - 1)];
+        if (group == 0)
+            continue;
+        const bool valid = group > 0 && group + 1 < kStoreyColorCount;
+        const QColor background = valid ? colorFromBgr(editorBg_[size_t(group + 1)]) : QColor(Qt::red);
+        const QColor text = valid ? colorFromBgr(editorText_[size_t(group + 1)]) : QColor(Qt::black);
+        for (int c = 0; c < kColumns; ++c)
+            setCellColors(cell(Column(c), row), background, &text);
+    }
+}
+
+void FutureCompositionGrid::CalcBSAreas()
+{
+    const int area = area_ ? cellScaled(area_->text(), 1) : kEmpty;
+    const RowAreas areas = SplitAreaByParticipation(participations(),
+                                                    !cell(DRV, 1)->text().isEmpty(), area);
+    for (int row = 1; row <= kCompositionRows; ++row)
+        cell(ARE, row)->setText(scaledText(areas[size_t(row - 1)], 1));
+}
+
+void FutureCompositionGrid::ClearBSRow(int row)
+{
+    for (Column column : {DRV, UCH, B})
+        cell(column, row)->clear();
+}
+
+void FutureCompositionGrid::DeleteBSRow(int row)
+{
+    for (int r = row; r < kCompositionRows; ++r) {
+        for (Column column : {DRV, UCH, B})
+            cell(column, r)->setText(cell(column, r + 1)->text());
+    }
+    ClearBSRow(kCompositionRows);
+    ColorBSRows();
+}
+
+void FutureCompositionGrid::RemoveEmptyBSRows()
+{
+    for (int pass = 0; pass < 10; ++pass) {
+        for (int row = 1; row < kCompositionRows; ++row) {
+            if (cell(DRV, row)->text().isEmpty())
+                DeleteBSRow(row);
+        }
+    }
+}
+
+void FutureCompositionGrid::copyFromCurrent()
+{
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        for (Column column : {DRV, UCH, ARE, B, ZALES})
+            cell(column, row)->clear();
+    }
+    if (current_) {
+        const StoreyNumbers storeys = current_->ComputeStoreys();
+        const RowParticipations p = current_->participations();
+        int n = 0;
+        bool seenStorey1 = false;
+        for (int k = 1; k <= kCompositionRows; ++k) {
+            const int storey = std::max(storeys[size_t(k - 1)], 0);
+            if (storey > 1)
+                break;
+            // The species as the record would hold it: its code's screen text.
+            const QString species = NameCodeToEkran(
+                u"dv"_s, NameTextToCode(u"dv"_s, current_->cell(CompositionGrid::DRV, k)->text()));
+            if (storey == 1) {
+                ++n;
+                cell(DRV, n)->setText(species);
+                if (valueOf(p[size_t(k - 1)]) > 0)
+                    cell(UCH, n)->setText(QString::number(p[size_t(k - 1)]));
+                seenStorey1 = true;
+            } else if (CopyStandKeepsRows == 0 && seenStorey1) {
+                ++n;
+                cell(DRV, n)->setText(species);
+            }
+        }
+        ColorBSRows();
+        CalcBSAreas();
+        if (n > 0)
+            cell(B, 1)->setFocus();
+    }
+    Q_EMIT modified();
+}
+
+void FutureCompositionGrid::focusNamed(const QString &name)
+{
+    if (QWidget *target = window()->findChild<QWidget *>(name))
+        target->setFocus();
+}
+
+bool FutureCompositionGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (!edit || !editing_)
+        return QWidget::eventFilter(watched, event);
+    const CellPlace place = placeOf(edit);
+    if (place.row == 0)
+        return false;
+    if (event->type() == QEvent::KeyPress)
+        return keyPressed(place, edit, static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        cellLeft(place, edit);
+    return false;
+}
+
+bool FutureCompositionGrid::keyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key)
+{
+    const int r = place.row;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool backspace = key->key() == Qt::Key_Backspace;
+    const QChar c = key->text().size() == 1 ? key->text().at(0) : QChar();
+    if (!enter && (c.isNull() || (!c.isPrint() && !backspace)))
+        return false;
+    const bool digit = c.isDigit() && c.unicode() < 128;
+    switch (place.column) {
+    case DRV:
+        if (c == u'*' && r == 1) {
+            focusNamed(u"editNASOKA"_s);
+            return true;
+        }
+        if (enter) {
+            const QString text = edit->text();
+            if (text.isEmpty() || text == u"0"_s) {
+                edit->clear();
+                cell(UCH, r)->setFocus();
+                return true;
+            }
+            const QString normal = NormalizeNameEntry(u"dv"_s, text);
+            edit->setText(normal);
+            if (!normal.isEmpty())
+                cell(UCH, r)->setFocus();
+            return true;
+        }
+        return false;
+    case UCH:
+        if (enter) {
+            if (!cell(DRV, r)->text().isEmpty()) {
+                cell(DRV, std::min(r + 1, kCompositionRows))->setFocus();
+            } else {
+                edit->clear();
+                cell(CheckBSUchastie() ? B : UCH, 1)->setFocus();
+            }
+            return true;
+        }
+        if (backspace)
+            return false;
+        if (!digit || (c == u'0' && edit->cursorPosition() == 0))
+            return true;
+        return edit->cursorPosition() == 1 && c != u'0';
+    case B:
+        if (enter) {
+            if (r >= 10 || edit->text().isEmpty())
+                focusNamed(u"editNELES"_s);
+            else
+                cell(B, r + 1)->setFocus();
+            return true;
+        }
+        return !(backspace || (c >= u'1' && c <= u'5'));
+    case ZALES:
+        if (enter)
+            return false;
+        if (c == u'.' || c == u',') {
+            if (edit->text().contains(systemDecimalSeparator()))
+                return true;
+            edit->insert(QString(systemDecimalSeparator()));
+            return true;
+        }
+        if (backspace)
+            return false;
+        if (!digit)
+            return true;
+        {
+            const QString text = edit->text();
+            const qsizetype at = text.indexOf(systemDecimalSeparator());
+            if (text.startsWith(u'0') && at != 1)
+                return true;
+            return at >= 0 && text.size() - at - 1 >= 1;
+        }
+    default:
+        return false;
+    }
+}
+
+void FutureCompositionGrid::cellLeft(CellPlace place, QLineEdit *edit)
+{
+    const int r = place.row;
+    switch (place.column) {
+    case DRV:
+        if (!edit->text().isEmpty()) {
+            const QString normal = NormalizeNameEntry(u"dv"_s, edit->text());
+            edit->setText(normal);
+            if (normal.isEmpty())
+                edit->setFocus();
+        }
+        Q_EMIT modified();
+        break;
+    case UCH:
+        if (cell(DRV, r)->text().isEmpty()) {
+            edit->clear();
+            DeleteBSRow(r);
+        }
+        ColorBSRows();
+        CalcBSAreas();
+        Q_EMIT modified();
+        break;
+    case ZALES: {
+        if (cell(DRV, r)->text().isEmpty())
+            edit->clear();
+        qint64 sum = 0;
+        for (int row = 1; row <= kCompositionRows; ++row)
+            sum += valueOf(cellScaled(cell(ZALES, row)->text(), 1));
+        zalesTotal_->setText(sum > 0 ? scaledText(int(sum), 1) : QString());
+        if (cellScaled(edit->text(), 1) == 0)
+            edit->clear();
+        Q_EMIT modified();
+        break;
+    }
+    default:
+        Q_EMIT modified();
+        break;
+    }
+}

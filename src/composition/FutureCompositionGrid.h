@@ -1,0 +1,78 @@
+#pragma once
+
+#include "composition/CompositionStoreys.h"
+#include "core/app/Options.h"
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QWidget>
+
+#include <array>
+
+class CompositionGrid;
+class QLineEdit;
+class QPushButton;
+
+// The future composition of the description form: 11 rows of species, participation,
+// bonitet, area, a disabled cell and the afforestation area (editBS_DRV1 ..
+// editBS_ZALES11), the afforestation total editBS_ZALES and the button that copies the
+// first storey of the current composition into it.
+class FutureCompositionGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Column { DRV, UCH, B, ARE, Z, ZALES };
+    static constexpr int kColumns = 6;
+
+    explicit FutureCompositionGrid(QWidget *parent = nullptr);
+
+    QLineEdit *cell(Column column, int row) const; // row 1..11
+    QLineEdit *afforestationTotal() const { return zalesTotal_; }
+    QPushButton *copyButton() const { return copyButton_; }
+
+    // The current composition the copy button reads, and the subcompartment area.
+    void setCurrentComposition(CompositionGrid *current) { current_ = current; }
+    void setAreaField(QLineEdit *area) { area_ = area; }
+    void setEditing(bool editing);
+    void setEditorColors(const StoreyColors &background, const StoreyColors &text);
+
+    void showRecord(const TPodotdelRec &record);
+    void collectRows(TPodotdelRec &record) const;
+
+    RowParticipations participations() const;
+    StoreyNumbers ComputeFutureStoreys() const;
+    bool CheckBSUchastie() const;
+    bool BSEntered() const;
+
+    void ColorBSRows();
+    void CalcBSAreas();
+    void ClearBSRow(int row);
+    void DeleteBSRow(int row);
+    void RemoveEmptyBSRows();
+    // "копирай от сег.съст.": the species and participations of the current first storey.
+    void copyFromCurrent();
+
+Q_SIGNALS:
+    void modified();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct CellPlace {
+        Column column;
+        int row;
+    };
+    CellPlace placeOf(const QObject *object) const;
+    bool keyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key);
+    void cellLeft(CellPlace place, QLineEdit *edit);
+    void focusNamed(const QString &name);
+
+    std::array<std::array<QLineEdit *, kCompositionRows>, kColumns> cells_{};
+    QLineEdit *zalesTotal_ = nullptr;
+    QPushButton *copyButton_ = nullptr;
+    CompositionGrid *current_ = nullptr;
+    QLineEdit *area_ = nullptr;
+    StoreyColors editorBg_ = BgColors;
+    StoreyColors editorText_ = TextColors;
+    bool editing_ = false;
+};

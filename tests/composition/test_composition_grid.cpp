@@ -1,0 +1,310 @@
+#include "composition/CompositionGrid.h"
+#include "composition/FutureCompositionGrid.h"
+#include "core/app/BgrColor.h"
+#include "core/nomenclature/MainNomenclature.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using C = CompositionGrid;
+
+// The composition grids in a window of their own, with the form fields they use.
+class GridFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LoadNames(QStringLiteral(QTA_PROGRAM_DIR))); }
+
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        grid = new CompositionGrid(window.get());
+        future = new FutureCompositionGrid(window.get());
+        future->move(0, 300);
+        area = new QLineEdit(window.get());
+        area->setObjectName(u"editArea"_s);
+        area->move(300, 320);
+        zapas = new QLineEdit(window.get());
+        zapasXa = new QLineEdit(window.get());
+        zapasK = new QLineEdit(window.get());
+        editPR1Target = grid->cell(C::PR, 1);
+        CompositionFormFields fields;
+        fields.area = area;
+        fields.stockTotal = zapas;
+        fields.stockPerHectare = zapasXa;
+        fields.stockWithBranches = zapasK;
+        grid->setFormFields(fields);
+        future->setCurrentComposition(grid);
+        future->setAreaField(area);
+        grid->setEditing(true);
+        future->setEditing(true);
+        window->resize(760, 600);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+
+    // Rows of species and participation (0: empty participation).
+    void fill(const std::vector<int> &participations)
+    {
+        for (size_t i = 0; i < participations.size(); ++i) {
+            grid->cell(C::DRV, int(i) + 1)->setText(u"бб"_s);
+            if (participations[i] > 0)
+                grid->cell(C::UCH, int(i) + 1)->setText(QString::number(participations[i]));
+        }
+    }
+
+    void type(QLineEdit *edit, const QString &keys)
+    {
+        edit->setFocus();
+        QTest::keyClicks(edit, keys);
+    }
+
+    void enter(QLineEdit *edit)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    QColor background(C::Column column, int row) const
+    {
+        return grid->cell(column, row)->palette().color(QPalette::Base);
+    }
+
+    std::unique_ptr<QWidget> window;
+    CompositionGrid *grid = nullptr;
+    FutureCompositionGrid *future = nullptr;
+    QLineEdit *area = nullptr;
+    QLineEdit *zapas = nullptr;
+    QLineEdit *zapasXa = nullptr;
+    QLineEdit *zapasK = nullptr;
+    QLineEdit *editPR1Target = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridFixture, CellsCarryTheirNames)
+{
+    EXPECT_EQ(window->findChild<QLineEdit *>(u"editUCH7"_s), grid->cell(C::UCH, 7));
+    EXPECT_NE(window->findChild<QLineEdit *>(u"editPOLZK11"_s), nullptr);
+    EXPECT_NE(window->findChild<QLineEdit *>(u"editPRC12"_s), nullptr);
+    EXPECT_NE(window->findChild<QLineEdit *>(u"editMASOVA_PYLNOTA"_s), nullptr);
+    EXPECT_NE(window->findChild<QLineEdit *>(u"editBS_ZALES11"_s), nullptr);
+    EXPECT_NE(window->findChild<QLineEdit *>(u"editBS_ZALES"_s), nullptr);
+    EXPECT_NE(window->findChild<QPushButton *>(u"btnCopySsToBs"_s), nullptr);
+    EXPECT_TRUE(grid->cell(C::ARE, 1)->isReadOnly());
+}
+
+TEST_F(GridFixture, StoreysAreColouredAndBrokenStoreysRed)
+{
+    fill({5, 5, 7, 3});
+    grid->ColorSSRows();
+    EXPECT_EQ(background(C::DRV, 1), colorFromBgr(BgColors[2]));
+    EXPECT_EQ(background(C::POLZK, 2), colorFromBgr(BgColors[2]));
+    EXPECT_EQ(background(C::DRV, 3), colorFromBgr(BgColors[3]));
+    EXPECT_EQ(background(C::DRV, 5), colorFromBgr(BgColors[1]));
+
+    grid->cell(C::UCH, 2)->clear();
+    grid->cell(C::UCH, 3)->setText(u"4"_s);
+    grid->cell(C::DRV, 4)->clear();
+    grid->cell(C::UCH, 4)->clear();
+    grid->ColorSSRows(); // 5, empty, 4: two storeys that do not reach 10
+    EXPECT_EQ(background(C::DRV, 1), QColor(Qt::red));
+    EXPECT_EQ(background(C::DRV, 3), QColor(Qt::red));
+    EXPECT_EQ(background(C::DRV, 2), colorFromBgr(BgColors[1]));
+}
+
+TEST_F(GridFixture, AreaSplitWritesTheRowAreas)
+{
+    fill({5, 3, 2});
+    area->setText(u"2.5"_s);
+    grid->CalcSSAreas();
+    EXPECT_EQ(grid->cell(C::ARE, 1)->text(), u"1.3"_s);
+    EXPECT_EQ(grid->cell(C::ARE, 2)->text(), u"0.8"_s);
+    EXPECT_EQ(grid->cell(C::ARE, 3)->text(), u"0.4"_s);
+}
+
+TEST_F(GridFixture, RowsAreDeletedAndInsertedUnderTheirGuards)
+{
+    fill({2, 2, 2, 2, 2});
+    for (int row = 1; row <= 5; ++row)
+        grid->cell(C::AGE, row)->setText(QString::number(row * 10));
+    grid->DeleteCompositionRow(3);
+    EXPECT_EQ(grid->cell(C::AGE, 3)->text(), u"40"_s);
+    EXPECT_EQ(grid->cell(C::AGE, 4)->text(), u"50"_s);
+    EXPECT_TRUE(grid->cell(C::DRV, 5)->text().isEmpty());
+
+    grid->InsertCompositionRow(2);
+    EXPECT_TRUE(grid->cell(C::DRV, 2)->text().isEmpty());
+    EXPECT_EQ(grid->cell(C::AGE, 3)->text(), u"20"_s);
+    EXPECT_EQ(grid->cell(C::AGE, 5)->text(), u"50"_s);
+
+    // The gap is closed first; the new row follows row 4 of the closed-up grid.
+    grid->AddCompositionRowAfter(3);
+    EXPECT_EQ(grid->cell(C::AGE, 3)->text(), u"40"_s);
+    EXPECT_TRUE(grid->cell(C::DRV, 4)->text().isEmpty());
+    EXPECT_EQ(grid->cell(C::AGE, 5)->text(), u"50"_s);
+
+    for (int row = 1; row <= 11; ++row)
+        grid->ClearCompositionRow(row);
+    fill({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    grid->cell(C::AGE, 10)->setText(u"100"_s);
+    grid->InsertCompositionRow(10);
+    EXPECT_EQ(grid->cell(C::AGE, 10)->text(), u"100"_s) << "row 10 is past the guard";
+    grid->InsertCompositionRow(9);
+    EXPECT_EQ(grid->cell(C::AGE, 11)->text(), u"100"_s);
+    EXPECT_TRUE(grid->cell(C::DRV, 9)->text().isEmpty());
+    grid->cell(C::DRV, 9)->setText(u"бб"_s);
+    grid->InsertCompositionRow(2);
+    EXPECT_FALSE(grid->cell(C::DRV, 2)->text().isEmpty()) << "all 11 rows hold a species";
+}
+
+TEST_F(GridFixture, ClipboardTableHasAHeaderAndOneLinePerSpecies)
+{
+    fill({6, 0, 4});
+    grid->cell(C::DRV, 2)->clear();
+    const QStringList lines = grid->compositionTableText().split(u"\r\n"_s);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(u"Дървесен вид\tУчастие\tПлощ\t"_s));
+    EXPECT_TRUE(lines[0].endsWith(u"Ползване клони"_s));
+    EXPECT_EQ(lines[1], u"бб\t6\t"_s + QString(u'\t').repeated(13));
+    EXPECT_TRUE(lines[2].startsWith(u"бб\t4\t"_s));
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST_F(GridFixture, CopyAndPasteKeepTheRowsAndRecompute)
+{
+    fill({10});
+    grid->cell(C::AGE, 1)->setText(u"40"_s);
+    grid->copyComposition();
+    ASSERT_TRUE(CompositionGrid::compositionCopied());
+    grid->ClearCompositionRow(1);
+    grid->pasteComposition();
+    EXPECT_EQ(grid->cell(C::DRV, 1)->text(), u"бб"_s);
+    EXPECT_EQ(grid->cell(C::AGE, 1)->text(), u"40"_s);
+    CompositionGrid::forgetCopiedComposition();
+}
+
+TEST_F(GridFixture, CopyingAnEmptyGridWarnsAndForgetsTheCopy)
+{
+    fill({10});
+    grid->copyComposition();
+    grid->ClearCompositionRow(1);
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    grid->copyComposition();
+    EXPECT_FALSE(CompositionGrid::compositionCopied());
+    grid->pasteComposition();
+    EXPECT_TRUE(grid->cell(C::DRV, 1)->text().isEmpty());
+}
+
+TEST_F(GridFixture, CurrentFirstStoreyCopiesToTheFuture)
+{
+    grid->cell(C::DRV, 1)->setText(u"бб"_s);
+    grid->cell(C::UCH, 1)->setText(u"6"_s);
+    grid->cell(C::DRV, 2)->setText(u"см"_s);
+    grid->cell(C::UCH, 2)->setText(u"4"_s);
+    grid->cell(C::DRV, 3)->setText(u"чб"_s);
+    grid->cell(C::DRV, 4)->setText(u"ела"_s);
+    grid->cell(C::UCH, 4)->setText(u"10"_s);
+    area->setText(u"1.0"_s);
+    future->copyButton()->click();
+    using F = FutureCompositionGrid;
+    // The cell holds at most 8 characters of the species' screen text.
+    EXPECT_EQ(future->cell(F::DRV, 1)->text(), NameCodeToEkran(u"dv"_s, 1).left(8));
+    EXPECT_EQ(future->cell(F::UCH, 1)->text(), u"6"_s);
+    EXPECT_EQ(future->cell(F::UCH, 2)->text(), u"4"_s);
+    EXPECT_EQ(future->cell(F::DRV, 3)->text(), NameCodeToEkran(u"dv"_s, 3).left(8));
+    EXPECT_TRUE(future->cell(F::UCH, 3)->text().isEmpty());
+    EXPECT_TRUE(future->cell(F::DRV, 4)->text().isEmpty());
+    EXPECT_EQ(future->cell(F::ARE, 1)->text(), u"0.6"_s);
+
+    future->setEditing(false);
+    EXPECT_FALSE(future->copyButton()->isEnabled()) << "nothing may differ from the stored record";
+}
+
+TEST_F(GridFixture, ParticipationTakesOnlyWholeTenths)
+{
+    QLineEdit *uch = grid->cell(C::UCH, 1);
+    type(uch, u"5"_s);
+    EXPECT_TRUE(uch->text().isEmpty()) << "no species in the row";
+    grid->cell(C::DRV, 1)->setText(u"бб"_s);
+    type(uch, u"0"_s);
+    EXPECT_TRUE(uch->text().isEmpty());
+    type(uch, u"15"_s);
+    EXPECT_EQ(uch->text(), u"1"_s);
+    type(uch, u"0"_s);
+    EXPECT_EQ(uch->text(), u"10"_s);
+    uch->clear();
+    type(uch, u"20"_s);
+    EXPECT_EQ(uch->text(), u"20"_s);
+}
+
+TEST_F(GridFixture, EnterMovesAlongTheSpeciesListAndTheStoreys)
+{
+    fill({5, 5, 10});
+    enter(grid->cell(C::UCH, 1));
+    EXPECT_TRUE(grid->cell(C::DRV, 2)->hasFocus());
+    enter(grid->cell(C::UCH, 11));
+    EXPECT_TRUE(grid->cell(C::PR, 1)->hasFocus());
+
+    grid->cell(C::PR, 1)->setText(u"1"_s);
+    enter(grid->cell(C::PR, 1));
+    EXPECT_TRUE(grid->cell(C::PR, 2)->hasFocus());
+    grid->cell(C::PR, 2)->setText(u"1"_s);
+    enter(grid->cell(C::PR, 2));
+    EXPECT_TRUE(grid->cell(C::AGE, 1)->hasFocus());
+
+    grid->cell(C::D, 2)->setText(u"20"_s);
+    enter(grid->cell(C::D, 2));
+    EXPECT_TRUE(grid->cell(C::PR, 3)->hasFocus());
+}
+
+TEST_F(GridFixture, OriginDensityAndHeightTakeTheirValues)
+{
+    fill({10});
+    QLineEdit *origin = grid->cell(C::PR, 1);
+    type(origin, u"5"_s);
+    EXPECT_TRUE(origin->text().isEmpty());
+    type(origin, u"3"_s);
+    EXPECT_EQ(origin->text(), u"3"_s);
+
+    QLineEdit *density = grid->cell(C::PYL, 1);
+    type(density, u"11"_s);
+    EXPECT_EQ(density->text(), u"1"_s);
+    type(density, u"0"_s);
+    EXPECT_EQ(density->text(), u"10"_s);
+
+    QLineEdit *height = grid->cell(C::H, 1);
+    type(height, u"12"_s);
+    type(height, u"0"_s);
+    EXPECT_EQ(height->text(), u"115"_s);
+    height->clear();
+    type(height, u"35.3"_s);
+    EXPECT_EQ(height->text(), u"35.5"_s);
+    height->clear();
+    type(height, u"05"_s);
+    EXPECT_EQ(height->text(), u"0"_s);
+}
+
+TEST_F(GridFixture, ViewingConfigurationLeavesTheCellsReadOnly)
+{
+    grid->setEditing(false);
+    fill({10});
+    QLineEdit *uch = grid->cell(C::UCH, 1);
+    EXPECT_TRUE(uch->isReadOnly());
+    EXPECT_TRUE(grid->cell(C::DRV, 1)->isReadOnly());
+}
