@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The cutting kind 211 in a SECH slot starts the cuttings of storey 2.
+inline constexpr uint16_t kSecondStoreyCutting = 211;
+
+// The record's cuttings as text: the PRINT text of every non-empty SECH slot, with
+// " (p%)" when its percentage is not 0, joined by ", "; empty without cuttings.
+QString GetSechText(const TPodotdelRec &record);
+
+// True when one of the ten SECH slots is not 0.
+bool hasCuttings(const TPodotdelRec &record);
+
+// Deletes the cuttings of a record and what follows from them: kinds, percentages,
+// intensity, year, management direction and the use with and without branches. The use
+// mode becomes 1 (by standard percentage): with no use left no other mode has a meaning,
+// and 0 is no mode at all.
+void deleteCuttings(TPodotdelRec &record);
+inline constexpr uint8_t kStandardUseMode = 1;
+
+// The leading cutting: SECH slot 1, or slot 2 when slot 1 opens storey 2.
+uint16_t leadingCutting(const TPodotdelRec &record);
+
+// What deriving the management direction did to a record.
+struct CuttingDirectionResult {
+    bool passedOver = false;   // no leading cutting: neither looked at nor written
+    bool derived = false;      // SECHN was set from the cutting (counted)
+    bool noDirection = false;  // SECHN stays 0: with PRC above 0 an error, else a note
+    uint16_t cutting = 0;      // the leading cutting
+};
+
+// Sets SECHN to the P10 of the leading cutting's "vs" entry; with onlyWhenMissing only
+// where SECHN is 0.
+CuttingDirectionResult deriveCuttingDirection(TPodotdelRec &record, bool onlyWhenMissing);
