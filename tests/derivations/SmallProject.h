@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/record/CompartmentFiles.h"
+#include "derivations/BlankRecord.h"
 #include "core/record/SubcompartmentNames.h"
 #include "support/TestFiles.h"
 
@@ -25,8 +26,7 @@ public:
     // Adds a record to a compartment's file; area in tenths of a hectare.
     TPodotdelRec &add(uint16_t otdel, const QString &name, int32_t area, bool marked, const Fill &fill = {})
     {
-        TPodotdelRec record;
-        std::memset(&record, 0, sizeof record);
+        TPodotdelRec record = blankRecord();
         record.OTD = otdel;
         record.POD = PodotdelNameToCode(name);
         record.AREA = area;

@@ -6,23 +6,18 @@
 
 #include <QFile>
 
+#include "derivations/BlankRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
 
-TPodotdelRec emptyRecord()
-{
-    TPodotdelRec record;
-    std::memset(&record, 0, sizeof record);
-    return record;
-}
-
 TEST(CuttingEdits, CuttingsAsTextWithTheirPercentages)
 {
     SmallNomenclature names;
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     EXPECT_EQ(GetSechText(record), QString());
     record.SECH[0] = 121;
     record.SECHP[0] = 20;
@@ -36,7 +31,7 @@ TEST(CuttingEdits, CuttingsAsTextWithTheirPercentages)
 
 TEST(CuttingEdits, DeletingCuttingsLeavesAValidUseModeAndNoUse)
 {
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     record.SECH[0] = 121;
     record.SECHP[0] = 20;
     record.SECH[9] = 151;
@@ -83,7 +78,7 @@ TEST(CuttingEdits, DirectionFollowsTheLeadingCutting)
         {999, 0, 0, false, false, true, true, 0},     // unknown cutting
     };
     for (const Case &c : cases) {
-        TPodotdelRec record = emptyRecord();
+        TPodotdelRec record = blankRecord();
         record.SECH[0] = uint16_t(c.sech1);
         record.SECH[1] = uint16_t(c.sech2);
         record.SECHN = uint8_t(c.sechn);

@@ -3,19 +3,14 @@
 #include "derivations/replacement/DataReplace.h"
 #include "derivations/replacement/DataReplaceKinds.h"
 
+#include "derivations/BlankRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
 namespace {
-
-TPodotdelRec emptyRecord()
-{
-    TPodotdelRec record;
-    std::memset(&record, 0, sizeof record);
-    return record;
-}
 
 struct KindField {
     int kind;
@@ -75,7 +70,7 @@ TEST(DataReplaceKinds, EachKindFillsItsOwnFieldAndNothingElse)
     for (const KindField &f : kFields) {
         SCOPED_TRACE(f.kind);
         EXPECT_EQ(items.at(f.kind), QString::fromUtf8(f.caption));
-        TPodotdelRec record = emptyRecord();
+        TPodotdelRec record = blankRecord();
         const uint16_t code = f.oneByte ? 0xAB : 0x1234;
         ASSERT_EQ(replaceDataCode(record, f.kind, 0, code), ReplaceOutcome::Changed);
         EXPECT_EQ(f.read(record), code);
@@ -187,7 +182,7 @@ TEST(DataReplaceKinds, ACodeAboveAByteIsRefusedForAOneByteField)
     EXPECT_TRUE(refusal.contains(QStringLiteral("255")));
     EXPECT_FALSE(checkDataReplace(4, large, small).isEmpty());
     // The record is never given the low byte of such a code.
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     record.VG = 2;
     EXPECT_EQ(replaceDataCode(record, 4, 2, 300), ReplaceOutcome::Unchanged);
     EXPECT_EQ(record.VG, 2);
@@ -208,7 +203,7 @@ TEST(DataReplaceKinds, LabelsShowTheCodeOnlyForGroupKinds)
 
 TEST(DataReplaceRecord, SecondDirectionEqualToTheFirstIsSkipped)
 {
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     record.SECHN = 3;
     record.SECHN2 = 1;
     EXPECT_EQ(replaceDataCode(record, kKindSechn2, 1, 3), ReplaceOutcome::SkippedDuplicate);
@@ -221,7 +216,7 @@ TEST(DataReplaceRecord, SecondDirectionEqualToTheFirstIsSkipped)
 
 TEST(DataReplaceRecord, SpeciesChangeInBothCompositionsAndTheEmptyValueFillsOnlyRowsWithData)
 {
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     record.DRV[0] = 11;
     record.UCH[0] = 6;
     record.DRV[1] = 28;
@@ -246,13 +241,13 @@ TEST(DataReplaceRecord, SpeciesChangeInBothCompositionsAndTheEmptyValueFillsOnly
         EXPECT_EQ(filled.BS_DRV[row], row == 0 ? 11 : row == 4 ? 28 : 0);
     }
 
-    TPodotdelRec bare = emptyRecord();
+    TPodotdelRec bare = blankRecord();
     EXPECT_EQ(replaceDataCode(bare, kKindSpecies, 0, 28), ReplaceOutcome::Unchanged);
 }
 
 TEST(DataReplaceRecord, AFieldHoldingAnotherCodeIsLeftAlone)
 {
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     record.SK = 1;
     EXPECT_EQ(replaceDataCode(record, 6, 3, 300), ReplaceOutcome::Unchanged);
     EXPECT_EQ(record.SK, 1);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "derivations/BlankRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,17 +16,10 @@
 
 namespace {
 
-TPodotdelRec emptyRecord()
-{
-    TPodotdelRec record;
-    std::memset(&record, 0, sizeof record);
-    return record;
-}
-
 // A stand of one storey: a 12 m high main species of 80 years.
 TPodotdelRec stand()
 {
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     record.DRV[0] = 11;
     record.UCH[0] = 10;
     record.AGE[0] = 80;
@@ -50,7 +45,7 @@ TEST(Grazing, DecisionsForATableOfRecords)
         uint8_t expected;
     } cases[] = {
         {"a grown stand without bans", [](TPodotdelRec &) {}, kGrazingAllowed},
-        {"no composition at all", [](TPodotdelRec &r) { r = emptyRecord(); }, kGrazingAllowed},
+        {"no composition at all", [](TPodotdelRec &r) { r = blankRecord(); }, kGrazingAllowed},
         {"main species 2.5 m", [](TPodotdelRec &r) { r.H[0] = 25; }, kGrazingForbidden},
         {"main species 3.0 m", [](TPodotdelRec &r) { r.H[0] = 30; }, kGrazingForbidden},
         {"main species 3.1 m", [](TPodotdelRec &r) { r.H[0] = 31; }, kGrazingAllowed},
@@ -192,7 +187,7 @@ TEST_F(GrazingTablesTest, RestoreCopiesTheProgramsAgesOverTheProjects)
 
 TEST(StandFlags, DensityGoesFromRowsWithoutParticipation)
 {
-    TPodotdelRec record = emptyRecord();
+    TPodotdelRec record = blankRecord();
     record.UCH[0] = 3;
     record.PYL[0] = 7;
     record.UCH[1] = 0;
@@ -216,7 +211,7 @@ TEST(StandFlags, ManualUseModesGoWhereThereIsNoUse)
         {3, 0, true, 1}, {3, 5, false, 3}, {5, 0, true, 1}, {2, 0, true, 1}, {1, 0, false, 1}, {0, 0, false, 0},
     };
     for (const Case &c : cases) {
-        TPodotdelRec record = emptyRecord();
+        TPodotdelRec record = blankRecord();
         record.POLZV_MODE = uint8_t(c.mode);
         record.POLZ[0] = uint16_t(c.use1);
         EXPECT_EQ(removeManualUseModeWithoutUse(record), c.changed);

@@ -1,5 +1,7 @@
 #include "derivations/purposes/PurposeEdits.h"
 
+#include "derivations/BlankRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,8 +13,7 @@ using Slots = std::vector<int>;
 
 TPodotdelRec withPurposes(const Slots &purposes)
 {
-    TPodotdelRec record;
-    std::memset(&record, 0, sizeof record);
+    TPodotdelRec record = blankRecord();
     for (size_t i = 0; i < purposes.size(); ++i)
         record.PREDN[i] = uint16_t(purposes[i]);
     return record;
