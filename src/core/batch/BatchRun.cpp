@@ -1,0 +1,270 @@
+#include "core/batch/BatchRun.h"
+
+#include "core/app/AppState.h"
+#include "core/util/ElapsedTime.h"
+#include "core/util/CsvText.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+bool batchBusy = false;
+
+void tellBusy(const QString &caption)
+{
+    showInformation(QStringLiteral("Изчакайте да завърши операцията, която се изпълнява."), caption);
+}
+
+QString fileInUseText(const QString &path)
+{
+    return QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(path);
+}
+
+// Tenths of a hectare as hectares with one decimal, exactly.
+QString hectaresText(qint64 tenths)
+{
+    const qint64 magnitude = tenths < 0 ? -tenths : tenths;
+    return QStringLiteral("%1%2%3%4")
+        .arg(tenths < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 10)
+        .arg(systemDecimalSeparator())
+        .arg(magnitude % 10);
+}
+
+} // namespace
+
+QString projectCaptionSuffix()
+{
+    return QStringLiteral(" - %1 %2").arg(appState().ProjectTitle, appState().ProjectYear);
+}
+
+BatchGuard::BatchGuard(const QString &caption)
+{
+    if (batchBusy)
+        tellBusy(caption);
+    else
+        acquired_ = batchBusy = true;
+}
+
+BatchGuard::~BatchGuard()
+{
+    if (acquired_)
+        batchBusy = false;
+}
+
+BatchRun::BatchRun(const QString &projectDir, const Options &options)
+    : projectDir_(projectDir), options_(options)
+{
+}
+
+BatchRun::~BatchRun()
+{
+    finish();
+    if (started_)
+        batchBusy = false;
+}
+
+bool BatchRun::isBusy()
+{
+    return batchBusy;
+}
+
+bool BatchRun::confirm(const QString &caption, const QString &text)
+{
+    if (batchBusy) {
+        tellBusy(caption);
+        return false;
+    }
+    return askYesNo(text, caption + projectCaptionSuffix(), UserMessages::Icon::Warning);
+}
+
+QString BatchRun::warningText(const QString &words)
+{
+    return QStringLiteral("ВНИМАНИЕ! ") + words + QStringLiteral("\n\nСигурни ли сте, че желаете да продължите?");
+}
+
+bool BatchRun::checkProjectFolder(const QString &projectDir)
+{
+    if (QFileInfo(projectDir).isDir())
+        return true;
+    // The Latin "a" that ends "намеренa" is the system's own text.
+    showError(QStringLiteral("Не може да бъде намеренa директория %1").arg(projectDir), QStringLiteral("Липсват данни"));
+    // Nothing of the project can be worked on any more.
+    if (QCoreApplication::instance())
+        QCoreApplication::quit();
+    return false;
+}
+
+bool BatchRun::start()
+{
+    if (started_)
+        return true;
+    if (batchBusy) {
+        tellBusy(options_.caption);
+        return false;
+    }
+    if (!checkProjectFolder(projectDir_))
+        return false;
+    started_ = batchBusy = true;
+    lastOtdel_ = options_.lastOtdel >= 0 ? options_.lastOtdel : GetLastOtdel(projectDir_);
+    if (options_.clearLog)
+        messageLog().clear();
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(options_.progressMessage, QString(), lastOtdel_);
+    progress.showWindow();
+    startTime_ = QDateTime::currentDateTime();
+    return true;
+}
+
+void BatchRun::finish()
+{
+    if (started_ && !finished_) {
+        finished_ = true;
+        progressSink().closeWindow();
+    }
+}
+
+bool BatchRun::forEachRecord(const RecordVisitor &visit)
+{
+    return forEachOtdel([&](int otdel, QList<TPodotdelRec> &records) {
+        bool changed = false;
+        for (int i = 0; i < records.size(); ++i) {
+            progressSink().processEvents();
+            if (options_.markedOnly && records[i].MARK == 0)
+                continue;
+            if (visit(otdel, i, records[i]))
+                changed = true;
+        }
+        return changed;
+    });
+}
+
+bool BatchRun::forEachOtdel(const OtdelVisitor &visit)
+{
+    if (!start())
+        return false;
+    QHash<int, QString> paths;
+    for (const OtdelFileEntry &entry : listOtdelFiles(projectDir_))
+        paths.insert(entry.otdel, entry.path);
+    ProgressSink &progress = progressSink();
+    for (int otdel = 0; otdel <= lastOtdel_; ++otdel) {
+        const auto found = paths.constFind(otdel);
+        if (found != paths.constEnd() && !visitFile(otdel, found.value(), visit))
+            return false;
+        progress.setProgress(otdel);
+        progress.processEvents();
+    }
+    return true;
+}
+
+bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &visit)
+{
+    QByteArray bytes;
+    {
+        QFile file(path);
+        // The old programs opened every data file for writing; a file that refuses it
+        // is in another user's hands.
+        if (!file.open(options_.writeBack ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
+            if (options_.skipFilesInUse) {
+                showMessage(fileInUseText(path));
+                return true;
+            }
+            stop(otdel, QStringLiteral("не може да бъде отворен файл %1 (%2)").arg(path, file.errorString()));
+            return false;
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            stop(otdel, QStringLiteral("не може да бъде прочетен файл %1 (%2)").arg(path, file.errorString()));
+            return false;
+        }
+    }
+    const int count = int(bytes.size() / kPodotdelRecSize);
+    if (count == 0)
+        return true;
+    progressSink().setProgressText(QStringLiteral("отдел %1").arg(otdel));
+
+    QList<TPodotdelRec> records(count);
+    std::memcpy(records.data(), bytes.constData(), size_t(count) * kPodotdelRecSize);
+    if (!visit(otdel, records) || !options_.writeBack)
+        return true;
+
+    // Bytes past the last whole record are carried over unchanged.
+    QByteArray updated = bytes;
+    std::memcpy(updated.data(), records.constData(), size_t(count) * kPodotdelRecSize);
+    if (updated == bytes)
+        return true;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(updated) != updated.size() || !out.commit()) {
+        stop(otdel, QStringLiteral("не може да бъде записан файл %1 (%2)").arg(path, out.errorString()));
+        return false;
+    }
+    ++filesWritten_;
+    return true;
+}
+
+void BatchRun::stop(int otdel, const QString &reason)
+{
+    stopMessage_ = QStringLiteral("операцията е прекъсната при отдел %1: %2").arg(otdel).arg(reason);
+    finish();
+    showError(QStringLiteral("Операцията е прекъсната при отдел %1: %2.\n\n"
+                             "Файловете на предходните отдели са записани, на следващите не са променени.")
+                  .arg(otdel)
+                  .arg(reason),
+              options_.caption + projectCaptionSuffix());
+}
+
+QString BatchRun::linePrefix(int otdel, const TPodotdelRec &record)
+{
+    return QStringLiteral("%1:%2 - ").arg(otdel).arg(PodotdelCodeToName(record.POD));
+}
+
+void BatchRun::addChange(int otdel, const TPodotdelRec &record, const QString &what)
+{
+    ++changedCount_;
+    changedArea_ += record.AREA;
+    addLine(otdel, record, what);
+}
+
+void BatchRun::addLine(int otdel, const TPodotdelRec &record, const QString &what)
+{
+    lines_.append(linePrefix(otdel, record) + what);
+}
+
+QString BatchRun::elapsedText() const
+{
+    return FormatElapsedSeconds(QDateTime::currentDateTime(), startTime_);
+}
+
+void BatchRun::reportSummary(const QString &title, const QStringList &optionLines, const QString &nothingCaption,
+                             const QString &nothingText)
+{
+    finish();
+    if (changedCount_ == 0 && !stopped()) {
+        showInformation(nothingText, nothingCaption);
+        return;
+    }
+    MessageLog &log = messageLog();
+    log.addLine(title + projectCaptionSuffix());
+    for (const QString &line : optionLines)
+        log.addLine(line);
+    log.addLine(QStringLiteral("* общо променени %1 подотдела с площ %2 xa за %3")
+                    .arg(changedCount_)
+                    .arg(hectaresText(changedArea_), elapsedText()));
+    if (stopped())
+        log.addLine(QStringLiteral("* ") + stopMessage_);
+    log.addLine(QString(54, QLatin1Char('-')));
+    for (const QString &line : lines_)
+        log.addLine(line);
+    log.showWindow();
+}

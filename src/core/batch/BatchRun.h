@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The frame of every operation that runs over the project's compartment data files:
+// the confirmation, the folder check, the progress window, the loop over every record
+// of compartments 0..last, the log lines of the changed subcompartments and the closing
+// summary with the elapsed time.
+//
+// Each data file is rewritten whole through a temporary file and a rename, and only
+// when one of its records changed, so an interruption leaves every file old or new. A
+// file that cannot be read or written stops the run: the files done before stay
+// complete, the rest untouched, and the report says where it stopped. Only one run
+// goes at a time in the program: a second one is refused while the first lets window
+// messages through.
+class BatchRun {
+public:
+    struct Options {
+        QString caption;         // the operation's caption: error boxes and the summary header
+        QString progressMessage; // the progress window's message
+        bool writeBack = true;   // false: the records are visited, no file changes
+        // A data file that cannot be opened: true reports that another user may have
+        // it open and goes on with the next compartment; false stops the run.
+        bool skipFilesInUse = false;
+        bool clearLog = true;    // empties the message window at the start
+        bool markedOnly = false; // only records with MARK set are visited
+        // The loop's last compartment; -1 takes the highest compartment with data.
+        int lastOtdel = -1;
+    };
+
+    // Answers true when the visitor changed the record.
+    using RecordVisitor = std::function<bool(int otdel, int index, TPodotdelRec &record)>;
+    // A whole compartment at once; answers true when it changed any record.
+    using OtdelVisitor = std::function<bool(int otdel, QList<TPodotdelRec> &records)>;
+
+    BatchRun(const QString &projectDir, const Options &options);
+    ~BatchRun();
+    BatchRun(const BatchRun &) = delete;
+    BatchRun &operator=(const BatchRun &) = delete;
+
+    // The Yes/No warning box before a run: caption followed by " - <title> <year>" of
+    // the open project. False on No, and while another run is going.
+    static bool confirm(const QString &caption, const QString &text);
+    // The text of a confirmation that warns with the given words: "ВНИМАНИЕ! " + words,
+    // an empty line and the question whether to go on.
+    static QString warningText(const QString &words);
+    // True while a run (or a compartment operation holding the guard) is going.
+    static bool isBusy();
+
+    // Takes the program's one run, checks the folder and opens the progress window.
+    // False when another run is going (the user is told) or the folder is missing
+    // (reported with "Липсват данни"; the program ends, as nothing can be done
+    // without the project's data).
+    bool start();
+    // The folder check alone, for operations that walk the compartments themselves.
+    static bool checkProjectFolder(const QString &projectDir);
+    // The loop over every record; false when the run stopped on a file that could not
+    // be read or written.
+    bool forEachRecord(const RecordVisitor &visit);
+    bool forEachOtdel(const OtdelVisitor &visit);
+    // Closes the progress window; called by the destructor when not called before.
+    void finish();
+
+    // A changed subcompartment: counted with its area and given the log line
+    // "<otdel>:<name> - <what>".
+    void addChange(int otdel, const TPodotdelRec &record, const QString &what);
+    // A line about a subcompartment that does not count as a change.
+    void addLine(int otdel, const TPodotdelRec &record, const QString &what);
+    static QString linePrefix(int otdel, const TPodotdelRec &record);
+
+    int changedCount() const { return changedCount_; }
+    qint64 changedArea() const { return changedArea_; } // tenths of a hectare
+    const QStringList &lines() const { return lines_; }
+    QDateTime startTime() const { return startTime_; }
+    QString elapsedText() const;
+    int lastOtdel() const { return lastOtdel_; }
+    int filesWritten() const { return filesWritten_; }
+
+    bool stopped() const { return !stopMessage_.isEmpty(); }
+    // Where and why the run stopped, in the system's words; empty when it did not.
+    QString stopMessage() const { return stopMessage_; }
+
+    // The closing report of the operations that summarise their changes: with at least
+    // one change (or a stop) the message window gets the header "<title> - <project>",
+    // the option lines ("* …"), the summary line with the count, the area and the
+    // elapsed time, the stop line when the run stopped, a line of hyphens and the
+    // collected lines, and is shown; without any, an information box says so.
+    void reportSummary(const QString &title, const QStringList &optionLines, const QString &nothingCaption,
+                       const QString &nothingText);
+
+private:
+    bool visitFile(int otdel, const QString &path, const OtdelVisitor &visit);
+    void stop(int otdel, const QString &reason);
+
+    QString projectDir_;
+    Options options_;
+    bool started_ = false;
+    bool finished_ = false;
+    int lastOtdel_ = 0;
+    QDateTime startTime_;
+    int changedCount_ = 0;
+    qint64 changedArea_ = 0;
+    int filesWritten_ = 0;
+    QStringList lines_;
+    QString stopMessage_;
+};
+
+// Holds the program's one batch run for an operation that does not use the loop
+// (copying and moving compartments, imports, archiving). When a run is going,
+// acquired() is false and the user has been told, in a box with the caption.
+class BatchGuard {
+public:
+    explicit BatchGuard(const QString &caption);
+    ~BatchGuard();
+    BatchGuard(const BatchGuard &) = delete;
+    BatchGuard &operator=(const BatchGuard &) = delete;
+    bool acquired() const { return acquired_; }
+
+private:
+    bool acquired_ = false;
+};
+
+// " - <title> <year>" of the open project, as operation captions end.
+QString projectCaptionSuffix();

@@ -1,0 +1,288 @@
+#include "core/app/AppState.h"
+#include "core/batch/BatchRun.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TPodotdelRec record(uint16_t otd, uint16_t pod, int32_t area, uint8_t mark = 0)
+{
+    TPodotdelRec r{};
+    r.OTD = otd;
+    r.POD = pod;
+    r.AREA = area;
+    r.MARK = mark;
+    return r;
+}
+
+class BatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BuildPodotdelNames());
+        appState() = AppState{};
+        appState().ProjectDir = dir.path();
+        appState().ProjectTitle = QStringLiteral("ДГС Тест");
+        appState().ProjectYear = QStringLiteral("2024");
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        memoryMessageLog().clear();
+        memoryMessageLog().shownCount = 0;
+    }
+
+    // Compartment otd with one record per area, subcompartments а, б, в …
+    QString writeOtdel(int otd, const QList<int32_t> &areas, uint8_t mark = 0)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < areas.size(); ++i)
+            bytes += podotdelRecordBytes(record(uint16_t(otd), uint16_t(i + 1), areas[i], mark));
+        return dir.write(QStringLiteral("%1/%2.yrd").arg(otd / 40).arg(otd), bytes);
+    }
+
+    QList<TPodotdelRec> records(int otd)
+    {
+        QList<TPodotdelRec> list;
+        EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), otd), list));
+        return list;
+    }
+
+    static BatchRun::Options options()
+    {
+        BatchRun::Options o;
+        o.caption = QStringLiteral("Промяна");
+        o.progressMessage = QStringLiteral("Промяна...");
+        return o;
+    }
+
+    TestDir dir;
+};
+
+// Sets GTU to 7 on every record that does not have it.
+bool setGtu(int, int, TPodotdelRec &r)
+{
+    if (r.GTU == 7)
+        return false;
+    r.GTU = 7;
+    return true;
+}
+
+TEST_F(BatchRunTest, ChangesEveryRecordAndRewritesOnlyChangedFiles)
+{
+    writeOtdel(1, {10, 25});
+    const QString untouched = writeOtdel(2, {5});
+    // A tail past the last whole record is carried over unchanged.
+    QFile tail(writeOtdel(41, {7}));
+    ASSERT_TRUE(tail.open(QIODevice::Append));
+    tail.write("xyz");
+    tail.close();
+    {
+        QByteArray bytes = TestDir::read(untouched);
+        bytes[5] = 7; // already GTU 7
+        dir.write(QStringLiteral("0/2.yrd"), bytes);
+    }
+    const QByteArray before2 = TestDir::read(untouched);
+
+    BatchRun run(dir.path(), options());
+    ASSERT_TRUE(run.forEachRecord([&run](int otd, int i, TPodotdelRec &r) {
+        if (!setGtu(otd, i, r))
+            return false;
+        run.addChange(otd, r, QStringLiteral("ГТУ 7"));
+        return true;
+    }));
+    EXPECT_EQ(run.lastOtdel(), 41);
+    EXPECT_EQ(run.changedCount(), 3);
+    EXPECT_EQ(run.changedArea(), 42);
+    EXPECT_EQ(run.filesWritten(), 2);
+    EXPECT_EQ(run.lines(), QStringList({QStringLiteral("1:а - ГТУ 7"), QStringLiteral("1:б - ГТУ 7"),
+                                        QStringLiteral("41:а - ГТУ 7")}));
+    for (const TPodotdelRec &r : records(1))
+        EXPECT_EQ(r.GTU, 7);
+    EXPECT_EQ(TestDir::read(untouched), before2);
+    EXPECT_TRUE(TestDir::read(OtdelFilePath(dir.path(), 41)).endsWith("xyz"));
+    EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 41)).size(), 703);
+}
+
+TEST_F(BatchRunTest, WithoutTheWriteFlagNoFileChanges)
+{
+    const QString path = writeOtdel(3, {10});
+    const QByteArray before = TestDir::read(path);
+    BatchRun::Options o = options();
+    o.writeBack = false;
+    BatchRun run(dir.path(), o);
+    int visited = 0;
+    ASSERT_TRUE(run.forEachRecord([&](int otd, int i, TPodotdelRec &r) { ++visited; return setGtu(otd, i, r); }));
+    EXPECT_EQ(visited, 1);
+    EXPECT_EQ(TestDir::read(path), before);
+}
+
+TEST_F(BatchRunTest, MarkedOnlyVisitsMarkedRecords)
+{
+    writeOtdel(1, {10}, 0);
+    writeOtdel(2, {20}, 1);
+    BatchRun::Options o = options();
+    o.markedOnly = true;
+    BatchRun run(dir.path(), o);
+    ASSERT_TRUE(run.forEachRecord(setGtu));
+    EXPECT_EQ(records(1).at(0).GTU, 0);
+    EXPECT_EQ(records(2).at(0).GTU, 7);
+}
+
+// A file that cannot be written half-way: the compartments before it are complete,
+// it and those after it are untouched, and the report names it.
+TEST_F(BatchRunTest, AWriteFailureStopsTheRunAndSaysWhere)
+{
+    writeOtdel(1, {10});
+    const QString blocked = writeOtdel(2, {20});
+    const QString after = writeOtdel(3, {30});
+    const QByteArray blockedBefore = TestDir::read(blocked);
+    const QByteArray afterBefore = TestDir::read(after);
+
+    BatchRun run(dir.path(), options());
+    const bool completed = run.forEachRecord([&](int otd, int i, TPodotdelRec &r) {
+        if (otd == 2) {
+            // The rename onto a folder that is not empty fails, whoever runs the test.
+            QFile::rename(blocked, blocked + QStringLiteral(".keep"));
+            QDir().mkpath(blocked + QStringLiteral("/in"));
+        }
+        const bool changed = setGtu(otd, i, r);
+        run.addChange(otd, r, QStringLiteral("ГТУ 7"));
+        return changed;
+    });
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(run.stopped());
+    EXPECT_TRUE(run.stopMessage().contains(blocked)) << run.stopMessage().toStdString();
+    EXPECT_EQ(records(1).at(0).GTU, 7);
+    EXPECT_EQ(TestDir::read(blocked + QStringLiteral(".keep")), blockedBefore);
+    EXPECT_EQ(TestDir::read(after), afterBefore);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries[0].text.contains(blocked));
+
+    run.reportSummary(QStringLiteral("Промяна на данни"), {}, QStringLiteral("x"), QStringLiteral("y"));
+    const QStringList log = memoryMessageLog().lines();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_TRUE(log[2].contains(blocked)) << log.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(BatchRunTest, AFileThatCannotBeOpenedIsSkippedOrStopsTheRun)
+{
+    writeOtdel(1, {10});
+    // A data file that cannot be opened, whoever runs the test: a link into nowhere.
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("missing/2.yrd")), dir.file(QStringLiteral("0/2.yrd"))));
+    writeOtdel(3, {30});
+    for (const bool skip : {true, false}) {
+        writeOtdel(1, {10});
+        writeOtdel(3, {30});
+        recordedMessages().clear();
+        BatchRun::Options o = options();
+        o.skipFilesInUse = skip;
+        o.lastOtdel = 3;
+        BatchRun run(dir.path(), o);
+        EXPECT_EQ(run.forEachRecord(setGtu), skip);
+        EXPECT_EQ(records(1).at(0).GTU, 7);
+        EXPECT_EQ(records(3).at(0).GTU, skip ? 7 : 0);
+        ASSERT_EQ(recordedMessages().entries.size(), 1);
+        if (skip)
+            EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("Вероятно файла е отворен от друг потребител")));
+    }
+}
+
+TEST_F(BatchRunTest, ASecondRunCannotStartWhileOneIsGoing)
+{
+    writeOtdel(1, {10});
+    BatchRun run(dir.path(), options());
+    bool innerStarted = true;
+    bool innerConfirmed = true;
+    bool guardAcquired = true;
+    ASSERT_TRUE(run.forEachRecord([&](int, int, TPodotdelRec &) {
+        BatchRun inner(dir.path(), options());
+        innerStarted = inner.start();
+        innerConfirmed = BatchRun::confirm(QStringLiteral("Друга"), QStringLiteral("?"));
+        guardAcquired = BatchGuard(QStringLiteral("Друга")).acquired();
+        return false;
+    }));
+    EXPECT_FALSE(innerStarted);
+    EXPECT_FALSE(innerConfirmed);
+    EXPECT_FALSE(guardAcquired);
+    run.finish();
+    EXPECT_TRUE(BatchRun::isBusy());
+}
+
+TEST_F(BatchRunTest, TheGuardIsReleasedWhenTheRunEnds)
+{
+    {
+        BatchRun run(dir.path(), options());
+        ASSERT_TRUE(run.start());
+        EXPECT_TRUE(BatchRun::isBusy());
+    }
+    EXPECT_FALSE(BatchRun::isBusy());
+    EXPECT_TRUE(BatchGuard(QStringLiteral("x")).acquired());
+}
+
+TEST_F(BatchRunTest, SummaryReport)
+{
+    writeOtdel(1, {7, 25});
+    BatchRun run(dir.path(), options());
+    ASSERT_TRUE(run.forEachRecord([&run](int otd, int, TPodotdelRec &r) {
+        run.addChange(otd, r, QStringLiteral("нова стойност: 7"));
+        return false;
+    }));
+    run.reportSummary(QStringLiteral("Промяна на данни ГТУ"), {QStringLiteral("* стара стойност: -")},
+                      QStringLiteral("Промяна"), QStringLiteral("Не са открити данни"));
+    const QStringList log = memoryMessageLog().lines();
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log[0], QStringLiteral("Промяна на данни ГТУ - ДГС Тест 2024"));
+    EXPECT_EQ(log[1], QStringLiteral("* стара стойност: -"));
+    EXPECT_TRUE(log[2].startsWith(QStringLiteral("* общо променени 2 подотдела с площ 3")));
+    EXPECT_TRUE(log[2].contains(QStringLiteral("2 xa за ")));
+    EXPECT_TRUE(log[2].endsWith(QStringLiteral(" секунди")));
+    EXPECT_EQ(log[3], QString(54, QLatin1Char('-')));
+    EXPECT_EQ(log[4], QStringLiteral("1:а - нова стойност: 7"));
+    EXPECT_EQ(memoryMessageLog().shownCount, 1);
+}
+
+TEST_F(BatchRunTest, NothingChangedGivesTheInformationBox)
+{
+    writeOtdel(1, {7});
+    BatchRun run(dir.path(), options());
+    ASSERT_TRUE(run.forEachRecord([](int, int, TPodotdelRec &) { return false; }));
+    run.reportSummary(QStringLiteral("Промяна"), {}, QStringLiteral("Промяна на данни"),
+                      QStringLiteral("Не са открити данни"));
+    EXPECT_TRUE(memoryMessageLog().lines().isEmpty());
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text, QStringLiteral("Не са открити данни"));
+    EXPECT_EQ(memoryMessageLog().shownCount, 0);
+}
+
+TEST_F(BatchRunTest, AMissingFolderIsReportedAndNothingRuns)
+{
+    BatchRun run(dir.file(QStringLiteral("gone")), options());
+    bool visited = false;
+    EXPECT_FALSE(run.forEachRecord([&](int, int, TPodotdelRec &) { return visited = true; }));
+    EXPECT_FALSE(visited);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Липсват данни"));
+    EXPECT_FALSE(BatchRun::isBusy());
+}
+
+TEST_F(BatchRunTest, ConfirmationCaptionAndAnswer)
+{
+    recordedMessages().answer = UserMessages::Answer::No;
+    EXPECT_FALSE(BatchRun::confirm(QStringLiteral("Изтриване на площи"), BatchRun::warningText(QStringLiteral("Ще бъдат изтрити."))));
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    EXPECT_TRUE(BatchRun::confirm(QStringLiteral("Изтриване на площи"), QStringLiteral("?")));
+    const auto &e = recordedMessages().entries[0];
+    EXPECT_EQ(e.caption, QStringLiteral("Изтриване на площи - ДГС Тест 2024"));
+    EXPECT_EQ(e.text, QStringLiteral("ВНИМАНИЕ! Ще бъдат изтрити.\n\nСигурни ли сте, че желаете да продължите?"));
+    EXPECT_EQ(e.icon, UserMessages::Icon::Warning);
+    EXPECT_EQ(e.buttons, UserMessages::Buttons::YesNo);
+}
+
+} // namespace
