@@ -1,14 +1,24 @@
 #include "datamanager/forms/TfrmDataManager.h"
 
-#include <QCheckBox>
+#include "core/app/AppState.h"
+#include "core/app/Help.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/app/ProgressAndLog.h"
+#include "datamanager/forms/ArchivePage.h"
+#include "datamanager/forms/CompartmentPage.h"
+#include "datamanager/forms/DataManagerPage.h"
+#include "datamanager/forms/TablePages.h"
+
+#include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QLabel>
+#include <QHideEvent>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
+#include <QPlainTextEdit>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 TfrmDataManager *frmDataManager = nullptr;
@@ -18,94 +28,64 @@ namespace {
 struct PageRow {
     const char *sheet;
     const char *caption;
+    int helpContext; // 0: F1 opens nothing
 };
 
 // clang-format off
 const PageRow kPages[] = {
-    {"TabSheet1", "Отдели и подотдели"}, {"TabSheet2", "Площи"}, {"TabSheet3", "Натура 2000"},
-    {"TabSheet7", "Местообитания "}, {"TabSheet5", "Пожарна опасност"}, {"TabSheet6", "Паша"},
-    {"TabSheet8", "Запас / Ползване"}, {"TabSheet11", "Сечи"}, {"TabSheet12", "Предназначения"},
-    {"TabSheet16", "Промяна на данни"}, {"TabSheet13", "Имоти"}, {"TabSheet14", "Стари подотдели"},
-    {"TabSheet15", "Бонитет"}, {"TabSheet4", "Архивиране"}, {"TabSheet9", "Зрели гори"},
-    {"TabSheet10", "Видове гори"}, {"TabSheet17", "Допълнителна информация"}, {"TabSheet18", "Насока на сеч"},
-    {"TabSheet19", "Подпояс"}, {"TabSheet20", "Пълнота"},
-};
-
-enum class Kind { Label, Check, Edit, Button, Combo, Spin, Grid, Navigator, Image };
-
-// Controls of the three table pages: page, kind, name, x, y, width, height.
-struct ControlRow {
-    int page;
-    Kind kind;
-    const char *name;
-    int x, y, width, height;
-};
-
-const ControlRow kControls[] = {
-    {10, Kind::Label,  "Label23",             8,   8, 200,  16},
-    {10, Kind::Label,  "Label50",             8,  28, 200,  16},
-    {10, Kind::Check,  "chbImotiKeepData",    8,  48, 240,  20},
-    {10, Kind::Edit,   "FilenameEditImoti",   8,  72, 380,  22},
-    {10, Kind::Button, "btnImotiTemplate",  396,  72,  90,  24},
-    {10, Kind::Button, "btnImotiSaveAsCSV", 396, 100,  90,  24},
-    {10, Kind::Button, "btnImotiEmptyTable",396, 128,  90,  24},
-    {10, Kind::Label,  "Label25",             8, 100, 120,  16},
-    {10, Kind::Edit,   "EditImotiLimitArea", 132, 100,  60,  22},
-    {10, Kind::Check,  "chbImotiMode",        8, 128, 240,  20},
-    {10, Kind::Button, "btnImotiTest",      396, 156,  90,  24},
-    {10, Kind::Button, "btnImoti",          396, 184,  90,  24},
-    {10, Kind::Button, "btnImotiSaveAsXLS", 396, 212,  90,  24},
-    {10, Kind::Label,  "LabelImoti",          8, 156, 300,  16},
-    {10, Kind::Grid,   "DBGridImoti",         8, 176, 380, 200},
-    {10, Kind::Image,  "Image1",              8, 420,  32,  32},
-    {11, Kind::Label,  "LabelOldpodFN",       8,   8, 200,  16},
-    {11, Kind::Button, "btnOldpodTemplate", 396,  28,  90,  24},
-    {11, Kind::Edit,   "FilenameEditOldPod",  8,  28, 380,  22},
-    {11, Kind::Button, "btnOldpodSaveAsCSV",396,  56,  90,  24},
-    {11, Kind::Button, "btnOldpodEmptyTable",396, 84,  90,  24},
-    {11, Kind::Label,  "Label27",             8,  56, 120,  16},
-    {11, Kind::Edit,   "EditOldpodLimit",   132,  56,  60,  22},
-    {11, Kind::Label,  "Label24",             8,  84, 120,  16},
-    {11, Kind::Edit,   "EditOldpodLimit2",  132,  84,  60,  22},
-    {11, Kind::Spin,   "UpDown1",           196,  84,  20,  22},
-    {11, Kind::Check,  "chbOldPodMode",       8, 112, 240,  20},
-    {11, Kind::Button, "btnOldPodTest",     396, 112,  90,  24},
-    {11, Kind::Button, "btnOldPod",         396, 140,  90,  24},
-    {11, Kind::Button, "btnOldpodSaveAsXLS",396, 168,  90,  24},
-    {11, Kind::Label,  "LabelOldpod",         8, 140, 300,  16},
-    {11, Kind::Grid,   "DBGridOldpod",        8, 160, 380, 200},
-    {11, Kind::Image,  "ImageInfoCyrFix1",    8, 420,  32,  32},
-    {16, Kind::Label,  "Label45",             8,   8, 200,  16},
-    {16, Kind::Button, "btnNotesTemplate",  396,   8,  90,  24},
-    {16, Kind::Check,  "chbNotesInsertPos",   8,  28, 200,  20},
-    {16, Kind::Combo,  "cbNotesInsertPos",  212,  28, 120,  22},
-    {16, Kind::Edit,   "FilenameEditNotes",   8,  52, 380,  22},
-    {16, Kind::Button, "btnNotesCheck",     396,  52,  90,  24},
-    {16, Kind::Button, "btnNotesSaveAs",    396,  80,  90,  24},
-    {16, Kind::Navigator, "DBNaviNotes",      8,  80, 240,  24},
-    {16, Kind::Button, "btnNotesEmptyTable",396, 108,  90,  24},
-    {16, Kind::Check,  "cbNotesImportInMarkedOnly", 8, 108, 240, 20},
-    {16, Kind::Button, "btnNotesEmptyTableMarked", 396, 136, 90, 24},
-    {16, Kind::Label,  "LabelNotes",          8, 136, 300,  16},
-    {16, Kind::Grid,   "DBGridPodotdNotes",   8, 156, 380, 200},
-    {16, Kind::Image,  "Image2",              8, 420,  32,  32},
+    {"TabSheet1",  "Отдели и подотдели",      1064},
+    {"TabSheet2",  "Площи",                   1065},
+    {"TabSheet3",  "Натура 2000",             1067},
+    {"TabSheet7",  "Местообитания ",          1068},
+    {"TabSheet5",  "Пожарна опасност",        1069},
+    {"TabSheet6",  "Паша",                    1074},
+    {"TabSheet8",  "Запас / Ползване",        1073},
+    {"TabSheet11", "Сечи",                    1070},
+    {"TabSheet12", "Предназначения",          1092},
+    {"TabSheet16", "Промяна на данни",        1072},
+    {"TabSheet13", "Имоти",                   1093},
+    {"TabSheet14", "Стари подотдели",         1095},
+    {"TabSheet15", "Бонитет",                 10631},
+    {"TabSheet4",  "Архивиране",              1066},
+    {"TabSheet9",  "Зрели гори",              10633},
+    {"TabSheet10", "Видове гори",             10634},
+    {"TabSheet17", "Допълнителна информация", 10632},
+    {"TabSheet18", "Насока на сеч",           10635},
+    {"TabSheet19", "Подпояс",                 0},
+    {"TabSheet20", "Пълнота",                 0},
 };
 // clang-format on
 
-QWidget *makeControl(Kind kind, QWidget *page)
+constexpr int kPreparationSteps = 16;
+
+// The pages that have controls of their own, by page index, in the order their
+// preparation runs on every show.
+using PageFactory = DataManagerPage *(*)(TfrmDataManager *, QWidget *);
+struct PageBuilder {
+    int page;
+    PageFactory make;
+};
+
+template <class Page>
+DataManagerPage *makePage(TfrmDataManager *form, QWidget *sheet)
 {
-    switch (kind) {
-    case Kind::Label: return new QLabel(page);
-    case Kind::Check: return new QCheckBox(page);
-    case Kind::Edit: return new QLineEdit(page);
-    case Kind::Button: return new QPushButton(page);
-    case Kind::Combo: return new QComboBox(page);
-    case Kind::Spin: return new QSpinBox(page);
-    case Kind::Grid: return new QTableView(page);
-    case Kind::Navigator: return new QToolBar(page);
-    case Kind::Image: return new QLabel(page);
-    }
-    return nullptr;
+    return new Page(form, sheet);
+}
+
+const PageBuilder kPageBuilders[] = {
+    {0, makePage<CompartmentPage>},
+    {13, makePage<ArchivePage>},
+    {10, makePage<TablePages>},
+};
+
+// Edits keep their text when they are part of a spin or combo box, or are folder edits,
+// which keep the chosen folder from one show to the next.
+bool emptiedOnShow(const QLineEdit *edit)
+{
+    const QObject *parent = edit->parent();
+    if (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent))
+        return false;
+    return !edit->objectName().startsWith(QLatin1String("DirectoryEdit"));
 }
 
 } // namespace
@@ -115,26 +95,132 @@ TfrmDataManager::TfrmDataManager(QWidget *parent) : QDialog(parent)
     frmDataManager = this;
     setObjectName(QStringLiteral("frmDataManager"));
     setWindowTitle(QStringLiteral("Управление на данни"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(588, 530);
 
-    auto *pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     for (const PageRow &row : kPages) {
-        auto *sheet = new QWidget(pages);
+        auto *sheet = new QWidget(PageControl1);
         sheet->setObjectName(QString::fromUtf8(row.sheet));
-        pages->addTab(sheet, QString::fromUtf8(row.caption));
+        PageControl1->addTab(sheet, QString::fromUtf8(row.caption));
     }
-    for (const ControlRow &row : kControls) {
-        QWidget *control = makeControl(row.kind, pages->widget(row.page));
-        control->setObjectName(QString::fromUtf8(row.name));
-        control->setGeometry(row.x, row.y, row.width, row.height);
-    }
+    for (const PageBuilder &builder : kPageBuilders)
+        pages_.append(builder.make(this, PageControl1->widget(builder.page)));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
+    layout->addWidget(PageControl1);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmDataManager::PageControl1Change);
 }
 
 TfrmDataManager::~TfrmDataManager()
 {
     if (frmDataManager == this)
         frmDataManager = nullptr;
+}
+
+int TfrmDataManager::pageHelpContext(int page)
+{
+    return page >= 0 && page < int(std::size(kPages)) ? kPages[page].helpContext : 0;
+}
+
+void TfrmDataManager::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !shown_) {
+        shown_ = true;
+        // The form sees F1 before whichever of its controls has the focus.
+        qApp->installEventFilter(this);
+        FormShow();
+    }
+}
+
+void TfrmDataManager::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && shown_) {
+        shown_ = false;
+        qApp->removeEventFilter(this);
+        FormClose();
+    }
+}
+
+bool TfrmDataManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            FormKeyDown();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmDataManager::emptyControls()
+{
+    for (QObject *object : findChildren<QObject *>()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(object)) {
+            if (emptiedOnShow(edit))
+                edit->clear();
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(object)) {
+            memo->clear();
+        } else if (auto *combo = qobject_cast<QComboBox *>(object)) {
+            if (combo->count() > 0)
+                combo->setCurrentIndex(0);
+        }
+    }
+}
+
+void TfrmDataManager::refreshOtdelRange()
+{
+    FirstOtdel = GetFirstOtdel(appState().ProjectDir);
+    LastOtdel = GetLastOtdel(appState().ProjectDir);
+}
+
+void TfrmDataManager::FormShow()
+{
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(QStringLiteral("Подготовка на данните..."), QString(), kPreparationSteps);
+    progress.showWindow();
+    int step = 0;
+    const auto stepDone = [&] {
+        progress.setProgress(++step);
+        progress.processEvents();
+    };
+    emptyControls();
+    stepDone();
+    refreshOtdelRange();
+    stepDone();
+    for (DataManagerPage *page : pages_) {
+        page->formShow();
+        stepDone();
+    }
+    progress.setProgress(kPreparationSteps);
+    progress.closeWindow();
+    messageLog().clear();
+}
+
+void TfrmDataManager::FormClose()
+{
+    for (DataManagerPage *page : pages_)
+        page->formClose();
+}
+
+void TfrmDataManager::PageControl1Change(int page)
+{
+    if (auto *status = findChild<QStatusBar *>(QStringLiteral("StatusBarPage1")))
+        status->clearMessage();
+    if (!isVisible())
+        return;
+    for (DataManagerPage *p : pages_)
+        p->pageActivated(page);
+}
+
+void TfrmDataManager::FormKeyDown()
+{
+    // The page's own context, also when the viewing configuration hides other tabs.
+    if (const int context = pageHelpContext(PageControl1->currentIndex()))
+        ShowHelpContext(context, this);
 }

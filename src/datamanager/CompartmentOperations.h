@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The compartment operations of the data manager. They report through the message
+// boxes, the message window and the progress window; a file that cannot be written
+// leaves the compartment's old file in place, and a source is deleted only after its
+// copy has been written and read back.
+
+// The side tables whose rows follow a compartment, in the order they are handled.
+inline const QStringList kOtdelSideTables = {QStringLiteral("podotd.dbf"), QStringLiteral("imoti.dbf"),
+                                             QStringLiteral("notes.dbf")};
+
+struct OtdelCopyRequest {
+    int src = 0;
+    int dst = 0;
+    bool move = false;
+    bool overwrite = false;
+};
+
+// Copies or moves one compartment with its companion files and its side-table rows.
+// Answers true when the compartment was copied; status gets the status-bar text.
+bool CopyOrMoveOtdel(const QString &projectDir, const OtdelCopyRequest &request, QString *status = nullptr);
+
+struct OtdelRangeMove {
+    int from = 0;
+    int to = 0;
+    int offset = 0; // negative moves down
+    bool overwrite = false;
+};
+// Moves the compartments from..to by the offset; answers the number moved.
+int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move);
+
+// Removes the empty data files of compartments 0..lastOtdel and the empty compartment
+// folders, and reports in the message window (emptied first when asked).
+void ClearEmptyOtdel(const QString &projectDir, bool clearLog, int lastOtdel);
+
+// Copies the data files of compartments from..to into another project's folder.
+void CopyOtdelsToProject(const QString &projectDir, const QString &targetDir, int from, int to);
+
+// The side-table rows of compartment src: copied to dst (dst's rows replaced) or
+// renumbered to dst.
+void CopyOtdelSideRows(const QString &projectDir, int src, int dst, bool move);

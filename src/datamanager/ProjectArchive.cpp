@@ -1,0 +1,110 @@
+#include "datamanager/ProjectArchive.h"
+
+#include "core/app/Options.h"
+#include "core/util/Transliteration.h"
+#include "platform/IniFile.h"
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+const QString kSection = QStringLiteral("Архивиране");
+
+} // namespace
+
+QString LastDirectory(const QString &path)
+{
+    QString p = path;
+    if (p.endsWith(QLatin1Char('\\')) || p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    const qsizetype cut = std::max({p.lastIndexOf(QLatin1Char('\\')), p.lastIndexOf(QLatin1Char('/')),
+                                    p.lastIndexOf(QLatin1Char(':'))});
+    return p.mid(cut + 1);
+}
+
+QString ProjectArchiveName(const QString &projectDir, const QString &title, const QString &year,
+                           const QDateTime &when)
+{
+    const QString moment = QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                           + when.time().toString(QStringLiteral("HH:mm:ss"));
+    return LastDirectory(projectDir) + QLatin1Char('_') + TransliterateText(title + QLatin1Char(' ') + year)
+           + QStringLiteral("_(") + TransliterateText(moment) + QStringLiteral(").zip");
+}
+
+QString projectArchivesDir(const QString &projectDir)
+{
+    return QDir(projectDir).filePath(QStringLiteral("archives"));
+}
+
+ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath, const ArchiveProgress &progress)
+{
+    ArchiveOutcome outcome;
+    const QDir project(projectDir);
+    const QString root = LastDirectory(QDir::cleanPath(projectDir));
+    const QString archives = QFileInfo(projectArchivesDir(projectDir)).absoluteFilePath();
+    const QString target = QFileInfo(zipPath).absoluteFilePath();
+
+    ZipWriter zip;
+    if (!zip.open(zipPath)) {
+        outcome.message = zip.errorString();
+        return outcome;
+    }
+    zip.addDirectory(root + QLatin1Char('/'));
+    QDirIterator it(projectDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString path = info.absoluteFilePath();
+        if (path == target || path == archives || path.startsWith(archives + QLatin1Char('/')))
+            continue;
+        const QString name = root + QLatin1Char('/') + project.relativeFilePath(path);
+        if (progress.item)
+            progress.item(name);
+        if (info.isDir()) {
+            zip.addDirectory(name + QLatin1Char('/'));
+            continue;
+        }
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly) || !zip.addFile(path, name)) {
+            const QString reason = probe.isOpen() ? zip.errorString() : probe.errorString();
+            outcome.failures.append(
+                QStringLiteral("Грешка при архивиране на файл %1 [%2]").arg(path, reason));
+            continue;
+        }
+        ++outcome.files;
+    }
+    if (!outcome.failures.isEmpty()) {
+        zip.discard();
+        outcome.message = QStringLiteral("%1 файла не могат да бъдат архивирани").arg(outcome.failures.size());
+        return outcome;
+    }
+    if (!zip.close(progress.written)) {
+        outcome.message = zip.errorString();
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+void loadArchiveSettings(const QString &settingsPath)
+{
+    IniFile ini(settingsPath);
+    ini.load();
+    ArchiveMethod = ini.readInteger(kSection, QStringLiteral("метод"), 1);
+    ArchiveDir = ini.readString(kSection, QStringLiteral("директория"));
+}
+
+bool saveArchiveSettings(const QString &settingsPath, QString *message)
+{
+    IniFile ini(settingsPath);
+    ini.load();
+    ini.writeInteger(kSection, QStringLiteral("метод"), ArchiveMethod);
+    if (!ArchiveDir.isEmpty() && QFileInfo(ArchiveDir).isDir())
+        ini.writeString(kSection, QStringLiteral("директория"), ArchiveDir);
+    return ini.save(message);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The last folder name of a path: one trailing separator is dropped, then the part after
+// the last "\", "/" or ":" is answered.
+QString LastDirectory(const QString &path);
+
+// "<folder name>_<title year>_(<date and time>).zip", the texts transliterated so that
+// the name is safe on every file system.
+QString ProjectArchiveName(const QString &projectDir, const QString &title, const QString &year,
+                           const QDateTime &when);
+
+// The project's own folder of archives.
+QString projectArchivesDir(const QString &projectDir);
+
+struct ArchiveProgress {
+    std::function<void(const QString &name)> item; // an entry is being added
+    std::function<void(double done)> written;      // 0..1 while the archive is written
+};
+
+struct ArchiveOutcome {
+    bool ok = false;
+    int files = 0;
+    // One line per file that could not be archived, as the message window shows them.
+    QStringList failures;
+    QString message; // why the archive was not written
+};
+
+// Archives the project folder into zipPath, the entries under the folder's own name.
+// The archive itself and the project's folder of archives are left out. Any failure
+// leaves no archive file behind.
+ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath, const ArchiveProgress &progress = {});
+
+// The archive settings of "settings.ini" ("Архивиране": "метод", "директория") into
+// and out of ArchiveMethod and ArchiveDir.
+void loadArchiveSettings(const QString &settingsPath);
+bool saveArchiveSettings(const QString &settingsPath, QString *message = nullptr);

@@ -1,0 +1,108 @@
+#include "core/app/AppState.h"
+#include "datamanager/ProjectArchive.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+namespace {
+
+// Every entry of an archive with its contents ("/" ending a folder's name).
+QMap<QString, QByteArray> readArchive(const QString &path)
+{
+    QMap<QString, QByteArray> entries;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    EXPECT_NE(archive, nullptr) << error;
+    if (!archive)
+        return entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray data(qsizetype(stat.size), '\0');
+        if (stat.size > 0) {
+            zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+            EXPECT_EQ(zip_fread(file, data.data(), stat.size), zip_int64_t(stat.size));
+            zip_fclose(file);
+        }
+        entries.insert(name, data);
+    }
+    zip_close(archive);
+    return entries;
+}
+
+class ProjectArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = dir.file(QStringLiteral("Бяла"));
+        dir.write(QStringLiteral("Бяла/project.ini"), "[x]\r\n");
+        dir.write(QStringLiteral("Бяла/0/1.yrd"), QByteArray(700, '\x01'));
+        dir.write(QStringLiteral("Бяла/imoti.dbf"), "table");
+        dir.write(QStringLiteral("Бяла/archives/old.zip"), "an older archive");
+    }
+
+    TestDir dir;
+    QString project;
+};
+
+TEST_F(ProjectArchiveTest, TheProjectIsReadBackUnderItsFolderName)
+{
+    const QString zip = dir.file(QStringLiteral("out.zip"));
+    QStringList items;
+    double last = 0;
+    const ArchiveOutcome outcome = ArchiveProject(project, zip, {[&](const QString &name) { items.append(name); },
+                                                                [&](double done) { last = done; }});
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.files, 3);
+    EXPECT_DOUBLE_EQ(last, 1.0);
+    const QMap<QString, QByteArray> entries = readArchive(zip);
+    EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("Бяла/"), QStringLiteral("Бяла/0/"), QStringLiteral("Бяла/0/1.yrd"),
+                                           QStringLiteral("Бяла/imoti.dbf"), QStringLiteral("Бяла/project.ini")}));
+    EXPECT_EQ(entries.value(QStringLiteral("Бяла/0/1.yrd")), QByteArray(700, '\x01'));
+    EXPECT_EQ(entries.value(QStringLiteral("Бяла/imoti.dbf")), QByteArray("table"));
+    EXPECT_TRUE(items.contains(QStringLiteral("Бяла/imoti.dbf")));
+}
+
+TEST_F(ProjectArchiveTest, AnArchiveInsideTheProjectLeavesItselfOut)
+{
+    const QString zip = QDir(project).filePath(QStringLiteral("backup.zip"));
+    ASSERT_TRUE(ArchiveProject(project, zip).ok);
+    ASSERT_TRUE(ArchiveProject(project, zip).ok); // over the first one, still not inside
+    const QMap<QString, QByteArray> entries = readArchive(zip);
+    EXPECT_FALSE(entries.contains(QStringLiteral("Бяла/backup.zip")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Бяла/project.ini")));
+}
+
+TEST_F(ProjectArchiveTest, AFailedArchiveLeavesNoFile)
+{
+    const QString zip = dir.file(QStringLiteral("no/such/folder/out.zip"));
+    const ArchiveOutcome outcome = ArchiveProject(project, zip);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.message.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(zip));
+    EXPECT_TRUE(QDir(dir.file(QStringLiteral("no"))).isEmpty() || !QFileInfo::exists(dir.file(QStringLiteral("no"))));
+}
+
+TEST_F(ProjectArchiveTest, AFileThatCannotBeReadFailsTheWholeArchive)
+{
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("missing/x")), QDir(project).filePath(QStringLiteral("broken.dbf"))));
+    const QString zip = dir.file(QStringLiteral("out.zip"));
+    dir.write(QStringLiteral("out.zip"), "the previous archive");
+    const ArchiveOutcome outcome = ArchiveProject(project, zip);
+    EXPECT_FALSE(outcome.ok);
+    ASSERT_EQ(outcome.failures.size(), 1);
+    EXPECT_TRUE(outcome.failures[0].startsWith(QStringLiteral("Грешка при архивиране на файл ")));
+    EXPECT_TRUE(outcome.failures[0].contains(QStringLiteral("broken.dbf")));
+    // The previous file at the path is left as it was.
+    EXPECT_EQ(TestDir::read(zip), QByteArray("the previous archive"));
+}
+
+} // namespace
