@@ -65,6 +65,7 @@ void BM_RecalcStockAndUse(benchmark::State &state)
 {
     const QList<TPodotdelRec> &records = project().records;
     QList<TPodotdelRec> work = records;
+    int64_t lastStock = 0;
     for (auto _ : state) {
         NameTextCache names;
         int64_t stock = 0;
@@ -75,7 +76,10 @@ void BM_RecalcStockAndUse(benchmark::State &state)
             stock += stand.totals.zapas;
         }
         benchmark::DoNotOptimize(stock);
+        lastStock = stock;
     }
+    if (lastStock == 0)
+        state.SkipWithError("no stock was worked out");
     state.SetItemsProcessed(state.iterations() * records.size());
     state.counters["records"] = double(records.size());
 }
