@@ -4,6 +4,7 @@
 #include "composition/CompositionGrid.h"
 
 #include "composition/CellText.h"
+#include "composition/GridCell.h"
 #include "composition/GrowingStock.h"
 #include "composition/StandUse.h"
 #include "composition/StockCellEntry.h"
@@ -81,11 +82,24 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
                 edit->text().isEmpty() ? CalcZapasTabular() : CalcZapasMassDensity();
                 return true;
             }
-            return !typesNothing(key) && !massDensityKeyAccepted(key);
+            return !typesNothing(key) && (typingLimitReached(edit, key) || !massDensityKeyAccepted(key));
         }
         if (type == QEvent::FocusOut) {
             edit->text().isEmpty() ? CalcZapasTabular() : CalcZapasMassDensity();
             Q_EMIT modified();
+        }
+        return false;
+    }
+
+    if (edit == percent_) {
+        if (type == QEvent::FocusIn) {
+            const qsizetype mark = edit->text().indexOf(u'%');
+            if (mark >= 0)
+                edit->setText(edit->text().left(mark));
+        } else if (editing_ && type == QEvent::KeyPress) {
+            return percentKey(static_cast<QKeyEvent *>(event));
+        } else if (editing_ && type == QEvent::FocusOut) {
+            percentLeft();
         }
         return false;
     }
@@ -97,8 +111,10 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
         cellEntered(place);
     if (!editing_)
         return false;
-    if (type == QEvent::KeyPress)
-        return keyPressed(place, edit, static_cast<QKeyEvent *>(event));
+    if (type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        return typingLimitReached(edit, key) || keyPressed(place, edit, key);
+    }
     if (type == QEvent::FocusOut)
         cellLeft(place, edit);
     return false;
@@ -689,4 +705,30 @@ void CompositionGrid::useLeft(int r, QLineEdit *edit)
         }
     }
     Q_EMIT modified();
+}
+
+bool CompositionGrid::percentKey(QKeyEvent *key)
+{
+    if (isEnter(key)) {
+        if (percent_->text().isEmpty() || percent_->text() == u"0"_s)
+            percent_->clear();
+        focusCell(POLZ, FirstRowOfStorey(1, ComputeStoreys()));
+        return true;
+    }
+    return !typesNothing(key) && !digitAccepted(percent_, key, true, false);
+}
+
+void CompositionGrid::percentLeft()
+{
+    const QString text = percent_->text();
+    if (text.isEmpty() || text == u"0"_s) {
+        percent_->clear();
+        for (int row = 1; row <= kCompositionRows; ++row) {
+            cell(POLZ, row)->clear();
+            cell(POLZK, row)->clear();
+        }
+        return;
+    }
+    const int percent = cellWhole(text);
+    percent_->setText(QString::number(std::min(valueOf(percent), 100)) + u'%');
 }

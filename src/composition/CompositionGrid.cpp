@@ -1,6 +1,6 @@
 #include "composition/CompositionGrid.h"
 
-#include "composition/CellPalette.h"
+#include "composition/GridCell.h"
 #include "composition/CellText.h"
 #include "composition/CompositionAreas.h"
 #include "composition/GrowingStock.h"
@@ -31,28 +31,29 @@ struct ColumnLayout {
     int width;
     int maxLength; // 0: no limit
     bool readOnly;
+    int tag;       // the names group of the names help
 };
 
 // Grid order (the order a row is saved, moved and cleared); the titles stand over
 // the columns as the form shows them. The % and use columns move into the place of the
 // branch column when that is hidden.
 const ColumnLayout kColumnLayout[CompositionGrid::kColumns] = {
-    {CompositionGrid::DRV, u"editDRV"_s, u"дърв. вид"_s, 42, 60, 8, false},
-    {CompositionGrid::ARE, u"editARE"_s, u"площ"_s, 130, 36, 0, true},
-    {CompositionGrid::UCH, u"editUCH"_s, u"у"_s, 103, 26, 2, false},
-    {CompositionGrid::ZS, u"editZS"_s, u"зс"_s, 167, 44, 5, false},
-    {CompositionGrid::PR, u"editPR"_s, u"пр"_s, 212, 22, 1, false},
-    {CompositionGrid::AGE, u"editAGE"_s, u"а"_s, 235, 32, 3, false},
-    {CompositionGrid::PYL, u"editPYL"_s, u"п"_s, 268, 26, 2, false},
-    {CompositionGrid::H, u"editH"_s, u"h"_s, 295, 38, 5, false},
-    {CompositionGrid::B, u"editB"_s, u"b"_s, 334, 22, 1, false},
-    {CompositionGrid::D, u"editD"_s, u"D"_s, 357, 34, 3, false},
-    {CompositionGrid::VXA, u"editVXA"_s, u"v"_s, 392, 48, 4, false},
-    {CompositionGrid::V, u"editV"_s, u"V"_s, 441, 51, 5, false},
-    {CompositionGrid::VK, u"editVK"_s, u"Vk"_s, 493, 55, 0, true},
-    {CompositionGrid::PRC, u"editPRC"_s, u"%"_s, 549, 43, 0, true},
-    {CompositionGrid::POLZ, u"editPOLZ"_s, u"полз"_s, 593, 55, 6, false},
-    {CompositionGrid::POLZK, u"editPOLZK"_s, u"полз к"_s, 649, 55, 0, true},
+    {CompositionGrid::DRV, u"editDRV"_s, u"дърв. вид"_s, 42, 60, 8, false, 25},
+    {CompositionGrid::ARE, u"editARE"_s, u"площ"_s, 130, 36, 0, true, 0},
+    {CompositionGrid::UCH, u"editUCH"_s, u"у"_s, 103, 26, 2, false, 0},
+    {CompositionGrid::ZS, u"editZS"_s, u"зс"_s, 167, 44, 5, false, 33},
+    {CompositionGrid::PR, u"editPR"_s, u"пр"_s, 212, 22, 1, false, 44},
+    {CompositionGrid::AGE, u"editAGE"_s, u"а"_s, 235, 32, 3, false, 0},
+    {CompositionGrid::PYL, u"editPYL"_s, u"п"_s, 268, 26, 2, false, 0},
+    {CompositionGrid::H, u"editH"_s, u"h"_s, 295, 38, 5, false, 0},
+    {CompositionGrid::B, u"editB"_s, u"b"_s, 334, 22, 1, false, 0},
+    {CompositionGrid::D, u"editD"_s, u"D"_s, 357, 34, 3, false, 0},
+    {CompositionGrid::VXA, u"editVXA"_s, u"v"_s, 392, 48, 4, false, 0},
+    {CompositionGrid::V, u"editV"_s, u"V"_s, 441, 51, 5, false, 0},
+    {CompositionGrid::VK, u"editVK"_s, u"Vk"_s, 493, 55, 0, true, 0},
+    {CompositionGrid::PRC, u"editPRC"_s, u"%"_s, 549, 43, 0, true, 0},
+    {CompositionGrid::POLZ, u"editPOLZ"_s, u"полз"_s, 593, 55, 6, false, 0},
+    {CompositionGrid::POLZK, u"editPOLZK"_s, u"полз к"_s, 649, 55, 0, true, 0},
 };
 constexpr int kPrcLeftWithoutBranches = 493;
 constexpr int kPolzLeftWithoutBranches = 537;
@@ -86,7 +87,7 @@ void setText(QLineEdit *edit, const QString &text)
 CompositionGrid::CompositionGrid(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(u"PanelSS"_s);
+    setObjectName(u"gridSS"_s);
     buildCells();
     buildRowMenu();
     setEditing(false);
@@ -107,11 +108,8 @@ void CompositionGrid::buildCells()
         titles_[layout.column] = title;
         for (int row = 1; row <= kCompositionRows; ++row) {
             auto *edit = new QLineEdit(this);
-            edit->setObjectName(layout.prefix + QString::number(row));
+            prepareGridCell(edit, layout.prefix + QString::number(row), layout.tag, layout.maxLength);
             edit->setGeometry(layout.left, rowTop(row), layout.width, kCellHeight);
-            edit->setFrame(true);
-            if (layout.maxLength > 0)
-                edit->setMaxLength(layout.maxLength);
             edit->installEventFilter(this);
             cells_[layout.column][size_t(row - 1)] = edit;
         }
@@ -127,11 +125,9 @@ void CompositionGrid::buildCells()
     }
     const auto totalCell = [this](const QString &name, Column column, int maxLength) {
         auto *edit = new QLineEdit(this);
-        edit->setObjectName(name);
+        prepareGridCell(edit, name, 0, maxLength);
         const ColumnLayout &layout = kColumnLayout[column];
         edit->setGeometry(layout.left, rowTop(kCompositionRows + 1), layout.width, kCellHeight);
-        if (maxLength > 0)
-            edit->setMaxLength(maxLength);
         edit->setReadOnly(true);
         edit->installEventFilter(this);
         return edit;
@@ -143,9 +139,8 @@ void CompositionGrid::buildCells()
     auto *massLabel = new QLabel(u"масова п"_s, this);
     massLabel->setGeometry(42, rowTop(kCompositionRows + 2), 56, kCellHeight);
     massDensity_ = new QLineEdit(this);
-    massDensity_->setObjectName(u"editMASOVA_PYLNOTA"_s);
+    prepareGridCell(massDensity_, u"editMASOVA_PYLNOTA"_s, 0, 4);
     massDensity_->setGeometry(103, rowTop(kCompositionRows + 2), 40, kCellHeight);
-    massDensity_->setMaxLength(4);
     massDensity_->setToolTip(u"масова пълнота"_s);
     massDensity_->installEventFilter(this);
     setFixedSize(706, rowTop(kCompositionRows + 3));
@@ -230,9 +225,7 @@ void CompositionGrid::setEditing(bool editing)
             cell(layout.column, row)->setReadOnly(!editing || layout.readOnly);
     }
     massDensity_->setReadOnly(!editing);
-    if (editing)
-        for (int row = 1; row <= kCompositionRows; ++row)
-            cell(POLZ, row)->setReadOnly(useMode_ == 1);
+    SetPolzReadOnly(useMode_ <= 1);
 }
 
 void CompositionGrid::setEditorColors(const StoreyColors &background, const StoreyColors &text)
@@ -389,7 +382,8 @@ void CompositionGrid::showResults(const Stand &s)
         setStockMode(s.stockMode);
     if (s.bonitetMode != bonitetMode_)
         setBonitetMode(s.bonitetMode);
-    useMode_ = s.useMode;
+    if (s.useMode != useMode_)
+        setUseMode(s.useMode);
 }
 
 RowParticipations CompositionGrid::participations() const
@@ -713,10 +707,7 @@ void CompositionGrid::pasteComposition()
         CalcZapasMassDensity();
     else
         CalcZapasTabular();
-    useMode_ = 1;
-    for (int row = 1; row <= kCompositionRows; ++row)
-        cell(POLZ, row)->setReadOnly(true);
-    CalcPolzvane();
+    useStandardPercentage();
     CalcBonitetTabular();
     ColorSSRows();
     CalcSSAreas();
@@ -767,4 +758,95 @@ void CompositionGrid::focusNamed(const QString &name)
 {
     if (QWidget *target = window()->findChild<QWidget *>(name))
         target->setFocus();
+}
+
+void CompositionGrid::setUseMode(int mode)
+{
+    useMode_ = mode;
+    Q_EMIT useModeChanged(mode);
+}
+
+void CompositionGrid::CalcZapasManualVxa()
+{
+    runOnStand(::CalcZapasManualVxa);
+    ColorZapasColumns(stockMode_);
+}
+
+void CompositionGrid::CalcZapasManualV()
+{
+    runOnStand(::CalcZapasManualV);
+    ColorZapasColumns(stockMode_);
+}
+
+void CompositionGrid::toggleStockFromCalipering()
+{
+    setStockMode(stockMode_ == 5 ? 1 : 5);
+    ColorZapasColumns(stockMode_);
+}
+
+void CompositionGrid::LockZapasFields(bool lock)
+{
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        if (lock) {
+            for (Column column : {VXA, V, VK, POLZ, POLZK})
+                cell(column, row)->clear();
+        }
+        cell(VXA, row)->setReadOnly(lock || !editing_);
+        cell(V, row)->setReadOnly(lock || !editing_);
+        cell(POLZ, row)->setReadOnly(lock || !editing_ || useMode_ <= 1);
+    }
+    if (!lock)
+        CalcZapasTabular();
+}
+
+int CompositionGrid::FirstParticipationRow() const
+{
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        if (!cell(UCH, row)->text().isEmpty())
+            return row;
+    }
+    return 0;
+}
+
+void CompositionGrid::SetPolzReadOnly(bool readOnly)
+{
+    for (int row = 1; row <= kCompositionRows; ++row)
+        cell(POLZ, row)->setReadOnly(readOnly || !editing_);
+}
+
+void CompositionGrid::useStandardPercentage()
+{
+    setUseMode(1);
+    SetPolzReadOnly(true);
+    if (FirstParticipationRow() != 0) {
+        CalcPolzvane();
+        focusNamed(u"editSECHP1"_s);
+    } else {
+        focusCell(DRV, 1);
+    }
+}
+
+void CompositionGrid::useRedistribution()
+{
+    setUseMode(2);
+    SetPolzReadOnly(false);
+    if (const int row = FirstParticipationRow()) {
+        CalcPolzvane();
+        focusCell(POLZ, row);
+    } else {
+        focusCell(DRV, 1);
+    }
+}
+
+void CompositionGrid::useManual()
+{
+    setUseMode(3);
+    SetPolzReadOnly(false);
+    const int row = FirstParticipationRow();
+    focusCell(row ? POLZ : DRV, row ? row : 1);
+}
+
+void CompositionGrid::useFromCalipering()
+{
+    setUseMode(5);
 }

@@ -59,7 +59,7 @@ public:
     int stockMode() const { return stockMode_; }
     void setStockMode(int mode);
     int useMode() const { return useMode_; }
-    void setUseMode(int mode) { useMode_ = mode; }
+    void setUseMode(int mode);
     int bonitetMode() const { return bonitetMode_; }
     void setBonitetMode(int mode);
     void setPrcStorey2(int percent) { prcStorey2_ = percent; }
@@ -93,8 +93,23 @@ public:
     void recalcStock();
     void CalcZapasTabular();
     void CalcZapasMassDensity();
+    void CalcZapasManualVxa();
+    void CalcZapasManualV();
+    // "Ръчен от клупиране": the stock mode toggles between 5 and 1; nothing is recalculated.
+    void toggleStockFromCalipering();
+    // Stand kind without stock: the stock and use cells are emptied and locked.
+    void LockZapasFields(bool lock);
     void CalcBonitetTabular();
     void CalcPolzvane();
+
+    // The use-mode commands of the form's menu "Ползване".
+    void useStandardPercentage(); // "Стандартно (%)"
+    void useRedistribution();     // "Преразпределение (п)"
+    void useManual();             // "Ръчна модификация (м)"
+    void useFromCalipering();     // "Ръчно от клупиране"
+    void SetPolzReadOnly(bool readOnly);
+    // The first row 1..11 whose participation holds text; 0 when none does.
+    int FirstParticipationRow() const;
 
     void ClearCompositionRow(int row);
     void DeleteCompositionRow(int row);
@@ -121,6 +136,7 @@ Q_SIGNALS:
     void statusMessage(const QString &text, int kind);
     void stockModeChanged(int mode);
     void bonitetModeChanged(int mode);
+    void useModeChanged(int mode);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -161,6 +177,8 @@ private:
     void moveOnFromStock(Column column, int row);
     void useLeft(int row, QLineEdit *edit);
     void areaMissing();
+    bool percentKey(QKeyEvent *key);
+    void percentLeft();
 
     std::array<std::array<QLineEdit *, kCompositionRows>, kColumns> cells_{};
     std::array<QLabel *, kColumns> titles_{};

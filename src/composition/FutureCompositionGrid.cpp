@@ -1,6 +1,6 @@
 #include "composition/FutureCompositionGrid.h"
 
-#include "composition/CellPalette.h"
+#include "composition/GridCell.h"
 #include "composition/CellText.h"
 #include "composition/CompositionAreas.h"
 #include "composition/CompositionGrid.h"
@@ -37,6 +37,7 @@ const ColumnLayout kColumnLayout[FutureCompositionGrid::kColumns] = {
     {FutureCompositionGrid::Z, u"editBS_Z"_s, u"-"_s, 172, 22, 0},
     {FutureCompositionGrid::ZALES, u"editBS_ZALES"_s, u"залес"_s, 195, 40, 0},
 };
+constexpr int kSpeciesTag = 25;
 constexpr int kTitleHeight = 18;
 constexpr int kRowPitch = 20;
 constexpr int kCellHeight = 19;
@@ -51,17 +52,16 @@ int rowTop(int row)
 FutureCompositionGrid::FutureCompositionGrid(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(u"PanelBS"_s);
+    setObjectName(u"gridBS"_s);
     for (const ColumnLayout &layout : kColumnLayout) {
         auto *title = new QLabel(layout.title, this);
         title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
         title->setAlignment(Qt::AlignCenter);
         for (int row = 1; row <= kCompositionRows; ++row) {
             auto *edit = new QLineEdit(this);
-            edit->setObjectName(layout.prefix + QString::number(row));
+            prepareGridCell(edit, layout.prefix + QString::number(row),
+                            layout.column == DRV ? kSpeciesTag : 0, layout.maxLength);
             edit->setGeometry(layout.left, rowTop(row), layout.width, kCellHeight);
-            if (layout.maxLength > 0)
-                edit->setMaxLength(layout.maxLength);
             edit->installEventFilter(this);
             cells_[layout.column][size_t(row - 1)] = edit;
         }
@@ -73,7 +73,7 @@ FutureCompositionGrid::FutureCompositionGrid(QWidget *parent)
         cell(Z, row)->setEnabled(false);
     }
     zalesTotal_ = new QLineEdit(this);
-    zalesTotal_->setObjectName(u"editBS_ZALES"_s);
+    prepareGridCell(zalesTotal_, u"editBS_ZALES"_s, 0, 0);
     zalesTotal_->setGeometry(kColumnLayout[ZALES].left, rowTop(kCompositionRows + 1),
                              kColumnLayout[ZALES].width, kCellHeight);
     copyButton_ = new QPushButton(u"копирай от сег.съст."_s, this);
@@ -290,8 +290,10 @@ bool FutureCompositionGrid::eventFilter(QObject *watched, QEvent *event)
     const CellPlace place = placeOf(edit);
     if (place.row == 0)
         return false;
-    if (event->type() == QEvent::KeyPress)
-        return keyPressed(place, edit, static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        return typingLimitReached(edit, key) || keyPressed(place, edit, key);
+    }
     if (event->type() == QEvent::FocusOut
         && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
         cellLeft(place, edit);

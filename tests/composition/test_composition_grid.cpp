@@ -68,7 +68,13 @@ protected:
     void type(QLineEdit *edit, const QString &keys)
     {
         edit->setFocus();
-        QTest::keyClicks(edit, keys);
+        for (QChar c : keys) {
+            // Letters beyond ASCII have no key code of their own; the text carries them.
+            if (c.unicode() < 128)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
 
     void enter(QLineEdit *edit)
@@ -223,11 +229,10 @@ TEST_F(GridFixture, CurrentFirstStoreyCopiesToTheFuture)
     area->setText(u"1.0"_s);
     future->copyButton()->click();
     using F = FutureCompositionGrid;
-    // The cell holds at most 8 characters of the species' screen text.
-    EXPECT_EQ(future->cell(F::DRV, 1)->text(), NameCodeToEkran(u"dv"_s, 1).left(8));
+    EXPECT_EQ(future->cell(F::DRV, 1)->text(), NameCodeToEkran(u"dv"_s, 1));
     EXPECT_EQ(future->cell(F::UCH, 1)->text(), u"6"_s);
     EXPECT_EQ(future->cell(F::UCH, 2)->text(), u"4"_s);
-    EXPECT_EQ(future->cell(F::DRV, 3)->text(), NameCodeToEkran(u"dv"_s, 3).left(8));
+    EXPECT_EQ(future->cell(F::DRV, 3)->text(), NameCodeToEkran(u"dv"_s, 3));
     EXPECT_TRUE(future->cell(F::UCH, 3)->text().isEmpty());
     EXPECT_TRUE(future->cell(F::DRV, 4)->text().isEmpty());
     EXPECT_EQ(future->cell(F::ARE, 1)->text(), u"0.6"_s);
@@ -298,6 +303,68 @@ TEST_F(GridFixture, OriginDensityAndHeightTakeTheirValues)
     height->clear();
     type(height, u"05"_s);
     EXPECT_EQ(height->text(), u"0"_s);
+}
+
+TEST_F(GridFixture, TypingStopsAtTheCellsLimitButShownTextsStayWhole)
+{
+    QLineEdit *species = grid->cell(C::DRV, 2);
+    type(species, u"абвгдежзий"_s);
+    EXPECT_EQ(species->text(), u"абвгдежз"_s);
+    species->setText(u"черен бор"_s);
+    EXPECT_EQ(species->text(), u"черен бор"_s);
+}
+
+TEST_F(GridFixture, SpeciesZeroEmptiesTheCellAndMovesToTheParticipation)
+{
+    QLineEdit *species = grid->cell(C::DRV, 1);
+    species->setText(u"0"_s);
+    enter(species);
+    EXPECT_TRUE(species->text().isEmpty());
+    EXPECT_TRUE(grid->cell(C::UCH, 1)->hasFocus());
+    enter(grid->cell(C::UCH, 1));
+    EXPECT_TRUE(grid->cell(C::PR, 1)->hasFocus()) << "no species ends the list";
+}
+
+TEST_F(GridFixture, MassDensityTakesTwoDecimalsBelowThree)
+{
+    QLineEdit *mass = grid->massDensityEdit();
+    type(mass, u"3"_s);
+    EXPECT_TRUE(mass->text().isEmpty());
+    type(mass, u"12"_s);
+    EXPECT_EQ(mass->text(), u"1"_s);
+    mass->clear();
+    type(mass, u"0.855"_s);
+    EXPECT_EQ(mass->text(), u"0.85"_s);
+}
+
+TEST_F(GridFixture, FutureBonitetEnterEndsAtRowTen)
+{
+    auto *neles = new QLineEdit(window.get());
+    neles->setObjectName(u"editNELES"_s);
+    neles->show();
+    using F = FutureCompositionGrid;
+    future->cell(F::B, 9)->setText(u"2"_s);
+    enter(future->cell(F::B, 9));
+    EXPECT_TRUE(future->cell(F::B, 10)->hasFocus());
+    future->cell(F::B, 10)->setText(u"2"_s);
+    enter(future->cell(F::B, 10));
+    EXPECT_TRUE(neles->hasFocus());
+    enter(future->cell(F::B, 3));
+    EXPECT_TRUE(neles->hasFocus()) << "Enter in an empty cell";
+}
+
+TEST_F(GridFixture, UseModesSetTheUseCellsEditable)
+{
+    fill({10});
+    grid->cell(C::V, 1)->setText(u"137"_s);
+    zapas->setText(u"137"_s);
+    grid->percentEdit()->setText(u"30%"_s);
+    grid->useRedistribution();
+    EXPECT_FALSE(grid->cell(C::POLZ, 1)->isReadOnly());
+    EXPECT_EQ(grid->cell(C::POLZ, 1)->text(), u"40"_s);
+    grid->useStandardPercentage();
+    EXPECT_TRUE(grid->cell(C::POLZ, 1)->isReadOnly());
+    EXPECT_EQ(grid->useMode(), 1);
 }
 
 TEST_F(GridFixture, ViewingConfigurationLeavesTheCellsReadOnly)
