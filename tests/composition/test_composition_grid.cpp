@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -365,6 +366,56 @@ TEST_F(GridFixture, UseModesSetTheUseCellsEditable)
     grid->useStandardPercentage();
     EXPECT_TRUE(grid->cell(C::POLZ, 1)->isReadOnly());
     EXPECT_EQ(grid->useMode(), 1);
+}
+
+TEST_F(GridFixture, ARecordShownAndCollectedIsUnchanged)
+{
+    TPodotdelRec record{};
+    record.AREA = 25;
+    record.PRC = 30;
+    record.MASOVA_PYLNOTA = 85;
+    record.ZAPAS_MODE = 2;
+    record.POLZV_MODE = 3;
+    const quint16 species[] = {1, 2, 3};
+    const quint8 participations[] = {6, 4, 10};
+    for (int i = 0; i < 3; ++i) {
+        record.DRV[i] = species[i];
+        record.UCH[i] = participations[i];
+        record.ETAJ[i] = i < 2 ? 1 : 2;
+        record.ARE[i] = quint16(10 + i);
+        record.PR[i] = 1;
+        record.AGE[i] = quint16(40 + i);
+        record.PYL[i] = 7;
+        record.H[i] = quint16(125 + 5 * i);
+        record.B[i] = 2;
+        record.D[i] = 24;
+        record.VXA[i] = quint16(100 + i);
+        record.V[i] = quint16(250 + i);
+        record.VK[i] = quint16(260 + i);
+        record.POLZ[i] = quint16(70 + i);
+        record.POLZK[i] = quint16(75 + i);
+        record.BS_DRV[i] = species[i];
+        record.BS_UCH[i] = participations[i];
+        record.BS_ARE[i] = quint16(10 + i);
+        record.BS_B[i] = 3;
+    }
+    record.BS_ZALES_ROW[0] = 12;
+    record.BS_ZALES = 12;
+    grid->showRecord(record);
+    future->showRecord(record);
+    EXPECT_EQ(grid->cell(C::H, 1)->text(), u"12.5"_s);
+    EXPECT_EQ(grid->cell(C::H, 2)->text(), u"13"_s);
+    EXPECT_EQ(grid->massDensityEdit()->text(), u"0.85"_s);
+    EXPECT_EQ(grid->percentEdit()->text(), u"30%"_s);
+    EXPECT_EQ(grid->useTotalEdit()->text(), u"213"_s);
+
+    TPodotdelRec collected = record;
+    std::memset(collected.DRV, 0, sizeof collected.DRV);
+    std::memset(collected.V, 0, sizeof collected.V);
+    std::memset(collected.BS_UCH, 0, sizeof collected.BS_UCH);
+    grid->collectRows(collected);
+    future->collectRows(collected);
+    EXPECT_EQ(podotdelRecordBytes(collected), podotdelRecordBytes(record));
 }
 
 TEST_F(GridFixture, ViewingConfigurationLeavesTheCellsReadOnly)
