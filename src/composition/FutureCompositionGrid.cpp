@@ -354,8 +354,10 @@ bool FutureCompositionGrid::keyPressed(CellPlace place, QLineEdit *edit, QKeyEve
         }
         return !(backspace || (c >= u'1' && c <= u'5'));
     case ZALES:
-        if (enter)
-            return false;
+        if (enter) {
+            afforestationEnter(r, edit);
+            return true;
+        }
         if (c == u'.' || c == u',') {
             if (edit->text().contains(systemDecimalSeparator()))
                 return true;
@@ -400,20 +402,93 @@ void FutureCompositionGrid::cellLeft(CellPlace place, QLineEdit *edit)
         CalcBSAreas();
         Q_EMIT modified();
         break;
-    case ZALES: {
-        if (cell(DRV, r)->text().isEmpty())
-            edit->clear();
-        qint64 sum = 0;
-        for (int row = 1; row <= kCompositionRows; ++row)
-            sum += valueOf(cellScaled(cell(ZALES, row)->text(), 1));
-        zalesTotal_->setText(sum > 0 ? scaledText(int(sum), 1) : QString());
-        if (cellScaled(edit->text(), 1) == 0)
-            edit->clear();
-        Q_EMIT modified();
+    case ZALES:
+        afforestationLeft(r, edit);
         break;
-    }
     default:
         Q_EMIT modified();
         break;
     }
+}
+
+QLineEdit *FutureCompositionGrid::formEdit(const QString &name) const
+{
+    return window()->findChild<QLineEdit *>(name);
+}
+
+int FutureCompositionGrid::SumPPArea() const
+{
+    int sum = 0;
+    for (const QString &name : {u"editPP_AREA1"_s, u"editPP_AREA2"_s}) {
+        if (const QLineEdit *edit = formEdit(name))
+            sum += valueOf(cellScaled(edit->text(), 1));
+    }
+    return sum;
+}
+
+int FutureCompositionGrid::SumBSZales() const
+{
+    int sum = 0;
+    for (int row = 1; row <= 6; ++row)
+        sum += valueOf(cellScaled(cell(ZALES, row)->text(), 1));
+    return sum;
+}
+
+bool FutureCompositionGrid::CheckZalesAreas(QLineEdit *entered)
+{
+    const int area = area_ ? valueOf(cellScaled(area_->text(), 1)) : 0;
+    const int total = valueOf(cellScaled(zalesTotal_->text(), 1));
+    if (SumPPArea() != SumBSZales()) {
+        entered->clear();
+        Q_EMIT statusMessage(u"Площа за залесяване е различна от площа за почвоподготовка!"_s, 1);
+        cell(ZALES, 1)->setFocus();
+        return false;
+    }
+    if (area < total) {
+        Q_EMIT statusMessage(u"Площ за залесяване по-голяма от лесопригодна площ!"_s, 1);
+        cell(ZALES, 1)->setFocus();
+        return false;
+    }
+    Q_EMIT statusMessage(QString(), 0);
+    return true;
+}
+
+void FutureCompositionGrid::afforestationEnter(int row, QLineEdit *edit)
+{
+    const int next = std::min(row + 1, kCompositionRows);
+    if (SumPPArea() == 0) {
+        edit->clear();
+        Q_EMIT statusMessage(u"Не е въведена площ за почвоподготовка"_s, 1);
+        focusNamed(u"editPP1"_s);
+        return;
+    }
+    if (next == kCompositionRows
+        || (edit->text().isEmpty() && cell(DRV, next)->text().isEmpty())) {
+        focusNamed(u"editSMESVANE"_s);
+        CheckZalesAreas(edit);
+        return;
+    }
+    cell(ZALES, next)->setFocus();
+}
+
+void FutureCompositionGrid::afforestationLeft(int row, QLineEdit *edit)
+{
+    const QString area = area_ ? area_->text() : QString();
+    if (area.isEmpty() || cellScaled(area, 1) <= 0) {
+        Q_EMIT statusMessage(u"Не е въведена площ на подотдела"_s, 1);
+        edit->clear();
+        if (area_)
+            area_->setFocus();
+        Q_EMIT modified();
+        return;
+    }
+    if (cell(DRV, row)->text().isEmpty())
+        edit->clear();
+    qint64 sum = 0;
+    for (int r = 1; r <= kCompositionRows; ++r)
+        sum += valueOf(cellScaled(cell(ZALES, r)->text(), 1));
+    zalesTotal_->setText(sum > 0 ? scaledText(int(sum), 1) : QString());
+    if (cellScaled(edit->text(), 1) == 0)
+        edit->clear();
+    Q_EMIT modified();
 }

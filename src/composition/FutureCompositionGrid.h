@@ -51,8 +51,16 @@ public:
     // "копирай от сег.съст.": the species and participations of the current first storey.
     void copyFromCurrent();
 
+    // Soil-preparation area (editPP_AREA1 + editPP_AREA2) and afforestation of rows 1..6,
+    // in tenths of a hectare.
+    int SumPPArea() const;
+    int SumBSZales() const;
+    // The afforestation against the soil preparation and the area; false with an error.
+    bool CheckZalesAreas(QLineEdit *entered);
+
 Q_SIGNALS:
     void modified();
+    void statusMessage(const QString &text, int kind);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +74,9 @@ private:
     bool keyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key);
     void cellLeft(CellPlace place, QLineEdit *edit);
     void focusNamed(const QString &name);
+    QLineEdit *formEdit(const QString &name) const;
+    void afforestationEnter(int row, QLineEdit *edit);
+    void afforestationLeft(int row, QLineEdit *edit);
 
     std::array<std::array<QLineEdit *, kCompositionRows>, kColumns> cells_{};
     QLineEdit *zalesTotal_ = nullptr;

@@ -418,6 +418,43 @@ TEST_F(GridFixture, ARecordShownAndCollectedIsUnchanged)
     EXPECT_EQ(podotdelRecordBytes(collected), podotdelRecordBytes(record));
 }
 
+TEST_F(GridFixture, AfforestationIsCheckedAgainstSoilPreparationAndArea)
+{
+    using F = FutureCompositionGrid;
+    QString status;
+    QObject::connect(future, &FutureCompositionGrid::statusMessage,
+                     [&status](const QString &text, int) { status = text; });
+    auto formEdit = [this](const QString &name) {
+        auto *edit = new QLineEdit(window.get());
+        edit->setObjectName(name);
+        edit->show();
+        return edit;
+    };
+    QLineEdit *pp1 = formEdit(u"editPP1"_s);
+    QLineEdit *ppArea = formEdit(u"editPP_AREA1"_s);
+    QLineEdit *mixing = formEdit(u"editSMESVANE"_s);
+    area->setText(u"1.2"_s);
+    future->cell(F::DRV, 1)->setText(u"бб"_s);
+
+    QLineEdit *zales = future->cell(F::ZALES, 1);
+    zales->setText(u"1.5"_s);
+    enter(zales);
+    EXPECT_EQ(status, u"Не е въведена площ за почвоподготовка"_s);
+    EXPECT_TRUE(zales->text().isEmpty());
+    EXPECT_TRUE(pp1->hasFocus());
+
+    ppArea->setText(u"1.5"_s);
+    zales->setText(u"1.5"_s);
+    future->afforestationTotal()->setText(u"1.5"_s);
+    enter(zales);
+    EXPECT_TRUE(future->cell(F::ZALES, 2)->hasFocus());
+    // An empty cell before a row without species ends the column and checks it.
+    enter(future->cell(F::ZALES, 2));
+    EXPECT_EQ(status, u"Площ за залесяване по-голяма от лесопригодна площ!"_s);
+    EXPECT_TRUE(zales->hasFocus());
+    Q_UNUSED(mixing);
+}
+
 TEST_F(GridFixture, ViewingConfigurationLeavesTheCellsReadOnly)
 {
     grid->setEditing(false);
