@@ -1,5 +1,7 @@
 #include "printing/forms/TfrmPrintSetting.h"
 
+#include "printing/forms/TfrmReportTaxOpis.h"
+
 TfrmPrintSetting *frmPrintSetting = nullptr;
 
 TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
@@ -14,4 +16,16 @@ TfrmPrintSetting::~TfrmPrintSetting()
 {
     if (frmPrintSetting == this)
         frmPrintSetting = nullptr;
+}
+
+void TfrmPrintSetting::SetNotesVisible(bool show)
+{
+    if (frmReportTaxOpis)
+        frmReportTaxOpis->setNotesVisible(show);
+}
+
+void TfrmPrintSetting::SetOldPodLineVisible(bool show)
+{
+    if (frmReportTaxOpis)
+        frmReportTaxOpis->setOldPodLineVisible(show);
 }

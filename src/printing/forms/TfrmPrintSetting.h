@@ -8,6 +8,11 @@ class TfrmPrintSetting : public QDialog {
 public:
     explicit TfrmPrintSetting(QWidget *parent = nullptr);
     ~TfrmPrintSetting() override;
+
+    // The two layout switches of the description page that this form keeps: the notes
+    // block in place of the guidance table, and room for the old-subcompartment line.
+    void SetNotesVisible(bool show);
+    void SetOldPodLineVisible(bool show);
 };
 
 extern TfrmPrintSetting *frmPrintSetting;

@@ -1,20 +1,471 @@
 #include "printing/forms/TfrmReportTaxOpis.h"
 
-#include <QLabel>
+#include <QPrinter>
+
+#include <array>
 
 TfrmReportTaxOpis *frmReportTaxOpis = nullptr;
+
+namespace {
+
+enum Look : unsigned {
+    Plain = 0,
+    Bold = 1u << 0,
+    Right = 1u << 1,
+    Centre = 1u << 2,
+    Fit = 1u << 3,     // sized to its text
+    Memo = 1u << 4,
+    Stretch = 1u << 5,
+    NoWrap = 1u << 6,
+    Disabled = 1u << 7,
+    Italic = 1u << 8,
+    Underline = 1u << 9,
+    VCentre = 1u << 10,
+};
+
+struct TextRow {
+    const char *name;
+    double left, top, width, height;
+    unsigned look;
+    double pointSize; // 0: the report's base size
+    int tag;
+    const char *caption;
+};
+
+constexpr double kLine = 36; // height of a one-line label
+
+// Fixed captions and value controls of the page header.
+constexpr TextRow kHeaderTexts[] = {
+    {"QRLabel1", 0, 0, 150, kLine, Fit, 0, 0, "подотдел:"},
+    {"QRLabel2", 0, 60, 150, kLine, Fit, 0, 0, "ст. клас:"},
+    {"QRLabel3", 0, 102, 150, kLine, Fit, 0, 0, "група гори:"},
+    {"QRLabel54", 0, 144, 150, kLine, Fit, 0, 0, "вид гора:"},
+    {"QRLabel50", 0, 184, 150, kLine, Fit, 0, 0, "категория:"},
+    {"QRLabel4", 0, 224, 150, kLine, Fit, 0, 0, "функция:"},
+    {"QRLabel51", 0, 294, 150, kLine, Fit | NoWrap, 0, 0, "Натура 2000:"},
+    {"QRLabel5", 0, 334, 150, kLine, Fit, 0, 0, "собственост:"},
+    {"QRLabel6", 0, 410, 150, kLine, Fit, 0, 0, "положение:"},
+    {"QRLabel7", 0, 470, 150, kLine, Fit, 0, 0, "почва:"},
+    {"QRLabel8", 0, 564, 150, kLine, Fit, 0, 0, "тип мест:"},
+    {"QRLabel9", 0, 618, 150, kLine, Fit, 0, 0, "п.с. :"},
+
+    {"QRLPodotd", 152, 0, 150, 34, Fit | Bold, 0, 0, ""},
+    {"QRLDL_GTU", 312, 0, 473, 34, Bold | NoWrap, 0, 0, ""},
+    {"QRLVidPod", 800, 0, 322, 34, Bold | Right | NoWrap, 0, 0, ""},
+    {"QRLArea", 1175, 0, 106, 34, Fit | Bold | Right, 0, 0, ""},
+    {"QRL_ZEM", 696, 60, 581, 36, Right | Stretch, 0, 1, ""},
+    {"QRL_OBS", 696, 102, 581, 36, Right | Stretch, 0, 1, ""},
+    {"QRL_SK", 155, 60, 540, kLine, Fit, 0, 1, ""},
+    {"QRL_VG", 155, 102, 540, kLine, Fit, 0, 1, ""},
+    {"QRL_VGG", 155, 144, 822, 34, NoWrap, 0, 1, ""},
+    {"QRM_ZASHTMEST", 980, 144, 297, 80, Memo | Right, 6, 0, ""},
+    {"QRL_CAT", 155, 184, 800, kLine, Fit, 0, 1, ""},
+    {"QRL_FUNK", 155, 224, 1122, 65, Plain, 0, 1, ""},
+    {"QRL_NATURA", 155, 294, 1122, 36, Plain, 0, 1, ""},
+    {"QRL_SOB", 155, 334, 1122, kLine, Fit, 0, 1, ""},
+    {"QRL_OLDPOD", 0, 36, 1280, 40, Disabled, 7, 0, ""},
+    {"QRL_SHEMA", 155, 372, 1122, kLine, Fit, 0, 1, ""},
+    {"QRM_POLOJENIE", 155, 410, 1122, 60, Memo, 0, 1, ""},
+    {"QRM_SOIL", 155, 470, 1122, 94, Memo, 0, 1, ""},
+    {"QRL_TM", 155, 564, 1122, kLine, Fit, 0, 1, ""},
+    {"QRM_OBS", 155, 618, 1122, 60, Memo, 0, 1, ""},
+};
+
+// The column edges of the composition table, left to right.
+struct Column {
+    const char *field;
+    double left, right;
+    unsigned look;
+    const char *upperHead; // nullptr: a shared head spans it
+    const char *lowerHead;
+    const char *lowerName; // the lower head's control, when the fill sets it
+    bool lowerRuleOnly;    // its left rule starts below the shared head
+};
+
+constexpr Column kColumns[] = {
+    {"DV", 0, 281, Plain, "", "", nullptr, false},
+    {"U", 281, 316, Centre, "уч", "-", nullptr, false},
+    {"ARE", 316, 380, Right, "площ", "дв", nullptr, false},
+    {"POVR", 380, 445, Centre, "пов", "реди", nullptr, false},
+    {"PR", 445, 500, Centre, "прои", "зход", nullptr, false},
+    {"A", 500, 555, Right, "възр", "год", nullptr, false},
+    {"PYL", 555, 617, Right, "пъл", "-", nullptr, false},
+    {"H", 617, 676, Right, "вис", "", "QRLabel28", false},
+    {"B", 676, 723, Right, "бон", "-", nullptr, false},
+    {"D", 723, 783, Right, "диам", "", "QRLabel26", false},
+    {"V1", 783, 868, Right, nullptr, "", "QRLabel25", false},
+    {"V", 868, 959, Right, nullptr, "без кл.", nullptr, true},
+    {"VKLONI", 959, 1049, Right, nullptr, "с клони", nullptr, true},
+    {"POLZ1", 1049, 1100, Right, nullptr, "%", nullptr, false},
+    {"POLZ2", 1100, 1188, Right, nullptr, "без кл.", nullptr, true},
+    {"PKLONI", 1188, 1279, Right, nullptr, "с клони", nullptr, true},
+};
+
+constexpr double kTableRight = 1279;
+constexpr double kHeadTop = 679;
+constexpr double kHeadBottom = 745;
+constexpr double kHeadMiddle = 712;
+constexpr double kLowerRuleTop = 715;
+
+// The totals labels, in the columns they stand in.
+struct SumLabel {
+    const char *name;
+    const char *column;
+};
+constexpr SumLabel kSumLabels[] = {
+    {"QRL_SUM_TEXT", "DV"},    {"QRL_SUM_PYL", "PYL"},   {"QRL_SUM_VHA", "V1"},
+    {"QRL_SUM_V", "V"},        {"QRL_SUM_VK", "VKLONI"}, {"QRL_SUM_PRC", "POLZ1"},
+    {"QRL_SUM_POLZ", "POLZ2"}, {"QRL_SUM_POLZK", "PKLONI"},
+};
+
+constexpr TextRow kFooterTexts[] = {
+    {"QRLabel_F1", 0, 2, 200, kLine, Fit, 0, 0, "неравномерност:"},
+    {"QRLabel_F2", 0, 246, 370, kLine, Fit, 0, 0, "насока на стопанисване:"},
+    {"QRLabel_F3", 0, 382, 150, kLine, Fit, 0, 0, "залесяване:"},
+    {"QRLabel_F4", 0, 450, 150, kLine, Fit, 0, 0, "по насоки:"},
+    {"QRLabel_F5", 0, 490, 150, kLine, Fit, 0, 0, "почвоподг:"},
+
+    {"QRL_STROEJ", 208, 2, 1073, 60, Plain, 0, 2, ""},
+    {"QRL_POVR", 0, 72, 200, kLine, Fit, 0, 0, ""},
+    {"QRM_POVR", 208, 72, 1073, 170, Memo, 0, 2, ""},
+    {"QRL_VSN", 380, 246, 900, kLine, Fit, 0, 2, ""},
+    {"QRL_VS", 0, 284, 369, 87, Plain, 0, 0, ""},
+    {"QRM_VS", 380, 284, 901, 91, Memo, 0, 2, ""},
+    {"QRM_ZAL", 155, 381, 1126, 62, Memo, 0, 2, ""},
+    {"QRL_NAS", 155, 450, 1120, kLine, Fit, 0, 2, ""},
+    {"QRL_PP", 155, 490, 1120, kLine, Fit, 0, 2, ""},
+    {"QRL_INFO", 3, 685, 400, kLine, Fit | Underline | Disabled, 0, 0, "Допълнителна информация:"},
+    {"QRM_INFO", 3, 720, 1274, 120, Memo | NoWrap | Disabled, 0, 0, ""},
+    {"QRLabelCompany", 16, 837, 1250, 25, Centre | Italic | Disabled, 7, 0, ""},
+};
+
+// The assortment and guidance tables share their column rules.
+constexpr double kTableLeft = 3;
+constexpr double kTableWidth = 1274;
+constexpr std::array<double, 10> kSortRules = {126, 223, 329, 446, 543, 660, 777, 885, 991, 1118};
+constexpr const char *kSortHeads[] = {"вид сеч:", "година", "стояща", "лежаща", "едра", "средна",
+                                      "дребна", "е+с+д", "дърва", "вършина", "забележка"};
+// Value labels under the heads, by column; "година" and "забележка" stay empty.
+constexpr const char *kSortValues[] = {"QRL_SORT_VSN", nullptr, "QRL_SORT_STO", "QRL_SORT_LEJ", "QRL_SORT_EDR",
+                                       "QRL_SORT_SRE", "QRL_SORT_DRE", "QRL_SORT_ESD", "QRL_SORT_DRV",
+                                       "QRL_SORT_VYR", nullptr};
+constexpr const char *kNasokaHeads[] = {"насоки:", "година", "д.вид", "почвоподготовка", "схема",
+                                        "смесване", "фиданки", "семена", "площ", "забележка"};
+
+// Header rows that make room for the old-subcompartment line, and by how much.
+struct RowShift {
+    std::array<const char *, 3> names;
+    double by;
+};
+constexpr RowShift kOldPodShifts[] = {
+    {{"QRLabel8", "QRL_TM", nullptr}, 9},
+    {{"QRLabel7", "QRM_SOIL", nullptr}, 10},
+    {{"QRLabel6", "QRM_POLOJENIE", nullptr}, 11},
+    {{"QRL_SHEMA", nullptr, nullptr}, 12},
+    {{"QRLabel5", "QRL_SOB", nullptr}, 13},
+    {{"QRLabel51", "QRL_NATURA", nullptr}, 14},
+    {{"QRLabel4", "QRL_FUNK", nullptr}, 15},
+    {{"QRLabel50", "QRL_CAT", nullptr}, 16},
+    {{"QRLabel54", "QRL_VGG", "QRM_ZASHTMEST"}, 17},
+    {{"QRLabel3", "QRL_VG", "QRL_OBS"}, 18},
+    {{"QRLabel2", "QRL_SK", "QRL_ZEM"}, 19},
+    {{"QRShape1", nullptr, nullptr}, 20},
+};
+
+void addText(ReportBand &band, const TextRow &row)
+{
+    const bool memo = row.look & Memo;
+    ReportControl &c = band.add(memo ? ReportControlKind::Memo : ReportControlKind::Label, QString::fromUtf8(row.name));
+    c.left = row.left;
+    c.top = row.top;
+    c.width = row.width;
+    c.height = row.height;
+    c.tag = row.tag;
+    c.caption = QString::fromUtf8(row.caption);
+    c.autoSize = row.look & Fit;
+    c.wordWrap = !(row.look & NoWrap);
+    c.stretch = row.look & Stretch;
+    c.enabled = !(row.look & Disabled);
+    c.font.pointSize = row.pointSize;
+    c.font.bold = row.look & Bold;
+    c.font.italic = row.look & Italic;
+    c.font.underline = row.look & Underline;
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (row.look & Right)
+        horizontal = Qt::AlignRight;
+    else if (row.look & Centre)
+        horizontal = Qt::AlignHCenter;
+    c.alignment = horizontal | (row.look & VCentre ? Qt::AlignVCenter : Qt::AlignTop);
+}
+
+ReportControl &addShape(ReportBand &band, const QString &name, double left, double top, double width,
+                        double height, ReportFrame frame, int tag)
+{
+    ReportControl &c = band.add(ReportControlKind::Shape, name);
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    c.frame = frame;
+    c.tag = tag;
+    return c;
+}
+
+void addRule(ReportBand &band, const QString &name, double left, double top, double height, int tag)
+{
+    addShape(band, name, left, top, 0, height, ReportFrame::vertical(), tag);
+}
+
+void addHLine(ReportBand &band, const QString &name, double left, double top, double width, int tag)
+{
+    addShape(band, name, left, top, width, 0, ReportFrame::horizontal(), tag);
+}
+
+ReportControl &addHead(ReportBand &band, const QString &name, double left, double right, double top,
+                       const QString &text)
+{
+    ReportControl &c = band.add(ReportControlKind::Label, name);
+    c.left = left;
+    c.top = top;
+    c.width = right - left;
+    c.height = 30;
+    c.caption = text;
+    c.wordWrap = false;
+    c.font.pointSize = 8;
+    c.alignment = Qt::AlignHCenter | Qt::AlignTop;
+    return c;
+}
+
+// The column rules of a detail or totals band and the rule at its foot.
+void addRowRules(ReportBand &band, const QString &prefix, double height, double foot)
+{
+    int n = 0;
+    for (const Column &column : kColumns)
+        addRule(band, prefix + QString::number(++n), column.left, 0, height, 1);
+    addRule(band, prefix + QString::number(++n), kTableRight, 0, height, 1);
+    addHLine(band, prefix + QStringLiteral("Foot"), 0, foot, kTableRight, 1);
+}
+
+const Column &columnOf(const char *field)
+{
+    for (const Column &column : kColumns)
+        if (qstrcmp(column.field, field) == 0)
+            return column;
+    return kColumns[0];
+}
+
+// The text of a cell sits a little inside its rules.
+constexpr double kCellPadding = 2;
+constexpr double kValuePadding = 8;
+
+} // namespace
+
+const QStringList kTaxOpisRowColumns = {
+    QStringLiteral("DV"),     QStringLiteral("U"),      QStringLiteral("ET"),    QStringLiteral("PR"),
+    QStringLiteral("PYL"),    QStringLiteral("A"),      QStringLiteral("D"),     QStringLiteral("H"),
+    QStringLiteral("B"),      QStringLiteral("V1"),     QStringLiteral("V"),     QStringLiteral("VKLONI"),
+    QStringLiteral("POLZ1"),  QStringLiteral("POLZ2"),  QStringLiteral("PKLONI"), QStringLiteral("SECH"),
+    QStringLiteral("POVR"),   QStringLiteral("ARE"),
+};
 
 TfrmReportTaxOpis::TfrmReportTaxOpis(QWidget *parent) : QWidget(parent)
 {
     frmReportTaxOpis = this;
     setObjectName(QStringLiteral("frmReportTaxOpis"));
     setWindowTitle(QStringLiteral("Таксационно описание"));
-    QRM_INFO = new QLabel(this);
-    QRM_INFO->setObjectName(QStringLiteral("QRM_INFO"));
+
+    QRepTax.bandWidth = 1285;
+    QRepTax.rows = ReportRows(kTaxOpisRowColumns);
+    constexpr int kWidths[] = {64, 20, 8, 10, 5, 5, 5, 5, 4, 8, 12, 12, 12, 12, 12, 128, 64, 8};
+    for (int i = 0; i < kTaxOpisRowColumns.size(); ++i)
+        QRepTax.rows.setWidth(kTaxOpisRowColumns[i], kWidths[i]);
+
+    buildHeader();
+    buildCompositionBands();
+    buildFooter();
+    QRM_INFO = control(QStringLiteral("QRM_INFO"));
+    setNotesVisible(false);
 }
 
 TfrmReportTaxOpis::~TfrmReportTaxOpis()
 {
     if (frmReportTaxOpis == this)
         frmReportTaxOpis = nullptr;
+}
+
+void TfrmReportTaxOpis::buildHeader()
+{
+    ReportBand &header = QRepTax.addBand(ReportBandKind::PageHeader, QStringLiteral("QRBand_Header"), 749);
+    for (const TextRow &row : kHeaderTexts)
+        addText(header, row);
+    // The rule under the first line: a flat box drawn by its top and bottom edges.
+    addShape(header, QStringLiteral("QRShape1"), 0, 45, 1285, 8, ReportFrame{true, true, false, false}, 0);
+
+    // The head of the composition table.
+    addShape(header, QStringLiteral("QRShape_SS_Head"), 0, kHeadTop, kTableRight, kHeadBottom - kHeadTop,
+             ReportFrame::box(), 1);
+    addHLine(header, QStringLiteral("QRShape_SS_Middle"), 784, kHeadMiddle, kTableRight - 784, 1);
+    int n = 0;
+    for (const Column &column : kColumns) {
+        ++n;
+        if (column.left > 0) {
+            const double top = column.lowerRuleOnly ? kLowerRuleTop : kHeadTop;
+            addRule(header, QStringLiteral("QRShape_SS_Head%1").arg(n), column.left, top, kHeadBottom - top, 1);
+        }
+        const QString field = QString::fromUtf8(column.field);
+        if (column.upperHead && *column.upperHead)
+            addHead(header, QStringLiteral("QRLabel_Head_%1").arg(field), column.left, column.right, 683,
+                    QString::fromUtf8(column.upperHead));
+        const QString lowerName = column.lowerName ? QString::fromUtf8(column.lowerName)
+                                                   : QStringLiteral("QRLabel_Sub_%1").arg(field);
+        addHead(header, lowerName, column.left, column.right, 717, QString::fromUtf8(column.lowerHead));
+    }
+    addHead(header, QStringLiteral("QRLabel_Head_DV"), 0, 281, 696, QStringLiteral("сегашен състав")).font.pointSize
+        = 8;
+    addHead(header, QStringLiteral("QRLabel18"), 789, 1049, 683, QString());
+    addHead(header, QStringLiteral("QRLabel19"), 1056, 1275, 683, QString());
+}
+
+void TfrmReportTaxOpis::buildCompositionBands()
+{
+    ReportBand &detail = QRepTax.addBand(ReportBandKind::Detail, QStringLiteral("QRBand_SS"), 36);
+    for (const Column &column : kColumns) {
+        const QString field = QString::fromUtf8(column.field);
+        ReportControl &c = detail.add(ReportControlKind::Label, QStringLiteral("QRDBText_%1").arg(field));
+        c.field = field;
+        c.left = column.left + kCellPadding;
+        c.width = column.right - column.left - 2 * kCellPadding;
+        c.top = 0;
+        c.height = 31;
+        c.wordWrap = false;
+        c.elide = true;
+        Qt::Alignment horizontal = Qt::AlignLeft;
+        if (column.look & Right)
+            horizontal = Qt::AlignRight;
+        else if (column.look & Centre)
+            horizontal = Qt::AlignHCenter;
+        c.alignment = horizontal | Qt::AlignVCenter;
+    }
+    addRowRules(detail, QStringLiteral("QRShape_SS_Row"), 36, 31);
+
+    ReportBand &summary = QRepTax.addBand(ReportBandKind::Summary, QStringLiteral("QRBand_SS_SUM"), 35);
+    for (const SumLabel &sum : kSumLabels) {
+        const Column &column = columnOf(sum.column);
+        ReportControl &c = summary.add(ReportControlKind::Label, QString::fromUtf8(sum.name));
+        c.left = column.left + kCellPadding;
+        c.width = column.right - column.left - 2 * kCellPadding;
+        c.top = 0;
+        c.height = 33;
+        c.wordWrap = false;
+        c.font.bold = true;
+        c.alignment = (qstrcmp(sum.column, "DV") == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    }
+    addRowRules(summary, QStringLiteral("QRShape_SS_Sum"), 35, 33);
+}
+
+void TfrmReportTaxOpis::buildFooter()
+{
+    ReportBand &footer = QRepTax.addBand(ReportBandKind::PageFooter, QStringLiteral("QRBand_Footer"), 890);
+    for (const TextRow &row : kFooterTexts)
+        addText(footer, row);
+
+    // The assortment table: a frame, a boxed head line, two empty rows below the values.
+    constexpr double sortTop = 533;
+    constexpr double sortHeight = 142;
+    addShape(footer, QStringLiteral("QRShape_SORT1"), kTableLeft, sortTop, kTableWidth, sortHeight,
+             ReportFrame::box(), 2);
+    addShape(footer, QStringLiteral("QRShape_SORT2"), kTableLeft, sortTop, kTableWidth, 570 - sortTop,
+             ReportFrame::box(), 0);
+    int n = 2;
+    for (double top : {570.0, 605.0, 638.0})
+        addHLine(footer, QStringLiteral("QRShape_SORT%1").arg(++n), kTableLeft, top, kTableWidth, 2);
+    for (double left : kSortRules)
+        addRule(footer, QStringLiteral("QRShape_SORT%1").arg(++n), left, sortTop, sortHeight, 2);
+    const double tableRight = kTableLeft + kTableWidth;
+    for (int i = 0; i < 11; ++i) {
+        const double left = i == 0 ? kTableLeft : kSortRules[i - 1];
+        const double right = i == 10 ? tableRight : kSortRules[i];
+        addHead(footer, QStringLiteral("QRLabel_SORT%1").arg(i + 1), left, right, 540,
+                QString::fromUtf8(kSortHeads[i]))
+            .font.pointSize = 0;
+        if (!kSortValues[i])
+            continue;
+        ReportControl &value = footer.add(ReportControlKind::Label, QString::fromUtf8(kSortValues[i]));
+        value.left = left + kValuePadding;
+        value.width = right - left - 2 * kValuePadding;
+        value.top = 574;
+        value.height = 30;
+        value.tag = 3;
+        value.wordWrap = false;
+        value.alignment = (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    }
+
+    // The guidance table: printed empty, for the forester's hand.
+    constexpr double nasokaTop = 693;
+    constexpr double nasokaHeight = 129;
+    n = 0;
+    addShape(footer, QStringLiteral("QRShape_NASOKA%1").arg(++n), kTableLeft, nasokaTop, kTableWidth,
+             nasokaHeight, ReportFrame::box(), 2);
+    addShape(footer, QStringLiteral("QRShape_NASOKA%1").arg(++n), kTableLeft, nasokaTop, kTableWidth,
+             731 - nasokaTop, ReportFrame::box(), 2);
+    for (double top : {731.0, 759.0, 788.0})
+        addHLine(footer, QStringLiteral("QRShape_NASOKA%1").arg(++n), kTableLeft, top, kTableWidth, 2);
+    QList<double> nasokaRules;
+    for (double left : kSortRules)
+        if (left != 446)
+            nasokaRules.append(left);
+    for (double left : nasokaRules)
+        addRule(footer, QStringLiteral("QRShape_NASOKA%1").arg(++n), left, nasokaTop, nasokaHeight, 2);
+    for (int i = 0; i < 10; ++i) {
+        const double left = i == 0 ? kTableLeft : nasokaRules[i - 1];
+        const double right = i == 9 ? tableRight : nasokaRules[i];
+        addHead(footer, QStringLiteral("QRLabel_NASOKA%1").arg(i + 1), left, right, 700,
+                QString::fromUtf8(kNasokaHeads[i]))
+            .font.pointSize = 0;
+    }
+}
+
+void TfrmReportTaxOpis::setNotesVisible(bool show)
+{
+    ReportControl *title = control(QStringLiteral("QRL_INFO"));
+    ReportControl *notes = control(QStringLiteral("QRM_INFO"));
+    const ReportControl *frame = control(QStringLiteral("QRShape_NASOKA1"));
+    title->enabled = show;
+    notes->enabled = show;
+    title->top = 685;
+    title->left = frame->left;
+    notes->left = frame->left;
+    notes->top = 720;
+    notes->width = frame->width;
+    for (int i = 1; i <= 14; ++i)
+        control(QStringLiteral("QRShape_NASOKA%1").arg(i))->enabled = !show;
+    for (int i = 1; i <= 10; ++i)
+        control(QStringLiteral("QRLabel_NASOKA%1").arg(i))->enabled = !show;
+}
+
+void TfrmReportTaxOpis::setOldPodLineVisible(bool show)
+{
+    if (show == oldPodLineVisible_)
+        return;
+    oldPodLineVisible_ = show;
+    for (const RowShift &shift : kOldPodShifts)
+        for (const char *name : shift.names)
+            if (name)
+                control(QString::fromUtf8(name))->top += show ? shift.by : -shift.by;
+    ReportControl *line = control(QStringLiteral("QRL_OLDPOD"));
+    line->top = 36;
+    line->width = 1280;
+    line->enabled = show;
+}
+
+bool TfrmReportTaxOpis::prepare(QString *message)
+{
+    return prepared_.prepare(QRepTax, message);
+}
+
+QPrinter &TfrmReportTaxOpis::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }

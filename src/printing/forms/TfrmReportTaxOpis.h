@@ -1,18 +1,59 @@
 #pragma once
 
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportModel.h"
+
+#include <QString>
 #include <QWidget>
 
-class QLabel;
+#include <memory>
 
-// The report form of the one-page taxation description, created at start and never shown.
+class QPrinter;
+
+// The report form of the one-page taxation description, created at start and never
+// shown: the page design `QRepTax` with its bands and controls at their layout
+// positions, the composition rows `RxMemSS`, and the pages last prepared from them.
 class TfrmReportTaxOpis : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmReportTaxOpis(QWidget *parent = nullptr);
     ~TfrmReportTaxOpis() override;
 
-    // The notes block of the page.
-    QLabel *QRM_INFO = nullptr;
+    Report QRepTax{QStringLiteral("QRepTax")};
+    ReportRows &RxMemSS = QRepTax.rows;
+    // The notes memo; the main window sets its word wrap at start.
+    ReportControl *QRM_INFO = nullptr;
+
+    // nullptr for a name the page does not have.
+    ReportControl *control(const QString &name) const { return QRepTax.control(name); }
+    ReportBand &band(ReportBandKind kind) const { return *QRepTax.band(kind); }
+
+    // The notes block in place of the guidance table, or the table back.
+    void setNotesVisible(bool show);
+    // Moves the header rows down to make room for the old-subcompartment and property
+    // line, or back to their design places; a repeated call changes nothing.
+    void setOldPodLineVisible(bool show);
+    bool oldPodLineVisible() const { return oldPodLineVisible_; }
+
+    // Lays the filled page out; false with a message when it does not fit on A4.
+    bool prepare(QString *message = nullptr);
+    const PreparedReport &prepared() const { return prepared_; }
+    void releasePrepared() { prepared_.clear(); }
+    // The report's printer: its choice, copies and page range last set by the printer
+    // dialog. Made on first use, as looking for printers can take a moment.
+    QPrinter &printer();
+
+private:
+    void buildHeader();
+    void buildCompositionBands();
+    void buildFooter();
+
+    PreparedReport prepared_;
+    std::unique_ptr<QPrinter> printer_;
+    bool oldPodLineVisible_ = false;
 };
 
 extern TfrmReportTaxOpis *frmReportTaxOpis;
+
+// The columns of the composition rows and their widths in characters.
+extern const QStringList kTaxOpisRowColumns;

@@ -1,0 +1,255 @@
+#include "platform/report/PreparedReport.h"
+
+#include "platform/report/ReportRenderer.h"
+#include "platform/report/WmfPaintDevice.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+// A little slack so that a band that fits to the last unit is not refused for rounding.
+constexpr double kFitSlack = 0.5;
+
+class PageBuilder {
+public:
+    PageBuilder(const Report &report, QList<PreparedPage> &pages) : report_(report), pages_(pages)
+    {
+        left_ = report.leftMarginMm * kReportUnitsPerMm;
+        bandWidth_ = report.bandWidth > 0
+                         ? report.bandWidth
+                         : kA4WidthUnits - (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm;
+    }
+
+    void placeBand(const ReportBand &band, double top, int row)
+    {
+        for (const auto &control : band.controls())
+            if (control->enabled)
+                placeControl(*control, top, row);
+    }
+
+private:
+    void addLine(double x1, double y1, double x2, double y2, const ReportControl &control)
+    {
+        ReportItem item;
+        item.kind = ReportItem::Kind::Line;
+        item.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+        item.color = control.penColor;
+        item.penWidth = control.penWidth;
+        pages_.last().items.append(item);
+    }
+
+    void placeControl(const ReportControl &control, double bandTop, int row)
+    {
+        const double x = left_ + control.left;
+        const double y = bandTop + control.top;
+        if (control.kind() == ReportControlKind::Shape) {
+            const double r = x + control.width;
+            const double b = y + control.height;
+            if (control.frame.top)
+                addLine(x, y, r, y, control);
+            if (control.frame.bottom)
+                addLine(x, b, r, b, control);
+            if (control.frame.left)
+                addLine(x, y, x, b, control);
+            if (control.frame.right)
+                addLine(r, y, r, b, control);
+            return;
+        }
+        QString text = control.field.isEmpty() ? control.text() : report_.rows.value(row, control.field);
+        // A line break written as LF CR is one break.
+        text.remove(QLatin1Char('\r'));
+        if (text.isEmpty())
+            return;
+        ReportItem item;
+        item.text = text;
+        item.font = control.font;
+        item.font.family = report_.baseFont.family;
+        if (item.font.pointSize <= 0)
+            item.font.pointSize = report_.baseFont.pointSize;
+        item.flags = int(control.alignment) | Qt::TextDontClip;
+        item.elide = control.elide;
+        if (control.autoSize) {
+            // Sized to its text: from its left edge to the band's right edge, one line.
+            item.rect = QRectF(x, y, std::max(control.width, left_ + bandWidth_ - x), control.height);
+            if (control.alignment & Qt::AlignRight)
+                item.rect.setRight(std::max(x + control.width, left_ + bandWidth_));
+        } else {
+            item.rect = QRectF(x, y, control.width, control.height);
+            if (control.wordWrap)
+                item.flags |= Qt::TextWordWrap;
+        }
+        pages_.last().items.append(item);
+    }
+
+    const Report &report_;
+    QList<PreparedPage> &pages_;
+    double left_ = 0;
+    double bandWidth_ = 0;
+};
+
+QString noRoomMessage(const Report &report)
+{
+    return QStringLiteral("Страницата не се събира на лист A4 при зададените полета за печат "
+                          "(ляво %1 mm, дясно %2 mm, горе %3 mm, долу %4 mm). Намалете полетата.")
+        .arg(report.leftMarginMm)
+        .arg(report.rightMarginMm)
+        .arg(report.topMarginMm)
+        .arg(report.bottomMarginMm);
+}
+
+} // namespace
+
+bool PreparedReport::prepare(const Report &report, QString *message)
+{
+    clear();
+    title_ = report.title;
+    copies_ = std::max(1, report.copies);
+
+    const double top = report.topMarginMm * kReportUnitsPerMm;
+    const double bottom = kA4HeightUnits - report.bottomMarginMm * kReportUnitsPerMm;
+    const double bandWidth = report.bandWidth > 0
+                                 ? report.bandWidth
+                                 : kA4WidthUnits - (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm;
+    auto enabledBand = [&](ReportBandKind kind) {
+        ReportBand *band = report.band(kind);
+        return band && band->enabled ? band : nullptr;
+    };
+    const ReportBand *header = enabledBand(ReportBandKind::PageHeader);
+    const ReportBand *detail = enabledBand(ReportBandKind::Detail);
+    const ReportBand *summary = enabledBand(ReportBandKind::Summary);
+    const ReportBand *footer = enabledBand(ReportBandKind::PageFooter);
+    const double headerHeight = header ? header->height : 0;
+    const double footerHeight = footer ? footer->height : 0;
+    const double bodyTop = top + headerHeight;
+    const double bodyBottom = bottom - footerHeight;
+
+    double tallestBody = 0;
+    if (detail && report.rows.count() > 0)
+        tallestBody = detail->height;
+    if (summary)
+        tallestBody = std::max(tallestBody, summary->height);
+    if (report.leftMarginMm * kReportUnitsPerMm + bandWidth > kA4WidthUnits + kFitSlack || bandWidth <= 0
+        || bodyTop + tallestBody > bodyBottom + kFitSlack) {
+        if (message)
+            *message = noRoomMessage(report);
+        return false;
+    }
+
+    PageBuilder builder(report, pages_);
+    double y = 0;
+    auto startPage = [&] {
+        pages_.append(PreparedPage());
+        if (header)
+            builder.placeBand(*header, top, -1);
+        y = bodyTop;
+    };
+    auto finishPage = [&] {
+        if (footer)
+            builder.placeBand(*footer, bodyBottom, -1);
+    };
+    auto placeBody = [&](const ReportBand &band, int row) {
+        if (y + band.height > bodyBottom + kFitSlack) {
+            finishPage();
+            startPage();
+        }
+        builder.placeBand(band, y, row);
+        y += band.height;
+    };
+
+    startPage();
+    if (detail)
+        for (int row = 0; row < report.rows.count(); ++row)
+            placeBody(*detail, row);
+    if (summary)
+        placeBody(*summary, -1);
+    finishPage();
+    return true;
+}
+
+void PreparedReport::clear()
+{
+    pages_.clear();
+    title_.clear();
+    copies_ = 1;
+}
+
+bool PreparedReport::print(QPrinter &printer, bool withCopies) const
+{
+    printer.setDocName(title_);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    const bool printerCopies = !withCopies || printer.supportsMultipleCopies();
+    if (withCopies && printerCopies)
+        printer.setCopyCount(copies_);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const int rounds = printerCopies ? 1 : copies_;
+    bool first = true;
+    for (int copy = 0; copy < rounds; ++copy)
+        for (const PreparedPage &page : pages_) {
+            if (!first)
+                printer.newPage();
+            first = false;
+            drawReportPage(painter, page);
+        }
+    return painter.end();
+}
+
+bool PreparedReport::writePdf(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Неможе да бъде записан файл %1").arg(QFileInfo(path).absoluteFilePath());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(title_);
+        writer.setCreator(QStringLiteral("QTA View"));
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        bool first = true;
+        for (const PreparedPage &page : pages_) {
+            if (!first)
+                writer.newPage();
+            first = false;
+            drawReportPage(painter, page);
+        }
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("Неможе да бъде записан файл %1").arg(QFileInfo(path).absoluteFilePath());
+        return false;
+    }
+    return true;
+}
+
+bool PreparedReport::writeWmf(const QString &path, int page, QString *error) const
+{
+    if (page < 0 || page >= pages_.size()) {
+        if (error)
+            *error = QStringLiteral("Няма подготвена страница за запис във файл %1").arg(path);
+        return false;
+    }
+    WmfPaintDevice device(kA4WidthMm, kA4HeightMm);
+    {
+        QPainter painter(&device);
+        drawReportPage(painter, pages_[page]);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(device.metafile()) < 0 || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Неможе да бъде записан файл %1").arg(QFileInfo(path).absoluteFilePath());
+        return false;
+    }
+    return true;
+}

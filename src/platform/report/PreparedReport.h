@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/report/ReportModel.h"
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+class QPrinter;
+
+// One thing drawn on a prepared page, in layout units from the paper's top-left corner.
+struct ReportItem {
+    enum class Kind { Text, Line };
+    Kind kind = Kind::Text;
+    QRectF rect;           // a line runs from rect's top-left to its bottom-right
+    QString text;
+    ReportFont font;       // resolved: family and size set
+    int flags = 0;         // Qt::AlignmentFlag | Qt::TextFlag
+    bool elide = false;    // cut to the rectangle's width with an ellipsis
+    QColor color = Qt::black;
+    double penWidth = 1;
+};
+
+struct PreparedPage {
+    QList<ReportItem> items;
+};
+
+inline constexpr double kA4WidthUnits = kA4WidthMm * kReportUnitsPerMm;
+inline constexpr double kA4HeightUnits = kA4HeightMm * kReportUnitsPerMm;
+
+// The pages of a report laid out from its bands and rows, ready for the printer, the
+// preview, PDF and the metafile. Preparing fails, with a message, when the margins leave
+// no room for the bands on A4: the page is reported rather than cut.
+class PreparedReport {
+public:
+    bool prepare(const Report &report, QString *message = nullptr);
+    void clear();
+
+    int pageCount() const { return int(pages_.size()); }
+    const QList<PreparedPage> &pages() const { return pages_; }
+    QString title() const { return title_; }
+    int copies() const { return copies_; }
+
+    // The job is named after the title. With copies, the printer is asked for the
+    // report's copies, or each page is sent once per copy when it cannot make them.
+    bool print(QPrinter &printer, bool withCopies = true) const;
+    // A4 PDF, one page per prepared page, fonts embedded.
+    bool writePdf(const QString &path, QString *error = nullptr) const;
+    // A placeable Windows metafile of one page (0-based).
+    bool writeWmf(const QString &path, int page = 0, QString *error = nullptr) const;
+
+private:
+    QList<PreparedPage> pages_;
+    QString title_;
+    int copies_ = 1;
+};

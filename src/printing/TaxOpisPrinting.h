@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/record/SubcompartmentRecord.h"
+#include "printing/DescriptionPageTexts.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+class TfrmReportTaxOpis;
+
+// Writes the page's texts into the report form, with the rows, the totals band, the two
+// font sizes that follow the texts and the notes switch.
+void ApplyTaxOpisTexts(TfrmReportTaxOpis &form, const TaxOpisTexts &texts);
+
+// Fills the shared description page `frmReportTaxOpis` from the record: the page's
+// texts, rows and title. Nothing is printed; a caller prepares the page afterwards.
+void FillTaxOpis(const TPodotdelRec &Rec, const QString &Title, bool NaturaFullNames);
+
+// What the description form's print and export commands use, one description at a time.
+// Each command that prints fills and prepares first; the prepared pages stay until the
+// next preparation or ReleaseTaxOpis.
+
+// Fills the shared page and lays it out; false with a message when the print margins
+// leave no room for it on A4.
+bool PrepareTaxOpis(const TPodotdelRec &record, const QString &title, bool naturaFullNames,
+                    QString *message = nullptr);
+int TaxOpisPageCount();
+void ReleaseTaxOpis();
+
+// The printer of the description page, with the printer, copies and page range the
+// printer dialog last set.
+QPrinter &TaxOpisPrinter();
+// Prints the prepared pages; false with a message when no printer takes them.
+bool PrintTaxOpis(QString *message = nullptr);
+// The printer dialog, then, when it is accepted and printAfter is set, the prepared
+// pages are printed. False when the dialog was cancelled or printing failed.
+bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message = nullptr);
+// The preview window of the prepared pages, above the other windows.
+void PreviewTaxOpis(QWidget *parent);
+// Every prepared page as an A4 PDF with its fonts embedded.
+bool ExportTaxOpisPdf(const QString &path, QString *message = nullptr);
+// The first prepared page as a placeable Windows metafile.
+bool ExportTaxOpisWmf(const QString &path, QString *message = nullptr);
+
+// The name an export writes: the chosen name with the extension appended unless it
+// already ends in exactly that extension (".PDF" is not ".pdf").
+QString TaxOpisExportPath(const QString &chosen, const QString &extension);

@@ -1,0 +1,168 @@
+#include "platform/CodePage.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportModel.h"
+#include "platform/report/WmfPaintDevice.h"
+#include "support/TestFiles.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ReportControl &label(ReportBand &band, const QString &name, const QString &caption, double top = 0)
+{
+    ReportControl &c = band.add(ReportControlKind::Label, name);
+    c.caption = caption;
+    c.top = top;
+    c.width = 400;
+    c.height = 30;
+    return c;
+}
+
+// A report of 100-unit header and footer bands and 50-unit rows.
+struct SmallReport {
+    Report report{QStringLiteral("test")};
+
+    explicit SmallReport(int rows)
+    {
+        report.title = QStringLiteral("Справка");
+        label(report.addBand(ReportBandKind::PageHeader, "head", 100), "h", "Заглавие");
+        ReportBand &detail = report.addBand(ReportBandKind::Detail, "row", 50);
+        label(detail, "cell", QString()).field = "N";
+        label(report.addBand(ReportBandKind::Summary, "sum", 30), "s", "Всичко");
+        label(report.addBand(ReportBandKind::PageFooter, "foot", 100), "f", "Край");
+        report.rows = ReportRows({"N"});
+        for (int i = 0; i < rows; ++i)
+            report.rows.set(report.rows.append(), "N", QString::number(i + 1));
+    }
+};
+
+QStringList texts(const PreparedPage &page)
+{
+    QStringList list;
+    for (const ReportItem &item : page.items)
+        if (item.kind == ReportItem::Kind::Text)
+            list.append(item.text);
+    return list;
+}
+
+TEST(PreparedReport, RowsFlowOntoFurtherPagesUnderTheirHeader)
+{
+    // A4 is 2245 units high; 10 mm margins leave 2094, of which 200 for header and
+    // footer: 37 rows of 50 fit on a page.
+    SmallReport small(40);
+    PreparedReport prepared;
+    QString message;
+    ASSERT_TRUE(prepared.prepare(small.report, &message)) << message.toStdString();
+    ASSERT_EQ(prepared.pageCount(), 2);
+    const QStringList first = texts(prepared.pages()[0]);
+    const QStringList second = texts(prepared.pages()[1]);
+    EXPECT_EQ(first.first(), "Заглавие");
+    EXPECT_EQ(first.last(), "Край");
+    EXPECT_EQ(first.count(), 1 + 37 + 1);
+    EXPECT_EQ(first[37], "37");
+    EXPECT_EQ(second, (QStringList{"Заглавие", "38", "39", "40", "Всичко", "Край"}));
+
+    // The footer stands at the foot of every page, above the bottom margin.
+    const ReportItem &footer = prepared.pages()[1].items.last();
+    EXPECT_NEAR(footer.rect.top(), kA4HeightUnits - 10 * kReportUnitsPerMm - 100, 0.01);
+    EXPECT_NEAR(footer.rect.left(), 20 * kReportUnitsPerMm, 0.01);
+}
+
+TEST(PreparedReport, DisabledBandsAndControlsAndEmptyTextsDoNotPrint)
+{
+    SmallReport small(1);
+    small.report.band(ReportBandKind::Summary)->enabled = false;
+    small.report.control("f")->enabled = false;
+    label(*small.report.band(ReportBandKind::PageHeader), "empty", QString(), 40);
+    PreparedReport prepared;
+    ASSERT_TRUE(prepared.prepare(small.report));
+    EXPECT_EQ(texts(prepared.pages()[0]), (QStringList{"Заглавие", "1"}));
+}
+
+TEST(PreparedReport, MarginsThatLeaveNoRoomOnA4AreReported)
+{
+    SmallReport tall(3);
+    tall.report.topMarginMm = 150;
+    tall.report.bottomMarginMm = 120;
+    PreparedReport prepared;
+    QString message;
+    EXPECT_FALSE(prepared.prepare(tall.report, &message));
+    EXPECT_TRUE(message.contains("A4"));
+    EXPECT_EQ(prepared.pageCount(), 0);
+
+    SmallReport wide(3);
+    wide.report.bandWidth = 1285; // 170 mm
+    wide.report.leftMarginMm = 45;
+    EXPECT_FALSE(prepared.prepare(wide.report, &message));
+    wide.report.leftMarginMm = 40;
+    EXPECT_TRUE(prepared.prepare(wide.report, &message));
+}
+
+TEST(ReportRows, TextsAreCutToTheColumnWidth)
+{
+    ReportRows rows({"A", "B"});
+    rows.setWidth("A", 3);
+    const int row = rows.append();
+    rows.set(row, "A", "абвгд");
+    rows.set(row, "B", "абвгд");
+    rows.set(row, "C", "x");
+    EXPECT_EQ(rows.value(row, "A"), "абв");
+    EXPECT_EQ(rows.value(row, "B"), "абвгд");
+    EXPECT_EQ(rows.value(row, "C"), "");
+}
+
+quint16 word(const QByteArray &bytes, int offset)
+{
+    return quint16(uchar(bytes[offset])) | quint16(uchar(bytes[offset + 1])) << 8;
+}
+
+quint32 dword(const QByteArray &bytes, int offset)
+{
+    return quint32(word(bytes, offset)) | quint32(word(bytes, offset + 2)) << 16;
+}
+
+TEST(WmfPaintDevice, WritesAPlaceableMetafileWithCyrillicText)
+{
+    WmfPaintDevice device(210, 297);
+    {
+        QPainter painter(&device);
+        painter.drawLine(QPointF(100, 100), QPointF(1000, 100));
+        painter.drawRect(QRectF(100, 200, 500, 300));
+        painter.drawText(QPointF(200, 700), QStringLiteral("Бял бор 23,5"));
+    }
+    const QByteArray file = device.metafile();
+    ASSERT_GT(file.size(), 22 + 18);
+    EXPECT_EQ(dword(file, 0), 0x9AC6CDD7u);
+    EXPECT_EQ(word(file, 10), 11906); // 210 mm in twips
+    EXPECT_EQ(word(file, 12), 16838);
+    EXPECT_EQ(word(file, 14), 1440);
+    quint16 checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= word(file, i);
+    EXPECT_EQ(word(file, 20), checksum);
+
+    // The header's size counts the whole metafile after the placeable header, in words;
+    // every record's size leads to the next and the last is the end record.
+    EXPECT_EQ(word(file, 22), 1);
+    EXPECT_EQ(word(file, 24), 9);
+    EXPECT_EQ(dword(file, 28) * 2, quint32(file.size() - 22));
+    int offset = 22 + 18;
+    quint16 lastFunction = 0xFFFF;
+    bool cyrillicFont = false;
+    while (offset < file.size()) {
+        const quint32 words = dword(file, offset);
+        ASSERT_GE(words, 3u);
+        lastFunction = word(file, offset + 4);
+        if (lastFunction == 0x02FB)
+            cyrillicFont = cyrillicFont || uchar(file[offset + 6 + 10 + 3]) == 204;
+        offset += int(words * 2);
+    }
+    EXPECT_EQ(offset, file.size());
+    EXPECT_EQ(lastFunction, 0);
+    EXPECT_TRUE(cyrillicFont);
+    EXPECT_TRUE(file.contains(codepage::encodeWin1251(u"Бял бор 23,5")));
+}
+
+} // namespace
