@@ -1,0 +1,138 @@
+#include "derivations/firedanger/FireDangerRun.h"
+
+#include "derivations/ReportTexts.h"
+
+#include "core/record/CompartmentFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Areas of a record are tenths of a hectare; a negative stored area counts as none.
+quint64 areaOf(const TPodotdelRec &rec)
+{
+    return rec.AREA > 0 ? quint64(rec.AREA) : 0;
+}
+
+bool outsideForest(const TPodotdelRec &rec)
+{
+    return rec.FONDOVA != 1;
+}
+
+} // namespace
+
+bool FireDangerRun::classify(quint16 otd, TPodotdelRec &rec)
+{
+    const QString ref = recordRef(otd, rec.POD);
+    const quint8 before = rec.POJAR;
+    if (!options_.meanOnly) {
+        if (rec.VG == 0)
+            log_.append(ref + QStringLiteral(" - не в въведен ВИД ГОРА"));
+        if (rec.VP == 0)
+            log_.append(ref + QStringLiteral(" - не в въведен ВИД ПОДОТДЕЛ "));
+        if (rec.VG == 0 || rec.VP == 0)
+            return false;
+        quint8 klas = 0;
+        if (options_.method == 1)
+            klas = GetKlasPojar2016(rec, options_.roadsClass3);
+        else if (options_.method == 2)
+            klas = GetKlasPojar(rec);
+        if (options_.forestOnly && outsideForest(rec))
+            klas = 0;
+        rec.POJAR = klas;
+    }
+    const int k = rec.POJAR;
+    if (k >= 1 && k <= 5) {
+        classAreas_[k] += areaOf(rec);
+        byOtd_[rec.OTD].areas[k] += areaOf(rec);
+    } else if (k > 5) {
+        otherClassAreas_[k] += areaOf(rec);
+        log_.append(ref + QStringLiteral(" - клас на пожарна опасност %1 извън класовете 1 до 5").arg(k));
+    } else if (options_.forestOnly && outsideForest(rec)) {
+        log_.append(ref + QStringLiteral(" - извън горска територия"));
+    } else {
+        log_.append(ref + QStringLiteral(" - не е определен КЛАС НА ПОЖАРНА ОПАСНОСТ"));
+    }
+    return rec.POJAR != before;
+}
+
+void FireDangerRun::computeMeans()
+{
+    means_.clear();
+    if (options_.method != 1 && options_.method != 2)
+        return;
+    const int topClass = options_.method == 1 ? 3 : 5;
+    for (auto it = byOtd_.cbegin(); it != byOtd_.cend(); ++it)
+        means_.insert(it.key(), roundedMeanFireClass(it.value().areas, topClass));
+}
+
+bool FireDangerRun::applyMean(quint16 otd, TPodotdelRec &rec)
+{
+    const quint8 before = rec.SR_KLAS_POJAR;
+    const quint8 mean = means_.value(rec.OTD);
+    rec.SR_KLAS_POJAR = mean;
+    if (mean == 0)
+        log_.append(recordRef(otd, rec.POD) + QStringLiteral(" - не определен СРЕДЕН КЛАС НА ПОЖАРНА ОПАСНОСТ"));
+    else
+        meanAreas_[mean] += areaOf(rec);
+    if (options_.forestOnly && outsideForest(rec))
+        rec.SR_KLAS_POJAR = 0;
+    return rec.SR_KLAS_POJAR != before;
+}
+
+QStringList FireDangerRun::report(const QString &projectTitle, const QString &projectYear) const
+{
+    const QString tab = QStringLiteral("\t");
+    const auto table = [&](QStringList &lines, const QString &heading, const FireClassAreas &areas) {
+        lines.append(heading);
+        lines.append(QStringLiteral("клас  %1площ (ха)").arg(tab));
+        lines.append(QString(30, QLatin1Char('-')));
+        quint64 total = 0;
+        for (int k = 1; k <= 5; ++k) {
+            total += areas[k];
+            if (areas[k] > 0)
+                lines.append(QStringLiteral("%1 клас:%2%3").arg(k).arg(tab, tenthsText(areas[k])));
+        }
+        lines.append(QStringLiteral("Всичко:%1%2").arg(tab, tenthsText(total)));
+    };
+    QStringList lines;
+    lines.append(QStringLiteral("%1 %2").arg(projectTitle, projectYear));
+    lines.append(QString());
+    table(lines, QStringLiteral("Разпределение на площа по класове на пожарна опасност"), classAreas_);
+    for (auto it = otherClassAreas_.cbegin(); it != otherClassAreas_.cend(); ++it)
+        lines.append(QStringLiteral("%1 клас (извън 1 до 5):%2%3").arg(it.key()).arg(tab, tenthsText(it.value())));
+    lines.append(QString());
+    table(lines, QStringLiteral("Разпределение на площа по среден клас на пожарна опасност"), meanAreas_);
+    return lines;
+}
+
+bool UpdateSredenKlasPojar(const QString &folder, quint16 otd, quint8 klas, bool forestOnly, QString &error,
+                           QString &caption)
+{
+    caption = QStringLiteral("Липсват данни");
+    if (!QFileInfo(folder).isDir()) {
+        error = QStringLiteral("Не може да бъде намеренa директория %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    const QString path = OtdelFilePath(folder, otd);
+    if (!QFileInfo::exists(path)) {
+        error = QStringLiteral("Не може да бъде намерен отдел %1").arg(otd);
+        return false;
+    }
+    QList<TPodotdelRec> records;
+    QString ioError;
+    if (!readOtdelRecords(path, records, &ioError)) {
+        caption = QStringLiteral("Среден клас на пожарна опасност");
+        error = ioError;
+        return false;
+    }
+    for (TPodotdelRec &rec : records)
+        rec.SR_KLAS_POJAR = forestOnly && outsideForest(rec) ? 0 : klas;
+    if (!writeOtdelRecords(path, records, &ioError)) {
+        caption = QStringLiteral("Среден клас на пожарна опасност");
+        error = ioError;
+        return false;
+    }
+    return true;
+}

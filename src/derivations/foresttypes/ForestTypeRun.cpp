@@ -1,0 +1,47 @@
+#include "derivations/foresttypes/ForestTypeRun.h"
+
+#include "derivations/ReportTexts.h"
+
+#include "core/nomenclature/MainNomenclature.h"
+
+bool ForestTypeRun::derive(quint16 otd, TPodotdelRec &rec)
+{
+    if ((options_.markedOnly && rec.MARK == 0) || rec.VP > 6 || rec.DRV[0] == 0)
+        return false;
+    if (options_.onlyWhenMissing && rec.VGG != 0)
+        return false;
+    const quint8 before = rec.VGG;
+    rec.VGG = GetVidoveGori(rec, options_.settings);
+    if (rec.VGG > 0) {
+        const quint64 area = rec.AREA > 0 ? quint64(rec.AREA) : 0;
+        Tally &tally = byCode_[rec.VGG];
+        tally.area += area;
+        ++tally.count;
+        total_.area += area;
+        ++total_.count;
+    } else {
+        log_.append(recordRef(otd, rec.POD) + QStringLiteral(" - Не може да бъде определен ВИД ГОРИ"));
+    }
+    return rec.VGG != before;
+}
+
+QStringList ForestTypeRun::report(const QString &projectTitle, const QString &projectYear) const
+{
+    const QString group = QStringLiteral("vgg");
+    const int maxCode = GetMaxNameCode(group);
+    QStringList lines;
+    lines.append(QStringLiteral("%1 %2").arg(projectTitle, projectYear));
+    lines.append(QStringLiteral("Разпределение на площа по видове гори"));
+    lines.append(QString());
+    lines.append(QStringLiteral("видове гори, %1площ (ха)").arg(QLatin1Char('\t')));
+    lines.append(QString(48, QLatin1Char('-')));
+    for (auto it = byCode_.cbegin(); it != byCode_.cend(); ++it) {
+        // A code the nomenclature lacks is listed under its number.
+        const QString name = it.key() <= maxCode ? NameCodeToPrint(group, quint16(it.key()))
+                                                 : QString::number(it.key());
+        lines.append(QStringLiteral("%1: %2 ха  (%3 подотдела)").arg(name, tenthsText(it.value().area)).arg(it.value().count));
+    }
+    lines.append(QString());
+    lines.append(QStringLiteral("Всичко: %1 ха  (%2 подотдела)").arg(tenthsText(total_.area)).arg(total_.count));
+    return lines;
+}

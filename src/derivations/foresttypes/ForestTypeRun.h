@@ -1,0 +1,41 @@
+#pragma once
+
+#include "derivations/foresttypes/ForestTypes.h"
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The forest-type run over a project: the type of every forested subcompartment and
+// the report of the area per type.
+
+struct ForestTypeOptions {
+    ForestTypeSettings settings;
+    bool onlyWhenMissing = false;
+    bool markedOnly = false;
+};
+
+class ForestTypeRun {
+public:
+    explicit ForestTypeRun(const ForestTypeOptions &options) : options_(options) {}
+
+    // True when the record changed.
+    bool derive(quint16 otd, TPodotdelRec &rec);
+
+    // The lines of the tab's report memo.
+    QStringList report(const QString &projectTitle, const QString &projectYear) const;
+    const QStringList &log() const { return log_; }
+
+private:
+    struct Tally {
+        quint64 area = 0;
+        int count = 0;
+    };
+
+    ForestTypeOptions options_;
+    QMap<int, Tally> byCode_;
+    Tally total_;
+    QStringList log_;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "derivations/habitats/HabitatCsv.h"
+#include "derivations/habitats/HabitatList.h"
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+class HabitatNames;
+
+// The habitat runs over a project: the derivation by the rules, the list of stored
+// habitats and the import from a CSV file. Each works record by record; the caller
+// walks the project and writes back the records that changed.
+
+struct HabitatRunOptions {
+    qint16 rdgid = 0;
+    qint16 gsid = 0;
+    bool naturaOnly = false;
+    bool markedOnly = false;
+    bool markPossible = false;
+};
+
+class HabitatRun {
+public:
+    // names may be null: the list then shows no full names.
+    HabitatRun(const HabitatRunOptions &options, const HabitatNames *names) : options_(options), names_(names) {}
+
+    bool apply(quint16 otd, TPodotdelRec &rec);
+
+    const QList<HabitatListRow> &rows() const { return rows_; }
+    // The message window's lines: the records without a forest group or kind, then the
+    // marked subcompartments with a possible habitat under their heading.
+    QStringList log() const;
+
+private:
+    HabitatRunOptions options_;
+    const HabitatNames *names_;
+    QList<HabitatListRow> rows_;
+    QStringList missing_;
+    QStringList possible_;
+};
+
+// A row of the list for a record with a stored habitat; nothing when it has none.
+bool storedHabitatRow(quint16 otd, const TPodotdelRec &rec, const HabitatNames *names, HabitatListRow &row);
+
+class HabitatImport {
+public:
+    HabitatImport(QList<HabitatCsvEntry> entries, const HabitatNames *names);
+
+    bool apply(quint16 otd, TPodotdelRec &rec);
+
+    const QList<HabitatListRow> &rows() const { return rows_; }
+    // The entries no record took, as "не открит в проекта" lines.
+    QStringList unusedLines() const;
+
+private:
+    QList<HabitatCsvEntry> entries_;
+    QHash<quint32, int> firstEntry_; // compartment << 16 | subcompartment code → entry
+    const HabitatNames *names_;
+    QList<HabitatListRow> rows_;
+};

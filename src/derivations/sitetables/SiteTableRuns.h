@@ -1,0 +1,90 @@
+#pragma once
+
+#include "derivations/sitetables/SiteTableValues.h"
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+// The runs that fill site and stand values from the site-type and growth tables. Each
+// refuses to start over an empty table: the caller shows the message and nothing runs.
+
+// False with the system's message when the site-type table holds no row.
+bool siteTypeTableReady(QString &message);
+// False with the system's message when the growth table holds no row.
+bool growthTableReady(QString &message);
+
+struct AutoInputOptions {
+    int kind = 0; // 1..kAutoInputKindCount
+    bool onlyWhenMissing = true;
+    bool overwrite = false;
+    bool markedOnly = false;
+};
+
+class AutoInputRun {
+public:
+    explicit AutoInputRun(const AutoInputOptions &options);
+
+    bool apply(quint16 otd, TPodotdelRec &rec);
+
+    int count() const { return count_; }
+    quint64 area() const { return area_; }
+    // The line for each changed subcompartment.
+    const QStringList &lines() const { return lines_; }
+    // The kind's caption in capitals, as the messages name it.
+    QString kindCaption() const;
+
+private:
+    AutoInputOptions options_;
+    const AutoInputKind *kind_;
+    int count_ = 0;
+    quint64 area_ = 0;
+    QStringList lines_;
+};
+
+struct SubBeltOptions {
+    bool onlyMissing = true;
+    bool markedOnly = false;
+};
+
+class SubBeltRun {
+public:
+    explicit SubBeltRun(const SubBeltOptions &options) : options_(options) {}
+
+    bool apply(quint16 otd, TPodotdelRec &rec);
+
+    int determined() const { return determined_; }
+    int skipped() const { return skipped_; }
+    // Lines of the tab's memo and of the message window.
+    const QStringList &memo() const { return memo_; }
+    const QStringList &log() const { return log_; }
+
+private:
+    SubBeltOptions options_;
+    int determined_ = 0;
+    int skipped_ = 0;
+    QStringList memo_;
+    QStringList log_;
+};
+
+struct BonitetOptions {
+    bool onlyMissing = true;
+    bool markedOnly = false;
+    bool recalculateManual = false;
+};
+
+class BonitetRun {
+public:
+    explicit BonitetRun(const BonitetOptions &options) : options_(options) {}
+
+    bool apply(quint16 otd, TPodotdelRec &rec);
+
+    int count() const { return count_; }
+    const QStringList &lines() const { return lines_; }
+
+private:
+    BonitetOptions options_;
+    int count_ = 0;
+    QStringList lines_;
+};
