@@ -1,6 +1,7 @@
 #include "derivations/firedanger/FireDangerRun.h"
 
-#include "derivations/ReportTexts.h"
+#include "derivations/report/AreaText.h"
+#include "derivations/report/ChangeReport.h"
 
 #include "core/record/CompartmentFiles.h"
 
@@ -24,13 +25,13 @@ bool outsideForest(const TPodotdelRec &rec)
 
 bool FireDangerRun::classify(quint16 otd, TPodotdelRec &rec)
 {
-    const QString ref = recordRef(otd, rec.POD);
+    const QString ref = recordLinePrefix(otd, rec);
     const quint8 before = rec.POJAR;
     if (!options_.meanOnly) {
         if (rec.VG == 0)
-            log_.append(ref + QStringLiteral(" - не в въведен ВИД ГОРА"));
+            log_.append(ref + QStringLiteral("не в въведен ВИД ГОРА"));
         if (rec.VP == 0)
-            log_.append(ref + QStringLiteral(" - не в въведен ВИД ПОДОТДЕЛ "));
+            log_.append(ref + QStringLiteral("не в въведен ВИД ПОДОТДЕЛ "));
         if (rec.VG == 0 || rec.VP == 0)
             return false;
         quint8 klas = 0;
@@ -48,11 +49,11 @@ bool FireDangerRun::classify(quint16 otd, TPodotdelRec &rec)
         byOtd_[rec.OTD].areas[k] += areaOf(rec);
     } else if (k > 5) {
         otherClassAreas_[k] += areaOf(rec);
-        log_.append(ref + QStringLiteral(" - клас на пожарна опасност %1 извън класовете 1 до 5").arg(k));
+        log_.append(ref + QStringLiteral("клас на пожарна опасност %1 извън класовете 1 до 5").arg(k));
     } else if (options_.forestOnly && outsideForest(rec)) {
-        log_.append(ref + QStringLiteral(" - извън горска територия"));
+        log_.append(ref + QStringLiteral("извън горска територия"));
     } else {
-        log_.append(ref + QStringLiteral(" - не е определен КЛАС НА ПОЖАРНА ОПАСНОСТ"));
+        log_.append(ref + QStringLiteral("не е определен КЛАС НА ПОЖАРНА ОПАСНОСТ"));
     }
     return rec.POJAR != before;
 }
@@ -73,7 +74,7 @@ bool FireDangerRun::applyMean(quint16 otd, TPodotdelRec &rec)
     const quint8 mean = means_.value(rec.OTD);
     rec.SR_KLAS_POJAR = mean;
     if (mean == 0)
-        log_.append(recordRef(otd, rec.POD) + QStringLiteral(" - не определен СРЕДЕН КЛАС НА ПОЖАРНА ОПАСНОСТ"));
+        log_.append(recordLinePrefix(otd, rec) + QStringLiteral("не определен СРЕДЕН КЛАС НА ПОЖАРНА ОПАСНОСТ"));
     else
         meanAreas_[mean] += areaOf(rec);
     if (options_.forestOnly && outsideForest(rec))
@@ -92,16 +93,16 @@ QStringList FireDangerRun::report(const QString &projectTitle, const QString &pr
         for (int k = 1; k <= 5; ++k) {
             total += areas[k];
             if (areas[k] > 0)
-                lines.append(QStringLiteral("%1 клас:%2%3").arg(k).arg(tab, tenthsText(areas[k])));
+                lines.append(QStringLiteral("%1 клас:%2%3").arg(k).arg(tab, formatTenths(qint64(areas[k]))));
         }
-        lines.append(QStringLiteral("Всичко:%1%2").arg(tab, tenthsText(total)));
+        lines.append(QStringLiteral("Всичко:%1%2").arg(tab, formatTenths(qint64(total))));
     };
     QStringList lines;
     lines.append(QStringLiteral("%1 %2").arg(projectTitle, projectYear));
     lines.append(QString());
     table(lines, QStringLiteral("Разпределение на площа по класове на пожарна опасност"), classAreas_);
     for (auto it = otherClassAreas_.cbegin(); it != otherClassAreas_.cend(); ++it)
-        lines.append(QStringLiteral("%1 клас (извън 1 до 5):%2%3").arg(it.key()).arg(tab, tenthsText(it.value())));
+        lines.append(QStringLiteral("%1 клас (извън 1 до 5):%2%3").arg(it.key()).arg(tab, formatTenths(qint64(it.value()))));
     lines.append(QString());
     table(lines, QStringLiteral("Разпределение на площа по среден клас на пожарна опасност"), meanAreas_);
     return lines;

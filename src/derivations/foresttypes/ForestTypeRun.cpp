@@ -1,6 +1,7 @@
 #include "derivations/foresttypes/ForestTypeRun.h"
 
-#include "derivations/ReportTexts.h"
+#include "derivations/report/AreaText.h"
+#include "derivations/report/ChangeReport.h"
 
 #include "core/nomenclature/MainNomenclature.h"
 
@@ -20,7 +21,7 @@ bool ForestTypeRun::derive(quint16 otd, TPodotdelRec &rec)
         total_.area += area;
         ++total_.count;
     } else {
-        log_.append(recordRef(otd, rec.POD) + QStringLiteral(" - Не може да бъде определен ВИД ГОРИ"));
+        log_.append(recordLinePrefix(otd, rec) + QStringLiteral("Не може да бъде определен ВИД ГОРИ"));
     }
     return rec.VGG != before;
 }
@@ -39,9 +40,9 @@ QStringList ForestTypeRun::report(const QString &projectTitle, const QString &pr
         // A code the nomenclature lacks is listed under its number.
         const QString name = it.key() <= maxCode ? NameCodeToPrint(group, quint16(it.key()))
                                                  : QString::number(it.key());
-        lines.append(QStringLiteral("%1: %2 ха  (%3 подотдела)").arg(name, tenthsText(it.value().area)).arg(it.value().count));
+        lines.append(QStringLiteral("%1: %2 ха  (%3 подотдела)").arg(name, formatTenths(qint64(it.value().area))).arg(it.value().count));
     }
     lines.append(QString());
-    lines.append(QStringLiteral("Всичко: %1 ха  (%2 подотдела)").arg(tenthsText(total_.area)).arg(total_.count));
+    lines.append(QStringLiteral("Всичко: %1 ха  (%2 подотдела)").arg(formatTenths(qint64(total_.area))).arg(total_.count));
     return lines;
 }

@@ -1,6 +1,6 @@
 #include "derivations/habitats/HabitatList.h"
 
-#include "derivations/ReportTexts.h"
+#include "derivations/report/AreaText.h"
 
 #include "core/nomenclature/MainNomenclature.h"
 
@@ -49,7 +49,7 @@ QString MestoobInfo(const QList<HabitatListRow> &rows, const QString &projectTit
     text += dashes + end;
     text += QStringLiteral("местообитания: %1 вида ").arg(counts.size()) + end;
     text += QStringLiteral("подотдели: %1").arg(rows.size()) + end;
-    text += QStringLiteral("площ: %1 ха ").arg(tenthsText(area)) + end;
+    text += QStringLiteral("площ: %1 ха ").arg(formatTenths(qint64(area))) + end;
     return text;
 }
 

@@ -1,6 +1,6 @@
 #include "derivations/habitats/HabitatRuns.h"
 
-#include "derivations/ReportTexts.h"
+#include "derivations/report/ChangeReport.h"
 #include "derivations/habitats/HabitatCodes.h"
 #include "derivations/habitats/HabitatRules.h"
 #include "derivations/habitats/HabitatTables.h"
@@ -28,11 +28,11 @@ bool HabitatRun::apply(quint16 otd, TPodotdelRec &rec)
     if (options_.markedOnly && rec.MARK == 0)
         return false;
     const TPodotdelRec before = rec;
-    const QString ref = recordRef(otd, rec.POD);
+    const QString ref = recordLinePrefix(otd, rec);
     if (rec.VG == 0)
-        missing_.append(ref + QStringLiteral(" - не в въведен ВИД ГОРА"));
+        missing_.append(ref + QStringLiteral("не в въведен ВИД ГОРА"));
     if (rec.VP == 0)
-        missing_.append(ref + QStringLiteral(" - не в въведен ВИД ПОДОТДЕЛ"));
+        missing_.append(ref + QStringLiteral("не в въведен ВИД ПОДОТДЕЛ"));
     if (options_.markPossible)
         rec.MARK = 0;
     rec.MESTOOBIT = 0;
@@ -47,7 +47,7 @@ bool HabitatRun::apply(quint16 otd, TPodotdelRec &rec)
             const QString possible = GetPossibleHabitat(rec, options_.rdgid, options_.naturaOnly);
             if (!possible.isEmpty()) {
                 rec.MARK = 1;
-                possible_.append(ref + QStringLiteral(" - Вероятно местообитание %1").arg(possible));
+                possible_.append(ref + QStringLiteral("Вероятно местообитание %1").arg(possible));
             }
         }
     }
@@ -105,8 +105,9 @@ QStringList HabitatImport::unusedLines() const
     for (const HabitatCsvEntry &entry : entries_) {
         if (entry.used || entry.otd == 0 || entry.pod == 0)
             continue;
-        lines.append(recordRef(entry.otd, entry.pod)
-                     + QStringLiteral(" - не открит в проекта (%1)").arg(NameCodeToEkran(QStringLiteral("mesto"), entry.code)));
+        lines.append(QStringLiteral("%1:%2 - не открит в проекта (%3)")
+                         .arg(entry.otd)
+                         .arg(PodotdelCodeToName(entry.pod), NameCodeToEkran(QStringLiteral("mesto"), entry.code)));
     }
     return lines;
 }

@@ -1,6 +1,6 @@
 #include "derivations/sitetables/SiteTableRuns.h"
 
-#include "derivations/ReportTexts.h"
+#include "derivations/report/ChangeReport.h"
 
 #include "core/util/CsvText.h"
 #include "core/nomenclature/MainNomenclature.h"
@@ -44,7 +44,7 @@ bool AutoInputRun::apply(quint16 otd, TPodotdelRec &rec)
     rec.*kind_->field = *value;
     ++count_;
     area_ += rec.AREA > 0 ? quint64(rec.AREA) : 0;
-    lines_.append(recordRef(otd, rec.POD) + QStringLiteral(" - нова стойност: %1")
+    lines_.append(recordLinePrefix(otd, rec) + QStringLiteral("нова стойност: %1")
                                                 .arg(NameCodeToPrint(QString::fromLatin1(kind_->group), *value)));
     return true;
 }
@@ -53,10 +53,10 @@ bool SubBeltRun::apply(quint16 otd, TPodotdelRec &rec)
 {
     if ((options_.markedOnly && rec.MARK == 0) || (options_.onlyMissing && rec.PODPOIAS != 0))
         return false;
-    const QString ref = recordRef(otd, rec.POD);
+    const QString ref = recordLinePrefix(otd, rec);
     if (rec.MESTO == 0) {
         if (rec.VP >= 1 && rec.VP <= 6)
-            log_.append(ref + QStringLiteral(" - Липсва месторастене"));
+            log_.append(ref + QStringLiteral("Липсва месторастене"));
         return false;
     }
     const SubBeltChoice choice = subBeltChoice(GetHabitatAttrText(rec.MESTO, QStringLiteral("PODPOIAS")));
@@ -64,13 +64,13 @@ bool SubBeltRun::apply(quint16 otd, TPodotdelRec &rec)
         return false;
     if (choice.count > 1) {
         ++skipped_;
-        memo_.append(ref + QStringLiteral(" - Неможе да бъде опеделен подпояс, възможни са %1 стойности").arg(choice.count));
+        memo_.append(ref + QStringLiteral("Неможе да бъде опеделен подпояс, възможни са %1 стойности").arg(choice.count));
         return false;
     }
     const quint8 before = rec.PODPOIAS;
     rec.PODPOIAS = quint8(choice.value);
     ++determined_;
-    memo_.append(ref + QStringLiteral(" - Подпояс \"%1\"").arg(NameCodeToPrint(QStringLiteral("pp"), rec.PODPOIAS)));
+    memo_.append(ref + QStringLiteral("Подпояс \"%1\"").arg(NameCodeToPrint(QStringLiteral("pp"), rec.PODPOIAS)));
     return rec.PODPOIAS != before;
 }
 
@@ -78,7 +78,7 @@ bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec)
 {
     if ((options_.markedOnly && rec.MARK == 0) || (!options_.recalculateManual && rec.BON_MODE == 1))
         return false;
-    const QString ref = recordRef(otd, rec.POD);
+    const QString ref = recordLinePrefix(otd, rec);
     bool changed = false;
     for (const TableBonitet &row : tableBonitets(rec, options_.onlyMissing)) {
         const int r = row.row - 1;
@@ -87,7 +87,7 @@ bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec)
             rec.B[r] = row.bonitet;
             rec.BON_MODE = 0;
             ++count_;
-            lines_.append(ref + QStringLiteral(" - Въведен бонитет %1 за \"%2\" в ред %3")
+            lines_.append(ref + QStringLiteral("Въведен бонитет %1 за \"%2\" в ред %3")
                                     .arg(row.bonitet)
                                     .arg(NameCodeToPrint(QStringLiteral("dv"), row.species))
                                     .arg(row.row));
@@ -95,7 +95,7 @@ bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec)
             // The bonitet the row had stays: the table not knowing one is no reason to lose it.
             QString height = QString::number(row.height, 'f', 1);
             height.replace(QLatin1Char('.'), systemDecimalSeparator());
-            lines_.append(ref + QStringLiteral(" - Не може да бъде определен бонитет в ред %1 (%2, уч:%3, пр:%4, възр:%5, вис:%6)")
+            lines_.append(ref + QStringLiteral("Не може да бъде определен бонитет в ред %1 (%2, уч:%3, пр:%4, възр:%5, вис:%6)")
                                     .arg(row.row)
                                     .arg(NameCodeToPrint(QStringLiteral("dv"), row.species))
                                     .arg(row.participation)
