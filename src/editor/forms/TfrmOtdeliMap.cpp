@@ -1,5 +1,21 @@
 #include "editor/forms/TfrmOtdeliMap.h"
 
+#include "core/app/AppState.h"
+#include "core/forms/ControlTag.h"
+#include "editor/forms/TfrmPodotdeliMap.h"
+#include "editor/navigation/PodotdelLists.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
 TfrmOtdeliMap *frmOtdeliMap = nullptr;
 
 TfrmOtdeliMap::TfrmOtdeliMap(QWidget *parent) : QDialog(parent)
@@ -7,11 +23,108 @@ TfrmOtdeliMap::TfrmOtdeliMap(QWidget *parent) : QDialog(parent)
     frmOtdeliMap = this;
     setObjectName(QStringLiteral("frmOtdeliMap"));
     setWindowTitle(QStringLiteral("Отдели"));
-    resize(480, 320);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+
+    model_ = new QStandardItemModel(0, 4, this);
+    model_->setHorizontalHeaderLabels({QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"), QStringLiteral("c4")});
+    DBGridEh_Map = new QTableView(this);
+    DBGridEh_Map->setObjectName(QStringLiteral("DBGridEh_Map"));
+    DBGridEh_Map->setModel(model_);
+    DBGridEh_Map->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGridEh_Map->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh_Map->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh_Map->horizontalHeader()->hide();
+    DBGridEh_Map->verticalHeader()->hide();
+    DBGridEh_Map->verticalHeader()->setDefaultSectionSize(18);
+    for (int c = 0; c < 4; ++c)
+        DBGridEh_Map->setColumnWidth(c, 30);
+    DBGridEh_Map->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto *popup = new QMenu(this);
+    QAction *N1 = popup->addAction(QStringLiteral("Запиши като..."));
+    N1->setObjectName(QStringLiteral("N1"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->addWidget(DBGridEh_Map, 1);
+    layout->addWidget(StatusBar1);
+    resize(150, 420);
+
+    connect(DBGridEh_Map, &QTableView::clicked, this, [this](const QModelIndex &index) { column_ = index.column(); });
+    connect(DBGridEh_Map, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        column_ = index.column();
+        DBGridEh_MapDblClick();
+    });
+    connect(N1, &QAction::triggered, this, &TfrmOtdeliMap::N1Click);
+    connect(DBGridEh_Map, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(DBGridEh_Map->viewport()->mapToGlobal(at)); });
 }
 
 TfrmOtdeliMap::~TfrmOtdeliMap()
 {
     if (frmOtdeliMap == this)
         frmOtdeliMap = nullptr;
+}
+
+void TfrmOtdeliMap::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The window is on screen before it fills.
+    QTimer::singleShot(0, this, &TfrmOtdeliMap::FillOtdeli);
+}
+
+void TfrmOtdeliMap::closeEvent(QCloseEvent *event)
+{
+    setControlTag(this, 0);
+    QDialog::closeEvent(event);
+}
+
+void TfrmOtdeliMap::FillOtdeli()
+{
+    StatusBar1->showMessage(QStringLiteral("Моля, изчакайте..."));
+    model_->removeRows(0, model_->rowCount());
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const OtdeliGrid grid = FillOtdeliGrid(appState().ProjectDir, currentOtdel ? currentOtdel() : 0, [&](int) {
+        if (sinceEvents.elapsed() >= 20) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+    });
+    const QColor blockGrey(229, 229, 229);
+    for (const auto &cells : grid.rows) {
+        QList<QStandardItem *> items;
+        for (const QString &text : cells) {
+            auto *item = new QStandardItem(text);
+            if (!cells[0].isEmpty()) {
+                item->setBackground(blockGrey);
+                item->setForeground(Qt::black);
+            }
+            items += item;
+        }
+        model_->appendRow(items);
+    }
+    if (model_->rowCount() > 0)
+        DBGridEh_Map->setCurrentIndex(model_->index(0, 0));
+    StatusBar1->showMessage(QStringLiteral("отдели: %1").arg(grid.count));
+}
+
+void TfrmOtdeliMap::DBGridEh_MapDblClick()
+{
+    if (controlTag(this) != 2 || !DBGridEh_Map->currentIndex().isValid())
+        return;
+    const QString text = model_->index(DBGridEh_Map->currentIndex().row(), column_).data().toString();
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return;
+    if (showOtdelFromMap)
+        showOtdelFromMap(text.toInt());
+}
+
+void TfrmOtdeliMap::N1Click()
+{
+    SaveListGridAs(this, *DBGridEh_Map, QStringLiteral("otdeli"));
 }

@@ -1,0 +1,341 @@
+#include "editor/navigation/OtdelCursor.h"
+
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+QByteArray recordBytes(const TPodotdelRec &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(&record), kPodotdelRecSize);
+}
+
+} // namespace
+
+QString OtdelCursor::pathOf(uint16_t otdel) const
+{
+    return OtdelFilePath(projectDir_, otdel);
+}
+
+QString OtdelCursor::FindFirstOtdelFile()
+{
+    const uint16_t first = GetFirstOtdel(projectDir_);
+    CurrentOtdel = first != 0 ? first : 1;
+    FirstOtdel = CurrentOtdel;
+    CurrentOtdelPath = pathOf(CurrentOtdel);
+    return CurrentOtdelPath;
+}
+
+QString OtdelCursor::FindNextOtdelFile()
+{
+    for (int n = CurrentOtdel + 1; n <= kMaxOtdel; ++n) {
+        if (OtdelFileHasData(projectDir_, uint16_t(n))) {
+            CurrentOtdel = uint16_t(n);
+            break;
+        }
+    }
+    CurrentOtdelPath = pathOf(CurrentOtdel);
+    return CurrentOtdelPath;
+}
+
+QString OtdelCursor::FindPrevOtdelFile()
+{
+    for (int n = CurrentOtdel - 1; n >= 1; --n) {
+        if (OtdelFileHasData(projectDir_, uint16_t(n))) {
+            CurrentOtdel = uint16_t(n);
+            break;
+        }
+    }
+    CurrentOtdelPath = pathOf(CurrentOtdel);
+    return CurrentOtdelPath;
+}
+
+OtdelCursor::Opened OtdelCursor::open(const QString &path, QString *error)
+{
+    close();
+    CurrentOtdelPath = path;
+    position_ = 0;
+    FoundPodotdelIndex = -1;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!writable_) {
+            // Nothing is created in the viewing configuration: the compartment simply
+            // has no subcompartment yet.
+            IsNewPodotdel = true;
+            return Opened::Empty;
+        }
+        const QString folder = info.absolutePath();
+        if (!QDir().mkpath(folder)) {
+            if (error)
+                *error = QStringLiteral("Неможе да бъде създадена директория ") + QDir::toNativeSeparators(folder)
+                    + QStringLiteral(". Въвеждането на данни неможе да продължи!");
+            return Opened::Failed;
+        }
+        QFile create(path);
+        if (!create.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+                             .arg(QDir::toNativeSeparators(path));
+            return Opened::Failed;
+        }
+    }
+    if (!file_.open(path, OtdelFile::Mode::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+                         .arg(QDir::toNativeSeparators(path));
+        return Opened::Failed;
+    }
+    if (count() == 0) {
+        IsNewPodotdel = true;
+        return Opened::Empty;
+    }
+    IsNewPodotdel = false;
+    return Opened::Records;
+}
+
+void OtdelCursor::close()
+{
+    file_.close();
+}
+
+bool OtdelCursor::recordAt(int index, TPodotdelRec &record)
+{
+    return file_.readRecord(index, record);
+}
+
+bool OtdelCursor::current(TPodotdelRec &record)
+{
+    return recordAt(position_, record);
+}
+
+qint64 OtdelCursor::SumOtdelArea()
+{
+    qint64 sum = 0;
+    TPodotdelRec record;
+    for (int i = 0; i < count(); ++i) {
+        if (recordAt(i, record))
+            sum += int32_t(record.AREA);
+    }
+    return sum;
+}
+
+OtdelCursor::Moved OtdelCursor::MovePodotdel(Direction direction)
+{
+    const int n = count();
+    Moved moved = Moved::Nothing;
+    switch (direction) {
+    case First:
+    case Last:
+        if (n > 0) {
+            position_ = direction == First ? 0 : n - 1;
+            moved = Moved::Shown;
+        }
+        break;
+    case Next:
+        if (position_ < n - 1) {
+            ++position_;
+            moved = Moved::Shown;
+        } else {
+            moved = OpenNextOtdel();
+        }
+        break;
+    case Previous:
+        if (position_ > 0) {
+            // A new subcompartment stands past the last record: this shows the last one.
+            position_ = std::min(position_, n) - 1;
+            moved = Moved::Shown;
+        } else if (CurrentOtdel != FirstOtdel) {
+            moved = OpenPrevOtdel();
+            if (moved == Moved::Shown)
+                position_ = count() - 1;
+        }
+        break;
+    }
+    IsNewPodotdel = false;
+    return moved;
+}
+
+OtdelCursor::Moved OtdelCursor::OpenPrevOtdel()
+{
+    close();
+    const Opened opened = open(FindPrevOtdelFile());
+    return opened == Opened::Records ? Moved::Shown : Moved::Empty;
+}
+
+OtdelCursor::Moved OtdelCursor::OpenNextOtdel()
+{
+    close();
+    const Opened opened = open(FindNextOtdelFile());
+    return opened == Opened::Records ? Moved::Shown : Moved::Empty;
+}
+
+int OtdelCursor::FindPodotdelByName(const QString &name)
+{
+    const uint16_t code = PodotdelNameToCode(name);
+    FoundPodotdelIndex = -1;
+    TPodotdelRec record;
+    for (int i = 0; i < count(); ++i) {
+        if (recordAt(i, record) && record.POD == code) {
+            FoundPodotdelIndex = i;
+            position_ = i;
+            return i;
+        }
+    }
+    position_ = count();
+    return -1;
+}
+
+QString OtdelCursor::NextFreePodotdelName()
+{
+    if (count() == 0)
+        return QStringLiteral("а");
+    TPodotdelRec last;
+    if (!recordAt(count() - 1, last))
+        return {};
+    int code = last.POD;
+    if (code > kPodotdelNameCount - 2)
+        return {};
+    ++code;
+    QString name = PodotdelCodeToName(uint16_t(code));
+    // Letters that never name a subcompartment are stepped over, in this order.
+    const struct {
+        QChar letter;
+        int step;
+    } skips[] = {{u'й', 1}, {u'ъ', 4}, {u'ы', 3}, {u'ь', 2}, {u'э', 1}};
+    for (const auto &skip : skips) {
+        if (name.contains(skip.letter)) {
+            code += skip.step;
+            if (code >= kPodotdelNameCount)
+                return {};
+            name = PodotdelCodeToName(uint16_t(code));
+        }
+    }
+    return name;
+}
+
+bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, QString *error)
+{
+    const QString path = CurrentOtdelPath;
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!writable_)
+        return fail(QStringLiteral("Данните се разглеждат само за четене."));
+    QByteArray bytes;
+    {
+        QFile in(path);
+        if (in.exists()) {
+            if (!in.open(QIODevice::ReadOnly))
+                return fail(QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+                                .arg(QDir::toNativeSeparators(path)));
+            bytes = in.readAll();
+        }
+    }
+    if (!change(bytes))
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return fail(QStringLiteral("Неможе да бъде записан файл %1").arg(QDir::toNativeSeparators(path)));
+    const int position = position_;
+    const bool isNew = IsNewPodotdel;
+    // The file was replaced: read on from the new one.
+    if (!file_.open(path, OtdelFile::Mode::ReadOnly))
+        return fail(QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+                        .arg(QDir::toNativeSeparators(path)));
+    position_ = position;
+    IsNewPodotdel = isNew;
+    return true;
+}
+
+bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *error)
+{
+    const int n = count();
+    if (n >= kMaxRecordsBeforeInsert) {
+        if (error)
+            *error = QStringLiteral("Отдел %1 съдържа %2 подотдела. Нов подотдел неможе да бъде добавен!")
+                         .arg(CurrentOtdel)
+                         .arg(n);
+        return false;
+    }
+    const uint16_t key = PodotdelCodeToSortKey(record.POD);
+    int index = n;
+    TPodotdelRec existing;
+    for (int i = 0; i < n; ++i) {
+        if (recordAt(i, existing) && PodotdelCodeToSortKey(existing.POD) >= key) {
+            index = i;
+            break;
+        }
+    }
+    const bool written = rewrite(
+        [&](QByteArray &bytes) {
+            bytes.insert(qsizetype(index) * kPodotdelRecSize, recordBytes(record));
+            return true;
+        },
+        error);
+    if (!written)
+        return false;
+    position_ = index;
+    IsNewPodotdel = false;
+    return true;
+}
+
+bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &record, QString *error)
+{
+    const int index = std::min(position_, count());
+    const bool written = rewrite(
+        [&](QByteArray &bytes) {
+            const qsizetype offset = qsizetype(index) * kPodotdelRecSize;
+            if (index < count())
+                bytes.replace(offset, kPodotdelRecSize, recordBytes(record));
+            else
+                bytes.insert(offset, recordBytes(record));
+            return true;
+        },
+        error);
+    if (!written)
+        return false;
+    position_ = index;
+    IsNewPodotdel = false;
+    return true;
+}
+
+bool OtdelCursor::SetGSUAllRecords(uint8_t gtu, QString *error)
+{
+    const int n = count();
+    if (n == 0)
+        return true;
+    return rewrite(
+        [&](QByteArray &bytes) {
+            for (int i = 0; i < n; ++i)
+                bytes[qsizetype(i) * kPodotdelRecSize + qsizetype(offsetof(TPodotdelRec, GTU))] = char(gtu);
+            return true;
+        },
+        error);
+}
+
+bool OtdelCursor::DeletePodotdel(QString *error)
+{
+    const int n = count();
+    const int r = position_;
+    if (r < 0 || r >= n)
+        return true;
+    const bool written = rewrite(
+        [&](QByteArray &bytes) {
+            bytes.remove(qsizetype(r) * kPodotdelRecSize, kPodotdelRecSize);
+            return true;
+        },
+        error);
+    if (!written)
+        return false;
+    position_ = r < n - 1 ? r : std::max(r - 1, 0);
+    return true;
+}

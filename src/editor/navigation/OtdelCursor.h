@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/record/CompartmentFile.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QString>
+
+#include <functional>
+
+// The description form's place in the project: which compartment data file is open and
+// which record of it is shown. The open file is only ever read; every change rewrites
+// the whole file through a temporary file and a rename and then reopens it, so an
+// interruption leaves the old file or the new one, and bytes after the last whole
+// record are carried along.
+class OtdelCursor {
+public:
+    enum Direction { First = 0, Last = 1, Next = 2, Previous = 3 };
+    enum class Opened { Records, Empty, Failed };
+
+    void setProjectDir(const QString &projectDir) { projectDir_ = projectDir; }
+    QString projectDir() const { return projectDir_; }
+    // Off in the viewing configuration: a missing compartment file or folder is then
+    // never created and nothing is written.
+    void setWritable(bool writable) { writable_ = writable; }
+    bool writable() const { return writable_; }
+
+    uint16_t CurrentOtdel = 0;
+    uint16_t FirstOtdel = 0;
+    QString CurrentOtdelPath;
+    bool IsNewPodotdel = false;
+    int FoundPodotdelIndex = -1;
+
+    // The finders of compartments with data; each sets CurrentOtdelPath to what it answers.
+    QString FindFirstOtdelFile();
+    QString FindNextOtdelFile();
+    QString FindPrevOtdelFile();
+
+    // Opens a compartment file: Records when it holds records (positioned on the first),
+    // Empty for an empty or missing file (the position past the end, where a new
+    // subcompartment stands), Failed with error when its folder or the file cannot be
+    // created or the file cannot be read.
+    Opened open(const QString &path, QString *error = nullptr);
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+
+    int count() const { return file_.recordCount(); }
+    int position() const { return position_; }
+    void setPosition(int position) { position_ = position; }
+    // The record at the position, read from the file now, so markers written by others
+    // since the file was opened are seen.
+    bool current(TPodotdelRec &record);
+    bool recordAt(int index, TPodotdelRec &record);
+    // Tenths of a hectare over every record.
+    qint64 SumOtdelArea();
+
+    // What a move shows: nothing, or the record at the new position (Shown). After
+    // a reopen of an empty file nothing can be shown either (Empty).
+    enum class Moved { Nothing, Shown, Empty };
+    Moved MovePodotdel(Direction direction);
+    // F4 / F5: the previous or next compartment with data, at its first record.
+    Moved OpenPrevOtdel();
+    Moved OpenNextOtdel();
+
+    // The index of the first record with that name (also the new position), or -1 with
+    // the position past the last record.
+    int FindPodotdelByName(const QString &name);
+
+    // "а" for an empty file; empty when no name follows the last record's.
+    QString NextFreePodotdelName();
+
+    // Writes. Each answers false with the message to show, the file unchanged.
+    // A new record at its place in the sort order; the position then stands on it.
+    bool InsertPodotdelSorted(const TPodotdelRec &record, QString *error);
+    // Over the record at the position, or appended while a new one stands past the end.
+    bool UpdatePodotdel(const TPodotdelRec &record, QString *error);
+    bool SetGSUAllRecords(uint8_t gtu, QString *error);
+    // Removes the record at the position; the position stays on the record that
+    // followed, or steps back when the last one went.
+    bool DeletePodotdel(QString *error);
+
+private:
+    bool rewrite(const std::function<bool(QByteArray &bytes)> &change, QString *error);
+    QString pathOf(uint16_t otdel) const;
+
+    QString projectDir_;
+    bool writable_ = true;
+    OtdelFile file_;
+    int position_ = 0;
+};
+
+// The record count above which a compartment takes no new subcompartment.
+inline constexpr int kMaxRecordsBeforeInsert = kMaxPodotdelsPerOtdel - 1;

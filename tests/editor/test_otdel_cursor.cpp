@@ -1,0 +1,223 @@
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "editor/navigation/OtdelCursor.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TPodotdelRec rec(uint16_t otdel, const QString &name, int32_t area = 10, uint8_t gtu = 1)
+{
+    TPodotdelRec r;
+    ClearPodotdelRecord(r);
+    r.OTD = otdel;
+    r.POD = PodotdelNameToCode(name);
+    r.AREA = area;
+    r.GTU = gtu;
+    return r;
+}
+
+QStringList namesIn(const QString &path)
+{
+    QList<TPodotdelRec> records;
+    readOtdelRecords(path, records);
+    QStringList names;
+    for (const TPodotdelRec &r : records)
+        names += PodotdelCodeToName(r.POD);
+    return names;
+}
+
+class OtdelCursorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(BuildPodotdelNames()); }
+
+    void SetUp() override { cursor.setProjectDir(dir.path()); }
+
+    void put(uint16_t otdel, const QStringList &names)
+    {
+        QList<TPodotdelRec> records;
+        for (const QString &n : names)
+            records += rec(otdel, n);
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otdel), records));
+    }
+
+    QString shownName()
+    {
+        TPodotdelRec r;
+        return cursor.current(r) ? QString::number(r.OTD) + QLatin1Char('/') + PodotdelCodeToName(r.POD) : QString();
+    }
+
+    TestDir dir;
+    OtdelCursor cursor;
+};
+
+} // namespace
+
+TEST_F(OtdelCursorTest, PagesAcrossCompartmentsAndStopsAtTheProjectsEnds)
+{
+    put(3, {QStringLiteral("а"), QStringLiteral("б")});
+    put(4, {}); // empty file: no data
+    put(41, {QStringLiteral("в")});
+    ASSERT_EQ(cursor.open(cursor.FindFirstOtdelFile()), OtdelCursor::Opened::Records);
+    EXPECT_EQ(cursor.FirstOtdel, 3);
+
+    QStringList seen{shownName()};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cursor.MovePodotdel(OtdelCursor::Next), OtdelCursor::Moved::Shown);
+        seen += shownName();
+    }
+    // Past the last compartment with data its own first record is shown again.
+    EXPECT_EQ(seen, (QStringList{"3/а", "3/б", "41/в", "41/в"}));
+
+    EXPECT_EQ(cursor.MovePodotdel(OtdelCursor::Previous), OtdelCursor::Moved::Shown);
+    EXPECT_EQ(shownName(), QStringLiteral("3/б")); // the previous compartment at its last record
+    cursor.MovePodotdel(OtdelCursor::Previous);
+    EXPECT_EQ(cursor.MovePodotdel(OtdelCursor::Previous), OtdelCursor::Moved::Nothing);
+    EXPECT_EQ(shownName(), QStringLiteral("3/а"));
+
+    EXPECT_EQ(cursor.OpenNextOtdel(), OtdelCursor::Moved::Shown);
+    EXPECT_EQ(shownName(), QStringLiteral("41/в"));
+    EXPECT_EQ(cursor.OpenPrevOtdel(), OtdelCursor::Moved::Shown);
+    EXPECT_EQ(shownName(), QStringLiteral("3/а"));
+}
+
+TEST_F(OtdelCursorTest, PreviousFromANewSubcompartmentShowsTheLastRecord)
+{
+    put(1, {QStringLiteral("а"), QStringLiteral("б")});
+    cursor.open(cursor.FindFirstOtdelFile());
+    EXPECT_EQ(cursor.FindPodotdelByName(QStringLiteral("в")), -1);
+    EXPECT_EQ(cursor.position(), 2);
+    cursor.MovePodotdel(OtdelCursor::Previous);
+    EXPECT_EQ(shownName(), QStringLiteral("1/б"));
+}
+
+TEST_F(OtdelCursorTest, InsertsInSortOrderAndKeepsTheBytesAfterTheLastRecord)
+{
+    const struct {
+        QStringList before;
+        QString added;
+        QStringList after;
+    } cases[] = {
+        {{"а", "в"}, "б", {"а", "б", "в"}},
+        {{"а", "я", "б1"}, "а1", {"а", "я", "а1", "б1"}},
+        {{"1", "2"}, "я", {"я", "1", "2"}},
+        {{"а", "я1"}, "3", {"а", "я1", "3"}},
+        {{}, "а", {"а"}},
+    };
+    for (const auto &c : cases) {
+        put(7, c.before);
+        const QString path = OtdelFilePath(dir.path(), 7);
+        {
+            QFile f(path);
+            f.open(QIODevice::Append);
+            f.write("TAIL");
+        }
+        cursor.open(path);
+        QString error;
+        ASSERT_TRUE(cursor.InsertPodotdelSorted(rec(7, c.added), &error)) << error.toStdString();
+        EXPECT_EQ(namesIn(path), c.after) << c.added.toStdString();
+        EXPECT_TRUE(TestDir::read(path).endsWith("TAIL"));
+        EXPECT_EQ(shownName(), QStringLiteral("7/") + c.added);
+        cursor.close();
+    }
+}
+
+TEST_F(OtdelCursorTest, RefusesASubcompartmentPastTheLimitAndLeavesTheFile)
+{
+    QStringList names;
+    for (int i = 1; i <= kMaxRecordsBeforeInsert; ++i)
+        names += QString::number(i);
+    put(2, names);
+    const QString path = OtdelFilePath(dir.path(), 2);
+    const QByteArray before = TestDir::read(path);
+    cursor.open(path);
+    QString error;
+    EXPECT_FALSE(cursor.InsertPodotdelSorted(rec(2, QStringLiteral("а")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(TestDir::read(path), before);
+}
+
+TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
+{
+    put(5, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+    const QString path = OtdelFilePath(dir.path(), 5);
+    cursor.open(path);
+    cursor.MovePodotdel(OtdelCursor::Next);
+    TPodotdelRec changed = rec(5, QStringLiteral("б"), 77, 9);
+    QString error;
+    ASSERT_TRUE(cursor.UpdatePodotdel(changed, &error));
+    ASSERT_TRUE(cursor.SetGSUAllRecords(9, &error));
+    QList<TPodotdelRec> records;
+    readOtdelRecords(path, records);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[1].AREA, 77);
+    for (const TPodotdelRec &r : records)
+        EXPECT_EQ(r.GTU, 9);
+    EXPECT_EQ(cursor.position(), 1);
+    EXPECT_EQ(cursor.SumOtdelArea(), 10 + 77 + 10);
+}
+
+TEST_F(OtdelCursorTest, DeletesAndShowsTheNeighbour)
+{
+    const struct {
+        int position;
+        QStringList after;
+        QString shown;
+    } cases[] = {
+        {0, {"б", "в"}, "б"},
+        {2, {"а", "б"}, "б"},
+        {1, {"а", "в"}, "в"},
+    };
+    for (const auto &c : cases) {
+        put(6, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+        const QString path = OtdelFilePath(dir.path(), 6);
+        cursor.open(path);
+        cursor.setPosition(c.position);
+        QString error;
+        ASSERT_TRUE(cursor.DeletePodotdel(&error));
+        EXPECT_EQ(namesIn(path), c.after);
+        EXPECT_EQ(shownName(), QStringLiteral("6/") + c.shown);
+        cursor.close();
+    }
+}
+
+TEST_F(OtdelCursorTest, NextFreeNameStepsOverLettersThatNameNothing)
+{
+    const struct {
+        QStringList names;
+        QString next;
+    } cases[] = {
+        {{}, "а"}, {{"и"}, "к"}, {{"щ"}, "ю"}, {{"3"}, "4"}, {{"а", "я"}, "а1"},
+    };
+    for (const auto &c : cases) {
+        put(8, c.names);
+        cursor.open(OtdelFilePath(dir.path(), 8));
+        EXPECT_EQ(cursor.NextFreePodotdelName(), c.next) << c.names.join(',').toStdString();
+        cursor.close();
+    }
+    QList<TPodotdelRec> last{rec(8, QString())};
+    last[0].POD = kPodotdelNameCount - 1;
+    writeOtdelRecords(OtdelFilePath(dir.path(), 8), last);
+    cursor.open(OtdelFilePath(dir.path(), 8));
+    EXPECT_EQ(cursor.NextFreePodotdelName(), QString());
+}
+
+TEST_F(OtdelCursorTest, TheViewingConfigurationCreatesAndWritesNothing)
+{
+    cursor.setWritable(false);
+    EXPECT_EQ(cursor.open(cursor.FindFirstOtdelFile()), OtdelCursor::Opened::Empty);
+    EXPECT_EQ(cursor.CurrentOtdel, 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_EQ(cursor.MovePodotdel(OtdelCursor::Next), OtdelCursor::Moved::Empty);
+    QString error;
+    EXPECT_FALSE(cursor.UpdatePodotdel(rec(1, QStringLiteral("а")), &error));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+    cursor.setWritable(true);
+    EXPECT_EQ(cursor.open(OtdelFilePath(dir.path(), 45)), OtdelCursor::Opened::Empty);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("1/45.yrd"))));
+}
