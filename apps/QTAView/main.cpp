@@ -69,6 +69,10 @@ int main(int argc, char *argv[])
     setProgressSink(progress.get());
     setMessageLog(log.get());
     forms.frmEdit = edit.get();
+    forms.setEditCurrentOtdel = [form = edit.get()](int n) { form->CurrentOtdel = quint16(n); };
+    forms.openEditImotiTable = [form = edit.get()](const QString &path) { return form->OpenImotiTable(path); };
+    forms.openEditPodotdTable = [form = edit.get()](const QString &path) { return form->OpenPodotdTable(path); };
+    forms.closeEditTables = [form = edit.get()] { form->CloseProjectTables(); };
     forms.frmOtdeliMap = otdeliMap.get();
     forms.frmPodotdeliMap = podotdeliMap.get();
     forms.frmReportTaxOpis = reportTaxOpis.get();

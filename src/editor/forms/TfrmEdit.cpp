@@ -1,17 +1,263 @@
 #include "editor/forms/TfrmEdit.h"
 
+#include "core/app/AppState.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "core/forms/FormRegistry.h"
+#include "editor/forms/EditStatusBar.h"
+#include "editor/forms/PropertyGrids.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTableView>
+#include <QToolButton>
+
 TfrmEdit *frmEdit = nullptr;
 
-TfrmEdit::TfrmEdit(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+// clang-format off
+// The default order of the site fields and the nomenclature group of each.
+const char *const kFieldOrder[TfrmEdit::kFieldOrderCount][2] = {
+    {"editSYSTOIANIE", "sys"}, {"editSTROEJ", "stru"},  {"editSKLOP", "-"},      {"editNADM_VIS", "-"},
+    {"editIZLOJENIE", "iz"},   {"editNAKLON", "-"},     {"editRELEF", "cr"},     {"editPOCHVA", "pt"},
+    {"editOSN_SKALA", "os"},   {"editOBLAST", "go"},    {"editMESTO", "tm"},     {"editKAMEN", "kam"},
+    {"editDRV1", "dv"},        {"editBOGAT", "ocb"},    {"editVLAGA", "vlg"},    {"editPRAVO", "-"},
+    {"editDYLBO", "dlb"},      {"editPLYTN", "pltn"},   {"editMEH_SYS", "ms"},   {"editPODPOIAS", "pp"},
+    {"editNELES", "-"},        {"editSHEMA", "-"},
+};
+// clang-format on
+
+void setColours(QWidget *widget, BgrColor background, BgrColor text)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colorFromBgr(background));
+    palette.setColor(QPalette::Window, colorFromBgr(background));
+    palette.setColor(QPalette::Text, colorFromBgr(text));
+    palette.setColor(QPalette::WindowText, colorFromBgr(text));
+    widget->setPalette(palette);
+}
+
+// A panel's colour is its background only: its controls keep their own text colours.
+void setBackground(QWidget *panel, BgrColor background)
+{
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colorFromBgr(background));
+    panel->setPalette(palette);
+}
+
+} // namespace
+
+TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(build)
 {
     frmEdit = this;
     setObjectName(QStringLiteral("frmEdit"));
     setWindowTitle(QStringLiteral("Въвеждане на данни"));
-    resize(480, 320);
+    // Single fixed border with the system menu only; stays above the other windows.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Metric-compatible with the fonts the form was drawn in.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(8);
+    setFont(font);
+
+    buildLayout();
+    createCompositionGrids();
+    buildPropertyGrids();
+    buildNavigationPanel();
+    buildMenus();
+    buildStatusBar();
+    indexFields();
+    FormCreate();
+
+    // The client area is 1042 x 636 under the menu bar: the panels and the status bar.
+    centralWidget()->setFixedSize(1042, 617);
+    adjustSize();
+    setFixedSize(size());
+    // The form sees the keys before the focused control.
+    qApp->installEventFilter(this);
 }
 
 TfrmEdit::~TfrmEdit()
 {
+    qApp->removeEventFilter(this);
     if (frmEdit == this)
         frmEdit = nullptr;
+}
+
+void TfrmEdit::indexFields()
+{
+    fields_.clear();
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        if (edit->objectName().startsWith(QLatin1String("edit")) || edit->objectName().startsWith(QLatin1String("edin")) ||
+            edit->objectName().startsWith(QLatin1String("EditNotesRow")))
+            fields_.insert(edit->objectName(), edit);
+    }
+}
+
+QLineEdit *TfrmEdit::field(const QString &name) const
+{
+    return fields_.value(name);
+}
+
+void TfrmEdit::fillFieldOrder()
+{
+    for (int i = 0; i < kFieldOrderCount; ++i)
+        FieldOrder[i] = {QString::fromUtf8(kFieldOrder[i][0]), QString::fromUtf8(kFieldOrder[i][1])};
+}
+
+void TfrmEdit::FormCreate()
+{
+    setUpdatesEnabled(false);
+    InitNavigationPanel();
+    // The edits were made flat, in size 12 and out of the tab order when they were built;
+    // the assortment field alone is reached by Tab.
+    if (QLineEdit *sort = field(QStringLiteral("editSORT")))
+        sort->setFocusPolicy(Qt::StrongFocus);
+    for (int row = 1; row <= 4; ++row) {
+        if (QLineEdit *notes = field(QStringLiteral("EditNotesRow%1").arg(row))) {
+            QFont font = notes->font();
+            font.setPointSize(10);
+            notes->setFont(font);
+        }
+    }
+    PanelNotesEdit->move(1, 1);
+    setUpdatesEnabled(true);
+    fillFieldOrder();
+    DataModified = false;
+}
+
+void TfrmEdit::applyFormColours()
+{
+    for (QFrame *panel : {PanelLeft, PanelSS, PanelBS, PanelSech, PanelHelp, PanelNames, PanelZALES, PanelImoti})
+        setBackground(panel, PanelColor);
+    if (auto *names = findChild<QWidget *>(QStringLiteral("NamesGrid")))
+        setColours(names, PanelColor, LabelTextColor);
+    for (QTableView *grid : {propertyGrids_->ImotiGrid, propertyGrids_->PodotdGrid})
+        setColours(grid, FieldColor, FieldTextColor);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (controlTag(label) == 0)
+            setColours(label, PanelColor, LabelTextColor);
+    }
+    for (QLineEdit *edit : std::as_const(fields_)) {
+        QWidget *parent = edit->parentWidget();
+        if (parent == PanelLeft || parent == PanelSech || parent == PanelZALES)
+            setColours(edit, FieldColor, FieldTextColor);
+    }
+}
+
+void TfrmEdit::FormShow()
+{
+    EditorBgColors = BgColors;
+    EditorTextColors = TextColors;
+    applyFormColours();
+    if (appState().ReadOnlyMode)
+        propertyGrids_->setReadOnly(true);
+
+    CurrentGtu = 1;
+    setWindowTitle(QStringLiteral("Въвеждане на данни - ") + appState().ProjectTitle + QLatin1Char(' ') +
+                   appState().ProjectYear);
+    OpenOtdelFile(FindFirstOtdelFile());
+
+    TableNames.close();
+    if (!TableNames.open(QDir(appState().ExeDir).filePath(QStringLiteral("names.dbf")), DbfTable::Mode::ReadOnly)) {
+        showMessage(QStringLiteral("Неможе да бъде заредена основната номенклатура!"));
+        // The program ends when control returns to its event loop; the rest still runs.
+        QCoreApplication::exit(1);
+    }
+
+    if (ZapasBonitetStandard >= 0 && ZapasBonitetStandard < int(ZapasBonitetTexts.size()))
+        setStatusPanelText(3, ZapasBonitetTexts[ZapasBonitetStandard]);
+    btnKlupSort->setVisible(ShowKlupSortButton == 1);
+    LabelVbroiki->hide();
+    QPalette orange = LabelVbroiki->palette();
+    orange.setColor(QPalette::WindowText, QColor(255, 140, 0));
+    LabelVbroiki->setPalette(orange);
+    Menu_ZapasPolzvKloni->setChecked(ShowKloni == 1);
+    btnSpitAreaDvAll->setVisible(ShowSplitAreaButton == 1);
+}
+
+void TfrmEdit::FormClose()
+{
+    TableNames.close();
+    CloseOtdelFile();
+    CurrentOtdel = 0;
+    for (QWidget *list : {formRegistry().frmOtdeliMap, formRegistry().frmPodotdeliMap}) {
+        if (list && controlTag(list) > 0)
+            list->close();
+    }
+    DataModified = false;
+}
+
+void TfrmEdit::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    FormShow();
+}
+
+void TfrmEdit::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmEdit::N4Click()
+{
+    close();
+}
+
+void TfrmEdit::buildPropertyGrids()
+{
+    propertyGrids_ = new PropertyGrids(
+        PanelImoti, [this] { return field(QStringLiteral("editOTD"))->text(); },
+        [this] { return field(QStringLiteral("editPOD"))->text(); }, this);
+    LabelImoti = propertyGrids_->LabelImoti;
+    connect(propertyGrids_, &PropertyGrids::postFailed, this,
+            [this](const QString &message) { ShowStatusMessage(message, 1); });
+}
+
+bool TfrmEdit::OpenImotiTable(const QString &path)
+{
+    return propertyGrids_->openImoti(path);
+}
+
+bool TfrmEdit::OpenPodotdTable(const QString &path)
+{
+    return propertyGrids_->openPodotd(path);
+}
+
+void TfrmEdit::CloseProjectTables()
+{
+    TableNames.close();
+    propertyGrids_->close();
+}
+
+void TfrmEdit::FilterImotiPodotd(quint16 otd, const QString &name)
+{
+    propertyGrids_->filter(otd, name);
+}
+
+void TfrmEdit::setPropertyGridsEnabled(bool enabled)
+{
+    propertyGrids_->setEnabled(enabled);
+}
+
+bool TfrmEdit::postPropertyGrids()
+{
+    return propertyGrids_->post();
 }

@@ -1,13 +1,233 @@
 #pragma once
 
-#include <QMainWindow>
+#include "core/app/Options.h"
+#include "core/record/CompartmentFile.h"
+#include "core/record/SubcompartmentRecord.h"
+#include "platform/DbfTable.h"
 
-// The description form: the window with its caption, in its place among the forms created at start.
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class EditStatusBar;
+class PropertyGrids;
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QFrame;
+class QKeyEvent;
+class QPainter;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+
+// The description form: one subcompartment's taxation description, shown and (in the
+// editing configuration) entered. The form is split by feature over several sources:
+// the layout table, the menus, the keys and navigation panel, the status bar, the
+// composition grids, the property grids and the print and export commands.
 class TfrmEdit : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmEdit(QWidget *parent = nullptr);
+    // The old single-file viewer build: fewer form keys, no save question, and a status
+    // bar with three message kinds and the modified mark in panel 3.
+    enum class Build { QTAView, yrdViewer };
+
+    explicit TfrmEdit(QWidget *parent = nullptr, Build build = Build::QTAView);
     ~TfrmEdit() override;
+
+    Build build() const { return build_; }
+
+    // An edit of the form by its name; null when there is none.
+    QLineEdit *field(const QString &name) const;
+
+    // Creating, showing and closing.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    // The form's keys, seen before the focused control; the key still reaches it.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // Status bar.
+    void ShowStatusMessage(const QString &text, int kind);
+    void ClearStatusMessage();
+    QString statusPanelText(int panel) const;
+    void setStatusPanelText(int panel, const QString &text);
+    // Repaints the modified mark after DataModified or RecordShown changed.
+    void refreshModifiedMark();
+    // Paints the message panel and the modified mark.
+    void StatusBar1DrawPanel(QPainter &painter, int panel, const QRect &rect);
+
+    // Navigation panel.
+    void InitNavigationPanel();
+    void ShowNavigationPanel();
+    void HideNavigationPanel();
+    void SetAllMenusEnabled(bool enabled);
+    void MemoShorkeysKeyPress(const QString &key);
+
+    // Property and old-subcompartment grids over the project's tables.
+    bool OpenImotiTable(const QString &path);
+    bool OpenPodotdTable(const QString &path);
+    void CloseProjectTables();
+    void FilterImotiPodotd(quint16 otd, const QString &name);
+    // Grids usable for a shown record, unusable for a new subcompartment until saved.
+    void setPropertyGridsEnabled(bool enabled);
+    // The full saves post pending grid edits with the description; false when a row
+    // stays unposted.
+    bool postPropertyGrids();
+    PropertyGrids *propertyGrids() const { return propertyGrids_; }
+
+    // Menu commands of the form.
+    void N21Click();  // print
+    void N12Click();  // print after the printer dialog
+    void N36Click();  // preview
+    void N13Click();  // printer dialog only
+    void RTF1Click(); // export
+    void N16Click();  // data file information
+    void N4Click();   // exit
+    void N29Click();  // help
+    void ServizInfo1Click();
+    // The export after its dialog: the chosen name and the filter's number (1 PDF,
+    // 2 RTF, 3 WMF). Answers the name written, or empty when nothing was written.
+    QString ExportDescription(const QString &chosenName, int filterIndex);
+    // The file name the export dialog proposes for the shown record.
+    QString proposedExportName() const;
+
+    // Routines of the file side of the form (compartment files and moves).
+    static constexpr int kMoveFirst = 0;
+    static constexpr int kMoveLast = 1;
+    static constexpr int kMoveNext = 2;
+    static constexpr int kMovePrevious = 3;
+    QString FindFirstOtdelFile();
+    QString FindNextOtdelFile();
+    QString FindPrevOtdelFile();
+    void OpenOtdelFile(const QString &path);
+    void CloseOtdelFile();
+    void MovePodotdel(int direction);
+    qint64 SumOtdelArea();
+    void ShowPodotdel();
+    void NewPodotdel();
+    // The record's fields into the controls.
+    void RecordToForm();
+    // Answers true when the user chose to save.
+    bool AskSaveChanges();
+    void Menu_SaveClick();
+    void Menu_MoveToPrevMarkedPodotdelClick();
+    void Menu_MoveToNextMarkedPodotdelClick();
+
+    // Editor state.
+    OtdelFile CurrentOtdelFile;
+    // The program's main nomenclature, open while the form is shown.
+    DbfTable TableNames;
+    quint16 CurrentOtdel = 0;
+    bool IsNewPodotdel = false;
+    TPodotdelRec CurrentPodotdel{};
+    QString CurrentOtdelPath;
+    quint16 FirstOtdel = 1;
+    int CurrentRecordIndex = 0; // position of the shown record in the open file
+    int CurrentRecordCount = 0;
+    quint8 CurrentGtu = 1;
+    bool GtuChanged = false;
+    bool DataModified = false;
+    bool NotesModified = false;
+    bool RecordShown = false;
+    StoreyColors EditorBgColors{};
+    StoreyColors EditorTextColors{};
+    // The text each site field, erosion field and the afforestation scheme showed with
+    // the record, keyed by the control (tags repeat across fields).
+    QHash<const QLineEdit *, QString> ShownFieldTexts;
+
+    // The default order of the site fields and the nomenclature group of each.
+    struct FieldOrderEntry {
+        QString edit;
+        QString group;
+    };
+    static constexpr int kFieldOrderCount = 22;
+    std::array<FieldOrderEntry, kFieldOrderCount> FieldOrder;
+
+    // Controls other features reach directly.
+    QFrame *PanelAll = nullptr;
+    QFrame *PanelLeft = nullptr;
+    QFrame *PanelRight = nullptr;
+    QFrame *PanelSS = nullptr;
+    QFrame *PanelHolder = nullptr;
+    QFrame *PanelBS = nullptr;
+    QFrame *PanelR = nullptr;
+    QFrame *PanelSech = nullptr;
+    QFrame *PanelHelp = nullptr;
+    QFrame *PanelNames = nullptr;
+    QFrame *PanelNotesEdit = nullptr;
+    QFrame *PanelZALES = nullptr;
+    QFrame *PanelImoti = nullptr;
+    QFrame *PanelNavigation = nullptr;
+    QPlainTextEdit *MemoShorkeys = nullptr;
+    EditStatusBar *StatusBar1 = nullptr;
+    QLabel *LabelImoti = nullptr;
+    QLabel *LabelVbroiki = nullptr;
+    QLabel *LabelNamesTitle = nullptr;
+    QToolButton *btnKlupSort = nullptr;
+    QToolButton *btnSpitAreaDvAll = nullptr;
+    QToolButton *btnCopySsToBs = nullptr;
+    QToolButton *btnNotes = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
+
+    QMenu *ppmRowsSS = nullptr;
+    QAction *Menu_NewPodotd = nullptr;
+    QAction *Menu_Save = nullptr;
+    QAction *N21 = nullptr;
+    QAction *N12 = nullptr;
+    QAction *N36 = nullptr;
+    QAction *N13 = nullptr;
+    QAction *N16 = nullptr;
+    QAction *RTF1 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *NPOLZ1 = nullptr;
+    QAction *NPOLZ2 = nullptr;
+    QAction *NPOLZ3 = nullptr;
+    QAction *Menu_PolzvManualKlup = nullptr;
+    QAction *Menu_ZapasPolzvKloni = nullptr;
+    QAction *N29 = nullptr;
+    QAction *ServizInfo1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Built from the layout table.
+    void buildLayout();
+    // The two composition grids: kept in one place so the grid class can take over.
+    void createCompositionGrids();
+    void buildMenus();
+    void buildStatusBar();
+    void buildNavigationPanel();
+    void buildPropertyGrids();
+    void applyFormColours();
+    void fillFieldOrder();
+    void indexFields();
+    int modifiedMarkPanel() const;
+    void focusField(const QString &name);
+    // F4 / F5 and their menu items: ask to save, then the previous or next compartment.
+    void moveToOtherOtdel(bool next);
+    void openOtherOtdel(bool next);
+    void askThenMove(int direction);
+    // Space in the navigation panel.
+    void saveFromNavigationPanel();
+    enum class Calculation { BonitetTabular, ZapasTabular };
+    void runCalculation(Calculation calculation);
+    void reportPrintingUnavailable(const QString &caption);
+    bool isPropagationOfPreviewedKey(const QWidget *receiver, const QKeyEvent *key) const;
+
+    Build build_;
+    QHash<QString, QLineEdit *> fields_;
+    PropertyGrids *propertyGrids_ = nullptr;
+    const QKeyEvent *previewedKey_ = nullptr;
+    QPointer<QWidget> previewedReceiver_;
 };
 
 extern TfrmEdit *frmEdit;

@@ -1,0 +1,114 @@
+#include "editor/SubcompartmentRowsModel.h"
+
+SubcompartmentRowsModel::SubcompartmentRowsModel(SubcompartmentRows &rows, QStringList fields, Stamp stamp,
+                                                 QObject *parent)
+    : QAbstractTableModel(parent), rows_(rows), fields_(std::move(fields)), stamp_(std::move(stamp))
+{
+}
+
+void SubcompartmentRowsModel::setReadOnly(bool readOnly)
+{
+    if (readOnly_ == readOnly)
+        return;
+    beginResetModel();
+    readOnly_ = readOnly;
+    editedRow_ = -1;
+    endResetModel();
+}
+
+void SubcompartmentRowsModel::reload()
+{
+    beginResetModel();
+    editedRow_ = -1;
+    edited_ = DbfRow();
+    lastError_.clear();
+    endResetModel();
+}
+
+int SubcompartmentRowsModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    const bool newLine = !readOnly_ && rows_.isOpen();
+    return rows_.count() + (newLine ? 1 : 0);
+}
+
+int SubcompartmentRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(fields_.size());
+}
+
+DbfRow SubcompartmentRowsModel::shownRow(int row) const
+{
+    if (row == editedRow_)
+        return edited_;
+    if (row < rows_.count())
+        return rows_.table().row(rows_.records().at(row));
+    return DbfRow();
+}
+
+QVariant SubcompartmentRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const DbfRow row = shownRow(index.row());
+    if (!row.isValid())
+        return QString();
+    return row.text(fields_.at(index.column()));
+}
+
+Qt::ItemFlags SubcompartmentRowsModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!readOnly_ && rows_.isOpen() && !rows_.table().isReadOnly())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool SubcompartmentRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (editedRow_ != index.row()) {
+        // Moving to another row posts the one left first, as the grid always did.
+        if (editedRow_ >= 0 && !post())
+            return false;
+        editedRow_ = index.row();
+        const auto [otdText, name] = stamp_();
+        Q_UNUSED(name);
+        edited_ = index.row() < rows_.count() ? rows_.table().row(rows_.records().at(index.row()))
+                                              : rows_.newRow(otdText);
+    }
+    if (!edited_.setText(fields_.at(index.column()), value.toString().trimmed()))
+        return false;
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+bool SubcompartmentRowsModel::post()
+{
+    if (editedRow_ < 0)
+        return true;
+    const int record = editedRow_ < rows_.count() ? rows_.records().at(editedRow_) : -1;
+    const auto [otdText, name] = stamp_();
+    const SubcompartmentRows::PostResult result = rows_.post(record, edited_, otdText, name);
+    if (!result.posted) {
+        lastError_ = result.message;
+        return false;
+    }
+    reload();
+    Q_EMIT rowsChanged();
+    return true;
+}
+
+bool SubcompartmentRowsModel::removeShownRow(int row)
+{
+    if (row < 0 || row >= rows_.count())
+        return false;
+    const int record = rows_.records().at(row);
+    if (!rows_.remove(record))
+        return false;
+    reload();
+    Q_EMIT rowsChanged();
+    return true;
+}

@@ -1,0 +1,64 @@
+#include "editor/forms/EditStatusBar.h"
+
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+EditStatusBar::EditStatusBar(QList<int> widths, QWidget *parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+    setFixedHeight(19);
+    for (int width : widths)
+        panels_.append(Panel{width, false, QString()});
+}
+
+QString EditStatusBar::panelText(int panel) const
+{
+    return panel >= 0 && panel < panels_.size() ? panels_[panel].text : QString();
+}
+
+void EditStatusBar::setPanelText(int panel, const QString &text)
+{
+    if (panel < 0 || panel >= panels_.size() || panels_[panel].text == text)
+        return;
+    panels_[panel].text = text;
+    update(panelRect(panel));
+}
+
+QRect EditStatusBar::panelRect(int panel) const
+{
+    int left = 0;
+    for (int i = 0; i < panel && i < panels_.size(); ++i)
+        left += panels_[i].width;
+    // The last panel takes what is left of the bar, wider or narrower than its width.
+    const int width = panel == panels_.size() - 1 ? qMax(0, this->width() - left) : panels_.value(panel).width;
+    return QRect(left, 0, width, height());
+}
+
+void EditStatusBar::setOwnerDrawn(int panel, bool ownerDrawn)
+{
+    if (panel >= 0 && panel < panels_.size())
+        panels_[panel].ownerDrawn = ownerDrawn;
+}
+
+void EditStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    for (int i = 0; i < panels_.size(); ++i) {
+        const QRect area = panelRect(i).adjusted(0, 1, -2, 0);
+        if (panels_[i].ownerDrawn && draw_) {
+            painter.save();
+            draw_(painter, i, area);
+            painter.restore();
+            continue;
+        }
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.rect = area;
+        frame.lineWidth = 1;
+        frame.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, panels_[i].text);
+    }
+}

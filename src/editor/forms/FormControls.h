@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// The edits of the description form all look alike: flat, font size 12, out of the
+// tab order (the form moves the focus itself), with a Tag and an optional length limit.
+inline constexpr int kFormEditHeight = 20;
+// The dynamic property that holds an edit's typing limit (absent: no limit).
+inline constexpr char kMaxLengthProperty[] = "MaxLength";
+QLineEdit *newFormEdit(QWidget *panel, const QString &name, const QRect &place, int tag, int maxLength);

@@ -1,0 +1,407 @@
+// The controls of the description form, built from tables: one row per panel, edit,
+// check box, button or label, with its place in its panel.
+
+#include "editor/forms/TfrmEdit.h"
+
+#include "core/forms/ControlTag.h"
+#include "editor/forms/FormControls.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QValidator>
+
+namespace {
+
+constexpr int kEditHeight = kFormEditHeight;
+constexpr int kLabelHeight = 13;
+
+enum Look : unsigned {
+    Plain = 0,
+    Bold = 1 << 0,
+    ReadOnly = 1 << 1,
+    Hidden = 1 << 2,
+    Disabled = 1 << 3,
+    Silver = 1 << 4,
+    Yellow = 1 << 5,
+    NoBevel = 1 << 6,
+};
+
+struct PanelRow {
+    const char *name;
+    const char *parent; // null: the form's client area
+    int x, y, w, h;
+    unsigned look;
+};
+
+// clang-format off
+// Client area 1042 x 636; the status bar takes the bottom 19 pixels.
+const PanelRow kPanels[] = {
+    {"PanelAll",       nullptr,       0,   0, 1042, 617, NoBevel},
+    {"PanelLeft",      "PanelAll",    0,   0,  328, 617, Plain},
+    {"PanelImoti",     "PanelLeft",   1, 488,  326, 128, NoBevel},
+    {"PanelRight",     "PanelAll",  328,   0,  714, 617, Plain},
+    {"PanelSS",        "PanelRight",  1,   1,  712, 250, Plain},
+    {"PanelHolder",    "PanelRight",  1, 251,  712, 274, NoBevel},
+    {"PanelBS",        "PanelHolder", 0,   0,  250, 274, Plain},
+    {"PanelR",         "PanelHolder", 250, 0,  462, 274, NoBevel},
+    {"PanelSech",      "PanelR",      0,   0,  462,  86, Plain},
+    {"PanelHelp",      "PanelR",      0,  86,  462, 188, Plain},
+    {"PanelNames",     "PanelHelp",   0,   0,  462, 188, Hidden},
+    {"PanelNotesEdit", "PanelHelp",  24,   8,  430, 170, Hidden},
+    {"PanelZALES",     "PanelRight",  1, 525,  712,  91, Plain},
+};
+
+struct EditRow {
+    const char *name;
+    const char *panel;
+    int x, y, w;         // the edit; its label stands above it
+    int tag;
+    int maxLength;       // 0: no limit
+    unsigned look;
+    const char *label;   // caption of the label above, or null
+    const char *labelName; // objectName of that label; null: "Label" + the field's name
+    const char *text;    // text as created
+    const char *hint;
+};
+
+// Rows of the left panel are 33 pixels apart: a label of 13 and an edit of 20.
+const EditRow kEdits[] = {
+    {"editOTD",       "PanelLeft",   4,  15,  56, -1,  4, Bold, "отдел", nullptr, nullptr, nullptr},
+    {"editPOD",       "PanelLeft",  64,  15,  64, -1,  5, Bold, "подотдел", nullptr, nullptr, nullptr},
+    {"editGTU",       "PanelLeft", 132,  15,  36, -1,  2, Bold, "гсу", nullptr, nullptr, nullptr},
+    {"editZEM",       "PanelLeft", 172,  15,  40,  0,  0, Plain, "зем", "LabelZEM", nullptr, nullptr},
+    {"editEKNM",      "PanelLeft", 216,  15, 108,  0,  0, ReadOnly, "екнм", "LabelEKNM", nullptr, nullptr},
+
+    {"editSK",        "PanelLeft",   4,  48,  56,  1,  0, Plain, "ст. клас", nullptr, nullptr, nullptr},
+    {"editArea",      "PanelLeft",  64,  48,  64,  0, 10, Plain, "площ", nullptr, nullptr, nullptr},
+    {"editVG",        "PanelLeft", 132,  48,  80,  2,  0, Plain, "група гори", nullptr, nullptr, nullptr},
+    {"editVGG",       "PanelLeft", 216,  48, 108, 43,  0, Plain, "вид гора", nullptr, nullptr, nullptr},
+
+    {"editVP",        "PanelLeft",   4,  81, 124,  3,  0, Plain, "вид подотд.", nullptr, nullptr, nullptr},
+    {"editZAPAS",     "PanelLeft", 132,  81,  60,  0,  0, ReadOnly, "запас", nullptr, nullptr, nullptr},
+    {"editZAPAS_XA",  "PanelLeft", 196,  81,  56,  0,  0, ReadOnly, "запас/ха", nullptr, nullptr, nullptr},
+    {"editZAPAS_K",   "PanelLeft", 256,  81,  68,  0,  0, ReadOnly, "запас с клони", nullptr, nullptr, nullptr},
+
+    {"editSOB",       "PanelLeft",   4, 114, 124,  5,  0, Plain, "собственост", nullptr, nullptr, nullptr},
+    {"edinFONDOVA",   "PanelLeft", 132, 114, 192,  8,  0, Plain, "територии ", nullptr, nullptr, nullptr},
+
+    {"editNATURA1",   "PanelLeft",   4, 147,  76, 40,  6, Plain, "зона 1 натура", nullptr, nullptr, nullptr},
+    {"editNATURA2",   "PanelLeft",  84, 147,  76, 40,  6, Plain, "зона 2 натура", nullptr, nullptr, nullptr},
+    {"editMESTOOBIT", "PanelLeft", 164, 147, 160, 12,  0, Plain, "местооб", nullptr, nullptr, nullptr},
+
+    {"editPOJAR",     "PanelLeft",   4, 180,  56, 15,  0, Plain, "пожар.кл", "LabelPojar", nullptr, nullptr},
+    {"editSORT",      "PanelLeft",  64, 180,  80, 14,  0, Plain, "сортиментност", nullptr, nullptr, nullptr},
+    {"editPASHA",     "PanelLeft", 148, 180,  60, 39,  0, Plain, "паша", nullptr, nullptr, nullptr},
+
+    // Purposes: two rows of five cells under one label (built below).
+
+    {"editSYSTOIANIE","PanelLeft",   4, 273,  76,  6,  0, Plain, "състояние", nullptr, nullptr, nullptr},
+    {"editSTROEJ",    "PanelLeft",  84, 273,  76,  9,  0, Plain, "строеж", nullptr, nullptr, nullptr},
+
+    {"editNADM_VIS",  "PanelLeft",   4, 306,  76,  0,  4, Plain, "надм. височина", nullptr, nullptr, nullptr},
+    {"editIZLOJENIE", "PanelLeft",  84, 306,  76, 16,  0, Plain, "изложение", nullptr, nullptr, nullptr},
+    {"editNAKLON",    "PanelLeft", 164, 306,  76,  0,  2, Plain, "наклон", nullptr, nullptr, nullptr},
+    {"editRELEF",     "PanelLeft", 244, 306,  80, 19,  0, Plain, "релеф", nullptr, nullptr, nullptr},
+
+    {"editPOCHVA",    "PanelLeft",   4, 339,  76, 21,  0, Plain, "почва", nullptr, nullptr, nullptr},
+    {"editOSN_SKALA", "PanelLeft",  84, 339,  76, 23,  0, Plain, "осн. скала", nullptr, nullptr, nullptr},
+    {"editOBLAST",    "PanelLeft", 164, 339,  76,  7,  0, Plain, "подобласт", nullptr, nullptr, nullptr},
+    {"editMESTO",     "PanelLeft", 244, 339,  80, 10,  0, Plain, "месторастене", nullptr, nullptr, nullptr},
+
+    {"editBOGAT",     "PanelLeft",   4, 372,  76, 11,  0, Plain, "богатство", nullptr, nullptr, nullptr},
+    {"editVLAGA",     "PanelLeft",  84, 372,  76, 13,  0, Plain, "влага", nullptr, nullptr, nullptr},
+    {"editPRAVO",     "PanelLeft", 164, 372,  76,  0,  0, Plain, "правостъбл", nullptr, nullptr, nullptr},
+    {"editDYLBO",     "PanelLeft", 244, 372,  80, 17,  0, Plain, "дълбочина", nullptr, nullptr, nullptr},
+
+    {"editPLYTN",     "PanelLeft",   4, 405,  76, 18,  0, Plain, "плътност", nullptr, nullptr, nullptr},
+    {"editKAMEN",     "PanelLeft",  84, 405,  76, 20,  0, Plain, "каменливост", nullptr, nullptr, nullptr},
+    {"editMEH_SYS",   "PanelLeft", 164, 405,  76, 22,  0, Plain, "мех. състав", nullptr, nullptr, nullptr},
+    {"editPODPOIAS",  "PanelLeft", 244, 405,  80, 24,  0, Plain, "подпояс", nullptr, nullptr, nullptr},
+
+    {"editNELES",     "PanelLeft",   4, 438,  76,  0,  3, Plain, "лесонепригодност", nullptr, nullptr, nullptr},
+    {"editSHEMA",     "PanelLeft",  96, 438,  64,  0,  8, Plain, "схема", nullptr, nullptr, nullptr},
+    {"editEROZ_ST",   "PanelLeft", 164, 438,  76, 38,  0, Silver, "ерозия степен", nullptr, nullptr, nullptr},
+
+    {"editEROZTIP1",  "PanelLeft",   4, 471,  76, 27,  0, Silver, "ерозия вид %", nullptr, nullptr, nullptr},
+    {"editEROZVAL1",  "PanelLeft",  84, 471,  40, 39,  3, Silver, nullptr, nullptr, "100%", nullptr},
+    {"editEROZTIP2",  "PanelLeft", 164, 471,  76, 27,  0, Silver, "ерозия ровина m", nullptr, nullptr, nullptr},
+    {"editEROZVAL2",  "PanelLeft", 244, 471,  48, 40,  4, Silver, nullptr, nullptr, "100m", nullptr},
+
+    // Under the current composition.
+    {"editMASOVA_PYLNOTA", "PanelSS", 156, 227, 40, 0, 4, Plain, nullptr, nullptr, nullptr, "масова пълнота"},
+    {"editV1br",      "PanelSS",   300, 227, 48,  0,  5, Hidden | Yellow, nullptr, nullptr, nullptr,
+     "Въведете бройки дървета за изчисляване на запаса"},
+
+    // Cuts.
+    {"editSECHG",     "PanelSech", 48,  60, 40, 35,  2, Plain, "година", nullptr, nullptr, nullptr},
+    {"editSECHN",     "PanelSech", 96,  60, 40, 42,  2, Plain, "насока", nullptr, nullptr, nullptr},
+    {"editSECHN2",    "PanelSech", 140, 60, 40, 42,  2, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editSECHN_PRC", "PanelSech", 188, 60, 44, 35,  3, ReadOnly, nullptr, nullptr, nullptr, nullptr},
+
+    // Afforestation and the remaining fields.
+    {"editZALES_GODINA", "PanelZALES",   4, 17, 40,  0,  2, Plain, "година", nullptr, nullptr, nullptr},
+    {"editNASOKA",       "PanelZALES",  48, 17, 56, 31,  5, Plain, "насока", nullptr, nullptr, nullptr},
+    {"editPP1",          "PanelZALES", 108, 17, 72, 32,  8, Plain, "почвоподг.", nullptr, nullptr, nullptr},
+    {"editPP2",          "PanelZALES", 182, 17, 72, 32,  8, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editPP_AREA1",     "PanelZALES", 258, 17, 56,  0,  6, Plain, "площ", nullptr, nullptr, nullptr},
+    {"editPP_AREA2",     "PanelZALES", 316, 17, 56,  0,  6, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editSMESVANE",     "PanelZALES", 376, 17, 64, 34,  6, Plain, "смесване", nullptr, nullptr, nullptr},
+    {"editSHEMA_ZALES",  "PanelZALES", 444, 17, 76,  0,  8, Plain, "схема", "LabelSHEMA_ZALES", nullptr, nullptr},
+    {"editSL",           "PanelZALES", 524, 17, 44,  0,  3, Plain, "ст.лист", nullptr, nullptr, "номер на стопански лист"},
+    {"editSKLOP",        "PanelZALES", 572, 17, 44,  0,  2, Plain, "склопеност", nullptr, nullptr, nullptr},
+
+    {"editZM",           "PanelZALES",   4, 63, 100, 41, 10, Plain, "защ.мест/пр.забел", nullptr, nullptr,
+     "защитена местност / природна забележителност"},
+    {"editZM2",          "PanelZALES", 106, 63, 100, 41, 10, Plain, nullptr, nullptr, nullptr,
+     "защитена местност / природна забележителност"},
+    {"editAGEMIN",       "PanelZALES", 212, 63, 40,  0,  3, Plain, "неравн. възраст", nullptr, nullptr, nullptr},
+    {"editAGEMAX",       "PanelZALES", 254, 63, 40,  0,  3, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editPYLMIN",       "PanelZALES", 300, 63, 40,  0,  2, Plain, "неравн. пълнота", nullptr, nullptr, nullptr},
+    {"editPYLMAX",       "PanelZALES", 342, 63, 40,  0,  2, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editHMIN",         "PanelZALES", 388, 63, 40,  0,  2, Plain, "неравн.височина", nullptr, nullptr, nullptr},
+    {"editHMAX",         "PanelZALES", 430, 63, 40,  0,  2, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editDMIN",         "PanelZALES", 476, 63, 40,  0,  3, Plain, "неравн.диаметър", nullptr, nullptr, nullptr},
+    {"editDMAX",         "PanelZALES", 518, 63, 40,  0,  3, Plain, nullptr, nullptr, nullptr, nullptr},
+
+    // The notes panel (shown by the notes button).
+    {"EditNotesRow1", "PanelNotesEdit", 4,  36, 420,  1, 254, Plain, "допълнителна информация", nullptr, nullptr, nullptr},
+    {"EditNotesRow2", "PanelNotesEdit", 4,  60, 420,  1, 254, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"EditNotesRow3", "PanelNotesEdit", 4,  84, 420,  1, 254, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"EditNotesRow4", "PanelNotesEdit", 4, 108, 420,  1, 254, Plain, nullptr, nullptr, nullptr, nullptr},
+};
+
+// Numbered cells outside the composition grids: prefix + 1..count, laid out in rows
+// of perRow cells.
+struct CellRun {
+    const char *prefix;
+    int count;
+    const char *panel;
+    int x, y, w, dx, perRow, dy;
+    int tag;
+    int maxLength;
+};
+
+const CellRun kCellRuns[] = {
+    {"editPREDN", 10, "PanelLeft", 4, 214, 60, 64, 5, 21, 4, 0},
+    {"editSECH",   9, "PanelSech", 48, 4, 44, 46, 9, 0, 35, 0},
+    {"editSECHP",  9, "PanelSech", 48, 25, 44, 46, 9, 0, 35, 3},
+};
+
+enum class Kind { Label, Check, Button };
+
+struct ControlRow {
+    Kind kind;
+    const char *name;
+    const char *panel;
+    int x, y, w, h;
+    const char *caption;
+    int tag;
+    unsigned look;
+};
+
+const ControlRow kControls[] = {
+    {Kind::Label,  "LabelPREDN",     "PanelLeft", 4, 201, 120, kLabelHeight, "предназначение", 0, Plain},
+    {Kind::Check,  "chbMark",        "PanelLeft", 216, 182, 16, 16, "", 0, Plain},
+    {Kind::Label,  "LabelMark",      "PanelLeft", 236, 183, 60, kLabelHeight, "маркер", 1, Plain},
+    {Kind::Check,  "chbSTROEJ",      "PanelLeft", 164, 275, 16, 16, "", 0, Plain},
+    {Kind::Label,  "LabelSTROEJ2",   "PanelLeft", 182, 268, 44, 28, "групов\nстроеж", 0, Plain},
+    {Kind::Check,  "chbNovoustoena", "PanelLeft", 232, 275, 16, 16, "", 0, Plain},
+    {Kind::Label,  "LabelNovoustoena","PanelLeft", 250, 268, 60, 28, "ново-\nустроен", 0, Plain},
+    {Kind::Check,  "chbLESFOND",     "PanelLeft", 244, 440, 80, 16, "лесфонд", 0, Plain},
+    {Kind::Button, "btnNotes",       "PanelLeft", 296, 471, 28, 20, "", 0, Plain},
+    {Kind::Label,  "LabelNotes",     "PanelLeft", 260, 458, 64, kLabelHeight, "бележки", 0, Plain},
+
+    {Kind::Check,  "chbPodrast",     "PanelSS", 4, 229, 80, 16, "подраст", 0, Plain},
+    {Kind::Label,  "LabelMasova",    "PanelSS", 100, 230, 54, kLabelHeight, "масова п", 0, Plain},
+    {Kind::Button, "btnKlupSort",    "PanelSS", 204, 227, 92, 20, "Сортиментиране", 0, Plain},
+    {Kind::Label,  "LabelVbroiki",   "PanelSS", 352, 230, 48, kLabelHeight, "бройки", 0, Hidden},
+    {Kind::Label,  "LabelPolzvMode", "PanelSS", 520, 230, 12, kLabelHeight, "х", 1, Plain},
+    {Kind::Button, "btnSpitAreaDvAll","PanelSS", 404, 227, 24, 20, "", 0, Hidden | Disabled},
+
+    {Kind::Button, "btnCopySsToBs",  "PanelBS", 4, 248, 150, 22, "копирай от сег.съст.", 0, Plain},
+
+    {Kind::Label,  "LabelSECH",      "PanelSech", 4, 7, 40, kLabelHeight, "сеч ", 0, Plain},
+    {Kind::Label,  "LabelSECHP",     "PanelSech", 4, 28, 40, kLabelHeight, "сеч %", 0, Plain},
+
+    {Kind::Label,  "LabelNamesTitle","PanelNames", 4, 4, 440, kLabelHeight, "номенклатура:", 1, Bold},
+};
+// clang-format on
+
+class MaxLengthValidator : public QValidator {
+public:
+    MaxLengthValidator(int maxLength, QObject *parent) : QValidator(parent), maxLength_(maxLength) {}
+    State validate(QString &input, int &) const override
+    {
+        return input.size() <= maxLength_ ? Acceptable : Invalid;
+    }
+
+private:
+    int maxLength_;
+};
+
+QString labelName(const EditRow &row)
+{
+    if (row.labelName)
+        return QString::fromUtf8(row.labelName);
+    QString name = QString::fromUtf8(row.name);
+    if (name.startsWith(QLatin1String("edit")))
+        name.remove(0, 4);
+    return QStringLiteral("Label") + name;
+}
+
+void addLabel(QWidget *panel, const QString &name, const QString &caption, const QRect &place, int tag,
+              unsigned look)
+{
+    auto *label = new QLabel(caption, panel);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    // Labels size themselves to their caption, so no caption is clipped.
+    label->resize(qMax(place.width(), label->sizeHint().width()), place.height());
+    setControlTag(label, tag);
+    if (look & Bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    if (look & Hidden)
+        label->hide();
+}
+
+} // namespace
+
+QLineEdit *newFormEdit(QWidget *panel, const QString &name, const QRect &place, int tag, int maxLength)
+{
+    auto *edit = new QLineEdit(panel);
+    edit->setObjectName(name);
+    edit->setGeometry(place);
+    setControlTag(edit, tag);
+    if (maxLength > 0) {
+        // The limit holds for typing only: a shown value may be longer ("100%" in a
+        // field of three characters), as the text set by the form is never cut.
+        edit->setValidator(new MaxLengthValidator(maxLength, edit));
+        edit->setProperty(kMaxLengthProperty, maxLength);
+    }
+    edit->setFrame(false);
+    QFont font = edit->font();
+    font.setPointSize(12);
+    edit->setFont(font);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setTextMargins(1, 0, 1, 0);
+    return edit;
+}
+
+void TfrmEdit::buildLayout()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(1042, 617);
+    setCentralWidget(client);
+
+    for (const PanelRow &row : kPanels) {
+        QWidget *parent = row.parent ? findChild<QFrame *>(QString::fromUtf8(row.parent)) : client;
+        auto *frame = new QFrame(parent);
+        frame->setObjectName(QString::fromUtf8(row.name));
+        frame->setGeometry(row.x, row.y, row.w, row.h);
+        frame->setFrameShape((row.look & NoBevel) ? QFrame::NoFrame : QFrame::Panel);
+        frame->setFrameShadow(QFrame::Raised);
+        frame->setAutoFillBackground(true);
+        if (row.look & Hidden)
+            frame->hide();
+    }
+
+    for (const EditRow &row : kEdits) {
+        QFrame *parent = findChild<QFrame *>(QString::fromUtf8(row.panel));
+        QLineEdit *edit = newFormEdit(parent, QString::fromUtf8(row.name), QRect(row.x, row.y, row.w, kEditHeight),
+                                   row.tag, row.maxLength);
+        if (row.look & Bold) {
+            QFont font = edit->font();
+            font.setBold(true);
+            edit->setFont(font);
+        }
+        edit->setReadOnly(row.look & ReadOnly);
+        if (row.look & Hidden)
+            edit->hide();
+        if (row.look & Disabled)
+            edit->setEnabled(false);
+        if (row.look & (Silver | Yellow)) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, (row.look & Silver) ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::yellow));
+            edit->setPalette(palette);
+        }
+        if (row.text)
+            edit->setText(QString::fromUtf8(row.text));
+        if (row.hint)
+            edit->setToolTip(QString::fromUtf8(row.hint));
+        if (row.label) {
+            addLabel(parent, labelName(row), QString::fromUtf8(row.label),
+                     QRect(row.x, row.y - kLabelHeight, row.w, kLabelHeight), 0, Plain);
+        }
+    }
+
+    for (const CellRun &run : kCellRuns) {
+        QFrame *parent = findChild<QFrame *>(QString::fromUtf8(run.panel));
+        for (int i = 0; i < run.count; ++i) {
+            const int x = run.x + (i % run.perRow) * run.dx;
+            const int y = run.y + (i / run.perRow) * run.dy;
+            newFormEdit(parent, QString::fromUtf8(run.prefix) + QString::number(i + 1), QRect(x, y, run.w, kEditHeight),
+                     run.tag, run.maxLength);
+        }
+    }
+
+    for (const ControlRow &row : kControls) {
+        QFrame *parent = findChild<QFrame *>(QString::fromUtf8(row.panel));
+        const QString name = QString::fromUtf8(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        const QRect place(row.x, row.y, row.w, row.h);
+        QWidget *control = nullptr;
+        switch (row.kind) {
+        case Kind::Label:
+            addLabel(parent, name, caption, place, row.tag, row.look);
+            continue;
+        case Kind::Check: {
+            auto *check = new QCheckBox(caption, parent);
+            check->setFocusPolicy(Qt::ClickFocus);
+            control = check;
+            break;
+        }
+        case Kind::Button: {
+            auto *button = new QToolButton(parent);
+            button->setText(caption);
+            button->setAutoRaise(true);
+            button->setFocusPolicy(Qt::NoFocus);
+            control = button;
+            break;
+        }
+        }
+        control->setObjectName(name);
+        control->setGeometry(place);
+        setControlTag(control, row.tag);
+        if (row.look & Hidden)
+            control->hide();
+        if (row.look & Disabled)
+            control->setEnabled(false);
+    }
+
+    PanelAll = findChild<QFrame *>(QStringLiteral("PanelAll"));
+    PanelLeft = findChild<QFrame *>(QStringLiteral("PanelLeft"));
+    PanelRight = findChild<QFrame *>(QStringLiteral("PanelRight"));
+    PanelSS = findChild<QFrame *>(QStringLiteral("PanelSS"));
+    PanelHolder = findChild<QFrame *>(QStringLiteral("PanelHolder"));
+    PanelBS = findChild<QFrame *>(QStringLiteral("PanelBS"));
+    PanelR = findChild<QFrame *>(QStringLiteral("PanelR"));
+    PanelSech = findChild<QFrame *>(QStringLiteral("PanelSech"));
+    PanelHelp = findChild<QFrame *>(QStringLiteral("PanelHelp"));
+    PanelNames = findChild<QFrame *>(QStringLiteral("PanelNames"));
+    PanelNotesEdit = findChild<QFrame *>(QStringLiteral("PanelNotesEdit"));
+    PanelZALES = findChild<QFrame *>(QStringLiteral("PanelZALES"));
+    PanelImoti = findChild<QFrame *>(QStringLiteral("PanelImoti"));
+    LabelVbroiki = findChild<QLabel *>(QStringLiteral("LabelVbroiki"));
+    LabelNamesTitle = findChild<QLabel *>(QStringLiteral("LabelNamesTitle"));
+    btnKlupSort = findChild<QToolButton *>(QStringLiteral("btnKlupSort"));
+    btnSpitAreaDvAll = findChild<QToolButton *>(QStringLiteral("btnSpitAreaDvAll"));
+    btnCopySsToBs = findChild<QToolButton *>(QStringLiteral("btnCopySsToBs"));
+    btnNotes = findChild<QToolButton *>(QStringLiteral("btnNotes"));
+}

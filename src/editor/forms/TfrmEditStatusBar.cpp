@@ -1,0 +1,94 @@
+// The five-panel status bar of the description form: position, compartment area, the
+// last message coloured by its kind, the stock mode and the modified mark.
+
+#include "editor/forms/TfrmEdit.h"
+
+#include "core/forms/ControlTag.h"
+#include "editor/forms/EditStatusBar.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kMessagePanel = 2;
+
+QColor messageColor(int kind, bool withNewKind)
+{
+    switch (kind) {
+    case 0: return QColor(0, 128, 0);   // stored
+    case 1: return QColor(255, 0, 0);   // error
+    case 2: return QColor(0, 0, 255);   // updated
+    case 3: return withNewKind ? QColor(255, 128, 0) : QColor(); // new subcompartment
+    default: return QColor();
+    }
+}
+
+} // namespace
+
+int TfrmEdit::modifiedMarkPanel() const
+{
+    return build_ == Build::yrdViewer ? 3 : 4;
+}
+
+void TfrmEdit::buildStatusBar()
+{
+    StatusBar1 = new EditStatusBar({155, 172, 495, 200, 50}, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setOwnerDrawn(kMessagePanel, true);
+    StatusBar1->setOwnerDrawn(modifiedMarkPanel(), true);
+    StatusBar1->setDrawPanel([this](QPainter &painter, int panel, const QRect &rect) {
+        StatusBar1DrawPanel(painter, panel, rect);
+    });
+    setStatusBar(StatusBar1);
+}
+
+void TfrmEdit::StatusBar1DrawPanel(QPainter &painter, int panel, const QRect &rect)
+{
+    QFont font = StatusBar1->font();
+    QColor background = StatusBar1->palette().color(QPalette::Window);
+    QColor text = StatusBar1->palette().color(QPalette::WindowText);
+    if (panel == kMessagePanel) {
+        const QColor kind = messageColor(controlTag(StatusBar1), build_ == Build::QTAView);
+        if (kind.isValid()) {
+            font.setBold(true);
+            text = kind;
+        }
+    } else if (panel == modifiedMarkPanel()) {
+        if (DataModified && RecordShown)
+            background = QColor(255, 0, 0);
+        text = Qt::white;
+        font.setBold(true);
+    }
+    painter.fillRect(rect, background);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(rect.adjusted(2, -1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, StatusBar1->panelText(panel));
+}
+
+void TfrmEdit::ShowStatusMessage(const QString &text, int kind)
+{
+    setControlTag(StatusBar1, kind);
+    StatusBar1->setPanelText(kMessagePanel, text);
+    StatusBar1->update();
+}
+
+void TfrmEdit::ClearStatusMessage()
+{
+    StatusBar1->setPanelText(kMessagePanel, QString());
+    StatusBar1->update();
+}
+
+QString TfrmEdit::statusPanelText(int panel) const
+{
+    return StatusBar1->panelText(panel);
+}
+
+void TfrmEdit::setStatusPanelText(int panel, const QString &text)
+{
+    StatusBar1->setPanelText(panel, text);
+}
+
+void TfrmEdit::refreshModifiedMark()
+{
+    StatusBar1->update();
+}

@@ -1,0 +1,389 @@
+// The description form's shell driven through its widgets: layout, keys in both
+// configurations, the navigation panel, the status bar and the export names.
+
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "core/forms/FormRegistry.h"
+#include "core/forms/TfrmMain.h"
+#include "editor/ExportFileName.h"
+#include "editor/forms/EditStatusBar.h"
+#include "editor/forms/FormControls.h"
+#include "editor/forms/TfrmEdit.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TPodotdelRec record(quint16 otd, const char *name, qint32 area)
+{
+    TPodotdelRec r{};
+    r.OTD = otd;
+    r.POD = PodotdelNameToCode(QString::fromUtf8(name));
+    r.GTU = 2;
+    r.AREA = area;
+    return r;
+}
+
+class DescriptionFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(BuildPodotdelNames()); }
+
+    void SetUp() override
+    {
+        recordedMessages().clear();
+        appState() = AppState{};
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        appState().ProjectDir = project.path();
+        appState().ProjectTitle = QStringLiteral("Тестово ДГС");
+        appState().ProjectYear = QStringLiteral("2024");
+        formRegistry() = FormRegistry{};
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        appState() = AppState{};
+    }
+
+    // Compartment 3 with а, б, в (4.5 ha) and compartment 7 with а, б.
+    void writeProject()
+    {
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 3),
+                                      {record(3, "а", 12), record(3, "б", 25), record(3, "в", 8)}));
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {record(7, "а", 30), record(7, "б", 1)}));
+    }
+
+    void showForm(bool viewing)
+    {
+        appState().ReadOnlyMode = viewing;
+        form = std::make_unique<TfrmEdit>();
+        formRegistry().frmEdit = form.get();
+        if (viewing) {
+            TfrmMain main(QStringLiteral(QTA_PROGRAM_DIR), {});
+            main.EditMenuControl(false);
+            main.EditEventControl();
+        }
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void key(int k, QWidget *target = nullptr)
+    {
+        QWidget *receiver = target ? target : (form->focusWidget() ? form->focusWidget() : form.get());
+        QTest::keyClick(receiver, Qt::Key(k));
+    }
+
+    // A typed character, Cyrillic included.
+    void type(QWidget *target, const QString &text)
+    {
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text, Qt::NoModifier);
+    }
+
+    QAction *action(const char *name) { return form->findChild<QAction *>(QString::fromUtf8(name)); }
+    QString position() const { return form->statusPanelText(0); }
+
+    TestDir project;
+    std::unique_ptr<TfrmEdit> form;
+};
+
+TEST_F(DescriptionFormTest, LayoutKeepsTheGivenSizesNamesAndCaptions)
+{
+    writeProject();
+    showForm(false);
+    EXPECT_EQ(form->centralWidget()->height() + form->StatusBar1->height(), 636);
+    EXPECT_EQ(form->centralWidget()->width(), 1042);
+    EXPECT_EQ(form->PanelLeft->width(), 328);
+    EXPECT_EQ(form->PanelNavigation->pos(), QPoint(627, 341));
+    EXPECT_FALSE(form->PanelNavigation->isVisible());
+    EXPECT_FALSE(form->PanelNames->isVisible());
+
+    QLineEdit *otd = form->field(QStringLiteral("editOTD"));
+    EXPECT_EQ(otd->property(kMaxLengthProperty).toInt(), 4);
+    EXPECT_TRUE(otd->font().bold());
+    EXPECT_EQ(controlTag(otd), -1);
+    EXPECT_EQ(controlTag(form->field(QStringLiteral("editVGG"))), 43);
+    EXPECT_EQ(form->field(QStringLiteral("EditNotesRow4"))->property(kMaxLengthProperty).toInt(), 254);
+    EXPECT_TRUE(form->field(QStringLiteral("editSECHN_PRC"))->isReadOnly());
+    EXPECT_FALSE(form->field(QStringLiteral("editBS_Z11"))->isEnabled());
+    EXPECT_TRUE(form->field(QStringLiteral("editVK5"))->isReadOnly());
+    EXPECT_EQ(controlTag(form->field(QStringLiteral("editSECHP9"))), 35);
+    // A limit holds for typing, not for the texts the form shows.
+    EXPECT_EQ(form->field(QStringLiteral("editEROZVAL1"))->text(), QStringLiteral("100%"));
+    otd->clear();
+    QTest::keyClicks(otd, QStringLiteral("12345"));
+    EXPECT_EQ(otd->text(), QStringLiteral("1234"));
+    // Every edit is reached by the form's own order, the assortment field alone by Tab.
+    EXPECT_EQ(form->field(QStringLiteral("editSK"))->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_NE(form->field(QStringLiteral("editSORT"))->focusPolicy() & Qt::TabFocus, 0);
+
+    EXPECT_EQ(form->FieldOrder[12].edit, QStringLiteral("editDRV1"));
+    EXPECT_EQ(form->FieldOrder[12].group, QStringLiteral("dv"));
+    EXPECT_EQ(form->FieldOrder[21].edit, QStringLiteral("editSHEMA"));
+
+    EXPECT_EQ(form->N21->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(action("Menu_Save")->text(), QStringLiteral("Запис    F2"));
+    EXPECT_FALSE(action("Menu_Save")->isVisible());
+    EXPECT_EQ(controlTag(action("Menu_Save")), 1);
+    EXPECT_TRUE(form->Menu_ZapasPolzvKloni->isChecked());
+    EXPECT_EQ(form->statusPanelText(3), QStringLiteral("Запас и бонитет: Стандартен"));
+    EXPECT_EQ(form->StatusBar1->panelRect(2), QRect(327, 0, 495, form->StatusBar1->height()));
+}
+
+TEST_F(DescriptionFormTest, ShowingOpensTheFirstCompartmentWithData)
+{
+    writeProject();
+    showForm(true);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Въвеждане на данни - Тестово ДГС 2024"));
+    EXPECT_EQ(form->CurrentOtdel, 3);
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 1 от 3"));
+    EXPECT_EQ(form->statusPanelText(1), QStringLiteral("отдел площ: 4.5 xa"));
+    EXPECT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("а"));
+}
+
+TEST_F(DescriptionFormTest, ViewingConfigurationKeepsTheMoveKeysAndDropsTheEditingOnes)
+{
+    writeProject();
+    showForm(true);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 2 от 3"));
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form->CurrentOtdel, 7);
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 1 от 2"));
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(form->CurrentOtdel, 3);
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 3 от 3"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(form->CurrentOtdel, 7);
+    // The last compartment with data: F5 reopens it at its first record.
+    key(Qt::Key_PageDown);
+    key(Qt::Key_F5);
+    EXPECT_EQ(form->CurrentOtdel, 7);
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 1 от 2"));
+    key(Qt::Key_F4);
+    EXPECT_EQ(form->CurrentOtdel, 3);
+
+    key(Qt::Key_F3);
+    EXPECT_EQ(form->focusWidget(), form->field(QStringLiteral("editPOD")));
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(form->PanelNavigation->isVisible());
+    key(Qt::Key_F11);
+    key(Qt::Key_F12);
+    EXPECT_TRUE(form->NPOLZ1->isChecked());
+    // The project is only read: nothing was written while paging.
+    EXPECT_FALSE(QFileInfo::exists(OtdelFilePath(project.path(), 1)));
+}
+
+TEST_F(DescriptionFormTest, ViewingConfigurationOfTheMainWindowAppliesToTheForm)
+{
+    writeProject();
+    showForm(true);
+    EXPECT_TRUE(form->N21->isVisible());
+    EXPECT_TRUE(form->N21->isEnabled());
+    for (const char *name : {"N16", "Menu_NewPodotd", "N31", "Menu_Copy_SS", "N15", "NPOLZ2", "ServizInfo1", "N24"}) {
+        EXPECT_FALSE(action(name)->isVisible()) << name;
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(action("Menu_NextPOD_PageDown")->isEnabled());
+    EXPECT_TRUE(form->field(QStringLiteral("editSK"))->isReadOnly());
+    EXPECT_TRUE(form->field(QStringLiteral("editDRV1"))->isReadOnly());
+    EXPECT_FALSE(form->field(QStringLiteral("editOTD"))->isReadOnly());
+    EXPECT_FALSE(form->field(QStringLiteral("editPOD"))->isReadOnly());
+    EXPECT_FALSE(action("Imoti_DeleteRecord")->isEnabled());
+    EXPECT_FALSE(action("Podotd_DeleteRecord")->isEnabled());
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(DescriptionFormTest, EditingConfigurationOpensTheNavigationPanelAndItsKeys)
+{
+    writeProject();
+    showForm(false);
+    form->field(QStringLiteral("editSK"))->setFocus();
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(form->PanelNavigation->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->MemoShorkeys);
+    for (QAction *item : {form->N21, form->N4, action("Menu_NextPOD_PageDown"), action("N24"), action("N1")})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+
+    // A key without a command leaves the panel open.
+    type(form->MemoShorkeys, QStringLiteral("x"));
+    EXPECT_TRUE(form->PanelNavigation->isVisible());
+
+    key(Qt::Key_Escape, form->MemoShorkeys);
+    EXPECT_FALSE(form->PanelNavigation->isVisible());
+    EXPECT_TRUE(form->N21->isEnabled());
+    EXPECT_EQ(form->focusWidget(), form->field(QStringLiteral("editSK")));
+
+    const struct {
+        QString key;
+        const char *field;
+    } focusKeys[] = {
+        {QStringLiteral("6"), "editOTD"},      {QStringLiteral("п"), "editArea"}, {QStringLiteral("b"), "editB1"},
+        {QStringLiteral("б"), "editB1"},        {QStringLiteral("V"), "editV1"},   {QStringLiteral("%"), "editPRC12"},
+        {QStringLiteral("П"), "editPODPOIAS"}, {QStringLiteral("5"), "editEROZ_ST"},
+    };
+    for (const auto &entry : focusKeys) {
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(form->PanelNavigation->isVisible());
+        type(form->MemoShorkeys, entry.key);
+        EXPECT_FALSE(form->PanelNavigation->isVisible()) << entry.field;
+        EXPECT_EQ(form->focusWidget(), form->field(QString::fromUtf8(entry.field))) << entry.field;
+    }
+
+    key(Qt::Key_F11);
+    EXPECT_TRUE(form->NPOLZ2->isChecked());
+    key(Qt::Key_F12);
+    EXPECT_TRUE(form->NPOLZ3->isChecked());
+    form->NPOLZ2->setEnabled(false);
+    form->NPOLZ1->setChecked(true);
+    key(Qt::Key_F11);
+    EXPECT_TRUE(form->NPOLZ1->isChecked());
+}
+
+TEST_F(DescriptionFormTest, LeavingTheNavigationPanelHidesIt)
+{
+    writeProject();
+    showForm(false);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(form->PanelNavigation->isVisible());
+    form->field(QStringLiteral("editVG"))->setFocus();
+    EXPECT_FALSE(form->PanelNavigation->isVisible());
+    EXPECT_TRUE(form->N21->isEnabled());
+}
+
+TEST_F(DescriptionFormTest, F3OnANewSubcompartmentDoesNothing)
+{
+    // An empty project: the form starts a new subcompartment of compartment 1.
+    showForm(true);
+    EXPECT_TRUE(form->IsNewPodotdel);
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 1 от 1"));
+    EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Нов подотдел"));
+    form->field(QStringLiteral("editOTD"))->setFocus();
+    key(Qt::Key_F3);
+    EXPECT_EQ(form->focusWidget(), form->field(QStringLiteral("editOTD")));
+    // The viewer did not create a data file for it.
+    EXPECT_FALSE(QFileInfo::exists(OtdelFilePath(project.path(), 1)));
+}
+
+// The colours painted in a rectangle of the status bar.
+QSet<QRgb> coloursIn(EditStatusBar *bar, const QRect &rect)
+{
+    const QImage image = bar->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    }
+    return colours;
+}
+
+TEST_F(DescriptionFormTest, StatusMessagesTakeTheColourOfTheirKind)
+{
+    writeProject();
+    showForm(false);
+    const QRect message = form->StatusBar1->panelRect(2);
+    const struct {
+        int kind;
+        QRgb colour;
+    } kinds[] = {{0, 0x008000}, {1, 0xFF0000}, {2, 0x0000FF}, {3, 0xFF8000}};
+    for (const auto &entry : kinds) {
+        form->ShowStatusMessage(QStringLiteral("Данните са записани!"), entry.kind);
+        EXPECT_EQ(controlTag(form->StatusBar1), entry.kind);
+        EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Данните са записани!"));
+        EXPECT_TRUE(coloursIn(form->StatusBar1, message).contains(entry.colour)) << entry.kind;
+    }
+    form->ClearStatusMessage();
+    EXPECT_TRUE(form->statusPanelText(2).isEmpty());
+    EXPECT_EQ(controlTag(form->StatusBar1), 3);
+}
+
+TEST_F(DescriptionFormTest, ModifiedMarkIsRedOnlyWhileAShownRecordIsModified)
+{
+    writeProject();
+    showForm(false);
+    const QRect mark = form->StatusBar1->panelRect(4).adjusted(2, 4, -4, -4);
+    ASSERT_FALSE(mark.isEmpty());
+    ASSERT_TRUE(form->RecordShown);
+    EXPECT_FALSE(coloursIn(form->StatusBar1, mark).contains(0xFF0000));
+    form->DataModified = true;
+    form->refreshModifiedMark();
+    EXPECT_TRUE(coloursIn(form->StatusBar1, mark).contains(0xFF0000));
+    form->RecordShown = false;
+    form->refreshModifiedMark();
+    EXPECT_FALSE(coloursIn(form->StatusBar1, mark).contains(0xFF0000));
+}
+
+TEST_F(DescriptionFormTest, PrintCommandsSayTheyAreNotAvailableYet)
+{
+    writeProject();
+    showForm(true);
+    for (QAction *command : {form->N21, form->N12, form->N36, form->N13}) {
+        recordedMessages().clear();
+        command->trigger();
+        ASSERT_EQ(recordedMessages().entries.size(), 1) << command->objectName().toStdString();
+        EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("все още не е наличен")));
+    }
+}
+
+TEST_F(DescriptionFormTest, InformationCommandsNameTheDataFileAndRecordSize)
+{
+    writeProject();
+    showForm(false);
+    form->N16->trigger();
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Файл с данни: ") + QDir::toNativeSeparators(OtdelFilePath(project.path(), 3)));
+    EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Информация"));
+    form->ServizInfo1->trigger();
+    EXPECT_EQ(recordedMessages().entries.last().text, QStringLiteral("Record size: 700"));
+}
+
+TEST(ExportFileName, ProposalKeepsTheCyrillicSubcompartmentName)
+{
+    EXPECT_EQ(ProposedExportName(QStringLiteral("Тестово ДГС 2024"), 12, QStringLiteral("а")),
+              QStringLiteral("Testovo_DGS_2024_podotdel_12_а"));
+}
+
+TEST(ExportFileName, ExtensionIsAppendedUnlessItIsExactlyTheFiltersOwn)
+{
+    const struct {
+        const char *chosen;
+        int filter;
+        const char *written;
+    } cases[] = {
+        {"report.PDF", 1, "report.PDF.pdf"},
+        {"report.pdf", 1, "report.pdf"},
+        {"report", 1, "report.pdf"},
+        {"/tmp/a.b/report.wmf", 3, "/tmp/a.b/report.wmf"},
+        {"report.Wmf", 3, "report.Wmf.wmf"},
+        {"report.pdf", 3, "report.pdf.wmf"},
+        {"report.txt", 2, "report.txt.rtf"},
+        {"report.rtf", 2, "report.rtf"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExportFileName(QString::fromUtf8(c.chosen), c.filter), QString::fromUtf8(c.written)) << c.chosen;
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The property and old-subcompartment grids of the description form: the rows of the
+// shown subcompartment, the stamp and the drop of empty rows on post, delete, and the
+// property count in the grid's title.
+
+#include "core/app/AppState.h"
+#include "core/project/PropertiesTable.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/project/OldSubcompartmentsTable.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/app/UserMessages.h"
+#include "editor/SubcompartmentRows.h"
+#include "editor/forms/PropertyGrids.h"
+#include "editor/forms/TfrmEdit.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PropertyGridsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(BuildPodotdelNames()); }
+
+    void SetUp() override
+    {
+        recordedMessages().clear();
+        ASSERT_TRUE(CreateImotiTable(project.path()));
+        ASSERT_TRUE(CreateOldPodotdTable(project.path()));
+        addImot(12, "а", "1001");
+        addImot(12, "б", "1002");
+        addImot(12, "а", "1003");
+        addImot(13, "а", "1004");
+        CloseImotiTable();
+        CloseOldPodotdTable();
+    }
+
+    void addImot(int otd, const char *name, const char *number)
+    {
+        DbfRow row = imotiTable().newRow();
+        row.setInteger(u"OTD", otd);
+        row.setText(u"POD", QString::fromUtf8(name));
+        row.setText(u"IMOT_ID", QString::fromUtf8(number));
+        ASSERT_GE(imotiTable().append(row), 0);
+    }
+
+    QString imotiPath() const { return project.file(QStringLiteral("imoti.dbf")); }
+    QString podotdPath() const { return project.file(QStringLiteral("podotd.dbf")); }
+
+    TestDir project;
+};
+
+TEST_F(PropertyGridsTest, RowsOfOneSubcompartmentAreFoundByValue)
+{
+    SubcompartmentRows imoti(SubcompartmentRows::Kind::Properties);
+    ASSERT_TRUE(imoti.open(imotiPath()));
+    imoti.filter(12, QStringLiteral("а"));
+    ASSERT_EQ(imoti.count(), 2);
+    EXPECT_EQ(imoti.table().row(imoti.records()[1]).text(u"IMOT_ID"), QStringLiteral("1003"));
+    // A name that would break a filter expression is just a name that matches nothing.
+    imoti.filter(12, QStringLiteral("а' OR POD<>'"));
+    EXPECT_EQ(imoti.count(), 0);
+    EXPECT_EQ(SubcompartmentRows::imotiCaption(2), QStringLiteral("имоти (2)"));
+    EXPECT_EQ(SubcompartmentRows::imotiCaption(0), QStringLiteral("имоти"));
+}
+
+TEST_F(PropertyGridsTest, PostStampsTheSubcompartmentAndDropsRowsWithoutContent)
+{
+    SubcompartmentRows imoti(SubcompartmentRows::Kind::Properties);
+    ASSERT_TRUE(imoti.open(imotiPath()));
+    imoti.filter(12, QStringLiteral("а"));
+
+    DbfRow row = imoti.newRow(QStringLiteral("12"));
+    row.setText(u"IMOT_ID", QStringLiteral("2001"));
+    auto result = imoti.post(-1, row, QStringLiteral("12"), QStringLiteral("а"));
+    ASSERT_TRUE(result.posted);
+    EXPECT_EQ(imoti.count(), 3);
+    EXPECT_EQ(imoti.table().row(result.record).text(u"POD"), QStringLiteral("а"));
+
+    // Erasing the number of a posted row deletes it.
+    DbfRow erased = imoti.table().row(result.record);
+    erased.setText(u"IMOT_ID", QString());
+    result = imoti.post(result.record, erased, QStringLiteral("12"), QStringLiteral("а"));
+    EXPECT_TRUE(result.posted);
+    EXPECT_EQ(result.record, -1);
+    EXPECT_EQ(imoti.count(), 2);
+
+    // A compartment that is not a number leaves the row unposted.
+    DbfRow pending = imoti.newRow(QStringLiteral("1x"));
+    pending.setText(u"IMOT_ID", QStringLiteral("2002"));
+    result = imoti.post(-1, pending, QStringLiteral("1x"), QStringLiteral("а"));
+    EXPECT_FALSE(result.posted);
+    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_EQ(imoti.table().rowCount(), 4);
+}
+
+TEST_F(PropertyGridsTest, OldSubcompartmentRowNeedsANameOrARemark)
+{
+    SubcompartmentRows podotd(SubcompartmentRows::Kind::OldSubcompartments);
+    ASSERT_TRUE(podotd.open(podotdPath()));
+    podotd.filter(12, QStringLiteral("а"));
+
+    DbfRow onlyOtd = podotd.newRow(QStringLiteral("12"));
+    EXPECT_EQ(onlyOtd.integer(u"OTD_OLD"), 12);
+    EXPECT_TRUE(podotd.post(-1, onlyOtd, QStringLiteral("12"), QStringLiteral("а")).posted);
+    EXPECT_EQ(podotd.count(), 0);
+
+    DbfRow remark = podotd.newRow(QStringLiteral("12"));
+    remark.setText(u"ZABELEJKA", QStringLiteral("част"));
+    const auto kept = podotd.post(-1, remark, QStringLiteral("12"), QStringLiteral("а"));
+    EXPECT_GE(kept.record, 0);
+    EXPECT_EQ(podotd.count(), 1);
+
+    EXPECT_TRUE(podotd.remove(kept.record));
+    EXPECT_EQ(podotd.count(), 0);
+    EXPECT_FALSE(podotd.remove(kept.record));
+}
+
+class PropertyGridsFormTest : public PropertyGridsTest {
+protected:
+    void SetUp() override
+    {
+        PropertyGridsTest::SetUp();
+        appState() = AppState{};
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        appState().ProjectDir = project.path();
+        TPodotdelRec a{};
+        a.OTD = 12;
+        a.POD = PodotdelNameToCode(QStringLiteral("а"));
+        TPodotdelRec v = a;
+        v.POD = PodotdelNameToCode(QStringLiteral("в"));
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 12), {a, v}));
+        form = std::make_unique<TfrmEdit>();
+        ASSERT_TRUE(form->OpenImotiTable(imotiPath()));
+        ASSERT_TRUE(form->OpenPodotdTable(podotdPath()));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        appState() = AppState{};
+    }
+
+    std::unique_ptr<TfrmEdit> form;
+};
+
+TEST_F(PropertyGridsFormTest, TitleCountsThePropertiesOfTheShownSubcompartment)
+{
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (2)"));
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("1001"));
+
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти"));
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (2)"));
+
+    // Erasing a number and posting drops the row and lowers the count.
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(1, 0), QString()));
+    ASSERT_TRUE(form->postPropertyGrids());
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (1)"));
+
+    // A new row typed on the grid's blank line is stamped with the shown subcompartment.
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(1, 0), QStringLiteral("3003")));
+    ASSERT_TRUE(form->postPropertyGrids());
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (2)"));
+
+    auto *deleteRow = form->findChild<QAction *>(QStringLiteral("Imoti_DeleteRecord"));
+    deleteRow->trigger();
+    deleteRow->trigger();
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти"));
+    // On an empty grid the delete button does nothing.
+    deleteRow->trigger();
+    EXPECT_EQ(form->propertyGrids()->imoti().table().rowCount(), 2);
+}
+
+TEST_F(PropertyGridsFormTest, NewSubcompartmentDisablesTheGridsUntilARecordIsShown)
+{
+    form->NewPodotdel();
+    EXPECT_FALSE(form->findChild<QTableView *>(QStringLiteral("ImotiGrid"))->isEnabled());
+    EXPECT_FALSE(form->findChild<QTableView *>(QStringLiteral("PodotdGrid"))->isEnabled());
+    form->MovePodotdel(TfrmEdit::kMoveFirst);
+    EXPECT_TRUE(form->findChild<QTableView *>(QStringLiteral("ImotiGrid"))->isEnabled());
+}
+
+} // namespace
