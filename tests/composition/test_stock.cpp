@@ -1,5 +1,6 @@
 #include "composition/GrowingStock.h"
 #include "composition/StandUse.h"
+#include "core/taxation/TaxTables.h"
 
 #include <gtest/gtest.h>
 
@@ -243,4 +244,78 @@ TEST(StandUse, StockCalculationEndsInTheUse)
     CalcZapasManualVxa(stand);
     EXPECT_EQ(stand.totals.polz, 30);
     EXPECT_EQ(SumPolz(stand), 30);
+}
+
+namespace {
+
+// A volume table with one species whose table stock is 350 m3/ha at 25 m.
+class TableModes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VolumeTable = TaxTable({u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"VID_GORI"_s, u"250"_s});
+        VolumeTable.appendRow({u"бк"_s, u"7"_s, u"-"_s, u"1"_s, u"0"_s, u"350"_s});
+        stand.area = 10;
+        stand.useMode = 3;
+        StandRow &row = stand.row(1);
+        row.species = u"бк"_s;
+        row.participation = 6;
+        row.origin = 1;
+        row.density = 7;
+        row.height = 250;
+        row.diameter = 30;
+        StandRow &second = stand.row(2);
+        second.species = u"бк"_s;
+        second.participation = 4;
+        second.diameter = 30; // origin, density and height from row 1
+    }
+    void TearDown() override { VolumeTable.clear(); }
+
+    Stand stand;
+};
+
+} // namespace
+
+TEST_F(TableModes, TabularStockIsTheTableValueAtDensityAndParticipation)
+{
+    CalcZapasTabular(stand);
+    // 350 x 0.6 x 0.7 = 147; 350 x 0.4 x 0.7 = 98.
+    EXPECT_EQ(stand.row(1).vxa, 147);
+    EXPECT_EQ(stand.row(2).vxa, 98);
+    EXPECT_EQ(stand.totals.zapasXa, 245);
+    EXPECT_EQ(stand.totals.zapas, 250); // 1 ha x 245, in steps of 10
+    EXPECT_EQ(stand.row(1).v + stand.row(2).v, 250);
+    EXPECT_EQ(stand.massDensity, kEmpty);
+    EXPECT_EQ(stand.stockMode, 1);
+}
+
+TEST_F(TableModes, MassDensityScalesTheFullDensityStock)
+{
+    stand.massDensity = 85;
+    CalcZapasMassDensity(stand);
+    // 350 x 0.6 x 0.85 = 178.5 -> 179; 350 x 0.4 x 0.85 = 119.
+    EXPECT_EQ(stand.row(1).vxa, 179);
+    EXPECT_EQ(stand.row(2).vxa, 119);
+    EXPECT_EQ(stand.totals.zapas, 300);
+    EXPECT_EQ(stand.stockMode, 2);
+}
+
+TEST_F(TableModes, TypedStockGivesTheMassDensity)
+{
+    stand.row(1).vxa = 210; // the table gives 210 at full density
+    stand.row(2).vxa = 70;  // and 140
+    CalcZapasManualVxa(stand);
+    EXPECT_EQ(stand.massDensity, 80); // 280 / 350
+}
+
+TEST_F(TableModes, ALowerStoreyNeedsEightCentimetres)
+{
+    stand.row(3).species = u"бк"_s;
+    stand.row(3).participation = 10;
+    stand.row(3).diameter = 7;
+    CalcZapasTabular(stand);
+    EXPECT_EQ(stand.row(3).vxa, kEmpty);
+    stand.row(3).diameter = 8;
+    CalcZapasTabular(stand);
+    EXPECT_EQ(stand.row(3).vxa, 245);
 }
