@@ -67,7 +67,7 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(watched);
     if (!edit)
-        return QWidget::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusOut
         && static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
@@ -587,7 +587,7 @@ void CompositionGrid::moveOnFromStock(Column column, int r)
 
 void CompositionGrid::areaMissing()
 {
-    QMessageBox::warning(this, QApplication::applicationName(), u"Не е въведена площ!"_s);
+    QMessageBox::warning(panel_, QApplication::applicationName(), u"Не е въведена площ!"_s);
 }
 
 bool CompositionGrid::stockKeyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key)

@@ -84,8 +84,9 @@ void setText(QLineEdit *edit, const QString &text)
 
 } // namespace
 
-CompositionGrid::CompositionGrid(QWidget *parent)
-    : QWidget(parent)
+CompositionGrid::CompositionGrid(QWidget *panel)
+    : QObject(panel)
+    , panel_(panel)
 {
     setObjectName(u"gridSS"_s);
     buildCells();
@@ -99,56 +100,83 @@ QString CompositionGrid::prefix(Column column)
     return kColumnLayout[column].prefix;
 }
 
+// The panel's own cell of that name, or a new one in the grid's layout.
+QLineEdit *CompositionGrid::takeOrCreate(const QString &name, const QRect &place, int tag,
+                                         int maxLength, bool *created)
+{
+    QLineEdit *edit = panel_->findChild<QLineEdit *>(name);
+    if (created)
+        *created = !edit;
+    if (!edit) {
+        edit = new QLineEdit(panel_);
+        prepareGridCell(edit, name, tag, maxLength);
+        edit->setGeometry(place);
+    }
+    edit->installEventFilter(this);
+    return edit;
+}
+
 void CompositionGrid::buildCells()
 {
+    bool createdAny = false;
     for (const ColumnLayout &layout : kColumnLayout) {
-        auto *title = new QLabel(layout.title, this);
-        title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
-        title->setAlignment(Qt::AlignCenter);
-        titles_[layout.column] = title;
+        bool created = false;
         for (int row = 1; row <= kCompositionRows; ++row) {
-            auto *edit = new QLineEdit(this);
-            prepareGridCell(edit, layout.prefix + QString::number(row), layout.tag, layout.maxLength);
-            edit->setGeometry(layout.left, rowTop(row), layout.width, kCellHeight);
-            edit->installEventFilter(this);
-            cells_[layout.column][size_t(row - 1)] = edit;
+            cells_[layout.column][size_t(row - 1)] = takeOrCreate(
+                layout.prefix + QString::number(row),
+                QRect(layout.left, rowTop(row), layout.width, kCellHeight), layout.tag,
+                layout.maxLength, &created);
+        }
+        createdAny = createdAny || created;
+        if (created) {
+            auto *title = new QLabel(layout.title, panel_);
+            title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
+            title->setAlignment(Qt::AlignCenter);
+            titles_[layout.column] = title;
         }
     }
-    titles_[VK]->setObjectName(u"LabelVK"_s);
-    titles_[PRC]->setObjectName(u"LabelPRC"_s);
-    titles_[POLZ]->setObjectName(u"LabelPOLZ"_s);
-    titles_[POLZK]->setObjectName(u"LabelPOLZVK"_s);
-    for (int row = 1; row <= kCompositionRows; ++row) {
-        auto *label = new QLabel(QString::number(row), this);
-        label->setGeometry(4, rowTop(row), 34, kCellHeight);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The titles that move or hide with the branch columns, the form's own when it has them.
+    const std::pair<Column, QString> named[] = {
+        {VK, u"LabelVK"_s}, {PRC, u"LabelPRC"_s}, {POLZ, u"LabelPOLZ"_s}, {POLZK, u"LabelPOLZVK"_s}};
+    for (const auto &[column, name] : named) {
+        if (QWidget *own = panel_->findChild<QWidget *>(name))
+            titles_[column] = own;
+        else if (titles_[column])
+            titles_[column]->setObjectName(name);
+    }
+    if (createdAny) {
+        for (int row = 1; row <= kCompositionRows; ++row) {
+            auto *label = new QLabel(QString::number(row), panel_);
+            label->setGeometry(4, rowTop(row), 34, kCellHeight);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
     }
     const auto totalCell = [this](const QString &name, Column column, int maxLength) {
-        auto *edit = new QLineEdit(this);
-        prepareGridCell(edit, name, 0, maxLength);
         const ColumnLayout &layout = kColumnLayout[column];
-        edit->setGeometry(layout.left, rowTop(kCompositionRows + 1), layout.width, kCellHeight);
+        QLineEdit *edit = takeOrCreate(
+            name, QRect(layout.left, rowTop(kCompositionRows + 1), layout.width, kCellHeight), 0,
+            maxLength, nullptr);
         edit->setReadOnly(true);
-        edit->installEventFilter(this);
         return edit;
     };
     percent_ = totalCell(u"editPRC12"_s, PRC, 4);
     useTotal_ = totalCell(u"editPOLZ12"_s, POLZ, 0);
     branchUseTotal_ = totalCell(u"editPOLZK12"_s, POLZK, 0);
 
-    auto *massLabel = new QLabel(u"масова п"_s, this);
-    massLabel->setGeometry(42, rowTop(kCompositionRows + 2), 56, kCellHeight);
-    massDensity_ = new QLineEdit(this);
-    prepareGridCell(massDensity_, u"editMASOVA_PYLNOTA"_s, 0, 4);
-    massDensity_->setGeometry(103, rowTop(kCompositionRows + 2), 40, kCellHeight);
-    massDensity_->setToolTip(u"масова пълнота"_s);
-    massDensity_->installEventFilter(this);
-    setFixedSize(706, rowTop(kCompositionRows + 3));
+    bool created = false;
+    massDensity_ = takeOrCreate(u"editMASOVA_PYLNOTA"_s,
+                                QRect(103, rowTop(kCompositionRows + 2), 40, kCellHeight), 0, 4,
+                                &created);
+    if (created) {
+        massDensity_->setToolTip(u"масова пълнота"_s);
+        auto *massLabel = new QLabel(u"масова п"_s, panel_);
+        massLabel->setGeometry(42, rowTop(kCompositionRows + 2), 56, kCellHeight);
+    }
 }
 
 void CompositionGrid::buildRowMenu()
 {
-    rowMenu_ = new QMenu(this);
+    rowMenu_ = new QMenu(panel_);
     rowMenu_->setObjectName(u"ppmRowsSS"_s);
     const auto item = [this](const QString &name, const QString &caption, auto slot) {
         QAction *action = rowMenu_->addAction(caption);
@@ -172,7 +200,7 @@ void CompositionGrid::buildRowMenu()
     });
     item(u"N27"_s, u"Изтрий всички редове"_s, [this] {
         const auto answer = QMessageBox::question(
-            this, u"Изтриване на данни"_s,
+            panel_, u"Изтриване на данни"_s,
             u"Действително ли желаете да изтриете всичко въведено в сегашния състав?"_s,
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer == QMessageBox::Ok)
@@ -490,8 +518,10 @@ void CompositionGrid::ShowBranchColumns(bool visible)
         cell(POLZK, row)->setVisible(visible);
     }
     branchUseTotal_->setVisible(visible);
-    titles_[VK]->setVisible(visible);
-    titles_[POLZK]->setVisible(visible);
+    for (Column column : {VK, POLZK}) {
+        if (titles_[column])
+            titles_[column]->setVisible(visible);
+    }
     const int prcLeft = visible ? kColumnLayout[PRC].left : kPrcLeftWithoutBranches;
     const int polzLeft = visible ? kColumnLayout[POLZ].left : kPolzLeftWithoutBranches;
     for (int row = 1; row <= kCompositionRows + 1; ++row) {
@@ -500,8 +530,10 @@ void CompositionGrid::ShowBranchColumns(bool visible)
         prc->move(prcLeft, prc->y());
         polz->move(polzLeft, polz->y());
     }
-    titles_[PRC]->move(prcLeft, 0);
-    titles_[POLZ]->move(polzLeft, 0);
+    if (titles_[PRC])
+        titles_[PRC]->move(prcLeft, titles_[PRC]->y());
+    if (titles_[POLZ])
+        titles_[POLZ]->move(polzLeft, titles_[POLZ]->y());
 }
 
 void CompositionGrid::CalcSSAreas()
@@ -582,7 +614,7 @@ void CompositionGrid::CalcBonitetTabular()
     ::CalcBonitetTabular(s);
     for (int n = 1; n <= kCompositionRows; ++n)
         setCellTextColor(cell(B, n), s.row(n).bonitetOutsideTable ? QColor(Qt::red)
-                                                              : palette().color(QPalette::WindowText));
+                                                              : panel_->palette().color(QPalette::WindowText));
     showResults(s);
 }
 
@@ -689,7 +721,7 @@ void CompositionGrid::copyComposition()
     }
     CopiedComposition.massDensity = massDensity_->text();
     if (!CompositionCopied)
-        QMessageBox::warning(this, kStoreyCaption,
+        QMessageBox::warning(panel_, kStoreyCaption,
                              u"Не бяха открити копирани данни за сегашен състав!"_s);
 }
 
@@ -756,7 +788,7 @@ void CompositionGrid::focusCell(Column column, int row)
 
 void CompositionGrid::focusNamed(const QString &name)
 {
-    if (QWidget *target = window()->findChild<QWidget *>(name))
+    if (QWidget *target = panel_->window()->findChild<QWidget *>(name))
         target->setFocus();
 }
 

@@ -4,14 +4,14 @@
 #include "composition/Stand.h"
 #include "core/app/Options.h"
 
-#include <QWidget>
+#include <QObject>
 
 #include <array>
 
-class QLabel;
 class QLineEdit;
 class QKeyEvent;
 class QMenu;
+class QWidget;
 
 // The description form's own fields that the composition's calculations read or fill.
 struct CompositionFormFields {
@@ -26,9 +26,11 @@ struct CompositionFormFields {
 
 // The current composition of the description form: 11 rows of 16 cells named by column
 // prefix and row (editDRV1 .. editPOLZK11), the use totals of row 12 and the mass
-// density. It lays the rows out in storeys and colours them, splits the area, moves
-// rows, copies the composition, and runs the stock and use calculations on its cells.
-class CompositionGrid : public QWidget {
+// density, all in one panel. It lays the rows out in storeys and colours them, splits
+// the area, moves rows, copies the composition, and runs the stock and use calculations
+// on its cells. Cells the panel already holds under their names (the form's own layout)
+// are taken over; the missing ones are created in the grid's own layout.
+class CompositionGrid : public QObject {
     Q_OBJECT
 
 public:
@@ -37,7 +39,9 @@ public:
     // The cells a copy of the composition holds: species to diameter.
     static constexpr int kCopiedColumns = 10;
 
-    explicit CompositionGrid(QWidget *parent = nullptr);
+    explicit CompositionGrid(QWidget *panel);
+
+    QWidget *panel() const { return panel_; }
 
     static QString prefix(Column column);
     QLineEdit *cell(Column column, int row) const; // row 1..11
@@ -147,6 +151,8 @@ private:
         int row;
     };
 
+    QLineEdit *takeOrCreate(const QString &name, const QRect &place, int tag, int maxLength,
+                            bool *created);
     void buildCells();
     void buildRowMenu();
     void setRowColors(int row, const QColor &background, const QColor *text);
@@ -181,7 +187,8 @@ private:
     void percentLeft();
 
     std::array<std::array<QLineEdit *, kCompositionRows>, kColumns> cells_{};
-    std::array<QLabel *, kColumns> titles_{};
+    QWidget *panel_ = nullptr;
+    std::array<QWidget *, kColumns> titles_{};
     QLineEdit *percent_ = nullptr;
     QLineEdit *useTotal_ = nullptr;
     QLineEdit *branchUseTotal_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -49,40 +50,63 @@ int rowTop(int row)
 
 } // namespace
 
-FutureCompositionGrid::FutureCompositionGrid(QWidget *parent)
-    : QWidget(parent)
+FutureCompositionGrid::FutureCompositionGrid(QWidget *panel)
+    : QObject(panel)
+    , panel_(panel)
 {
     setObjectName(u"gridBS"_s);
+    bool createdAny = false;
     for (const ColumnLayout &layout : kColumnLayout) {
-        auto *title = new QLabel(layout.title, this);
-        title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
-        title->setAlignment(Qt::AlignCenter);
+        bool created = false;
         for (int row = 1; row <= kCompositionRows; ++row) {
-            auto *edit = new QLineEdit(this);
-            prepareGridCell(edit, layout.prefix + QString::number(row),
-                            layout.column == DRV ? kSpeciesTag : 0, layout.maxLength);
-            edit->setGeometry(layout.left, rowTop(row), layout.width, kCellHeight);
-            edit->installEventFilter(this);
-            cells_[layout.column][size_t(row - 1)] = edit;
+            cells_[layout.column][size_t(row - 1)] = takeOrCreate(
+                layout.prefix + QString::number(row),
+                QRect(layout.left, rowTop(row), layout.width, kCellHeight),
+                layout.column == DRV ? kSpeciesTag : 0, layout.maxLength, &created);
         }
+        if (created) {
+            auto *title = new QLabel(layout.title, panel_);
+            title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
+            title->setAlignment(Qt::AlignCenter);
+        }
+        createdAny = createdAny || created;
     }
     for (int row = 1; row <= kCompositionRows; ++row) {
-        auto *label = new QLabel(QString::number(row), this);
-        label->setGeometry(2, rowTop(row), 20, kCellHeight);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (createdAny) {
+            auto *label = new QLabel(QString::number(row), panel_);
+            label->setGeometry(2, rowTop(row), 20, kCellHeight);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
         cell(Z, row)->setEnabled(false);
     }
-    zalesTotal_ = new QLineEdit(this);
-    prepareGridCell(zalesTotal_, u"editBS_ZALES"_s, 0, 0);
-    zalesTotal_->setGeometry(kColumnLayout[ZALES].left, rowTop(kCompositionRows + 1),
-                             kColumnLayout[ZALES].width, kCellHeight);
-    copyButton_ = new QPushButton(u"копирай от сег.съст."_s, this);
-    copyButton_->setObjectName(u"btnCopySsToBs"_s);
-    copyButton_->setGeometry(24, rowTop(kCompositionRows + 1), 147, kCellHeight + 2);
-    connect(copyButton_, &QPushButton::clicked, this, &FutureCompositionGrid::copyFromCurrent);
-    setFixedSize(238, rowTop(kCompositionRows + 2) + 4);
+    zalesTotal_ = takeOrCreate(u"editBS_ZALES"_s,
+                               QRect(kColumnLayout[ZALES].left, rowTop(kCompositionRows + 1),
+                                     kColumnLayout[ZALES].width, kCellHeight),
+                               0, 0, nullptr);
+    copyButton_ = panel_->findChild<QAbstractButton *>(u"btnCopySsToBs"_s);
+    if (!copyButton_) {
+        copyButton_ = new QPushButton(u"копирай от сег.съст."_s, panel_);
+        copyButton_->setObjectName(u"btnCopySsToBs"_s);
+        copyButton_->setGeometry(24, rowTop(kCompositionRows + 1), 147, kCellHeight + 2);
+    }
+    connect(copyButton_, &QAbstractButton::clicked, this, &FutureCompositionGrid::copyFromCurrent);
     setEditing(false);
     ColorBSRows();
+}
+
+QLineEdit *FutureCompositionGrid::takeOrCreate(const QString &name, const QRect &place, int tag,
+                                               int maxLength, bool *created)
+{
+    QLineEdit *edit = panel_->findChild<QLineEdit *>(name);
+    if (created)
+        *created = !edit;
+    if (!edit) {
+        edit = new QLineEdit(panel_);
+        prepareGridCell(edit, name, tag, maxLength);
+        edit->setGeometry(place);
+    }
+    edit->installEventFilter(this);
+    return edit;
 }
 
 QLineEdit *FutureCompositionGrid::cell(Column column, int row) const
@@ -278,7 +302,7 @@ void FutureCompositionGrid::copyFromCurrent()
 
 void FutureCompositionGrid::focusNamed(const QString &name)
 {
-    if (QWidget *target = window()->findChild<QWidget *>(name))
+    if (QWidget *target = panel_->window()->findChild<QWidget *>(name))
         target->setFocus();
 }
 
@@ -286,7 +310,7 @@ bool FutureCompositionGrid::eventFilter(QObject *watched, QEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(watched);
     if (!edit || !editing_)
-        return QWidget::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
     const CellPlace place = placeOf(edit);
     if (place.row == 0)
         return false;
@@ -413,7 +437,7 @@ void FutureCompositionGrid::cellLeft(CellPlace place, QLineEdit *edit)
 
 QLineEdit *FutureCompositionGrid::formEdit(const QString &name) const
 {
-    return window()->findChild<QLineEdit *>(name);
+    return panel_->window()->findChild<QLineEdit *>(name);
 }
 
 int FutureCompositionGrid::SumPPArea() const

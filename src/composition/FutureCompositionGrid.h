@@ -4,30 +4,33 @@
 #include "core/app/Options.h"
 #include "core/record/SubcompartmentRecord.h"
 
-#include <QWidget>
+#include <QObject>
 
 #include <array>
 
 class CompositionGrid;
 class QLineEdit;
-class QPushButton;
+class QAbstractButton;
+class QKeyEvent;
+class QWidget;
 
 // The future composition of the description form: 11 rows of species, participation,
 // bonitet, area, a disabled cell and the afforestation area (editBS_DRV1 ..
-// editBS_ZALES11), the afforestation total editBS_ZALES and the button that copies the
-// first storey of the current composition into it.
-class FutureCompositionGrid : public QWidget {
+// editBS_ZALES11), the afforestation total editBS_ZALES and the button btnCopySsToBs that
+// copies the first storey of the current composition into it, all in one panel. Cells
+// and the button the panel already holds are taken over, the missing ones created.
+class FutureCompositionGrid : public QObject {
     Q_OBJECT
 
 public:
     enum Column { DRV, UCH, B, ARE, Z, ZALES };
     static constexpr int kColumns = 6;
 
-    explicit FutureCompositionGrid(QWidget *parent = nullptr);
+    explicit FutureCompositionGrid(QWidget *panel);
 
     QLineEdit *cell(Column column, int row) const; // row 1..11
     QLineEdit *afforestationTotal() const { return zalesTotal_; }
-    QPushButton *copyButton() const { return copyButton_; }
+    QAbstractButton *copyButton() const { return copyButton_; }
 
     // The current composition the copy button reads, and the subcompartment area.
     void setCurrentComposition(CompositionGrid *current) { current_ = current; }
@@ -71,6 +74,8 @@ private:
         int row;
     };
     CellPlace placeOf(const QObject *object) const;
+    QLineEdit *takeOrCreate(const QString &name, const QRect &place, int tag, int maxLength,
+                            bool *created);
     bool keyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key);
     void cellLeft(CellPlace place, QLineEdit *edit);
     void focusNamed(const QString &name);
@@ -80,7 +85,8 @@ private:
 
     std::array<std::array<QLineEdit *, kCompositionRows>, kColumns> cells_{};
     QLineEdit *zalesTotal_ = nullptr;
-    QPushButton *copyButton_ = nullptr;
+    QAbstractButton *copyButton_ = nullptr;
+    QWidget *panel_ = nullptr;
     CompositionGrid *current_ = nullptr;
     QLineEdit *area_ = nullptr;
     StoreyColors editorBg_ = BgColors;

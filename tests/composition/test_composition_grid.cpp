@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QMessageBox>
@@ -31,9 +33,12 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<QWidget>();
-        grid = new CompositionGrid(window.get());
-        future = new FutureCompositionGrid(window.get());
-        future->move(0, 300);
+        auto *panelSS = new QWidget(window.get());
+        panelSS->setGeometry(0, 0, 710, 290);
+        auto *panelBS = new QWidget(window.get());
+        panelBS->setGeometry(0, 300, 250, 280);
+        grid = new CompositionGrid(panelSS);
+        future = new FutureCompositionGrid(panelBS);
         area = new QLineEdit(window.get());
         area->setObjectName(u"editArea"_s);
         area->move(300, 320);
@@ -111,6 +116,24 @@ TEST_F(GridFixture, CellsCarryTheirNames)
     EXPECT_NE(window->findChild<QLineEdit *>(u"editBS_ZALES"_s), nullptr);
     EXPECT_NE(window->findChild<QPushButton *>(u"btnCopySsToBs"_s), nullptr);
     EXPECT_TRUE(grid->cell(C::ARE, 1)->isReadOnly());
+}
+
+TEST(CompositionGridPanel, TakesOverTheCellsThePanelAlreadyHolds)
+{
+    QWidget panel;
+    auto *species = new QLineEdit(&panel);
+    species->setObjectName(u"editDRV1"_s);
+    auto *mass = new QLineEdit(&panel);
+    mass->setObjectName(u"editMASOVA_PYLNOTA"_s);
+    auto *button = new QToolButton(&panel);
+    button->setObjectName(u"btnCopySsToBs"_s);
+    CompositionGrid grid(&panel);
+    FutureCompositionGrid future(&panel);
+    EXPECT_EQ(grid.cell(C::DRV, 1), species);
+    EXPECT_EQ(grid.massDensityEdit(), mass);
+    EXPECT_EQ(future.copyButton(), button);
+    EXPECT_EQ(panel.findChildren<QLineEdit *>(u"editDRV1"_s).size(), 1);
+    EXPECT_NE(grid.cell(C::DRV, 2), nullptr);
 }
 
 TEST_F(GridFixture, StoreysAreColouredAndBrokenStoreysRed)
