@@ -83,6 +83,8 @@ int main(int argc, char *argv[])
     forms.frmPrintTaxOpisDialogShort = printDialogShort.get();
     forms.frmFilter = filter.get();
     forms.frmDataManager = dataManager.get();
+    forms.loadPrintSettings = [](const QString &path) { frmPrintSetting->LoadSettings(path); };
+    forms.applyPrintSettings = [] { frmPrintSetting->ApplySettings(); };
     forms.applyNotesWordWrap = [] { frmReportTaxOpis->QRM_INFO->setWordWrap(NotesRowsJoin != 0); };
 
     main->show();

@@ -36,6 +36,9 @@ public:
 private:
     void addLine(double x1, double y1, double x2, double y2, const ReportControl &control)
     {
+        // A frame coloured "none" is not drawn at all.
+        if (control.penColor.alpha() == 0)
+            return;
         ReportItem item;
         item.kind = ReportItem::Kind::Line;
         item.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/ReportModel.h"
+
 #include <QWidget>
 
 // The report form of the compartment summary sheet: the window with its caption, in its place among the forms created at start.
@@ -8,6 +10,10 @@ class TfrmReportPredList : public QWidget {
 public:
     explicit TfrmReportPredList(QWidget *parent = nullptr);
     ~TfrmReportPredList() override;
+
+    // The summary sheet's report: its margins, font and copies come from the print
+    // settings.
+    Report QRepPredList{QStringLiteral("QRepPredList")};
 };
 
 extern TfrmReportPredList *frmReportPredList;

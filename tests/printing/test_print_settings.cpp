@@ -1,0 +1,233 @@
+#include "core/app/AppState.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "printing/PrintSettings.h"
+#include "printing/forms/TfrmPrintSetting.h"
+#include "printing/forms/TfrmReportPredList.h"
+#include "printing/forms/TfrmReportTaxOpis.h"
+#include "support/TestFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+IniFile iniOf(const QString &text)
+{
+    IniFile ini;
+    ini.parse(text);
+    return ini;
+}
+
+TEST(PrintSettings, DefaultsWithoutAFile)
+{
+    const PrintSettings s = readPrintSettings(IniFile());
+    EXPECT_EQ(s, PrintSettings());
+    EXPECT_EQ(s.taxOpis.leftMm, 20);
+    EXPECT_EQ(s.taxOpis.rightMm, 20);
+    EXPECT_EQ(s.taxOpis.topMm, 10);
+    EXPECT_EQ(s.taxOpis.bottomMm, 10);
+    EXPECT_EQ(s.taxOpis.fontName, "Arial");
+    EXPECT_EQ(s.taxOpis.fontSize, 9);
+    EXPECT_EQ(s.taxOpis.copies, 1);
+    EXPECT_EQ(s.taxOpis.compositionFrameColor, 0);
+    EXPECT_EQ(s.taxOpis.compositionFrameWidth, 1);
+    EXPECT_FALSE(s.taxOpis.boldValues);
+    EXPECT_EQ(s.predList.leftMm, 15);
+    EXPECT_EQ(s.predList.bottomMm, 15);
+    EXPECT_EQ(s.predList.copies, 1);
+}
+
+TEST(PrintSettings, OutOfRangeValuesReadAsTheirFallbacks)
+{
+    const struct {
+        const char *value;
+        int fontSize;
+        int width;
+    } cases[] = {{"8", 8, 1}, {"12", 12, 1}, {"14", 9, 1}, {"2", 9, 2}, {"3", 9, 3}, {"x", 9, 1}};
+    for (const auto &c : cases) {
+        const QString text = QStringLiteral("[печат таксационни описания]\nшрифт големина=%1\n"
+                                            "рамка сегашен състав дебелина=%1\nполе ляво=250\nброй копия=0\n")
+                                 .arg(c.value);
+        const PrintSettings s = readPrintSettings(iniOf(text));
+        EXPECT_EQ(s.taxOpis.fontSize, c.fontSize) << c.value;
+        EXPECT_EQ(s.taxOpis.compositionFrameWidth, c.width) << c.value;
+        EXPECT_EQ(s.taxOpis.leftMm, 100);
+        EXPECT_EQ(s.taxOpis.copies, 1);
+    }
+}
+
+TEST(PrintSettings, RoundTripKeepsTheOtherSections)
+{
+    TestDir dir;
+    const QString path = dir.write("settings.ini", codepage::encodeWin1251(u"[Настройки]\r\nклони=2\r\n[поточен печат]\r\nx=1\r\n"));
+    PrintSettings s;
+    s.taxOpis.leftMm = 25;
+    s.taxOpis.fontName = "Liberation Serif";
+    s.taxOpis.fontSize = 11;
+    s.taxOpis.boldValues = true;
+    s.taxOpis.cuttingFrameColor = 0x0000FF;
+    s.taxOpis.cuttingFrameWidth = 3;
+    s.taxOpis.copies = 2;
+    s.predList.topMm = 5;
+    s.predList.copies = 0;
+    IniFile ini(path);
+    ini.load();
+    writePrintSettings(ini, s);
+    ASSERT_TRUE(ini.save());
+
+    IniFile back(path);
+    ASSERT_TRUE(back.load());
+    EXPECT_EQ(readPrintSettings(back), s);
+    EXPECT_EQ(back.readInteger("Настройки", "клони", 0), 2);
+    EXPECT_EQ(back.readInteger("поточен печат", "x", 0), 1);
+    EXPECT_EQ(back.readInteger("печат таксационни описания", "шрифт удебелен стойности", 0), 1);
+}
+
+TEST(PrintSettings, AppliedToTheDescriptionPage)
+{
+    TfrmReportTaxOpis form;
+    TaxOpisPrintSettings s;
+    s.leftMm = 25;
+    s.topMm = 12;
+    s.fontName = "Liberation Serif";
+    s.fontSize = 10;
+    s.boldValues = true;
+    s.compositionFrameColor = 0x0000FF; // red as stored
+    s.compositionFrameWidth = 2;
+    s.cuttingFrameColor = kColorNone;
+    s.copies = 3;
+    applyTaxOpisPrintSettings(form.QRepTax, s);
+    EXPECT_EQ(form.QRepTax.leftMarginMm, 25);
+    EXPECT_EQ(form.QRepTax.topMarginMm, 12);
+    EXPECT_EQ(form.QRepTax.baseFont.family, "Liberation Serif");
+    EXPECT_EQ(form.QRepTax.baseFont.pointSize, 10);
+    EXPECT_EQ(form.QRepTax.copies, 3);
+    EXPECT_TRUE(form.control("QRL_SK")->font.bold);         // a header value
+    EXPECT_TRUE(form.control("QRM_POVR")->font.bold);       // a footer value
+    EXPECT_TRUE(form.control("QRL_SORT_EDR")->font.bold);   // an assortment value
+    EXPECT_FALSE(form.control("QRM_ZASHTMEST")->font.bold); // no tag
+    EXPECT_EQ(form.control("QRShape_SS_Head")->penColor, QColor(Qt::red));
+    EXPECT_EQ(form.control("QRShape_SS_Head")->penWidth, 2);
+    EXPECT_EQ(form.control("QRShape_SS_RowFoot")->penWidth, 2);
+    EXPECT_EQ(form.control("QRShape_SORT1")->penColor.alpha(), 0);
+    EXPECT_EQ(form.control("QRShape_SORT2")->penColor, QColor(Qt::black)); // the head box keeps its own
+
+    s.boldValues = false;
+    applyTaxOpisPrintSettings(form.QRepTax, s);
+    EXPECT_FALSE(form.control("QRL_SK")->font.bold);
+    EXPECT_TRUE(form.control("QRLPodotd")->font.bold);
+}
+
+class PrintSettingDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.write("settings.ini",
+                         codepage::encodeWin1251(u"[печат таксационни описания]\r\nполе ляво=22\r\nшрифт големина=8\r\n"
+                                                 u"[печат предотделен лист]\r\nброй копия=4\r\n[Проекти]\r\n1=a\r\n"));
+        appState().SettingsPath = path;
+    }
+    void TearDown() override { appState().SettingsPath.clear(); }
+
+    TestDir dir;
+    QString path;
+    TfrmReportTaxOpis tax;
+    TfrmReportPredList predList;
+    TfrmPrintSetting dialog;
+};
+
+TEST_F(PrintSettingDialog, LoadAndApplyAtStart)
+{
+    dialog.LoadSettings(path);
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "22");
+    EXPECT_EQ(dialog.findChild<QComboBox *>("ComboBox_FontSize1")->currentText(), "8");
+    EXPECT_EQ(dialog.findChild<QSpinBox *>("UpDown10")->value(), 4);
+    dialog.ApplySettings();
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 22);
+    EXPECT_EQ(tax.QRepTax.baseFont.pointSize, 8);
+    EXPECT_EQ(predList.QRepPredList.copies, 4);
+}
+
+TEST_F(PrintSettingDialog, StandardMarginButtons)
+{
+    dialog.LoadSettings(path);
+    dialog.findChild<QSpinBox *>("UpDown3")->setValue(40);
+    dialog.findChild<QSpinBox *>("UpDown8")->setValue(40);
+    dialog.findChild<QPushButton *>("BitBtn4")->click();
+    dialog.findChild<QPushButton *>("BitBtn1")->click();
+    const PrintSettings s = dialog.controlSettings();
+    EXPECT_EQ(s.taxOpis.leftMm, 20);
+    EXPECT_EQ(s.taxOpis.topMm, 10);
+    EXPECT_EQ(s.predList.topMm, 15);
+    EXPECT_EQ(s.predList.copies, 4); // only the margins
+}
+
+TEST_F(PrintSettingDialog, OkWithoutSavingChangesThePrintoutsNotTheFile)
+{
+    dialog.LoadSettings(path);
+    dialog.ApplySettings();
+    dialog.show();
+    dialog.findChild<QSpinBox *>("UpDown1")->setValue(30);
+    dialog.findChild<QCheckBox *>("CheckBox_FontBold1")->setChecked(true);
+    dialog.findChild<QPushButton *>("Button1")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 30);
+    EXPECT_TRUE(tax.control("QRL_SK")->font.bold);
+    IniFile ini(path);
+    ini.load();
+    EXPECT_EQ(ini.readInteger("печат таксационни описания", "поле ляво", 0), 22);
+
+    dialog.show();
+    dialog.findChild<QCheckBox *>("CheckBox_SaveAsDefault")->setChecked(true);
+    dialog.findChild<QPushButton *>("Button1")->click();
+    ini.load();
+    EXPECT_EQ(ini.readInteger("печат таксационни описания", "поле ляво", 0), 30);
+    EXPECT_EQ(ini.readString("Проекти", "1"), "a");
+}
+
+TEST_F(PrintSettingDialog, CancelRestoresWhatWasInForceWithoutReadingTheFile)
+{
+    dialog.LoadSettings(path);
+    dialog.ApplySettings();
+    dialog.show();
+    dialog.findChild<QSpinBox *>("UpDown1")->setValue(30);
+    dialog.findChild<QPushButton *>("Button1")->click(); // in force: 30, not saved
+
+    // The file changes behind the dialog's back.
+    dir.write("settings.ini", codepage::encodeWin1251(u"[печат таксационни описания]\r\nполе ляво=5\r\n"));
+    dialog.show();
+    dialog.findChild<QSpinBox *>("UpDown1")->setValue(44);
+    dialog.findChild<QComboBox *>("ComboBox_FontSize1")->setCurrentText("12");
+    dialog.findChild<QPushButton *>("Button2")->click();
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 30);
+    EXPECT_EQ(tax.QRepTax.baseFont.pointSize, 8);
+    EXPECT_EQ(dialog.findChild<QSpinBox *>("UpDown1")->value(), 30);
+}
+
+TEST_F(PrintSettingDialog, LayoutSwitchesReachThePage)
+{
+    dialog.SetNotesVisible(true);
+    EXPECT_TRUE(tax.control("QRM_INFO")->enabled);
+    EXPECT_FALSE(tax.control("QRShape_NASOKA1")->enabled);
+    dialog.SetNotesVisible(false);
+    EXPECT_FALSE(tax.control("QRL_INFO")->enabled);
+    EXPECT_TRUE(tax.control("QRLabel_NASOKA10")->enabled);
+
+    const double soilTop = tax.control("QRM_SOIL")->top;
+    dialog.SetOldPodLineVisible(true);
+    dialog.SetOldPodLineVisible(true);
+    EXPECT_EQ(tax.control("QRM_SOIL")->top, soilTop + 10);
+    EXPECT_EQ(tax.control("QRShape1")->top, 45 + 20);
+    EXPECT_TRUE(tax.control("QRL_OLDPOD")->enabled);
+    dialog.SetOldPodLineVisible(false);
+    EXPECT_EQ(tax.control("QRM_SOIL")->top, soilTop);
+    EXPECT_FALSE(tax.control("QRL_OLDPOD")->enabled);
+}
+
+} // namespace
