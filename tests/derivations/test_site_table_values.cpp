@@ -160,7 +160,7 @@ TEST_F(SiteTableValues, EmptyTablesRefuseToRun)
     EXPECT_TRUE(message.contains(u"growth.csv"_s));
 }
 
-TEST_F(SiteTableValues, AutomaticInputCountsAndLogsTheChanges)
+TEST_F(SiteTableValues, AutomaticInputRunNamesTheNewValue)
 {
     AutoInputOptions options;
     options.kind = 8; // richness
@@ -169,19 +169,15 @@ TEST_F(SiteTableValues, AutomaticInputCountsAndLogsTheChanges)
     TPodotdelRec missing = record(1, 5);
     TPodotdelRec set = record(2, 5);
     set.BOGAT = 4;
-    TPodotdelRec noSite = record(3, 0);
-    EXPECT_TRUE(run.apply(3, missing));
+    EXPECT_TRUE(run.apply(missing));
     EXPECT_EQ(missing.BOGAT, 2);
-    EXPECT_FALSE(run.apply(3, set));
-    EXPECT_FALSE(run.apply(3, noSite));
-    EXPECT_EQ(run.count(), 1);
-    EXPECT_EQ(run.area(), 12u);
-    EXPECT_EQ(run.lines(), QStringList{u"3:а - нова стойност: "_s + NameCodeToPrint(u"ocb"_s, 2)});
+    EXPECT_EQ(run.changeText(missing), u"нова стойност: "_s + NameCodeToPrint(u"ocb"_s, 2));
+    EXPECT_FALSE(run.apply(set));
 
     options.markedOnly = true;
     AutoInputRun marked(options);
     TPodotdelRec unmarked = record(1, 5);
-    EXPECT_FALSE(marked.apply(3, unmarked));
+    EXPECT_FALSE(marked.apply(unmarked));
 }
 
 TEST_F(SiteTableValues, SubBeltOnlyWhenTheSiteTypeAllowsOne)

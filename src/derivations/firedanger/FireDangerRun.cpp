@@ -3,6 +3,9 @@
 #include "derivations/report/AreaText.h"
 #include "derivations/report/ChangeReport.h"
 
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/batch/BatchRun.h"
 #include "core/record/CompartmentFiles.h"
 
 #include <QDir>
@@ -106,6 +109,44 @@ QStringList FireDangerRun::report(const QString &projectTitle, const QString &pr
     lines.append(QString());
     table(lines, QStringLiteral("Разпределение на площа по среден клас на пожарна опасност"), meanAreas_);
     return lines;
+}
+
+void KlasPojarIn(const QString &folder, bool write, const FireDangerOptions &options, QStringList &memo)
+{
+    FireDangerRun fire(options);
+    BatchRun::Options frame;
+    frame.caption = options.meanOnly ? QStringLiteral("Определяне на среден клас пожарна опасност")
+                                     : QStringLiteral("Определяне на клас пожарна опасност");
+    frame.progressMessage = QStringLiteral("Клас на пожарна опасност...");
+    frame.writeBack = write && !options.meanOnly;
+    QString stop;
+    {
+        BatchRun classes(folder, frame);
+        // Not started (another run, or the folder is gone): the frame has said so.
+        if (!classes.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return fire.classify(quint16(otd), rec); })
+            && !classes.stopped())
+            return;
+        classes.finish();
+        stop = classes.stopMessage();
+    }
+    fire.computeMeans();
+    if (stop.isEmpty()) {
+        frame.progressMessage = QStringLiteral("Среден клас на пожарна опасност...");
+        frame.writeBack = write;
+        frame.clearLog = false;
+        BatchRun means(folder, frame);
+        means.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return fire.applyMean(quint16(otd), rec); });
+        means.finish();
+        stop = means.stopMessage();
+    }
+    memo = fire.report(appState().ProjectTitle, appState().ProjectYear);
+    MessageLog &log = messageLog();
+    for (const QString &line : fire.log())
+        log.addLine(line);
+    if (!stop.isEmpty())
+        log.addLine(stop);
+    if (log.hasLines())
+        log.showWindow();
 }
 
 bool UpdateSredenKlasPojar(const QString &folder, quint16 otd, quint8 klas, bool forestOnly, QString &error,

@@ -55,6 +55,11 @@ private:
     QStringList log_;
 };
 
+// The run over the project: the classes (unless meanOnly), then the mean classes; with
+// write false nothing is written. memo gets the report lines of the tab; the records
+// that could not be classified go to the message window.
+void KlasPojarIn(const QString &folder, bool write, const FireDangerOptions &options, QStringList &memo);
+
 // Sets the mean class of every record of one compartment by hand (0 outside the forest
 // territory when forestOnly). Answers false with the system's message when the project
 // folder or the compartment's file is missing or the file cannot be rewritten.

@@ -3,6 +3,9 @@
 #include "derivations/report/AreaText.h"
 #include "derivations/report/ChangeReport.h"
 
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/batch/BatchRun.h"
 #include "core/nomenclature/MainNomenclature.h"
 
 bool ForestTypeRun::derive(quint16 otd, TPodotdelRec &rec)
@@ -45,4 +48,27 @@ QStringList ForestTypeRun::report(const QString &projectTitle, const QString &pr
     lines.append(QString());
     lines.append(QStringLiteral("Всичко: %1 ха  (%2 подотдела)").arg(formatTenths(qint64(total_.area))).arg(total_.count));
     return lines;
+}
+
+void VidoveGoriIn(const QString &folder, bool write, const ForestTypeOptions &options, QStringList &memo)
+{
+    BatchRun::Options frame;
+    frame.caption = QStringLiteral("Определяне на видове гори");
+    frame.progressMessage = QStringLiteral("Определяне на ВИДОВЕ ГОРИ...");
+    frame.writeBack = write;
+    BatchRun run(folder, frame);
+    ForestTypeRun forestTypes(options);
+    // Not started (another run, or the folder is gone): the frame has said so.
+    if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return forestTypes.derive(quint16(otd), rec); })
+        && !run.stopped())
+        return;
+    run.finish();
+    memo = forestTypes.report(appState().ProjectTitle, appState().ProjectYear);
+    MessageLog &log = messageLog();
+    for (const QString &line : forestTypes.log())
+        log.addLine(line);
+    if (run.stopped())
+        log.addLine(run.stopMessage());
+    if (log.hasLines())
+        log.showWindow();
 }

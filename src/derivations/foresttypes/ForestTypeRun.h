@@ -39,3 +39,7 @@ private:
     Tally total_;
     QStringList log_;
 };
+
+// The run over the project; with write false nothing is written. memo gets the report
+// lines of the tab; the records without a type go to the message window.
+void VidoveGoriIn(const QString &folder, bool write, const ForestTypeOptions &options, QStringList &memo);

@@ -5,6 +5,10 @@
 #include "derivations/habitats/HabitatRules.h"
 #include "derivations/habitats/HabitatTables.h"
 
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/batch/BatchRun.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/SubcompartmentNames.h"
 
@@ -14,6 +18,23 @@ HabitatListRow listRow(quint16 otd, const TPodotdelRec &rec, const QString &ekra
 {
     return {otd, PodotdelCodeToName(rec.POD), rec.MESTOOBIT, ekran,
             names ? names->fullName(rec.MESTOOBIT) : QString(), quint32(rec.AREA > 0 ? rec.AREA : 0)};
+}
+
+// The habitat names for the list; a missing table is told once and the list goes on
+// without names.
+HabitatNames loadHabitatNames()
+{
+    HabitatNames names;
+    QString error;
+    if (!names.load(appState().ExeDir, error))
+        showMessage(error);
+    return names;
+}
+
+void showLog()
+{
+    if (messageLog().hasLines())
+        messageLog().showWindow();
 }
 
 quint32 entryKey(quint16 otd, quint16 pod)
@@ -110,4 +131,108 @@ QStringList HabitatImport::unusedLines() const
                          .arg(PodotdelCodeToName(entry.pod), NameCodeToEkran(QStringLiteral("mesto"), entry.code)));
     }
     return lines;
+}
+
+bool MestoobitaniaIn(const QString &folder, const HabitatRunOptions &options, bool write,
+                     QList<HabitatListRow> &rows)
+{
+    BatchRun::Options frame;
+    frame.caption = QStringLiteral("Определяне на природни местообитания");
+    frame.progressMessage = QStringLiteral("Определяне на природни местообитания...");
+    frame.writeBack = write;
+    BatchRun run(folder, frame);
+    if (!run.start())
+        return false;
+    const HabitatNames names = loadHabitatNames();
+    HabitatRun habitats(options, &names);
+    run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return habitats.apply(quint16(otd), rec); });
+    run.finish();
+    rows = habitats.rows();
+    for (const QString &line : habitats.log())
+        messageLog().addLine(line);
+    if (run.stopped())
+        messageLog().addLine(run.stopMessage());
+    showLog();
+    return true;
+}
+
+bool MestoobLoad(const QString &folder, QList<HabitatListRow> &rows)
+{
+    BatchRun::Options frame;
+    frame.caption = QStringLiteral("Определяне на природни местообитания");
+    frame.progressMessage = QStringLiteral("Списък на местообитания...");
+    frame.writeBack = false;
+    frame.clearLog = false;
+    BatchRun run(folder, frame);
+    if (!run.start())
+        return false;
+    const HabitatNames names = loadHabitatNames();
+    rows.clear();
+    run.forEachRecord([&](int otd, int, TPodotdelRec &rec) {
+        HabitatListRow row;
+        if (storedHabitatRow(quint16(otd), rec, &names, row))
+            rows.append(row);
+        return false;
+    });
+    run.finish();
+    return true;
+}
+
+bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool write, QList<HabitatListRow> &rows)
+{
+    const QString caption = QStringLiteral("Местообитания");
+    HabitatCsv csv;
+    {
+        // The file is read before the run over the project takes the program's one run.
+        BatchGuard guard(caption);
+        if (!guard.acquired() || !BatchRun::checkProjectFolder(folder))
+            return false;
+        messageLog().clear();
+        ProgressSink &progress = progressSink();
+        progress.reset();
+        progress.start(QStringLiteral("Зареждане на данни от файл..."), QString(), 0);
+        progress.showWindow();
+        const HabitatCsvResult read = readHabitatCsv(fileName, csv, [&](int line) {
+            return askOkCancel(QStringLiteral("Грешка в данните в ред %1 при зареждане на данни от файл %2. "
+                                              "Натисне бутон OK за да продължите или CANCEL за отказ.")
+                                   .arg(line)
+                                   .arg(fileName),
+                               caption);
+        });
+        progress.closeWindow();
+        if (read == HabitatCsvResult::Empty) {
+            showError(QStringLiteral("Небяха открити данни в избрания файл %1").arg(fileName),
+                      QStringLiteral("Липсват данни"));
+            return false;
+        }
+        if (read == HabitatCsvResult::Unreadable) {
+            showError(QStringLiteral("Не може да бъде отворен файл %1").arg(fileName), caption);
+            return false;
+        }
+        if (read == HabitatCsvResult::Cancelled)
+            return false;
+    }
+    for (const QString &line : csv.log)
+        messageLog().addLine(line);
+
+    BatchRun::Options frame;
+    frame.caption = QStringLiteral("Определяне на природни местообитания");
+    frame.progressMessage = QStringLiteral("Импортиране на природни местообитания...");
+    frame.writeBack = write;
+    frame.clearLog = false;
+    BatchRun run(folder, frame);
+    if (!run.start())
+        return false;
+    const HabitatNames names = loadHabitatNames();
+    HabitatImport import(csv.entries, &names);
+    run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return import.apply(quint16(otd), rec); });
+    run.finish();
+    rows = import.rows();
+    for (const QString &line : import.unusedLines())
+        messageLog().addLine(line);
+    if (run.stopped())
+        messageLog().addLine(run.stopMessage());
+    showInformation(QStringLiteral("Импортирани %1 природни местообитания.").arg(rows.size()), caption);
+    showLog();
+    return true;
 }

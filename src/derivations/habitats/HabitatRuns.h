@@ -62,3 +62,14 @@ private:
     const HabitatNames *names_;
     QList<HabitatListRow> rows_;
 };
+
+// The runs over the project. Each answers false when it did not run (another run, a
+// missing folder, a refused or empty file) and fills rows with the list it made. The
+// derivation and the import write back only with write set.
+bool MestoobitaniaIn(const QString &folder, const HabitatRunOptions &options, bool write,
+                     QList<HabitatListRow> &rows);
+// The list of the stored habitats; writes nothing.
+bool MestoobLoad(const QString &folder, QList<HabitatListRow> &rows);
+// The habitats of a CSV file: the file is read whole first (a damaged line asks whether
+// to go on), then every record of the project takes the code of its line or none.
+bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool write, QList<HabitatListRow> &rows);

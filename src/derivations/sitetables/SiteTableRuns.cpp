@@ -2,10 +2,14 @@
 
 #include "derivations/report/ChangeReport.h"
 
-#include "core/util/CsvText.h"
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/batch/BatchRun.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/taxation/SiteLookups.h"
 #include "core/taxation/TaxTables.h"
+#include "core/util/CsvText.h"
 
 bool siteTypeTableReady(QString &message)
 {
@@ -34,7 +38,7 @@ QString AutoInputRun::kindCaption() const
     return kind_ ? QString::fromUtf8(kind_->caption).toUpper() : QString();
 }
 
-bool AutoInputRun::apply(quint16 otd, TPodotdelRec &rec)
+bool AutoInputRun::apply(TPodotdelRec &rec)
 {
     if (!kind_ || (options_.markedOnly && rec.MARK == 0))
         return false;
@@ -42,11 +46,14 @@ bool AutoInputRun::apply(quint16 otd, TPodotdelRec &rec)
     if (!value)
         return false;
     rec.*kind_->field = *value;
-    ++count_;
-    area_ += rec.AREA > 0 ? quint64(rec.AREA) : 0;
-    lines_.append(recordLinePrefix(otd, rec) + QStringLiteral("нова стойност: %1")
-                                                .arg(NameCodeToPrint(QString::fromLatin1(kind_->group), *value)));
     return true;
+}
+
+QString AutoInputRun::changeText(const TPodotdelRec &rec) const
+{
+    if (!kind_)
+        return {};
+    return QStringLiteral("нова стойност: %1").arg(NameCodeToPrint(QString::fromLatin1(kind_->group), rec.*kind_->field));
 }
 
 bool SubBeltRun::apply(quint16 otd, TPodotdelRec &rec)
@@ -105,4 +112,103 @@ bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec)
         }
     }
     return changed;
+}
+
+namespace {
+
+// The memo's closing lines after a run that stopped on a file.
+void addStop(const BatchRun &run, QStringList &memo)
+{
+    if (run.stopped())
+        memo.append(run.stopMessage());
+}
+
+} // namespace
+
+void DataAutoInput(const QString &folder, const AutoInputOptions &options)
+{
+    AutoInputRun autoInput(options);
+    const QString kind = autoInput.kindCaption();
+    const QString title = QStringLiteral("Автоматично въвеждане на данни за %1").arg(kind);
+    QString refusal;
+    if (!siteTypeTableReady(refusal)) {
+        showError(refusal, title);
+        return;
+    }
+    BatchRun::Options frame;
+    frame.caption = title;
+    frame.progressMessage = QStringLiteral("Автоматично въвеждане на данни за ") + kind + QStringLiteral("...");
+    frame.skipFilesInUse = true;
+    BatchRun run(folder, frame);
+    if (!run.start())
+        return;
+    run.forEachRecord([&](int otd, int, TPodotdelRec &rec) {
+        if (!autoInput.apply(rec))
+            return false;
+        run.addChange(otd, rec, autoInput.changeText(rec));
+        return true;
+    });
+    const QString nothing = options.markedOnly
+        ? QStringLiteral("Не бяха открити маркирани подотдели за които да бъдат въведени данни за \"%1\".").arg(kind)
+        : QStringLiteral("Не бяха открити липсващи данни за \"%1\".").arg(kind);
+    run.reportSummary(title, {}, title + projectCaptionSuffix(), nothing);
+}
+
+void PodpoiasIn(const QString &folder, bool write, const SubBeltOptions &options, QStringList &memo)
+{
+    const AppState &app = appState();
+    memo = {QStringLiteral("%1 %2").arg(app.ProjectTitle, app.ProjectYear), QString(),
+            QStringLiteral("Определяне на подпояси"), QString(30, QLatin1Char('-'))};
+    QString refusal;
+    if (!siteTypeTableReady(refusal)) {
+        showError(refusal, QStringLiteral("Определяне на подпояс"));
+        return;
+    }
+    BatchRun::Options frame;
+    frame.caption = QStringLiteral("Определяне на подпояс");
+    frame.progressMessage = QStringLiteral("Определяне на подпояси...");
+    frame.writeBack = write;
+    BatchRun run(folder, frame);
+    SubBeltRun subBelt(options);
+    if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return subBelt.apply(quint16(otd), rec); })
+        && !run.stopped())
+        return;
+    run.finish();
+    memo += subBelt.memo();
+    addStop(run, memo);
+    memo += {QStringLiteral("---"), QStringLiteral("Oпределени подпояси: %1").arg(subBelt.determined()),
+             QStringLiteral("Пропуснати: %1").arg(subBelt.skipped())};
+    for (const QString &line : subBelt.log())
+        messageLog().addLine(line);
+    if (messageLog().hasLines())
+        messageLog().showWindow();
+}
+
+void BonitetIn(const QString &folder, bool write, const BonitetOptions &options, QStringList &memo)
+{
+    const AppState &app = appState();
+    memo = {QStringLiteral("%1 %2").arg(app.ProjectTitle, app.ProjectYear),
+            options.onlyMissing ? QStringLiteral("Определяне на таблични бонитети за липсващи стойности")
+                                : QStringLiteral("Определяне на таблични бонитети"),
+            QStringLiteral("---"), QString()};
+    const QString caption = options.onlyMissing ? QStringLiteral("Въвеждане на липсващи бонитети")
+                                                : QStringLiteral("Въвеждане на таблични бонитети");
+    QString refusal;
+    if (!growthTableReady(refusal)) {
+        showError(refusal, caption);
+        return;
+    }
+    BatchRun::Options frame;
+    frame.caption = caption;
+    frame.progressMessage = QStringLiteral("Бонитети...");
+    frame.writeBack = write;
+    BatchRun run(folder, frame);
+    BonitetRun bonitet(options);
+    if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return bonitet.apply(quint16(otd), rec); })
+        && !run.stopped())
+        return;
+    run.finish();
+    memo += bonitet.lines();
+    addStop(run, memo);
+    memo += {QString(), QStringLiteral("---"), QStringLiteral("Брой въведени: %1").arg(bonitet.count())};
 }

@@ -26,21 +26,15 @@ class AutoInputRun {
 public:
     explicit AutoInputRun(const AutoInputOptions &options);
 
-    bool apply(quint16 otd, TPodotdelRec &rec);
-
-    int count() const { return count_; }
-    quint64 area() const { return area_; }
-    // The line for each changed subcompartment.
-    const QStringList &lines() const { return lines_; }
+    bool apply(TPodotdelRec &rec);
+    // The log text of a changed record: its new value.
+    QString changeText(const TPodotdelRec &rec) const;
     // The kind's caption in capitals, as the messages name it.
     QString kindCaption() const;
 
 private:
     AutoInputOptions options_;
     const AutoInputKind *kind_;
-    int count_ = 0;
-    quint64 area_ = 0;
-    QStringList lines_;
 };
 
 struct SubBeltOptions {
@@ -88,3 +82,10 @@ private:
     int count_ = 0;
     QStringList lines_;
 };
+
+// The runs over the project (the write flag false visits every record and writes
+// nothing). Each refuses over an empty table with an error box; the automatic input ends
+// with the summary report, the other two fill the lines of their tab's memo.
+void DataAutoInput(const QString &folder, const AutoInputOptions &options);
+void PodpoiasIn(const QString &folder, bool write, const SubBeltOptions &options, QStringList &memo);
+void BonitetIn(const QString &folder, bool write, const BonitetOptions &options, QStringList &memo);
