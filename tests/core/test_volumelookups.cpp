@@ -134,6 +134,37 @@ TEST_F(VolumeLookups, TableVolumeByCodeReadsColumnsOfFive)
     EXPECT_EQ(CalcTableVolumeByCode(99, 1, 10, 237, 1.0), 0);
 }
 
+// Every table value times participation times density, rounded half up, must be the
+// exact product: in doubles 45 x 0.7 lands just below 31.5 and went down to 31.
+TEST(VolumeLookupsExact, DensityProductsRoundExactly)
+{
+    const TaxTable saved = VolumeTable;
+    for (int value = 0; value <= 3000; ++value) {
+        VolumeTable = TaxTable({u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"VID_GORI"_s, u"30"_s});
+        VolumeTable.appendRow({u"бк"_s, u"7"_s, u"-"_s, u"1"_s, u"0"_s, QString::number(value)});
+        for (int participation : {3, 7, 10}) {
+            for (int density : {3, 7, 9}) {
+                const int exact = (value * participation * density + 50) / 100;
+                ASSERT_EQ(CalcTableVolumeByCode(7, 1, participation, 30, density / 10.0), exact)
+                    << value << " " << participation << " " << density;
+                ASSERT_EQ(CalcTableVolume(u"бк"_s, 1, participation, 30, density), exact)
+                    << value << " " << participation << " " << density;
+            }
+        }
+    }
+    VolumeTable = TaxTable({u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"VID_GORI"_s, u"30"_s});
+    VolumeTable.appendRow({u"бк"_s, u"7"_s, u"-"_s, u"1"_s, u"0"_s, u"45"_s});
+    EXPECT_EQ(CalcTableVolumeByCode(7, 1, 10, 30, 0.7), 32);
+    EXPECT_EQ(CalcTableVolumeByCode(7, 1, 10, 30, 0.75), 34); // 33.75
+    // A hand-made value far beyond 16 bits is held at the top, not wrapped or lost.
+    VolumeTable = TaxTable({u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"VID_GORI"_s, u"30"_s});
+    VolumeTable.appendRow({u"бк"_s, u"7"_s, u"-"_s, u"1"_s, u"0"_s, u"300000000"_s});
+    EXPECT_EQ(CalcTableVolume(u"бк"_s, 1, 255, 30, 255), 65535);
+    EXPECT_EQ(CalcTableVolumeByCode(7, 1, 255, 30, 25.5), 65535);
+    EXPECT_EQ(CalcTableVolumeByCode(7, 1, 255, 30, 1e300), 65535);
+    VolumeTable = saved;
+}
+
 TEST_F(VolumeLookups, AkVrbTpSpecies)
 {
     EXPECT_TRUE(IsAkVrbTpSpecies(u"врб"_s));
@@ -220,6 +251,11 @@ TEST_F(VolumeLookups, GrownVolume)
     EXPECT_EQ(CalcGrownTableVolume(u"бк"_s, 20, 25, 2, 1, 10, 1.0, 11), 0);   // no band at 25
     // A band of no width at the present age gives the foot of the later band.
     EXPECT_EQ(CalcGrownTableVolume(u"зв"_s, 20, 30, 1, 1, 10, 1.0, 12), 77);  // 17 m
+    // An absurd later band makes the projected height no number: no volume.
+    GrowthTable.appendRow({u"ив"_s, u"24"_s, u"-"_s, u"1"_s, u"20"_s, u"14"_s, u"12"_s, u"10"_s, u"8"_s, u"6"_s, u"4"_s});
+    GrowthTable.appendRow({u"ив"_s, u"24"_s, u"-"_s, u"1"_s, u"30"_s, u"1e308"_s, u"-1e308"_s, u"-1e308"_s,
+                           u"-1e308"_s, u"-1e308"_s, u"-1e308"_s});
+    EXPECT_EQ(CalcGrownTableVolume(u"ив"_s, 20, 30, 1, 1, 10, 1.0, 14), 0);
 }
 
 TEST_F(VolumeLookups, BranchVolumeByHeight)

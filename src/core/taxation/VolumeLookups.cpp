@@ -22,6 +22,31 @@ quint16 heldIn16Bits(qint64 value)
     return quint16(std::clamp<qint64>(value, 0, 65535));
 }
 
+// value x participation x density / divisor, the nearest whole m3 with halves up, worked
+// out in integers so that a product such as 31.5 is never taken for 31.4999. A product
+// beyond 64 bits is above any stored volume and held at the top.
+quint16 exactVolume(qint64 value, qint64 participation, qint64 density, qint64 divisor)
+{
+    if (value <= 0 || participation <= 0 || density <= 0)
+        return 0;
+    qint64 product = 0;
+    if (__builtin_mul_overflow(value, participation, &product)
+        || __builtin_mul_overflow(product, density, &product))
+        return 65535;
+    return heldIn16Bits(product / divisor + (product % divisor * 2 >= divisor ? 1 : 0));
+}
+
+// A real density (0.7, 0.75) as millionths: every density a user can type is a short
+// decimal, which this holds exactly.
+constexpr qint64 kDensityScale = 1000000;
+
+qint64 densityInMillionths(double density)
+{
+    if (!(density > 0))
+        return 0;
+    return std::llround(std::min(density, 1e6) * kDensityScale);
+}
+
 // In the volume and growth tables the origin's number may stand anywhere in PROIZHOD.
 bool servesOrigin(const TaxTable &table, int row, int origin)
 {
@@ -266,8 +291,7 @@ bool IsAkVrbTpSpecies(const QString &species)
 quint16 CalcTableVolume(const QString &species, quint8 origin, quint8 participation,
                         quint16 height, quint8 density)
 {
-    const int value = speciesVolumeValue(species, origin, height);
-    return heldIn16Bits(RoundToStep(1, value * participation / 10.0 * density / 10.0));
+    return exactVolume(speciesVolumeValue(species, origin, height), participation, density, 100);
 }
 
 double CalcTableVolumeReal(const QString &species, quint8 origin, quint8 participation,
@@ -284,7 +308,7 @@ quint16 CalcTableVolumeByCode(quint16 code, quint8 origin, quint8 participation,
         return 0;
     const int column = RoundToStep(5, std::min<quint16>(height, 400));
     const int value = volumeTableValue(VolumeTable.rowsWithInteger(u"CODE", code), origin, column);
-    return heldIn16Bits(RoundToStep(1, value * participation / 10.0 * density));
+    return exactVolume(value, participation, densityInMillionths(density), 10 * kDensityScale);
 }
 
 HeightBand GetGrowthBandHeights(const QString &species, quint8 origin, quint16 age,
@@ -340,6 +364,9 @@ quint16 CalcGrownTableVolume(const QString &species, quint16 ageNow, quint16 age
         grown = later.lower * h / now.lower;
     }
     grown = std::max(grown, h);
+    // Absurd bands (an infinite or negative limit) give no height to look up.
+    if (!std::isfinite(grown) || grown <= 0)
+        return 0;
     const quint16 code = NameTextToCode(u"dv"_s, species);
     const double decimetres = std::min(std::nearbyint(grown * 10), 65535.0);
     return CalcTableVolumeByCode(code, origin, participation, quint16(decimetres), density);
