@@ -1,10 +1,16 @@
 #include "platform/IniFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileRead.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
+
+namespace {
+
+// Far beyond any settings or project file; a bigger one is not an ini file.
+constexpr qint64 kMaxIniFileSize = 16 * 1024 * 1024;
+
+} // namespace
 
 IniFile::IniFile(const QString &path) : path_(path)
 {
@@ -14,29 +20,40 @@ IniFile::IniFile(const QString &path) : path_(path)
 bool IniFile::load()
 {
     sections_.clear();
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readRegularFile(path_, bytes, nullptr, kMaxIniFileSize))
         return false;
-    parse(codepage::decodeWin1251(file.readAll()));
+    parse(codepage::decodeWin1251(bytes));
     return true;
 }
 
 void IniFile::parse(const QString &text)
 {
     sections_.clear();
-    static const QRegularExpression lineEnds(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineEnds);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    lineEnd_ = QStringLiteral("\r\n");
+    bool endSeen = false;
     sections_.append(Section{});
-    for (const QString &rawLine : lines) {
-        const QString line = rawLine.trimmed();
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype stop = start;
+        while (stop < text.size() && text[stop] != u'\r' && text[stop] != u'\n')
+            ++stop;
+        qsizetype next = stop;
+        if (next < text.size())
+            next += text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n' ? 2 : 1;
+        Line entry;
+        entry.raw = text.mid(start, stop - start);
+        entry.end = text.mid(stop, next - stop);
+        start = next;
+        if (!endSeen && !entry.end.isEmpty()) {
+            lineEnd_ = entry.end;
+            endSeen = true;
+        }
+
+        const QString line = entry.raw.trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            sections_.append(Section{line.mid(1, line.size() - 2).trimmed(), {}});
+            sections_.append(Section{line.mid(1, line.size() - 2).trimmed(), entry, {}});
             continue;
         }
-        Line entry;
-        entry.raw = rawLine;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && !line.startsWith(QLatin1Char(';'))) {
             entry.key = line.left(eq).trimmed();
@@ -48,17 +65,27 @@ void IniFile::parse(const QString &text)
 
 QString IniFile::toText() const
 {
-    QString text;
+    QStringList texts;
+    QStringList ends;
+    const auto add = [&](const Line &line, const QString &text) {
+        texts.append(text);
+        ends.append(line.end);
+    };
     for (const Section &section : sections_) {
-        if (!section.name.isEmpty() || &section != &sections_.first())
-            text += QLatin1Char('[') + section.name + QStringLiteral("]\r\n");
-        for (const Line &line : section.lines) {
-            if (line.key.isEmpty())
-                text += line.raw;
+        if (&section != &sections_.first()) {
+            if (section.header.raw.isEmpty())
+                add(Line{{}, {}, {}, lineEnd_}, QLatin1Char('[') + section.name + QLatin1Char(']'));
             else
-                text += line.key + QLatin1Char('=') + line.value;
-            text += QStringLiteral("\r\n");
+                add(section.header, section.header.raw);
         }
+        for (const Line &line : section.lines)
+            add(line, line.changed ? line.key + QLatin1Char('=') + line.value : line.raw);
+    }
+    QString text;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        text += texts[i];
+        // A last line without its end gets one when a line now follows it.
+        text += ends[i].isEmpty() && i + 1 < texts.size() ? lineEnd_ : ends[i];
     }
     return text;
 }
@@ -158,7 +185,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
     for (Line &line : s->lines) {
         if (!line.key.isEmpty() && line.key.compare(key, Qt::CaseInsensitive) == 0) {
-            line.value = value;
+            if (line.value != value) {
+                line.value = value;
+                line.changed = true;
+            }
             return;
         }
     }
@@ -166,7 +196,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     qsizetype at = s->lines.size();
     while (at > 0 && s->lines[at - 1].key.isEmpty() && s->lines[at - 1].raw.trimmed().isEmpty())
         --at;
-    s->lines.insert(at, Line{key, value, {}});
+    s->lines.insert(at, Line{key, value, {}, lineEnd_, true});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

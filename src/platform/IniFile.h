@@ -5,16 +5,18 @@
 #include <QStringList>
 
 // An ".ini" file as the old programs kept "settings.ini" and "project.ini":
-// Windows-1251 on disk, CRLF line ends, sections and keys compared without regard to
-// letter case (Cyrillic included). Writes change the copy in memory; save() writes the
-// whole file through a temporary file and a rename. Lines the program does not know
-// (comments, stray text, unknown sections and keys) are written back in their order.
+// Windows-1251 on disk, sections and keys compared without regard to letter case
+// (Cyrillic included). Writes change the copy in memory; save() writes the whole file
+// through a temporary file and a rename. A write changes only the line of its key (or
+// adds one, with the file's own line end); every other line is written back byte for
+// byte, its line end included.
 class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(const QString &path);
 
-    // Reads the file; a missing file gives an empty ini and answers false.
+    // Reads the file; a missing file, or one that is no regular file of sane size,
+    // gives an empty ini and answers false.
     bool load();
     // Parses text already decoded; used by load().
     void parse(const QString &text);
@@ -48,10 +50,13 @@ private:
     struct Line {
         QString key;   // empty for a line that is not key=value
         QString value;
-        QString raw;   // the line as read, for stray lines
+        QString raw;   // the line as read, written back while the line is unchanged
+        QString end;   // its line end as read; empty for a last line without one
+        bool changed = false;
     };
     struct Section {
         QString name;  // empty for the lines before the first section
+        Line header;   // the "[name]" line as read
         QList<Line> lines;
     };
 
@@ -61,4 +66,5 @@ private:
 
     QString path_;
     QList<Section> sections_;
+    QString lineEnd_ = QStringLiteral("\r\n"); // for lines this program adds
 };

@@ -2,13 +2,16 @@
 
 #include "core/project/ProjectIni.h"
 #include "core/project/PropertiesTable.h"
+#include "platform/CodePage.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -50,6 +53,23 @@ TEST_F(OpenProjectTest, OpensAProjectAndRecordsIt)
     const QString stamp = ini.readString(QStringLiteral("Информация"), QStringLiteral("достъп"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(stamp).hasMatch())
         << stamp.toStdString();
+}
+
+// Stamping the access time changes only its own line of "project.ini".
+TEST_F(OpenProjectTest, AccessTimeChangesOnlyItsLine)
+{
+    start();
+    const QString folder = projects.file(QStringLiteral("Осогово"));
+    QDir().mkpath(folder);
+    const QString before = QStringLiteral("[Информация]\nвид = ДГС \nиме=Осогово\u00a0\nдостъп=01.01.2020 10:00:00\n"
+                                          "година=2024\n; бележка  \n");
+    projects.write(QStringLiteral("Осогово/project.ini"), codepage::encodeWin1251(before));
+    frmOpenProject->OpenProject(folder, false);
+    ASSERT_TRUE(appState().ProjectOpen);
+    const QString after = codepage::decodeWin1251(TestDir::read(folder + QStringLiteral("/project.ini")));
+    const QRegularExpression stampLine(QStringLiteral("достъп=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\n"));
+    EXPECT_EQ(QString(after).replace(stampLine, QStringLiteral("достъп=X\n")),
+              QString(before).replace(QStringLiteral("достъп=01.01.2020 10:00:00\n"), QStringLiteral("достъп=X\n")));
 }
 
 TEST_F(OpenProjectTest, ProjectIniWithoutTextsGivesTheKeyWords)
@@ -118,6 +138,25 @@ TEST_F(OpenProjectTest, WithoutSortTemplateTheProjectIsClosed)
     EXPECT_EQ(recordedMessages().entries[1].caption, QStringLiteral("Сортименти"));
     EXPECT_FALSE(appState().ProjectOpen);
     EXPECT_FALSE(imotiTable().isOpen());
+}
+
+TEST_F(OpenProjectTest, ProjectOpensOnceADamagedSortTemplateIsMended)
+{
+    const QString templatePath = programDir + QStringLiteral("/sort.dbf");
+    const QByteArray sound = TestDir::read(templatePath);
+    QFile::remove(templatePath);
+    program.write(QStringLiteral("sort.dbf"), sound.left(sound.size() - 40));
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Рила"));
+    frmOpenProject->OpenProject(folder, false);
+    EXPECT_FALSE(appState().ProjectOpen);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/sort.dbf")));
+
+    QFile::remove(templatePath);
+    program.write(QStringLiteral("sort.dbf"), sound);
+    recordedMessages().clear();
+    frmOpenProject->OpenProject(folder, false);
+    EXPECT_TRUE(appState().ProjectOpen) << recordedMessages().texts().join(u'\n').toStdString();
 }
 
 TEST_F(OpenProjectTest, DamagedNotesTable)
@@ -199,6 +238,27 @@ TEST_F(OpenProjectTest, DialogShowsTheTextsOfTheSelectedFolder)
     EXPECT_TRUE(appState().ProjectOpen);
     EXPECT_EQ(appState().ProjectDir, folder);
     EXPECT_FALSE(frmOpenProject->isVisible());
+}
+
+// The chosen folder is scrolled into view once the folder model has listed its rows.
+TEST_F(OpenProjectTest, DialogScrollsTheChosenFolderIntoView)
+{
+    start();
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE(QDir().mkpath(projects.file(QStringLiteral("папка%1").arg(i, 3, 10, QLatin1Char('0')))));
+    const QString folder = makeProject(projects, QStringLiteral("папка149"));
+    frmOpenProject->show();
+    frmOpenProject->selectFolder(folder);
+    auto *tree = frmOpenProject->findChild<QTreeView *>(QStringLiteral("DirectoryListBox1"));
+    const auto shown = [&] {
+        const QModelIndex index = tree->currentIndex();
+        return index.isValid() && tree->viewport()->rect().contains(tree->visualRect(index));
+    };
+    for (int waited = 0; waited < 5000 && !shown(); waited += 20)
+        QTest::qWait(20);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(frmOpenProject->selectedFolder(), folder);
+    frmOpenProject->close();
 }
 
 TEST_F(OpenProjectTest, DialogReportsAMissingSettingsFile)

@@ -2,9 +2,13 @@
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,8 @@ TEST(IniFile, DefaultsForMissingAndNonNumericValues)
     EXPECT_FALSE(ini.readBool(QStringLiteral("a"), QStringLiteral("b"), true));
     EXPECT_TRUE(ini.readBool(QStringLiteral("a"), QStringLiteral("x"), true));
     EXPECT_EQ(ini.readString(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+    ini.parse(QStringLiteral("[a]\nk = v \n"));
+    EXPECT_EQ(ini.readString(QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("v"));
 }
 
 TEST(IniFile, RoundTripKeepsUnknownSectionsInOrder)
@@ -71,7 +77,7 @@ TEST(IniFile, StrayLinesNoSectionsAndCrOnlyLineEnds)
     EXPECT_EQ(ini.readString(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("v"));
     EXPECT_EQ(ini.readString(QStringLiteral("s"), QStringLiteral("k2")), QStringLiteral("v2"));
     EXPECT_EQ(ini.keys(QStringLiteral("s")), (QStringList{QStringLiteral("k"), QStringLiteral("k2")}));
-    EXPECT_TRUE(ini.toText().startsWith(QStringLiteral("orphan=1\r\ngarbage\r\n[s]\r\n")));
+    EXPECT_TRUE(ini.toText().startsWith(QStringLiteral("orphan=1\rgarbage\r[s]\r")));
 }
 
 TEST(IniFile, EraseSectionAndDeleteKey)
@@ -102,4 +108,56 @@ TEST(IniFile, SaveLeavesNoTemporaryFiles)
     ini.writeString(QStringLiteral("Информация"), QStringLiteral("Име"), QStringLiteral("Проект"));
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("project.ini")});
+}
+
+TEST(IniFile, WritingOneKeyChangesOnlyItsLine)
+{
+    TestDir dir;
+    // LF line ends, blanks around "=" and at line ends, a trailing no-break space
+    // (0xA0) and no line end after the last line: all kept.
+    QByteArray original = win(QStringLiteral("[Информация]\nвид = ГСП \nиме=Пример\u00a0\nдостъп = 01.01.2020\n"
+                                             "\n; бележка  \n[Друго]\nk=v"));
+    const QString path = dir.write(QStringLiteral("project.ini"), original);
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("информация"), QStringLiteral("ДОСТЪП"), QStringLiteral("02.02.2026"));
+    ini.writeString(QStringLiteral("Информация"), QStringLiteral("вид"), QStringLiteral("ГСП"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(TestDir::read(path), win(QStringLiteral("[Информация]\nвид = ГСП \nиме=Пример\u00a0\nдостъп=02.02.2026\n"
+                                                      "\n; бележка  \n[Друго]\nk=v")));
+    // A new key takes the file's line end, and the last line gets one before it.
+    ini.writeString(QStringLiteral("Друго"), QStringLiteral("нов"), QStringLiteral("1"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(TestDir::read(path).endsWith(win(QStringLiteral("[Друго]\nk=v\nнов=1\n"))));
+}
+
+TEST(IniFile, SaveReplacesTheFileByRename)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("settings.ini"), "[a]\r\nk=old\r\n");
+    const QString link = dir.file(QStringLiteral("link.ini"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("new"));
+    ASSERT_TRUE(ini.save());
+    // The old file was not written into: its other name still holds the old text.
+    EXPECT_EQ(TestDir::read(link), QByteArray("[a]\r\nk=old\r\n"));
+    EXPECT_EQ(TestDir::read(path), QByteArray("[a]\r\nk=new\r\n"));
+}
+
+TEST(IniFile, OnlyARegularFileIsRead)
+{
+    TestDir dir;
+    const QString fifo = dir.file(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.file(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString &path : {fifo, device}) {
+        QElapsedTimer timer;
+        timer.start();
+        IniFile ini;
+        ini.setPath(path);
+        EXPECT_FALSE(ini.load()) << path.toStdString();
+        EXPECT_TRUE(ini.sections().isEmpty());
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
 }

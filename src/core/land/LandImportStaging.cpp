@@ -12,6 +12,7 @@
 #include "core/util/ElapsedTime.h"
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
+#include "platform/FileRead.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,12 +51,10 @@ QList<QByteArray> fileLines(const QByteArray &bytes)
 
 bool readWholeFile(const QString &path, QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!readRegularFile(path, bytes)) {
         showMessage(QStringLiteral("Неможе да бъде отворен файл ") + QDir::toNativeSeparators(path));
         return false;
     }
-    bytes = file.readAll();
     return true;
 }
 
@@ -293,7 +292,7 @@ void ZemStaging::input(const QString &folder, quint16 lastOtdel, bool writeRecor
             log.addLine(QStringLiteral("%1:%2 - липсва таксационно описание").arg(QString::number(row.integer(u"OTD")), row.text(u"POD")));
         return true;
     });
-    const QString area = QString::number(double(areaTenths) / 10.0, 'f', 1).replace(QLatin1Char('.'), systemDecimalSeparator());
+    const QString area = formatTenths(areaTenths);
     showMessage(QStringLiteral("Въведени землища в %1 подотдела (%2 отдела) с площ %3 xa за %4")
                     .arg(QString::number(matched), QString::number(compartments), area,
                          FormatElapsedSeconds(QDateTime::currentDateTime(), started)));

@@ -7,9 +7,9 @@
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/util/CsvText.h"
+#include "platform/FileRead.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -37,13 +37,12 @@ bool Input_ZemNames_fromCSV(const QString &path)
     const QString shownPath = QDir::toNativeSeparators(path);
     if (!QFileInfo::exists(path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes)) {
         showWarning(QStringLiteral("Неможе да бъде отворен файл \"%1\".").arg(shownPath), caption);
         return false;
     }
-    const QStringList lines = decodeLandAreaLines(file.readAll());
-    file.close();
+    const QStringList lines = decodeLandAreaLines(bytes);
     if (lines.size() < 2)
         return false;
     const QString delimiter = DetectCsvDelimiter(lines.first());

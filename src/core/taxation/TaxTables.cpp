@@ -4,8 +4,8 @@
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
+#include "platform/FileRead.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -121,12 +121,12 @@ QList<TaxTableFile> taxationTableFiles()
 bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &layout)
 {
     table = TaxTable(layout.fields);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes)) {
         messageLog().addLine(u"Неможе да бъде отворен файл "_s + path);
         return false;
     }
-    const QStringList lines = codepage::decodeTextFile(file.readAll()).split(u'\n');
+    const QStringList lines = codepage::decodeTextFile(bytes).split(u'\n');
     const QString header = lines.isEmpty() ? QString() : QString(lines[0]).remove(u'\r');
     const QString delimiter = DetectCsvDelimiter(header);
     if (delimiter.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "core/util/CsvText.h"
 
+#include "platform/FileRead.h"
+
 #include <QFile>
 #include <QLocale>
 
@@ -7,6 +9,13 @@ QChar systemDecimalSeparator()
 {
     const QString point = QLocale::system().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+QString formatTenths(qint64 tenths)
+{
+    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
+    const quint64 magnitude = tenths < 0 ? 0 - quint64(tenths) : quint64(tenths);
+    return sign + QString::number(magnitude / 10) + systemDecimalSeparator() + QString::number(magnitude % 10);
 }
 
 QString NormalizeDecimalSeparator(const QString &text, QChar decimalSeparator)
@@ -37,7 +46,7 @@ QString NormalizeDecimalSeparator(const QString &text)
 bool IsUtf8TextFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!isRegularFileOfSaneSize(path) || !file.open(QIODevice::ReadOnly))
         return true;
     qint64 forUtf8 = 0;
     qint64 against = 0;
