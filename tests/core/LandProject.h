@@ -12,6 +12,7 @@
 #include "core/record/SubcompartmentRecord.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
 #include <QList>
 
 #include <cstring>
@@ -90,6 +91,22 @@ protected:
         for (const RecordSpec &s : specs)
             records.append(record(otd, s));
         ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), records));
+    }
+
+    // Bytes after the last whole record, which every rewrite must keep.
+    QByteArray appendTail(int otd) const
+    {
+        const QByteArray tail(100, '\x5a');
+        QFile file(OtdelFilePath(dir.path(), otd));
+        EXPECT_TRUE(file.open(QIODevice::Append));
+        file.write(tail);
+        return tail;
+    }
+
+    QByteArray fileTail(int otd) const
+    {
+        const QByteArray bytes = TestDir::read(OtdelFilePath(dir.path(), otd));
+        return bytes.mid(bytes.size() / kPodotdelRecSize * kPodotdelRecSize);
     }
 
     QList<TPodotdelRec> readOtdel(int otd) const

@@ -122,10 +122,12 @@ TEST_F(LandAreas, UpdateEknmDataWritesOnlyRecordsWithAKnownLandArea)
     addZem("5", "", "без код");
     writeOtdel(7, {{"а", 1, 10, 0, 0}, {"б", 0, 10, 111, 11}, {"в", 5, 10, 222, 22}, {"г", 2, 10, 333, 33}});
     writeOtdel(45, {{"1", 9, 10, 444, 44}});
+    const QByteArray tail = appendTail(7);
     const QList<TPodotdelRec> before = readOtdel(7);
 
     UpdateEknmData(dir.path(), GetLastOtdel(dir.path()));
 
+    EXPECT_EQ(fileTail(7), tail) << "the bytes after the last whole record stay";
     const QList<TPodotdelRec> after = readOtdel(7);
     ASSERT_EQ(after.size(), 4);
     EXPECT_EQ(+after[0].EKNM, 65231);

@@ -151,12 +151,14 @@ TEST_F(LandImports, InputSetsTheLandAreaOfEveryListedRecord)
     addZem("4", "02676", "гр. БАНСКО");
     writeOtdel(12, {{"а", 1, 25, 5, 5}, {"б", 1, 10, 5, 5}, {"в", 9, 10, 5, 5}});
     writeOtdel(13, {{"а", 0, 10}});
+    const QByteArray tail = appendTail(12);
     const QList<TPodotdelRec> before = readOtdel(12);
     ZemStaging staging(ZemStaging::Source::Csv);
     staging.loadCsvFile(dir.path(), win1251File("zem.csv", "12;а;3\n12;б;4\n12;б;3\n012;в;4\n13;а;4\n99;а;3\n"));
 
     staging.input(dir.path(), GetLastOtdel(dir.path()), true);
 
+    EXPECT_EQ(fileTail(12), tail) << "the bytes after the last whole record stay";
     const QList<TPodotdelRec> after = readOtdel(12);
     TPodotdelRec expected = before[0];
     expected.ZEM = 3;
@@ -202,7 +204,9 @@ TEST_F(LandImports, NamesFileWithAHeaderLine)
                                      "2,,самоков\r\n"
                                      "3,,Нейде\r\n"
                                      "4,,Добринище\r\n"
-                                     "300,151,\r\n");
+                                     "300,151,\r\n"
+                                     "0,65231,\r\n"
+                                     "255,65231,\r\n");
     recordedMessages().answer = RecordingMessages::Answer::Yes;
     EXPECT_TRUE(Input_ZemNames_fromCSV(path));
 
@@ -216,10 +220,12 @@ TEST_F(LandImports, NamesFileWithAHeaderLine)
                            "Не е открит EKATTE код за населено място \"Нейде\" в ред 4" + file,
                            "Невалиден код за ЕКНМ \"\" в ред 5" + file,
                            "Въведете ръчно EKATTE код. Oткрити e са няколко съвпадения за за населено място \"Добринище\" в ред 5" + file,
-                           "Невалиден код за землище \"300\" в ред 6" + file}));
+                           "Невалиден код за землище \"300\" в ред 6" + file,
+                           "Невалиден код за землище \"0\" в ред 7" + file,
+                           "Невалиден код за землище \"255\" в ред 8" + file}));
     const QStringList texts = recordedMessages().texts();
     ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts[0], QStringLiteral("Бяха открити (9 броя) некоректни данни във файла за импортиране. Желаете ли да продължите?"));
+    EXPECT_EQ(texts[0], QStringLiteral("Бяха открити (11 броя) некоректни данни във файла за импортиране. Желаете ли да продължите?"));
     EXPECT_EQ(texts[1], QStringLiteral("Преди да продължите, желаете ли да изтриете съществуващите данни (1 записа)?"));
     EXPECT_EQ(texts[2], QStringLiteral("Данните бяха импортирани успешно! Oбщо 4 записа."));
     EXPECT_EQ(recordedMessages().entries[2].caption, QStringLiteral("Въвеждане на данни от файл - ДГС Самоков 2024"));

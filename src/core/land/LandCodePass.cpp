@@ -22,11 +22,12 @@ void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
         const QString path = OtdelFilePath(folder, n);
         if (!QFileInfo(path).isFile())
             continue;
-        QList<TPodotdelRec> records;
+        OtdelFileContents contents;
+        QList<TPodotdelRec> &records = contents.records;
         QFile probe(path);
         const bool opened = !rewrite || probe.open(QIODevice::ReadWrite);
         probe.close();
-        if (!opened || !readOtdelRecords(path, records)) {
+        if (!opened || !readOtdelFile(path, contents)) {
             reportOtdelFileInUse(path);
             continue;
         }
@@ -39,7 +40,7 @@ void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
                 changed = visit(quint16(n), records[i]) || changed;
                 progress.processEvents();
             }
-            if (rewrite && changed && !writeOtdelRecords(path, records))
+            if (rewrite && changed && !writeOtdelFile(path, contents))
                 reportOtdelFileInUse(path);
         }
         progress.setProgress(n);

@@ -11,8 +11,9 @@
 // with records, the gauge at n after each compartment, pending messages let through
 // after each record. The visitor answers whether it changed the record. With rewrite
 // on, each file is opened for reading and writing first (one that cannot be is
-// reported and skipped) and a file with a changed record is replaced whole through a
-// temporary file, so an interrupted run leaves every file old or new.
+// reported and skipped) and a file with a changed record is replaced whole, with the
+// bytes after its last whole record, through a temporary file, so an interrupted run
+// leaves every file old or new.
 void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
                         const std::function<bool(quint16 otdel, TPodotdelRec &record)> &visit);
 

@@ -128,43 +128,69 @@ QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir)
     return entries;
 }
 
-bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString *error)
+bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *error)
 {
-    records.clear();
+    contents = {};
     QFile file(path);
+    if (!file.exists())
+        return true;
+    // A FIFO or a device under a data file's name would block or never end.
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("не е обикновен файл");
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (!file.exists())
-            return true;
         if (error)
             *error = file.errorString();
         return false;
     }
     const qint64 count = file.size() / kPodotdelRecSize;
-    records.resize(count);
+    contents.records.resize(count);
     const qint64 wanted = count * kPodotdelRecSize;
-    const qint64 got = file.read(reinterpret_cast<char *>(records.data()), wanted);
+    const qint64 got = file.read(reinterpret_cast<char *>(contents.records.data()), wanted);
     if (got < 0) {
-        records.clear();
+        contents = {};
         if (error)
             *error = file.errorString();
         return false;
     }
     // The file may have shrunk since its size was taken: keep the whole records read.
-    if (got < wanted)
-        records.resize(got / kPodotdelRecSize);
+    if (got < wanted) {
+        const qint64 part = got % kPodotdelRecSize;
+        contents.tail = QByteArray(reinterpret_cast<const char *>(contents.records.constData()) + got - part,
+                                   part);
+        contents.records.resize(got / kPodotdelRecSize);
+        return true;
+    }
+    contents.tail = file.read(kPodotdelRecSize);
     return true;
 }
 
-bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error)
+bool writeOtdelFile(const QString &path, const OtdelFileContents &contents, QString *error)
 {
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        const qint64 size = qint64(records.size()) * kPodotdelRecSize;
-        if (file.write(reinterpret_cast<const char *>(records.constData()), size) == size && file.commit())
+        const qint64 size = qint64(contents.records.size()) * kPodotdelRecSize;
+        if (file.write(reinterpret_cast<const char *>(contents.records.constData()), size) == size
+            && file.write(contents.tail) == contents.tail.size() && file.commit())
             return true;
     }
     if (error)
         *error = file.errorString();
     return false;
+}
+
+bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString *error)
+{
+    OtdelFileContents contents;
+    const bool read = readOtdelFile(path, contents, error);
+    records = std::move(contents.records);
+    return read;
+}
+
+bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error)
+{
+    return writeOtdelFile(path, {records, {}}, error);
 }

@@ -45,9 +45,18 @@ QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir);
 
 // Every whole record of a data file, opened read-only. Bytes past the last whole record
 // are left alone. A missing file reads as no records. False with an error text when the
-// file exists but cannot be read.
+// file exists but cannot be read, or is no regular file.
 bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString *error = nullptr);
 
 // Replaces the whole file through a temporary file and a rename, creating the folder
 // when it is missing.
 bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error = nullptr);
+
+// A data file whole: its records and the bytes after the last whole record, which a
+// rewrite of the records carries over unchanged.
+struct OtdelFileContents {
+    QList<TPodotdelRec> records;
+    QByteArray tail;
+};
+bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *error = nullptr);
+bool writeOtdelFile(const QString &path, const OtdelFileContents &contents, QString *error = nullptr);
