@@ -119,6 +119,12 @@ bool readFieldList(QFile &file, DbfFieldList &fields, QString &reason)
             reason = QStringLiteral("поле %1 с нулева дължина").arg(f.name);
             return false;
         }
+        // A binary integer is four bytes; any other width would have its writes run
+        // into the next field.
+        if (f.type == 'I' && f.width != 4) {
+            reason = QStringLiteral("поле %1 от тип I с дължина %2").arg(f.name).arg(f.width);
+            return false;
+        }
         offset += f.width;
         fields.append(f);
         pos += kDescriptorSize;

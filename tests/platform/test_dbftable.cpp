@@ -137,6 +137,35 @@ TEST(DbfTable, ReadsAHandMadeDbase3File)
         return true;
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("12|а1|1000000"), QStringLiteral("9999|ж-2|-7")}));
+
+    // Some writers pad text with NUL bytes instead of blanks.
+    QByteArray nulPadded = handMadeTable();
+    const int pod = 32 + 3 * 32 + 1 + 1 + 11;
+    for (int i = 2; i < 10; ++i)
+        nulPadded[pod + i] = '\0';
+    DbfTable padded;
+    ASSERT_TRUE(padded.open(dir.write(QStringLiteral("nul.dbf"), nulPadded), DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(padded.row(0).text(u"POD"), QStringLiteral("а1"));
+}
+
+// The old engine keeps the high byte of a character field's width in the decimals byte.
+TEST(DbfTable, CharacterFieldWiderThan255KeepsItsWidth)
+{
+    const QByteArray fields = descriptor("LONG", 'C', 300 & 0xFF, 300 >> 8) + descriptor("N", 'N', 3);
+    const int headerLength = 32 + fields.size() + 1;
+    QByteArray header(32, '\0');
+    header[0] = 0x03;
+    put32(header, 4, 1);
+    put16(header, 8, quint16(headerLength));
+    put16(header, 10, 1 + 300 + 3);
+    const QByteArray text = QByteArray(299, 'x') + 'y';
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("long.dbf"), header + fields + '\r' + ' ' + text + "  7" + '\x1A');
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly)) << table.errorString().toStdString();
+    EXPECT_EQ(table.fields().at(0).width, 300);
+    EXPECT_EQ(table.row(0).text(u"LONG"), QString::fromLatin1(text));
+    EXPECT_EQ(table.row(0).integer(u"N"), 7);
 }
 
 TEST(DbfTable, UpdatesABinaryIntegerField)
@@ -148,6 +177,9 @@ TEST(DbfTable, UpdatesABinaryIntegerField)
         ASSERT_TRUE(table.open(path));
         DbfRow row = table.row(2);
         ASSERT_TRUE(row.setInteger(u"NUM", 123456));
+        // Outside 32 bits the value is refused, not wrapped.
+        EXPECT_FALSE(row.setInteger(u"NUM", qint64(1) << 32));
+        EXPECT_FALSE(row.setInteger(u"NUM", -(qint64(1) << 31) - 1));
         ASSERT_TRUE(table.update(2, row));
     }
     DbfTable table;
@@ -230,6 +262,10 @@ TEST(DbfTable, DamagedFilesAreRefusedWithTheFileName)
     put32(noTerminator, 4, 0);
     QByteArray wrongRecordLength = good;
     put16(wrongRecordLength, 10, 99);
+    // A binary integer of 2 bytes: a 4-byte write would run into the next field.
+    QByteArray narrowInteger = good;
+    narrowInteger[32 + 2 * 32 + 16] = 2;
+    put16(narrowInteger, 10, 1 + 11 + 10 + 2);
     const struct {
         const char *name;
         QByteArray bytes;
@@ -239,6 +275,7 @@ TEST(DbfTable, DamagedFilesAreRefusedWithTheFileName)
         {"lying_header", lyingHeader},
         {"no_terminator", noTerminator},
         {"record_length", wrongRecordLength},
+        {"narrow_integer", narrowInteger},
         {"tiny", good.left(10)},
         {"empty", QByteArray()},
     };
@@ -263,6 +300,8 @@ TEST(DbfTable, PostedChangesAreInTheFileWhileTheTableStaysOpen)
     ASSERT_TRUE(table.create(path, kImoti));
     appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
     appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
+    // In the file's own bytes, not only in what objects sharing the file see.
+    EXPECT_TRUE(TestDir::read(path).contains("200"));
 
     auto reader = [&path] {
         QStringList seen;
@@ -279,6 +318,7 @@ TEST(DbfTable, PostedChangesAreInTheFileWhileTheTableStaysOpen)
     DbfRow second = table.row(1);
     ASSERT_TRUE(second.setText(u"IMOT_ID", QStringLiteral("201")));
     ASSERT_TRUE(table.update(1, second));
+    EXPECT_TRUE(TestDir::read(path).contains("201"));
     EXPECT_EQ(reader(), (QStringList{QStringLiteral("а:100"), QStringLiteral("б:201")}));
 
     ASSERT_TRUE(table.remove(0));
