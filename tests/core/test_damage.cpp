@@ -160,12 +160,15 @@ TEST_F(DamageTest, DamageTypeCodeOfTheCauseLetter)
         return rec;
     };
     NameRecs = {entry("pov", 0, u"б"), entry("dv", 5, u"а"), entry("pov", 259, u"а"),
-                entry("pov", 7, u"б"), entry("pov", 9, u"а"), entry("pov", 11, u"/")};
+                entry("pov", 7, u"б"), entry("pov", 9, u"а"), entry("pov", 11, u"/"),
+                entry("pov", 512, u"г")};
 
     const std::pair<const char16_t *, uint8_t> texts[] = {
         {u"/", 11},   {u"з2", 32},  {u"з10", 0},   {u"з2а", 259 & 0xFF}, {u"з2аб", 7},
         {u"з2в", 0},  {u"123а", 3}, {u"123", 32},  {u"123в", 32},        {u"л10ба", 3},
         {u"", 0},     {u"2", 0},
+        // An entry whose code has the low byte 0 answers 0, not the space of no entry.
+        {u"123г", 0}, {u"з2г", 0},
     };
     for (auto [text, code] : texts)
         EXPECT_EQ(GetDamageTypeCodeFromText(u(text)), code) << QString::fromUtf16(text).toStdString();

@@ -43,6 +43,7 @@ protected:
             entry("sk", 3, "", "вс", "високостъблен", "Високостъблено"),
             entry("vs", 0, "", "", "", "без сеч"),
             entry("vs", 50, "ткс", "ткс", "технич.", "Стара техническа"),
+            entry("vs", 100, "гр", "гр", "гранична", "Гранична сеч"),
             entry("vs", 161, "ткс", "ткс1", "техническа", "Техническа сеч"),
             entry("vs", 211, "сан", "сан", "санитарна", "Санитарна сеч"),
             entry("sob", 1, "дгф", "дгф", "ДГТ", "Държавна (частна+публична) горска"),
@@ -75,6 +76,11 @@ TEST_F(NomenclatureTest, CodeToTextAnswersNotFoundForCodeZeroAndUnknownCodes)
     EXPECT_EQ(NameCodeToEnt2("sk", 3), "вс");
     EXPECT_EQ(GetNameParam("dv", 7, 4), 21);
     EXPECT_EQ(GetNameParam("dv", 999, 3), 0);
+    // Code 0 answers empty even where an entry of code 0 has texts.
+    NameRecs.prepend(entry("dv", 0, "нищо", "нищо", "без вид", "Без вид"));
+    EXPECT_EQ(NameCodeToEkran("dv", 0), "");
+    EXPECT_EQ(NameCodeToEnt2("dv", 0), "");
+    EXPECT_EQ(NameCodeToPrint("dv", 0), "-");
 }
 
 TEST_F(NomenclatureTest, CuttingLookUpsDifferOnCodesUpTo100)
@@ -92,6 +98,9 @@ TEST_F(NomenclatureTest, CuttingLookUpsDifferOnCodesUpTo100)
     EXPECT_EQ(NormalizeNameEntry2("vs", "технич."), "технич.");
     EXPECT_EQ(NamePrintToCode("vs", "стара техническа"), 0);
     EXPECT_EQ(NamePrintToCode("vs", "техническа сеч"), 161);
+    // Exactly 100 is still an old code.
+    EXPECT_EQ(NameTextToCode("vs", "гр"), 0);
+    EXPECT_EQ(NameTextToCode2("vs", "гр"), 100);
 }
 
 TEST_F(NomenclatureTest, EmptyTextAndFirstMatch)
@@ -291,6 +300,19 @@ TEST(LoadNames, ReportsMissingAndDamagedTables)
     EXPECT_TRUE(recordedMessages().texts().first().startsWith("Неможе да бъде отворен файл "));
     EXPECT_TRUE(NameRecs.isEmpty());
     EXPECT_EQ(NameCodeToPrint("dv", 1), "-");
+
+    // Another table copied over it: without the fields of the nomenclature it fails.
+    DbfTable other;
+    ASSERT_TRUE(other.create(dir.file("names.dbf"), {DbfField::character("TIP", 8), DbfField::integer("CODE")}));
+    DbfRow row = other.newRow();
+    row.setText(u"TIP", "dv");
+    ASSERT_GE(other.append(row), 0);
+    other.close();
+    recordedMessages().clear();
+    EXPECT_FALSE(LoadNames(dir.path()));
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{"Неможе да бъде отворен файл " + QDir::toNativeSeparators(dir.file("names.dbf"))});
+    EXPECT_TRUE(NameRecs.isEmpty());
 }
 
 } // namespace

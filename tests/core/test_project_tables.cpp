@@ -125,6 +125,7 @@ TEST_F(ProjectTablesTest, PropertyQueriesCompareTheSubcompartmentByValue)
     addImot(12, QStringLiteral("а' OR '1"), QStringLiteral("500"));
 
     EXPECT_EQ(GetImotiList(12, QStringLiteral("а")), QStringLiteral("100, 200"));
+    EXPECT_EQ(GetImotiList(12, QStringLiteral("а  ")), QStringLiteral("100, 200")) << "trailing blanks of a name";
     EXPECT_EQ(GetImotiList(12, QStringLiteral("б")), QString());
     EXPECT_EQ(GetImotiList(12, QStringLiteral("а' OR '1")), QStringLiteral("500"));
     EXPECT_TRUE(HasImoti(12, QStringLiteral("а")));
@@ -224,11 +225,30 @@ protected:
 
 TEST_F(CopySortTableTest, OverwritesTheProjectsCopy)
 {
-    program.write(QStringLiteral("sort.dbf"), "template");
+    const QByteArray sample = TestDir::read(QStringLiteral(QTA_PROGRAM_DIR "/sort.dbf"));
+    program.write(QStringLiteral("sort.dbf"), sample);
     dir.write(QStringLiteral("sort.dbf"), "an older and longer copy");
     EXPECT_TRUE(CopySortTable(dir.path()));
-    EXPECT_EQ(TestDir::read(dir.file("sort.dbf")), QByteArray("template"));
+    EXPECT_EQ(TestDir::read(dir.file("sort.dbf")), sample);
     EXPECT_TRUE(recordedMessages().texts().isEmpty());
+}
+
+// A damaged template is reported and never copied: the project's copy would otherwise
+// keep the project from opening after the template is mended.
+TEST_F(CopySortTableTest, DamagedTemplateIsNotCopied)
+{
+    const QByteArray sample = TestDir::read(QStringLiteral(QTA_PROGRAM_DIR "/sort.dbf"));
+    QByteArray lying = sample;
+    lying[4] = char(0xFF); // more records than the file holds
+    for (const QByteArray &damaged : {sample.left(sample.size() / 2), QByteArray(), lying}) {
+        recordedMessages().clear();
+        program.write(QStringLiteral("sort.dbf"), damaged);
+        EXPECT_FALSE(CopySortTable(dir.path()));
+        EXPECT_FALSE(QFileInfo::exists(dir.file("sort.dbf")));
+        ASSERT_EQ(recordedMessages().entries.size(), 1);
+        EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Сортименти"));
+        EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("sort.dbf")));
+    }
 }
 
 TEST_F(CopySortTableTest, MissingTemplateIsReported)
@@ -243,7 +263,7 @@ TEST_F(CopySortTableTest, MissingTemplateIsReported)
 
 TEST_F(CopySortTableTest, FailedCopyIsReported)
 {
-    program.write(QStringLiteral("sort.dbf"), "template");
+    program.write(QStringLiteral("sort.dbf"), TestDir::read(QStringLiteral(QTA_PROGRAM_DIR "/sort.dbf")));
     EXPECT_FALSE(CopySortTable(dir.file("no such folder")));
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Сортименти"));

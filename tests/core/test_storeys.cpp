@@ -38,6 +38,14 @@ TEST(Storeys, GroupsByParticipationsSummingToTen)
          {1, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
         {"nothing", composition({}), {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
         {"species without stock stays outside", composition({10, 0}, {}), {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a species with neither stock nor participation stays outside",
+         [] {
+             TPodotdelRec r = composition({10, 0});
+             r.DRV[1] = 3;
+             return r;
+         }(),
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"participations overshooting 10 stay one storey", composition({6, 6, 4}), {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"three storeys", composition({3, 7, 10, 2, 2, 2, 2, 2}), {1, 1, 2, 3, 3, 3, 3, 3, 0, 0, 0}},
         {"incomplete storey", composition({3, 3}), {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };

@@ -1,6 +1,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 
 #include "core/app/Options.h"
+#include "core/app/ProgramFolder.h"
 #include "core/app/UserMessages.h"
 #include "platform/DbfTable.h"
 #include "platform/FileNames.h"
@@ -170,7 +171,7 @@ const TNameRec *findDamage(const QString &text)
 
 QString programTablesDir()
 {
-    QString dir = QCoreApplication::applicationDirPath();
+    QString dir = findProgramFolder(QCoreApplication::applicationDirPath());
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return dir;
@@ -220,6 +221,16 @@ bool LoadNames(const QString &folder)
     std::array<int, 10> params{};
     for (int n = 0; n < 10; ++n)
         params[n] = table.fieldIndex(QStringLiteral("P%1").arg(n + 1));
+    // Another table copied over "names.dbf" would load as blank entries and the program
+    // would start on them: a table without every field is one that cannot be opened.
+    const bool complete = tip >= 0 && code >= 0 && ent1 >= 0 && ent2 >= 0 && ekran >= 0 && print >= 0
+                          && std::ranges::find(params, -1) == params.end();
+    if (!complete) {
+        showMessage(QStringLiteral("Неможе да бъде отворен файл ")
+                    + QDir::toNativeSeparators(table.path()));
+        FillNameGroups();
+        return false;
+    }
 
     // The look-ups index entries with 16 bits.
     const int expected = table.rowCount();
@@ -374,8 +385,15 @@ QString GetDamagePrint(const QString &text)
 
 quint8 GetDamageCode(const QString &text)
 {
+    return FindDamageCode(text).value_or(0);
+}
+
+std::optional<quint8> FindDamageCode(const QString &text)
+{
     const TNameRec *rec = findDamage(text);
-    return rec ? quint8(rec->CODE & 0xFF) : 0;
+    if (!rec)
+        return std::nullopt;
+    return quint8(rec->CODE & 0xFF);
 }
 
 QString GetFunctionCategoryName(quint16 purpose)

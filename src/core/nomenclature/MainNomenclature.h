@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 // The main nomenclature "names.dbf": one entry per row, texts cut to their widths.
 struct TNameRec {
@@ -73,6 +74,8 @@ quint16 NamePrintToCode(const QString &tip, const QString &text);
 quint16 GetMaxNameCode(const QString &tip);
 QString GetDamagePrint(const QString &text);
 quint8 GetDamageCode(const QString &text);
+// The same, telling an entry whose code has the low byte 0 from no entry at all.
+std::optional<quint8> FindDamageCode(const QString &text);
 QString GetFunctionCategoryName(quint16 purpose);
 bool IsSpeciesAllowedForOrigin(quint16 species, quint16 origin);
 

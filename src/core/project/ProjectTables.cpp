@@ -2,10 +2,11 @@
 
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
+#include "platform/DbfTable.h"
 #include "platform/FileNames.h"
+#include "platform/FileRead.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -75,10 +76,19 @@ bool CopySortTable(const QString &folder)
                   caption);
         return false;
     }
-    QFile in(source);
+    // A damaged template copied into the project would keep the project from opening
+    // even after the template is mended; it is checked first and never copied.
+    {
+        DbfTable check;
+        if (!check.open(source, DbfTable::Mode::ReadOnly)) {
+            showError(check.errorString() + QStringLiteral(". Възтановете файла и опитайте отново!"), caption);
+            return false;
+        }
+    }
+    QByteArray bytes;
     QSaveFile out(projectFilePath(folder, QStringLiteral("sort.dbf")));
-    const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
-                        && out.write(in.readAll()) == in.size() && out.commit();
+    const bool copied = readRegularFile(source, bytes) && out.open(QIODevice::WriteOnly)
+                        && out.write(bytes) == bytes.size() && out.commit();
     if (!copied) {
         showError(QStringLiteral("Файл %1/%2 неможе да бъде създаден! Изтрийте файла и опитайте отново.")
                       .arg(QDir::toNativeSeparators(folder), QStringLiteral("sort.dbf")),

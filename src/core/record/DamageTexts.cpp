@@ -27,10 +27,8 @@ uint8_t damageTypeCode(const QString &text)
 {
     if (countNumberCharacters(text) == 3) {
         for (QChar c : text) {
-            if (!isDigit(c)) {
-                const uint8_t code = GetDamageCode(QString(c));
-                return code != 0 ? code : kNoCauseSpace;
-            }
+            if (!isDigit(c))
+                return FindDamageCode(QString(c)).value_or(kNoCauseSpace);
         }
         return kNoCauseSpace;
     }
