@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "core/app/ProgramFolder.h"
 #include "core/forms/TfrmAbout.h"
+#include "core/forms/TfrmLog.h"
+#include "core/taxation/TaxTables.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -138,6 +141,40 @@ TEST_F(MainWindowStart, ProjectFolderThatVanishedIsClosed)
     item("N10")->trigger();
     EXPECT_EQ(recordedMessages().texts().size(), 1);
     EXPECT_FALSE(appState().ProjectOpen);
+}
+
+// The taxation tables are read while the main window is made, before the message
+// window exists: their damaged lines reach it once it does, and it is shown.
+TEST_F(MainWindowStart, DamagedTaxationLinesReachTheMessageWindow)
+{
+    program.write(QStringLiteral("volume.csv"), "DV;CODE;LINK;PROIZHOD;VID_GORI\nbk;x;-;1;0\n");
+    main = std::make_unique<TfrmMain>(programDir, QStringList());
+    ASSERT_TRUE(main->FormCreate());
+    TfrmLog log(main.get());
+    setMessageLog(&log);
+    openProject = std::make_unique<TfrmOpenProject>(main.get());
+    main->show();
+    setMessageLog(nullptr);
+    VolumeTable.clear();
+    EXPECT_TRUE(log.isVisible());
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("volume.csv"))) << log.lines().first().toStdString();
+    EXPECT_FALSE(memoryMessageLog().hasLines());
+}
+
+// Its own folder first, then the installed data folder beside it.
+TEST(ProgramFolder, OwnFolderFirstThenTheInstalledDataFolder)
+{
+    TestDir prefix;
+    const QString bin = prefix.file(QStringLiteral("bin"));
+    const QString data = prefix.file(QStringLiteral("share/qtaview"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(findProgramFolder(bin), bin) << "neither holds the tables: the message names the own folder";
+    ASSERT_TRUE(QDir().mkpath(data));
+    prefix.write(QStringLiteral("share/qtaview/names.dbf"), "x");
+    EXPECT_EQ(findProgramFolder(bin), data);
+    prefix.write(QStringLiteral("bin/NAMES.DBF"), "x");
+    EXPECT_EQ(findProgramFolder(bin), bin);
 }
 
 TEST_F(MainWindowStart, AboutShowsTheVersionAndClosesOnAClick)

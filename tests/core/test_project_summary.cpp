@@ -3,7 +3,9 @@
 #include "core/project/ProjectSummary.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentRecord.h"
+#include "core/util/ElapsedTime.h"
 
+#include <QDateTime>
 #include <QMenuBar>
 
 #include <cstring>
@@ -76,13 +78,18 @@ TEST(ProjectSummaryTotals, AreasByKindAndGroup)
     summary.addRecord(record(1, 50, 1, 8));   // a code above 7
     summary.addRecord(record(1, 20, 9, 2));   // unforested, timber-producing
     summary.addRecord(record(1, 7, 10, 2));   // neither
-    EXPECT_EQ(summary.totalArea, 177);
-    EXPECT_EQ(summary.timberArea, 170);
-    EXPECT_EQ(summary.forestedArea, 150);
+    summary.addRecord(record(1, 3, 1, 7));    // the last forest group
+    EXPECT_EQ(summary.totalArea, 180);
+    EXPECT_EQ(summary.timberArea, 173);
+    EXPECT_EQ(summary.forestedArea, 153);
     EXPECT_EQ(summary.unforestedArea, 27);
     const QString text = summary.text(QStringLiteral("П"), QStringLiteral("1"), groupName);
-    EXPECT_TRUE(text.contains(QStringLiteral("Обща площ: 17.7 ха\r\nгрупа 2: 2.7 ха\r\n\r\nЗапас")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Обща площ: 18.0 ха\r\nгрупа 2: 2.7 ха\r\nгрупа 7: 0.3 ха\r\n\r\nЗапас")))
         << text.toStdString();
+    // One rule for the decimal point: the one the elapsed-time text uses.
+    const QDateTime start = QDateTime::currentDateTime();
+    const QChar point = FormatElapsedSeconds(start.addMSecs(1250), start).at(1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Обща площ: 18") + point + QStringLiteral("0 ха")));
     EXPECT_FALSE(text.contains(QStringLiteral("група 1")));
 }
 
@@ -138,6 +145,37 @@ TEST_F(ProjectInfoTest, SummaryOfASmallProjectInTheMessageWindow)
                            QStringLiteral("Запас надлесни: 12 куб.м"), QStringLiteral("Запас надлесни с клони: 14 куб.м")}));
     EXPECT_FALSE(main->isScanRunning());
     EXPECT_TRUE(main->menuBar()->isEnabled());
+}
+
+// While the summary runs, the open-project dialog (modeless) can neither close the
+// project nor open another, and the summary carries the title of the project it scanned.
+TEST_F(ProjectInfoTest, NoProjectChangesWhileTheSummaryRuns)
+{
+    start();
+    const QString first = makeProject(projects, QStringLiteral("Първи"));
+    const QString second = makeProject(projects, QStringLiteral("Втори"));
+    writeCompartment(first, 3, {record(3, 120, 1, 1)});
+    frmOpenProject->OpenProject(first, false);
+    struct Intruder : ProgressSink {
+        void processEvents() override
+        {
+            if (done)
+                return;
+            done = true;
+            frmOpenProject->CloseProject();
+            frmOpenProject->OpenProject(second, false);
+        }
+        QString second;
+        bool done = false;
+    } intruder;
+    intruder.second = second;
+    setProgressSink(&intruder);
+    item("N4")->trigger();
+    setProgressSink(nullptr);
+    ASSERT_TRUE(intruder.done);
+    EXPECT_EQ(appState().ProjectDir, QDir::cleanPath(first));
+    ASSERT_FALSE(memoryMessageLog().lines().isEmpty());
+    EXPECT_EQ(memoryMessageLog().lines().first(), QStringLiteral("ДГС Първи 2024"));
 }
 
 TEST_F(ProjectInfoTest, ReadOnlyDataFilesAreSummedAndLeftAlone)

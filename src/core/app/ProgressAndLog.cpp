@@ -39,6 +39,17 @@ MessageLog &messageLog()
     return installedLog ? *installedLog : memoryMessageLog();
 }
 
+void showEarlyMessages()
+{
+    MemoryMessageLog &early = memoryMessageLog();
+    if (!installedLog || installedLog == &early || !early.hasLines())
+        return;
+    for (const QString &line : early.lines())
+        installedLog->addLine(line);
+    early.clear();
+    installedLog->showWindow();
+}
+
 void setMessageLog(MessageLog *log)
 {
     installedLog = log;

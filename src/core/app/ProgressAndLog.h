@@ -56,3 +56,6 @@ void setProgressSink(ProgressSink *sink);     // not owned; nullptr restores the
 MessageLog &messageLog();
 void setMessageLog(MessageLog *log);          // not owned; nullptr restores the memory default
 MemoryMessageLog &memoryMessageLog();         // the default, for tests
+// Lines written before the message window was installed (the taxation tables are read
+// while the main window is created) move into it, and it is shown for them.
+void showEarlyMessages();

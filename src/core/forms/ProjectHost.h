@@ -17,4 +17,7 @@ public:
     virtual void EnableProjectMenus(bool enabled) = 0;
     virtual void showProjectFolder(const QString &folder) = 0;
     virtual QMenu *projectMenu() const = 0;
+    // While a scan over the project's records runs, the project may neither close nor
+    // give way to another.
+    virtual bool isScanRunning() const { return false; }
 };

@@ -318,6 +318,7 @@ void TfrmMain::FormShow()
         forms.applyPrintSettings();
     if (forms.applyNotesWordWrap)
         forms.applyNotesWordWrap();
+    showEarlyMessages();
     openFromCommandLine();
 }
 
@@ -502,6 +503,9 @@ void TfrmMain::ProjectInfo(const QString &folder)
         frmOpenProject->CloseProject();
         return;
     }
+    // The summary carries the title of the project it scanned.
+    const QString title = appState().ProjectTitle;
+    const QString year = appState().ProjectYear;
     ProjectSummary summary;
     QString failedPath;
     setScanRunning(true);
@@ -512,10 +516,9 @@ void TfrmMain::ProjectInfo(const QString &folder)
                         .arg(QDir::toNativeSeparators(failedPath)));
         return;
     }
-    const AppState &state = appState();
     MessageLog &log = messageLog();
     log.clear();
-    log.addLine(summary.text(state.ProjectTitle, state.ProjectYear,
+    log.addLine(summary.text(title, year,
                              [](int group) { return NameCodeToPrint(QStringLiteral("vg"), quint16(group)); }));
     log.showWindow();
 }

@@ -35,7 +35,7 @@ public:
     QMenu *projectMenu() const override { return projectMenu_; }
     void showProjectFolder(const QString &folder) override;
     // True while a scan over the project runs; the commands are locked meanwhile.
-    bool isScanRunning() const { return scanRunning_; }
+    bool isScanRunning() const override { return scanRunning_; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -90,6 +90,15 @@ TfrmOpenProject::TfrmOpenProject(ProjectHost *main) : QDialog(main->hostWindow()
         DirectoryListBox1->hideColumn(column);
     DirectoryListBox1->header()->hide();
     DirectoryListBox1->setMinimumSize(320, 280);
+    // The folder model lists folders in the background: the chosen folder has no row to
+    // scroll to until its parent folder is loaded.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (scrollTarget_.isEmpty())
+            return;
+        DirectoryListBox1->scrollTo(folders_->index(scrollTarget_));
+        if (QDir::cleanPath(loaded) == QFileInfo(scrollTarget_).path())
+            scrollTarget_.clear();
+    });
 
     auto *info = new QGroupBox(this);
     info->setObjectName(QStringLiteral("GroupBox1"));
@@ -147,6 +156,8 @@ bool TfrmOpenProject::settingsExist() const
 
 void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
 {
+    if (main_->isScanRunning())
+        return;
     if (folder.isEmpty() || !QDir(folder).exists()) {
         if (!silent)
             showMessage(QStringLiteral("Данните неможе да бъдат отворени! Не е открита указаната директорията ")
@@ -252,7 +263,7 @@ bool TfrmOpenProject::openProjectTables(const QString &folder)
 void TfrmOpenProject::CloseProject()
 {
     AppState &state = appState();
-    if (!state.ProjectOpen)
+    if (!state.ProjectOpen || main_->isScanRunning())
         return;
     CloseImotiTable();
     CloseOldPodotdTable();
@@ -412,6 +423,7 @@ void TfrmOpenProject::selectFolder(const QString &folder)
         DriveComboBox1->setCurrentIndex(driveIndex);
     const QModelIndex index = folders_->index(path);
     DirectoryListBox1->setCurrentIndex(index);
+    scrollTarget_ = path;
     DirectoryListBox1->scrollTo(index);
     DirectoryListBox1->expand(index);
     DirectoryListBox1Change();
@@ -455,6 +467,9 @@ void TfrmOpenProject::btnUpDirClick()
 
 void TfrmOpenProject::BitBtn1Click()
 {
+    // The dialog stays open, so the choice can be made again once the scan has ended.
+    if (main_->isScanRunning())
+        return;
     const QString folder = selectedFolder();
     CloseProject();
     OpenProject(folder, false);

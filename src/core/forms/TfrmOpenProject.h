@@ -58,6 +58,7 @@ private:
     QComboBox *DriveComboBox1 = nullptr;
     QTreeView *DirectoryListBox1 = nullptr;
     QFileSystemModel *folders_ = nullptr;
+    QString scrollTarget_; // the chosen folder, scrolled into view once its rows load
     QToolButton *btnUpDir = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;

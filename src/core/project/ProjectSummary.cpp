@@ -3,6 +3,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentRecord.h"
+#include "core/util/CsvText.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -11,11 +12,6 @@ namespace {
 
 constexpr qint64 kEventInterval = 20; // milliseconds
 
-QString hectares(qint64 tenths)
-{
-    return QString::number(double(tenths) / 10.0, 'f', 1);
-}
-
 } // namespace
 
 QString ProjectSummary::text(const QString &title, const QString &year,
@@ -23,14 +19,14 @@ QString ProjectSummary::text(const QString &title, const QString &year,
 {
     QStringList lines;
     lines << title + QLatin1Char(' ') + year << QString();
-    lines << QStringLiteral("Дървопроизводителна площ: %1 ха").arg(hectares(timberArea));
-    lines << QStringLiteral("Залесена площ: %1 ха").arg(hectares(forestedArea));
-    lines << QStringLiteral("Незалесена площ: %1 ха").arg(hectares(unforestedArea));
-    lines << QStringLiteral("Клек: %1 ха").arg(hectares(dwarfPineArea)) << QString();
-    lines << QStringLiteral("Обща площ: %1 ха").arg(hectares(totalArea));
+    lines << QStringLiteral("Дървопроизводителна площ: %1 ха").arg(formatTenths(timberArea));
+    lines << QStringLiteral("Залесена площ: %1 ха").arg(formatTenths(forestedArea));
+    lines << QStringLiteral("Незалесена площ: %1 ха").arg(formatTenths(unforestedArea));
+    lines << QStringLiteral("Клек: %1 ха").arg(formatTenths(dwarfPineArea)) << QString();
+    lines << QStringLiteral("Обща площ: %1 ха").arg(formatTenths(totalArea));
     for (int group = 1; group <= 7; ++group) {
         if (groupArea[group] != 0)
-            lines << groupName(group) + QStringLiteral(": ") + hectares(groupArea[group]) + QStringLiteral(" ха");
+            lines << groupName(group) + QStringLiteral(": ") + formatTenths(groupArea[group]) + QStringLiteral(" ха");
     }
     lines << QString();
     lines << QStringLiteral("Запас: %1 куб.м").arg(stock);

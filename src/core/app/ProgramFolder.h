@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The program folder: where the nomenclature tables, the help pages and "settings.ini"
+// lie. A build keeps them beside the executables; an installed program finds them in
+// the data folder beside its own, "../share/qtaview". The executable's own folder is
+// preferred, and answered when neither holds the main nomenclature, so that the
+// start-up message names it.
+QString findProgramFolder(const QString &executableDir);
