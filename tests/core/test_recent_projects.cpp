@@ -46,6 +46,32 @@ TEST(RecentProjectsList, LoadSkipsEmptyKeysAndKeepsOrder)
     EXPECT_EQ(list.entries()[2].folder, QStringLiteral("/i"));
 }
 
+TEST(RecentProjectsList, TitleWithASemicolonReadsBack)
+{
+    TestDir dir;
+    const QString withSemicolon = dir.file(QStringLiteral("пр;оект"));
+    ASSERT_TRUE(QDir().mkpath(withSemicolon));
+    RecentProjects list;
+    list.add(QStringLiteral("ГСП Бор; Ела 2026"), withSemicolon);
+    list.add(QStringLiteral("ГСП x;/y 2026"), dir.path());
+    list.add(QStringLiteral("ГСП изчезнал; 2026"), QStringLiteral("/няма/такава"));
+    IniFile ini;
+    list.save(ini);
+    RecentProjects again;
+    again.load(ini);
+    ASSERT_EQ(again.entries().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.entries()[i].name, list.entries()[i].name);
+        EXPECT_EQ(again.entries()[i].folder, list.entries()[i].folder);
+    }
+    // An entry of the old program: a Windows folder after the first ";".
+    ini.parse(QStringLiteral("[Проекти]\r\np1=ГСП Бор 2020;D:\\Проекти\\Бор\r\n"));
+    again.load(ini);
+    ASSERT_EQ(again.entries().size(), 1);
+    EXPECT_EQ(again.entries()[0].name, QStringLiteral("ГСП Бор 2020"));
+    EXPECT_EQ(again.entries()[0].folder, QStringLiteral("D:\\Проекти\\Бор"));
+}
+
 TEST(RecentProjectsList, MenuCaptionCutsLongNames)
 {
     const struct {

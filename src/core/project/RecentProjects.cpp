@@ -2,6 +2,8 @@
 
 #include "platform/IniFile.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString kSection = QStringLiteral("Проекти");
@@ -9,6 +11,27 @@ const QString kSection = QStringLiteral("Проекти");
 QString keyOf(int number)
 {
     return QStringLiteral("p%1").arg(number);
+}
+
+// An entry is "title year;folder", and both the title and the folder may hold ";". The
+// folder starts after the first ";" that leads to an existing folder; failing that,
+// after the first ";" that starts an absolute path, as this program writes them; failing
+// that, after the first ";", as the old program read its entries.
+qsizetype folderSeparator(const QString &value)
+{
+    QList<qsizetype> separators;
+    for (qsizetype i = value.indexOf(QLatin1Char(';')); i >= 0; i = value.indexOf(QLatin1Char(';'), i + 1))
+        separators.append(i);
+    for (qsizetype i : std::as_const(separators)) {
+        const QString folder = value.mid(i + 1);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return i;
+    }
+    for (qsizetype i : std::as_const(separators)) {
+        if (value.mid(i + 1).startsWith(QLatin1Char('/')))
+            return i;
+    }
+    return separators.isEmpty() ? -1 : separators.first();
 }
 
 } // namespace
@@ -20,7 +43,7 @@ void RecentProjects::load(const IniFile &settings)
         const QString value = settings.readString(kSection, keyOf(n), QStringLiteral("-"));
         if (value.isEmpty() || value == QLatin1String("-"))
             continue;
-        const qsizetype separator = value.indexOf(QLatin1Char(';'));
+        const qsizetype separator = folderSeparator(value);
         if (separator < 0)
             entries_.append({value, QString()});
         else
