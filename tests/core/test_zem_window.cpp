@@ -6,11 +6,13 @@
 #include "platform/CodePage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,6 +124,25 @@ TEST_F(ZemWindow, ADroppedKeyStillClearsACodeOutOfRange)
     EXPECT_EQ(form->DBGridEhZEM->indexWidget(form->DBGridEhZEM->currentIndex()), nullptr) << "the key opened no editor";
 }
 
+// Under X11 Delete arrives with the text "\x7f"; in a code editor it deletes as anywhere.
+TEST_F(ZemWindow, DeleteDeletesInTheCodeEditors)
+{
+    addZem("1", "", "");
+    showForm();
+    for (int column : {0, 1}) {
+        typeInCell(0, column, QStringLiteral("12"), false);
+        QWidget *editor = form->DBGridEhZEM->indexWidget(form->DBGridEhZEM->currentIndex());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(editor, &press);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), QStringLiteral("2")) << column;
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
+
 TEST_F(ZemWindow, ColumnsShareTheGridWidthThirtyThirtyHundred)
 {
     addZem("1", "65231", "гр. САМОКОВ");
@@ -199,11 +220,19 @@ TEST_F(ZemWindow, ReadOnlyGridOnlyCopies)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("гр. САМОКОВ"));
 }
 
+QStringList warnings;
+
 TEST_F(ZemWindow, EnterInTheEknmColumnNamesTheSettlement)
 {
     addZem("1", "", "");
     showForm();
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings.append(text);
+    });
     typeInCell(0, 1, QStringLiteral("151"), true);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList()) << "Enter commits its editor once, while the editor is the view's";
     EXPECT_EQ(cell(0, 1), QStringLiteral("00151"));
     EXPECT_EQ(cell(0, 2), QStringLiteral("с. ГОВЕДАРЦИ"));
     EXPECT_EQ(GetZemName(1), QStringLiteral("с. ГОВЕДАРЦИ"));

@@ -44,17 +44,19 @@ constexpr int kMaxZemId = 254;
 constexpr int kImeWidth = 30;
 
 // The cell editors of the land-area grid pass their keys through the form first, as
-// the old grid's key handler saw every key typed into a cell.
+// the old grid's key handler saw every key typed into a cell. A key the form takes goes
+// no further: Enter, which the form commits and closes itself, would otherwise be
+// committed a second time by the delegate after its editor is gone.
 class ZemCellDelegate : public QStyledItemDelegate {
 public:
     ZemCellDelegate(QObject *keyFilter, QObject *parent) : QStyledItemDelegate(parent), keyFilter_(keyFilter) {}
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
-            editor->installEventFilter(keyFilter_);
-        return editor;
+        if (event->type() == QEvent::KeyPress && keyFilter_->eventFilter(editor, event))
+            return true;
+        return QStyledItemDelegate::eventFilter(editor, event);
     }
 
 private:
@@ -470,8 +472,10 @@ bool TfrmZem::DBGridEhZEMKeyPress(QKeyEvent *event, QWidget *editor)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool backspace = key == Qt::Key_Backspace;
     const QString text = event->text();
-    // Only keys that type a character reach the old grid's key handler.
-    if (!enter && !backspace && (text.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape))
+    // Only keys that type a character reach the old grid's key handler. Delete, Tab and
+    // Escape carry a control character as their text under X11 ("\x7f" for Delete).
+    const bool typesCharacter = !text.isEmpty() && text.at(0).isPrint();
+    if (!enter && !backspace && !typesCharacter)
         return false;
     const QString field = zemModel_->fieldName(cell.column());
     const bool numeric = field == QLatin1String("ZEMID") || field == QLatin1String("EKNM");
