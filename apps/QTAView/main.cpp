@@ -1,4 +1,5 @@
 #include "core/app/Options.h"
+#include "core/app/ProgramFolder.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/FormRegistry.h"
@@ -39,7 +40,8 @@ int main(int argc, char *argv[])
     FormRegistry &forms = formRegistry();
 
     // The forms, created once in this order and kept until the program ends.
-    auto main = std::make_unique<TfrmMain>(QCoreApplication::applicationDirPath(), app.arguments().mid(1));
+    auto main = std::make_unique<TfrmMain>(findProgramFolder(QCoreApplication::applicationDirPath()),
+                                           app.arguments().mid(1));
     if (!main->FormCreate())
         return 1;
     auto openProject = std::make_unique<TfrmOpenProject>(main.get());

@@ -1,0 +1,14 @@
+// Land-area CSV files: loading into the staging table and its check.
+#include "FuzzSupport.h"
+
+#include "core/land/LandImportStaging.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = fuzz::writeInput(QStringLiteral("zem.csv"), data, size);
+    ZemStaging staging(ZemStaging::Source::Csv);
+    staging.loadCsvFile(fuzz::scratchDir(), path);
+    staging.check();
+    fuzz::forgetMessages();
+    return 0;
+}
