@@ -9,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace {
 
@@ -30,8 +29,8 @@ QString LastDirectory(const QString &path)
 QString ProjectArchiveName(const QString &projectDir, const QString &title, const QString &year,
                            const QDateTime &when)
 {
-    const QString moment = QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                           + when.time().toString(QStringLiteral("HH:mm:ss"));
+    // The date as Bulgarian users write it, whatever the system's locale.
+    const QString moment = when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return LastDirectory(projectDir) + QLatin1Char('_') + TransliterateText(title + QLatin1Char(' ') + year)
            + QStringLiteral("_(") + TransliterateText(moment) + QStringLiteral(").zip");
 }

@@ -5,6 +5,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "support/TestFiles.h"
+#include "support/TestProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,14 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(BuildPodotdelNames());
-        appState() = AppState{};
-        appState().ProjectDir = dir.path();
-        appState().ProjectTitle = QStringLiteral("ДГС Тест");
-        appState().ProjectYear = QStringLiteral("2024");
-        recordedMessages().clear();
-        recordedMessages().answer = UserMessages::Answer::Yes;
-        memoryMessageLog().clear();
-        memoryMessageLog().shownCount = 0;
+        openTestProject(dir.path());
     }
 
     // Compartment otd with one record per area, subcompartments а, б, в …
@@ -189,8 +183,8 @@ TEST_F(BatchRunTest, AFileThatCannotBeOpenedIsSkippedOrStopsTheRun)
         EXPECT_EQ(records(1).at(0).GTU, 7);
         EXPECT_EQ(records(3).at(0).GTU, skip ? 7 : 0);
         ASSERT_EQ(recordedMessages().entries.size(), 1);
-        if (skip)
-            EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("Вероятно файла е отворен от друг потребител")));
+        EXPECT_EQ(recordedMessages().entries[0].text.contains(QStringLiteral("Вероятно файла е отворен от друг потребител")),
+                  skip);
     }
 }
 

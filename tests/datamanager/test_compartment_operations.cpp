@@ -7,6 +7,7 @@
 #include "datamanager/CompartmentOperations.h"
 #include "platform/DbfTable.h"
 #include "support/TestFiles.h"
+#include "support/TestProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,14 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(BuildPodotdelNames());
-        appState() = AppState{};
-        appState().ProjectDir = dir.path();
-        appState().ProjectTitle = QStringLiteral("ДГС Тест");
-        appState().ProjectYear = QStringLiteral("2024");
-        recordedMessages().clear();
-        recordedMessages().answer = UserMessages::Answer::Yes;
-        memoryMessageLog().clear();
-        memoryMessageLog().shownCount = 0;
+        openTestProject(dir.path());
         DbfTable table;
         ASSERT_TRUE(table.create(dir.file(QStringLiteral("imoti.dbf")),
                                  {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),

@@ -10,6 +10,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
+#include "support/TestProject.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,16 +57,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(BuildPodotdelNames());
-        appState() = AppState{};
-        appState().ProjectDir = dir.file(QStringLiteral("proj"));
-        appState().ProjectTitle = QStringLiteral("ДГС Тест");
-        appState().ProjectYear = QStringLiteral("2024");
+        openTestProject(dir.file(QStringLiteral("proj")));
         appState().ExeDir = program.path();
         appState().SettingsPath = program.file(QStringLiteral("settings.ini"));
         appState().ProjectOpen = true;
-        recordedMessages().clear();
-        recordedMessages().answer = UserMessages::Answer::Yes;
-        memoryMessageLog().clear();
         dir.write(QStringLiteral("proj/project.ini"), "[Информация]\r\n");
         dir.write(QStringLiteral("proj/0/5.yrd"), otdelBytes(5, 2));
         dir.write(QStringLiteral("proj/0/9.yrd"), otdelBytes(9, 1));

@@ -42,7 +42,7 @@ TEST(ProjectArchive, NameIsSafeForFiles)
     const QString name = ProjectArchiveName(QStringLiteral("/data/bqla"), QStringLiteral("ДГС Бяла"),
                                             QStringLiteral("2024"), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     EXPECT_TRUE(name.startsWith(QStringLiteral("bqla_DGS_Byala_2024_(")));
-    EXPECT_TRUE(name.endsWith(QStringLiteral("09_05_07).zip"))) << name.toStdString();
+    EXPECT_EQ(name, QStringLiteral("bqla_DGS_Byala_2024_(04_03_2026_09_05_07).zip"));
     for (const QChar c : name.mid(0, name.size() - 4))
         EXPECT_TRUE(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('(')
                     || c == QLatin1Char(')'))

@@ -8,13 +8,13 @@
 #include "datamanager/CompartmentOperations.h"
 #include "datamanager/OtdPodText.h"
 #include "datamanager/forms/ControlTable.h"
+#include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,10 +67,10 @@ const ControlRow kControls[] = {
     {K::Button, "btnCopyOtdToProject", "Копирай", "Panel4", 434, 50, 106, 28},
     {K::Label,  "LabelCopyToProjectName", "", "Panel4", 12, 80, 528, 18},
 
-    {K::Button, "btnPodotdeliSort", "Сортиране на базата данни", "", 8, 372, 180, 28},
-    {K::Button, "btnOtdeliClear", "Почистване на празни отдели", "", 192, 372, 180, 28},
-    {K::Button, "btnDelMarkedPodotdeli", "Изтриване на маркираните подотдели", "", 376, 372, 180, 28},
-    {K::StatusBar, "StatusBarPage1", "", "", 0, 410, 564, 22},
+    {K::Button, "btnPodotdeliSort", "Сортиране на базата данни", "", 8, 372, 272, 28},
+    {K::Button, "btnOtdeliClear", "Почистване на празни отдели", "", 284, 372, 272, 28},
+    {K::Button, "btnDelMarkedPodotdeli", "Изтриване на маркираните подотдели", "", 8, 404, 272, 28},
+    {K::StatusBar, "StatusBarPage1", "", "", 0, 446, 564, 22},
 };
 // clang-format on
 
@@ -296,8 +296,7 @@ void CompartmentPage::btnOtdeliClearClick()
 
 void CompartmentPage::btnBrowseFolderClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(form(), QStringLiteral("Изберете директория на проект"),
-                                                             QDir::homePath());
+    const QString folder = BrowseForFolder(form(), QStringLiteral("Изберете директория на проект"), QString());
     if (!folder.isEmpty())
         chooseCopyTarget(folder);
 }

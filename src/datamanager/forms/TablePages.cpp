@@ -4,80 +4,147 @@
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
 #include "core/project/ProjectTables.h"
+#include "core/util/DbfGridModel.h"
 #include "datamanager/CyrillicRepair.h"
+#include "datamanager/StagingTable.h"
 #include "datamanager/forms/ControlTable.h"
+#include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
 using K = ControlKind;
 
+// The viewing configuration moves each grid to the top of the file edit and makes it
+// as high as the information image's top less 50: the file edits stay near the top.
 // clang-format off
 const ControlRow kImotiControls[] = {
-    {K::Label,  "Label23",             "", "",   8,   8, 200,  16},
-    {K::Label,  "Label50",             "", "",   8,  28, 200,  16},
-    {K::Check,  "chbImotiKeepData",    "", "",   8,  48, 240,  20},
-    {K::Edit,   "FilenameEditImoti",   "", "",   8,  72, 380,  22},
-    {K::Button, "btnImotiTemplate",    "", "", 396,  72,  90,  24},
-    {K::Button, "btnImotiSaveAsCSV",   "", "", 396, 100,  90,  24},
-    {K::Button, "btnImotiEmptyTable",  "", "", 396, 128,  90,  24},
-    {K::Label,  "Label25",             "", "",   8, 100, 120,  16},
-    {K::Edit,   "EditImotiLimitArea",  "", "", 132, 100,  60,  22},
-    {K::Check,  "chbImotiMode",        "", "",   8, 128, 240,  20},
-    {K::Button, "btnImotiTest",        "", "", 396, 156,  90,  24},
-    {K::Button, "btnImoti",            "", "", 396, 184,  90,  24},
-    {K::Button, "btnImotiSaveAsXLS",   "", "", 396, 212,  90,  24},
-    {K::Label,  "LabelImoti",          "", "",   8, 156, 300,  16},
-    {K::Grid,   "DBGridImoti",         "", "",   8, 176, 380, 200},
-    {K::Image,  "Image1",              "", "",   8, 420,  32,  32},
-    {K::Link,   "LabelCyrFix_Imoti",   "Корекция на повредена кирилица", "", 48, 428, 260, 18},
+    {K::Label,  "Label23",            "Входен файл", "",                     8,   8, 200, 16},
+    {K::Edit,   "FilenameEditImoti",  "", "",                                8,  28, 380, 22},
+    {K::Link,   "Label50",            "Избор на директория с файлове", "", 200,   8, 356, 16},
+    {K::Check,  "chbImotiKeepData",   "Запази съществуващите данни", "",     8,  54, 300, 20},
+    {K::Label,  "Label25",            "Допуск при пресечна площ над                  кв.м.", "", 8, 80, 330, 16},
+    {K::Edit,   "EditImotiLimitArea", "", "",                              196,  77,  50, 22},
+    {K::Check,  "chbImotiMode",       "Само за подотделите в проекта", "",   8, 102, 300, 20},
+    {K::Button, "btnImotiTemplate",   "Изтегли шаблон", "",                396,  54, 160, 22},
+    {K::Button, "btnImotiTest",       "Тест за съответствие", "",          396,  78, 160, 22},
+    {K::Button, "btnImoti",           "Въвеждане", "",                     396, 102, 160, 22},
+    {K::Label,  "LabelImoti",         "Данни", "",                           8, 128, 230, 16},
+    {K::Button, "btnImotiSaveAsXLS",  "Запиши XLS", "",                    244, 122,  90, 22},
+    {K::Button, "btnImotiSaveAsCSV",  "Запиши CSV", "",                    338, 122,  90, 22},
+    {K::Button, "btnImotiEmptyTable", "Изтрий всички", "",                 432, 122, 124, 22},
+    {K::Grid,   "DBGridImoti",        "", "",                                8, 146, 548, 272},
+    {K::Image,  "Image1",             "", "",                                8, 424,  32, 32},
+    {K::Link,   "LabelCyrFix_Imoti",  "Корекция на повредена кирилица", "", 48, 432, 260, 18},
+    {K::StatusBar, "StatusBarImoti",  "", "",                                0, 458, 564, 20},
 };
 const ControlRow kOldpodControls[] = {
-    {K::Label,  "LabelOldpodFN",       "", "",   8,   8, 200,  16},
-    {K::Button, "btnOldpodTemplate",   "", "", 396,  28,  90,  24},
-    {K::Edit,   "FilenameEditOldPod",  "", "",   8,  28, 380,  22},
-    {K::Button, "btnOldpodSaveAsCSV",  "", "", 396,  56,  90,  24},
-    {K::Button, "btnOldpodEmptyTable", "", "", 396,  84,  90,  24},
-    {K::Label,  "Label27",             "", "",   8,  56, 120,  16},
-    {K::Edit,   "EditOldpodLimit",     "", "", 132,  56,  60,  22},
-    {K::Label,  "Label24",             "", "",   8,  84, 120,  16},
-    {K::Edit,   "EditOldpodLimit2",    "", "", 132,  84,  60,  22},
-    {K::Spin,   "UpDown1",             "", "", 196,  84,  20,  22},
-    {K::Check,  "chbOldPodMode",       "", "",   8, 112, 240,  20},
-    {K::Button, "btnOldPodTest",       "", "", 396, 112,  90,  24},
-    {K::Button, "btnOldPod",           "", "", 396, 140,  90,  24},
-    {K::Button, "btnOldpodSaveAsXLS",  "", "", 396, 168,  90,  24},
-    {K::Label,  "LabelOldpod",         "", "",   8, 140, 300,  16},
-    {K::Grid,   "DBGridOldpod",        "", "",   8, 160, 380, 200},
-    {K::Image,  "ImageInfoCyrFix1",    "", "",   8, 420,  32,  32},
-    {K::Link,   "LabelCyrFix_OldPod",  "Корекция на повредена кирилица", "", 48, 428, 260, 18},
+    {K::Label,  "LabelOldpodFN",      "Входен файл", "",                     8,   8, 200, 16},
+    {K::Edit,   "FilenameEditOldPod", "", "",                                8,  28, 380, 22},
+    {K::Label,  "Label27",            "Допуск на подотдели с пресечна площ над                  кв.м.", "", 8, 56, 380, 16},
+    {K::Edit,   "EditOldpodLimit",    "", "",                              250,  53,  50, 22},
+    {K::Label,  "Label24",            "Добавяне на забежка \"част\" при пресечната площ под                  %", "", 8, 80, 388, 16},
+    {K::Edit,   "EditOldpodLimit2",   "", "",                              310,  77,  32, 22},
+    {K::Spin,   "UpDown1",            "", "",                              342,  77,  20, 22},
+    {K::Check,  "chbOldPodMode",      "Само за подотделите в проекта", "",   8, 102, 300, 20},
+    {K::Button, "btnOldpodTemplate",  "Изтегли шаблон", "",                396,  28, 160, 22},
+    {K::Button, "btnOldPodTest",      "Тест за съответствие", "",          396,  54, 160, 22},
+    {K::Button, "btnOldPod",          "Въвеждане", "",                     396,  78, 160, 22},
+    {K::Label,  "LabelOldpod",        "Данни", "",                           8, 128, 230, 16},
+    {K::Button, "btnOldpodSaveAsXLS", "Запиши XLS", "",                    244, 122,  90, 22},
+    {K::Button, "btnOldpodSaveAsCSV", "Запиши CSV", "",                    338, 122,  90, 22},
+    {K::Button, "btnOldpodEmptyTable", "Изтрий всички", "",                432, 122, 124, 22},
+    {K::Grid,   "DBGridOldpod",       "", "",                                8, 146, 548, 272},
+    {K::Image,  "ImageInfoCyrFix1",   "", "",                                8, 424,  32, 32},
+    {K::Link,   "LabelCyrFix_OldPod", "Корекция на повредена кирилица", "", 48, 432, 260, 18},
 };
 const ControlRow kNotesControls[] = {
-    {K::Label,  "Label45",             "", "",   8,   8, 200,  16},
-    {K::Button, "btnNotesTemplate",    "", "", 396,   8,  90,  24},
-    {K::Check,  "chbNotesInsertPos",   "", "",   8,  28, 200,  20},
-    {K::Combo,  "cbNotesInsertPos",    "", "", 212,  28, 120,  22},
-    {K::Edit,   "FilenameEditNotes",   "", "",   8,  52, 380,  22},
-    {K::Button, "btnNotesCheck",       "", "", 396,  52,  90,  24},
-    {K::Button, "btnNotesSaveAs",      "", "", 396,  80,  90,  24},
-    {K::Navigator, "DBNaviNotes",      "", "",   8,  80, 240,  24},
-    {K::Button, "btnNotesEmptyTable",  "", "", 396, 108,  90,  24},
-    {K::Check,  "cbNotesImportInMarkedOnly", "", "", 8, 108, 240, 20},
-    {K::Button, "btnNotesEmptyTableMarked", "", "", 396, 136, 90, 24},
-    {K::Label,  "LabelNotes",          "", "",   8, 136, 300,  16},
-    {K::Grid,   "DBGridPodotdNotes",   "", "",   8, 156, 380, 200},
-    {K::Image,  "Image2",              "", "",   8, 420,  32,  32},
-    {K::Link,   "LabelCyrFix_Notes",   "Корекция на повредена кирилица", "", 48, 428, 260, 18},
+    {K::Label,  "Label45",            "Входен файл", "",                     8,   8, 200, 16},
+    {K::Edit,   "FilenameEditNotes",  "", "",                                8,  28, 380, 22},
+    {K::Button, "btnNotesTemplate",   "Изтегли шаблон", "",                396,  28, 160, 22},
+    {K::Check,  "chbNotesInsertPos",  "Добавяне на единичен ред в", "",      8,  54, 220, 20},
+    {K::Combo,  "cbNotesInsertPos",   "", "",                              230,  53, 150, 22},
+    {K::Check,  "cbNotesImportInMarkedOnly", "Въвеждане на данни само за маркираните подотдели", "", 8, 78, 380, 20},
+    {K::Button, "btnNotesCheck",      "Проверка", "",                      396,  54, 160, 22},
+    {K::Button, "btnNotesSaveAs",     "Запиши като CSV", "",               396,  78, 160, 22},
+    {K::Label,  "LabelNotes",         "Данни", "",                           8, 104, 300, 16},
+    {K::Navigator, "DBNaviNotes",     "", "",                                8, 122, 220, 22},
+    {K::Button, "btnNotesEmptyTableMarked", "Изтрий данни за маркирани", "", 232, 122, 180, 22},
+    {K::Button, "btnNotesEmptyTable", "Изтрий всички данни", "",           416, 122, 140, 22},
+    {K::Grid,   "DBGridPodotdNotes",  "", "",                                8, 146, 548, 272},
+    {K::Image,  "Image2",             "", "",                                8, 424,  32, 32},
+    {K::Link,   "LabelCyrFix_Notes",  "Корекция на повредена кирилица", "", 48, 432, 260, 18},
 };
 // clang-format on
 
 const QString kRepairCaption = QStringLiteral("Корекция на повредена кирилица");
+
+const QList<StagingTable::Column> kImotiColumns = {
+    {QStringLiteral("OTD"), QStringLiteral("отдел"), 0, 50},
+    {QStringLiteral("POD"), QStringLiteral("подотдел"), 10, 70},
+    {QStringLiteral("IMOT_ID"), QStringLiteral("идентификатор на имот"), 32, 150},
+};
+const QList<StagingTable::Column> kOldpodColumns = {
+    {QStringLiteral("OTD"), QStringLiteral("отдел"), 0, 70},
+    {QStringLiteral("POD"), QStringLiteral("подотдел"), 10, 70},
+    {QStringLiteral("OLDOTD"), QStringLiteral("стар отдел"), 0, 80},
+    {QStringLiteral("OLDPOD"), QStringLiteral("стар подотдел"), 10, 90},
+    {QStringLiteral("ZABEL"), QStringLiteral("забележка"), 10, 70},
+};
+// Staging columns in order, as fields of the project tables.
+const QStringList kImotiFields = {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")};
+const QStringList kOldpodFields = {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OTD_OLD"),
+                                   QStringLiteral("POD_OLD"), QStringLiteral("ZABELEJKA")};
+
+struct NotesColumn {
+    const char *field;
+    const char *title;
+    int pixels;
+};
+const NotesColumn kNotesColumns[] = {
+    {"OTD", "Отдел", 40},
+    {"POD", "Подотдел", 55},
+    {"ROW1", "Ред 1", 100},
+    {"ROW2", "Ред 2", 100},
+    {"ROW3", "Ред 3", 100},
+    {"ROW4", "Ред 4", 100},
+};
+
+QString rowCountText(int rows)
+{
+    return QStringLiteral("Данни (%1 записа)").arg(rows);
+}
+
+// The edits that sit in the blank gap of their label's text go where the gap begins
+// in the label's font.
+void placeInGap(const QLabel *label, QWidget *edit, QWidget *after = nullptr)
+{
+    const QString text = label->text();
+    const qsizetype gap = text.indexOf(QStringLiteral("   "));
+    if (gap < 0)
+        return;
+    const int x = label->x() + label->fontMetrics().horizontalAdvance(text.left(gap)) + 6;
+    edit->move(x, edit->y());
+    if (after)
+        after->move(x + edit->width(), after->y());
+}
+
+void showColumns(QTableView *grid, QAbstractItemModel *model, const QList<int> &pixels)
+{
+    grid->setModel(model);
+    for (int c = 0; c < pixels.size(); ++c)
+        grid->setColumnWidth(c, pixels[c]);
+}
 
 } // namespace
 
@@ -89,12 +156,40 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     buildControls(imoti, kImotiControls);
     buildControls(oldpod, kOldpodControls);
     buildControls(notes, kNotesControls);
+    DBGridImoti = pageControl<QTableView>(imoti, "DBGridImoti");
+    DBGridOldpod = pageControl<QTableView>(oldpod, "DBGridOldpod");
+    DBGridPodotdNotes = pageControl<QTableView>(notes, "DBGridPodotdNotes");
+    LabelImoti = pageControl<QLabel>(imoti, "LabelImoti");
+    LabelOldpod = pageControl<QLabel>(oldpod, "LabelOldpod");
+    LabelNotes = pageControl<QLabel>(notes, "LabelNotes");
+    EditImotiLimitArea = pageControl<QLineEdit>(imoti, "EditImotiLimitArea");
+    EditOldpodLimit = pageControl<QLineEdit>(oldpod, "EditOldpodLimit");
+    EditOldpodLimit2 = pageControl<QLineEdit>(oldpod, "EditOldpodLimit2");
     LabelCyrFix_Imoti = pageControl<QLabel>(imoti, "LabelCyrFix_Imoti");
     LabelCyrFix_OldPod = pageControl<QLabel>(oldpod, "LabelCyrFix_OldPod");
     LabelCyrFix_Notes = pageControl<QLabel>(notes, "LabelCyrFix_Notes");
     Image1 = pageControl<QLabel>(imoti, "Image1");
     ImageInfoCyrFix1 = pageControl<QLabel>(oldpod, "ImageInfoCyrFix1");
     Image2 = pageControl<QLabel>(notes, "Image2");
+
+    placeInGap(pageControl<QLabel>(imoti, "Label25"), EditImotiLimitArea);
+    placeInGap(pageControl<QLabel>(oldpod, "Label27"), EditOldpodLimit);
+    placeInGap(pageControl<QLabel>(oldpod, "Label24"), EditOldpodLimit2, pageControl<QWidget>(oldpod, "UpDown1"));
+
+    RxMemImoti = new StagingTable(kImotiColumns, this);
+    RxMemOldpod = new StagingTable(kOldpodColumns, this);
+    showColumns(DBGridImoti, RxMemImoti, {50, 70, 150});
+    showColumns(DBGridOldpod, RxMemOldpod, {70, 70, 80, 90, 70});
+    QList<DbfGridModel::Column> notesColumns;
+    for (const NotesColumn &c : kNotesColumns)
+        notesColumns.append({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
+    notesModel = new DbfGridModel(TableNotes, notesColumns, this);
+    DBGridPodotdNotes->setModel(notesModel);
+    for (int c = 0; c < int(std::size(kNotesColumns)); ++c)
+        DBGridPodotdNotes->setColumnWidth(c, kNotesColumns[c].pixels);
+    for (QLabel *label : {LabelImoti, LabelOldpod, LabelNotes})
+        label->setText(QStringLiteral("Данни"));
+
     const QPixmap info = form->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
     for (QLabel *image : {Image1, ImageInfoCyrFix1, Image2}) {
         image->setPixmap(info);
@@ -104,6 +199,111 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     connect(LabelCyrFix_Imoti, &QLabel::linkActivated, this, &TablePages::LabelCyrFix_ImotiClick);
     connect(LabelCyrFix_OldPod, &QLabel::linkActivated, this, &TablePages::LabelCyrFix_OldPodClick);
     connect(LabelCyrFix_Notes, &QLabel::linkActivated, this, &TablePages::LabelCyrFix_NotesClick);
+
+    const struct {
+        QWidget *page;
+        const char *button;
+        const char *kind;
+    } templates[] = {{imoti, "btnImotiTemplate", "imoti"}, {oldpod, "btnOldpodTemplate", "oldpod"},
+                     {notes, "btnNotesTemplate", "notes"}};
+    for (const auto &t : templates) {
+        const QString kind = QString::fromLatin1(t.kind);
+        connect(pageControl<QPushButton>(t.page, t.button), &QPushButton::clicked, this,
+                [this, kind] { saveCsvTemplate(this->form(), kind); });
+    }
+    auto *insertPos = pageControl<QComboBox>(notes, "cbNotesInsertPos");
+    insertPos->addItems({QStringLiteral("първа позиция"), QStringLiteral("последна позиция")});
+    insertPos->setEnabled(false);
+}
+
+TablePages::~TablePages() = default;
+
+void TablePages::formShow()
+{
+    ImotiDataPresent = ImotiCsvPending = false;
+    OldpodDataPresent = OldpodCsvPending = false;
+    EditImotiLimitArea->setText(QStringLiteral("100"));
+    EditOldpodLimit->setText(QStringLiteral("100"));
+    EditOldpodLimit2->setText(QStringLiteral("80"));
+    formClose();
+    pageActivated(form()->PageControl1->currentIndex());
+    openNotes();
+}
+
+void TablePages::formClose()
+{
+    RxMemImoti->clear();
+    RxMemOldpod->clear();
+    LabelImoti->setText(QStringLiteral("Данни"));
+    LabelOldpod->setText(QStringLiteral("Данни"));
+}
+
+void TablePages::pageActivated(int page)
+{
+    if (page == 10 || page == 13)
+        LoadCurrentImoti();
+    if (page == 11 || page == 13)
+        LoadCurrentOldpod();
+}
+
+bool TablePages::loadStaging(StagingTable *staging, const QString &fileName, const QStringList &fields, QLabel *label,
+                             const QString &openCaption)
+{
+    if (staging->rowCount() > 0)
+        return staging->rowCount() > 0;
+    // Showing the page only reads: a missing table is an empty one here, created by the
+    // commands that write it.
+    const QString path = projectFilePath(appState().ProjectDir, fileName);
+    if (QFileInfo::exists(path)) {
+        DbfTable table;
+        if (!table.open(path, DbfTable::Mode::ReadOnly)) {
+            showError(QStringLiteral("Не може да бъде отворен файл %1").arg(path), openCaption);
+            return false;
+        }
+        QList<int> columns;
+        for (const QString &field : fields)
+            columns.append(table.fieldIndex(field));
+        table.forEachRow([&](int, const DbfRow &row) {
+            QVariantList values;
+            for (int column : columns)
+                values.append(column < 0 ? QVariant() : QVariant(row.text(column)));
+            staging->appendRow(values);
+            return true;
+        });
+    }
+    label->setText(rowCountText(staging->rowCount()));
+    return staging->rowCount() > 0;
+}
+
+void TablePages::LoadCurrentImoti()
+{
+    if (RxMemImoti->rowCount() > 0)
+        return;
+    ImotiDataPresent = loadStaging(RxMemImoti, QStringLiteral("imoti.dbf"), kImotiFields, LabelImoti,
+                                   QStringLiteral("Импорт на имоти от файл"));
+}
+
+void TablePages::LoadCurrentOldpod()
+{
+    if (RxMemOldpod->rowCount() > 0)
+        return;
+    OldpodDataPresent = loadStaging(RxMemOldpod, QStringLiteral("podotd.dbf"), kOldpodFields, LabelOldpod,
+                                    QStringLiteral("Импорт на стари подотдели от файл"));
+}
+
+void TablePages::openNotes()
+{
+    TableNotes.close();
+    const QString path = projectFilePath(appState().ProjectDir, QStringLiteral("notes.dbf"));
+    if (QFileInfo::exists(path)) {
+        // The viewer only shows the notes; the editing configuration edits them in place.
+        const auto mode = appState().ReadOnlyMode ? DbfTable::Mode::ReadOnly : DbfTable::Mode::ReadWrite;
+        if (!TableNotes.open(path, mode))
+            showMessage(QStringLiteral("Неможе да бъде отворен файл notes.dbf"));
+    }
+    notesModel->reload();
+    if (TableNotes.isOpen())
+        LabelNotes->setText(rowCountText(notesModel->rowCount()));
 }
 
 bool TablePages::eventFilter(QObject *watched, QEvent *event)
@@ -127,38 +327,46 @@ void TablePages::ImageInfoCyrFix1Click()
 
 void TablePages::LabelCyrFix_ImotiClick()
 {
-    repairTable(10, QStringLiteral("imoti.dbf"), {QStringLiteral("POD")});
+    if (repairTable(QStringLiteral("imoti.dbf"), {QStringLiteral("POD")})) {
+        RxMemImoti->clear();
+        LoadCurrentImoti();
+    }
 }
 
 void TablePages::LabelCyrFix_OldPodClick()
 {
-    repairTable(11, QStringLiteral("podotd.dbf"),
-                {QStringLiteral("POD"), QStringLiteral("POD_OLD"), QStringLiteral("ZABELEJKA")});
+    if (repairTable(QStringLiteral("podotd.dbf"),
+                    {QStringLiteral("POD"), QStringLiteral("POD_OLD"), QStringLiteral("ZABELEJKA")})) {
+        RxMemOldpod->clear();
+        LoadCurrentOldpod();
+    }
 }
 
 void TablePages::LabelCyrFix_NotesClick()
 {
-    repairTable(16, QStringLiteral("notes.dbf"),
-                {QStringLiteral("POD"), QStringLiteral("ROW1"), QStringLiteral("ROW2"), QStringLiteral("ROW3"),
-                 QStringLiteral("ROW4")});
+    if (!TableNotes.isOpen())
+        return;
+    if (repairTable(QStringLiteral("notes.dbf"),
+                    {QStringLiteral("POD"), QStringLiteral("ROW1"), QStringLiteral("ROW2"), QStringLiteral("ROW3"),
+                     QStringLiteral("ROW4")}))
+        notesModel->reload();
 }
 
-void TablePages::repairTable(int page, const QString &fileName, const QStringList &fields)
+bool TablePages::repairTable(const QString &fileName, const QStringList &fields)
 {
     if (!askYesNo(QStringLiteral("Преди да използвате функцията се уверете, че сте направили архивно копие на "
                                  "проекта.\n\nЖелаете ли да продължите?"),
                   kRepairCaption))
-        return;
+        return false;
     const QString path = projectFilePath(appState().ProjectDir, fileName);
     if (!QFileInfo::exists(path))
-        return;
+        return false;
     BatchGuard guard(kRepairCaption);
     if (!guard.acquired())
-        return;
+        return false;
     QString message;
-    if (!repairTableCyrillic(path, fields, &message)) {
+    const bool repaired = repairTableCyrillic(path, fields, &message);
+    if (!repaired)
         showError(message, QStringLiteral("Корекция на кирилица"));
-        return;
-    }
-    Q_EMIT tableRepaired(page);
+    return true;
 }

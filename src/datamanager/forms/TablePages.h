@@ -2,33 +2,61 @@
 
 #include "datamanager/forms/DataManagerPage.h"
 
+#include "platform/DbfTable.h"
+
+class DbfGridModel;
 class QLabel;
+class QLineEdit;
+class QTableView;
+class StagingTable;
 
 // The pages of the properties, the old subcompartments and the additional information
-// (pages 10, 11 and 16): their controls, which the viewing configuration hides, moves or
-// makes read-only by name, and the repair of damaged Cyrillic text in their tables,
-// which stays live in the viewing configuration.
+// (pages 10, 11 and 16): their grids over "imoti.dbf", "podotd.dbf" and "notes.dbf", the
+// controls the viewing configuration hides, moves or makes read-only by name, and the
+// repair of damaged Cyrillic text in the three tables, which stays live in the viewing
+// configuration.
 class TablePages : public DataManagerPage {
     Q_OBJECT
 
 public:
     TablePages(TfrmDataManager *form, QWidget *sheet);
+    ~TablePages() override;
+
+    void formShow() override;
+    void formClose() override;
+    void pageActivated(int page) override;
+
+    // Fill an empty staging table from the project's table; rows already staged stay.
+    void LoadCurrentImoti();
+    void LoadCurrentOldpod();
+    // "notes.dbf" of the project in the grid, when the file exists.
+    void openNotes();
 
     void LabelCyrFix_ImotiClick();
     void LabelCyrFix_OldPodClick();
     void LabelCyrFix_NotesClick();
     void ImageInfoCyrFix1Click();
 
+    StagingTable *RxMemImoti = nullptr;
+    StagingTable *RxMemOldpod = nullptr;
+    DbfTable TableNotes;
+    DbfGridModel *notesModel = nullptr;
+    bool ImotiDataPresent = false;
+    bool ImotiCsvPending = false;
+    bool OldpodDataPresent = false;
+    bool OldpodCsvPending = false;
+
+    QTableView *DBGridImoti, *DBGridOldpod, *DBGridPodotdNotes;
+    QLabel *LabelImoti, *LabelOldpod, *LabelNotes;
+    QLineEdit *EditImotiLimitArea, *EditOldpodLimit, *EditOldpodLimit2;
     QLabel *LabelCyrFix_Imoti, *LabelCyrFix_OldPod, *LabelCyrFix_Notes;
     QLabel *Image1, *ImageInfoCyrFix1, *Image2;
-
-Q_SIGNALS:
-    // A table of the page was repaired: its grid shows it anew.
-    void tableRepaired(int page);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void repairTable(int page, const QString &fileName, const QStringList &fields);
+    bool loadStaging(StagingTable *staging, const QString &fileName, const QStringList &fields, QLabel *label,
+                     const QString &openCaption);
+    bool repairTable(const QString &fileName, const QStringList &fields);
 };

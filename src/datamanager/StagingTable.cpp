@@ -1,0 +1,104 @@
+#include "datamanager/StagingTable.h"
+
+StagingTable::StagingTable(QList<Column> columns, QObject *parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns))
+{
+}
+
+void StagingTable::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+QVariant StagingTable::stored(int column, const QVariant &value) const
+{
+    const Column &c = columns_.at(column);
+    if (c.width == 0)
+        return value.toString().trimmed().toLongLong();
+    return value.toString().left(c.width);
+}
+
+void StagingTable::appendRow(const QVariantList &values)
+{
+    QVariantList row;
+    for (int c = 0; c < columns_.size(); ++c)
+        row.append(stored(c, values.value(c)));
+    const int at = int(rows_.size());
+    beginInsertRows({}, at, at);
+    rows_.append(row);
+    endInsertRows();
+}
+
+QVariant StagingTable::value(int row, const QString &field) const
+{
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].field == field)
+            return rows_.value(row).value(c);
+    }
+    return {};
+}
+
+int StagingTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int StagingTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant StagingTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return rows_.value(index.row()).value(index.column());
+}
+
+QVariant StagingTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columns_.size())
+        return columns_[section].title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags StagingTable::flags(const QModelIndex &index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool StagingTable::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    rows_[index.row()][index.column()] = stored(index.column(), value);
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+bool StagingTable::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || row > rows_.size() || count < 1)
+        return false;
+    beginInsertRows({}, row, row + count - 1);
+    for (int i = 0; i < count; ++i) {
+        QVariantList empty;
+        for (int c = 0; c < columns_.size(); ++c)
+            empty.append(stored(c, QVariant()));
+        rows_.insert(row, empty);
+    }
+    endInsertRows();
+    return true;
+}
+
+bool StagingTable::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count < 1 || row + count > rows_.size())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    rows_.remove(row, count);
+    endRemoveRows();
+    return true;
+}

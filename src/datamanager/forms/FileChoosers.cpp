@@ -1,0 +1,26 @@
+#include "datamanager/forms/FileChoosers.h"
+
+#include "core/app/UserMessages.h"
+#include "datamanager/CsvTemplates.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+QString BrowseForFolder(QWidget *parent, const QString &title, const QString &initialFolder)
+{
+    return QFileDialog::getExistingDirectory(parent, title,
+                                             initialFolder.isEmpty() ? QDir::homePath() : initialFolder);
+}
+
+void saveCsvTemplate(QWidget *parent, const QString &kind)
+{
+    QFileDialog dialog(parent, QStringLiteral("Запиши като.."), QString(), QStringLiteral("CSV файл (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(csvTemplateFileName(kind));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString message;
+    if (!GetCsvTemplate(kind, dialog.selectedFiles().constFirst(), &message))
+        showError(message, QStringLiteral("Запиши като.."));
+}

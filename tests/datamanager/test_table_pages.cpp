@@ -1,0 +1,163 @@
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/record/SubcompartmentNames.h"
+#include "datamanager/StagingTable.h"
+#include "datamanager/forms/TablePages.h"
+#include "datamanager/forms/TfrmDataManager.h"
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+#include "support/TestFiles.h"
+#include "support/TestProject.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TablePagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BuildPodotdelNames());
+        openTestProject(dir.path());
+        appState().ReadOnlyMode = true;
+        pages = manager.findChild<TablePages *>();
+        ASSERT_NE(pages, nullptr);
+    }
+
+    void TearDown() override { manager.close(); }
+
+    void writeImoti(const QList<std::pair<int, QString>> &rows)
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.create(dir.file(QStringLiteral("imoti.dbf")),
+                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+                                  DbfField::character(QStringLiteral("IMOT_ID"), 32)}));
+        for (const auto &[otd, pod] : rows) {
+            DbfRow row = table.newRow();
+            row.setInteger(u"OTD", otd);
+            row.setText(u"POD", pod);
+            row.setText(u"IMOT_ID", QStringLiteral("1.%1").arg(otd));
+            ASSERT_GE(table.append(row), 0);
+        }
+    }
+
+    void show(int page)
+    {
+        manager.PageControl1->setCurrentIndex(page);
+        manager.show();
+    }
+
+    QString cell(QTableView *grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+
+    TestDir dir;
+    TfrmDataManager manager;
+    TablePages *pages = nullptr;
+};
+
+TEST_F(TablePagesTest, ThePropertiesPageShowsTheTable)
+{
+    writeImoti({{3, QStringLiteral("а")}, {4, QStringLiteral("б1")}});
+    show(10);
+    EXPECT_EQ(pages->LabelImoti->text(), QStringLiteral("Данни (2 записа)"));
+    ASSERT_EQ(pages->DBGridImoti->model()->rowCount(), 2);
+    EXPECT_EQ(cell(pages->DBGridImoti, 1, 0), QStringLiteral("4"));
+    EXPECT_EQ(cell(pages->DBGridImoti, 1, 1), QStringLiteral("б1"));
+    EXPECT_EQ(cell(pages->DBGridImoti, 1, 2), QStringLiteral("1.4"));
+    EXPECT_EQ(pages->DBGridImoti->model()->headerData(2, Qt::Horizontal).toString(),
+              QStringLiteral("идентификатор на имот"));
+    EXPECT_TRUE(pages->ImotiDataPresent);
+    // The other staging table waits until its page is chosen.
+    EXPECT_EQ(pages->DBGridOldpod->model()->rowCount(), 0);
+}
+
+TEST_F(TablePagesTest, MissingTablesShowEmptyGridsAndAreNotCreated)
+{
+    for (int page : {10, 11, 16}) {
+        show(page);
+        manager.close();
+    }
+    EXPECT_EQ(pages->LabelImoti->text(), QStringLiteral("Данни"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("imoti.dbf"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("podotd.dbf"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("notes.dbf"))));
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+}
+
+TEST_F(TablePagesTest, OldSubcompartmentsAndNotes)
+{
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.create(dir.file(QStringLiteral("podotd.dbf")),
+                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+                                  DbfField::integer(QStringLiteral("OTD_OLD")),
+                                  DbfField::character(QStringLiteral("POD_OLD"), 10),
+                                  DbfField::character(QStringLiteral("ZABELEJKA"), 10)}));
+        DbfRow row = table.newRow();
+        row.setInteger(u"OTD", 7);
+        row.setText(u"POD", QStringLiteral("в"));
+        row.setInteger(u"OTD_OLD", 12);
+        row.setText(u"POD_OLD", QStringLiteral("г2"));
+        row.setText(u"ZABELEJKA", QStringLiteral("част"));
+        ASSERT_GE(table.append(row), 0);
+        DbfTable notes;
+        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")),
+                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+                                  DbfField::character(QStringLiteral("ROW1"), 254),
+                                  DbfField::character(QStringLiteral("ROW2"), 254),
+                                  DbfField::character(QStringLiteral("ROW3"), 254),
+                                  DbfField::character(QStringLiteral("ROW4"), 254)}));
+        DbfRow note = notes.newRow();
+        note.setInteger(u"OTD", 7);
+        note.setText(u"POD", QStringLiteral("в"));
+        note.setText(u"ROW1", QStringLiteral("Първи ред"));
+        ASSERT_GE(notes.append(note), 0);
+    }
+    show(11);
+    EXPECT_EQ(pages->LabelOldpod->text(), QStringLiteral("Данни (1 записа)"));
+    EXPECT_EQ(cell(pages->DBGridOldpod, 0, 3), QStringLiteral("г2"));
+    EXPECT_EQ(cell(pages->DBGridOldpod, 0, 4), QStringLiteral("част"));
+    EXPECT_EQ(pages->LabelNotes->text(), QStringLiteral("Данни (1 записа)"));
+    EXPECT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("Първи ред"));
+    EXPECT_TRUE(pages->TableNotes.isReadOnly());
+}
+
+TEST_F(TablePagesTest, TheRepairLinkRepairsTheTableAndTheGridShowsIt)
+{
+    // "б1" written through the wrong code page: its letter lost the 0x40 bit.
+    writeImoti({{3, codepage::decodeWin1251("\xA1" "1")}});
+    show(10);
+    recordedMessages().answer = UserMessages::Answer::No;
+    pages->LabelCyrFix_Imoti->linkActivated(QString());
+    EXPECT_EQ(cell(pages->DBGridImoti, 0, 1), codepage::decodeWin1251("\xA1" "1"));
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    pages->LabelCyrFix_Imoti->linkActivated(QString());
+    EXPECT_EQ(cell(pages->DBGridImoti, 0, 1), QStringLiteral("б1"));
+    DbfTable table;
+    ASSERT_TRUE(table.open(dir.file(QStringLiteral("imoti.dbf")), DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("б1"));
+}
+
+TEST(StagingTable, CutsTextsAndReadsEmptyNumbersAsZero)
+{
+    StagingTable staging({{QStringLiteral("OTD"), QStringLiteral("отдел"), 0, 50},
+                          {QStringLiteral("POD"), QStringLiteral("подотдел"), 3, 70}});
+    staging.appendRow({QString(), QStringLiteral("абвгд")});
+    staging.appendRow({QStringLiteral("12"), QStringLiteral("а")});
+    EXPECT_EQ(staging.value(0, QStringLiteral("OTD")).toInt(), 0);
+    EXPECT_EQ(staging.value(0, QStringLiteral("POD")).toString(), QStringLiteral("абв"));
+    EXPECT_TRUE(staging.setData(staging.index(1, 1), QStringLiteral("вгдеж")));
+    EXPECT_EQ(staging.value(1, QStringLiteral("POD")).toString(), QStringLiteral("вгд"));
+    EXPECT_TRUE(staging.removeRows(0, 1));
+    EXPECT_EQ(staging.value(0, QStringLiteral("OTD")).toInt(), 12);
+}
+
+} // namespace
