@@ -47,6 +47,14 @@ protected:
         }
     }
 
+    void createNotes(DbfTable &notes)
+    {
+        QList<DbfField> fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10)};
+        for (int r = 1; r <= 4; ++r)
+            fields.append(DbfField::character(QStringLiteral("ROW%1").arg(r), 254));
+        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")), fields));
+    }
+
     void show(int page)
     {
         manager.PageControl1->setCurrentIndex(page);
@@ -109,12 +117,7 @@ TEST_F(TablePagesTest, OldSubcompartmentsAndNotes)
         row.setText(u"ZABELEJKA", QStringLiteral("част"));
         ASSERT_GE(table.append(row), 0);
         DbfTable notes;
-        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")),
-                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
-                                  DbfField::character(QStringLiteral("ROW1"), 254),
-                                  DbfField::character(QStringLiteral("ROW2"), 254),
-                                  DbfField::character(QStringLiteral("ROW3"), 254),
-                                  DbfField::character(QStringLiteral("ROW4"), 254)}));
+        createNotes(notes);
         DbfRow note = notes.newRow();
         note.setInteger(u"OTD", 7);
         note.setText(u"POD", QStringLiteral("в"));
@@ -144,6 +147,36 @@ TEST_F(TablePagesTest, TheRepairLinkRepairsTheTableAndTheGridShowsIt)
     DbfTable table;
     ASSERT_TRUE(table.open(dir.file(QStringLiteral("imoti.dbf")), DbfTable::Mode::ReadOnly));
     EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("б1"));
+}
+
+TEST_F(TablePagesTest, TheNotesImportAsksBeforeReplacingNotes)
+{
+    appState().ReadOnlyMode = false;
+    {
+        DbfTable notes;
+        createNotes(notes);
+        DbfRow row = notes.newRow();
+        row.setInteger(u"OTD", 3);
+        row.setText(u"POD", QStringLiteral("а"));
+        row.setText(u"ROW1", QStringLiteral("old"));
+        ASSERT_GE(notes.append(row), 0);
+    }
+    show(16);
+    const QString csv = dir.write(QStringLiteral("in.csv"),
+                                  codepage::encodeWin1251(QStringLiteral("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n3;а;new\r\n")));
+    recordedMessages().answer = UserMessages::Answer::No;
+    pages->notesFileChosen(csv);
+    EXPECT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("old"));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].caption,
+              QStringLiteral("Въвеждане на допълнителна информация към подотделите - ДГС Тест 2024"));
+    // No compartment files: the note's subcompartment is not in the project.
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    pages->notesFileChosen(csv);
+    EXPECT_EQ(pages->DBGridPodotdNotes->model()->rowCount(), 0);
+    EXPECT_EQ(pages->LabelNotes->text(), QStringLiteral("Данни (0 записа)"));
+    EXPECT_TRUE(memoryMessageLog().lines().contains(
+        QStringLiteral("[3:а] Информацията не беше импортирана, подотделa липсва в проекта")));
 }
 
 TEST(StagingTable, CutsTextsAndReadsEmptyNumbersAsZero)

@@ -11,6 +11,8 @@
 #include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -165,6 +167,9 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     EditImotiLimitArea = pageControl<QLineEdit>(imoti, "EditImotiLimitArea");
     EditOldpodLimit = pageControl<QLineEdit>(oldpod, "EditOldpodLimit");
     EditOldpodLimit2 = pageControl<QLineEdit>(oldpod, "EditOldpodLimit2");
+    FilenameEditNotes = pageControl<QLineEdit>(notes, "FilenameEditNotes");
+    chbNotesInsertPos = pageControl<QCheckBox>(notes, "chbNotesInsertPos");
+    cbNotesImportInMarkedOnly = pageControl<QCheckBox>(notes, "cbNotesImportInMarkedOnly");
     LabelCyrFix_Imoti = pageControl<QLabel>(imoti, "LabelCyrFix_Imoti");
     LabelCyrFix_OldPod = pageControl<QLabel>(oldpod, "LabelCyrFix_OldPod");
     LabelCyrFix_Notes = pageControl<QLabel>(notes, "LabelCyrFix_Notes");
@@ -214,6 +219,21 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     auto *insertPos = pageControl<QComboBox>(notes, "cbNotesInsertPos");
     insertPos->addItems({QStringLiteral("първа позиция"), QStringLiteral("последна позиция")});
     insertPos->setEnabled(false);
+    // The one-row import is not offered yet: every file goes through the full import.
+    chbNotesInsertPos->setEnabled(false);
+
+    const QIcon open = form->style()->standardIcon(QStyle::SP_DirOpenIcon);
+    connect(FilenameEditNotes->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TablePages::chooseNotesFile);
+    const struct {
+        const char *button;
+        void (TablePages::*command)();
+    } commands[] = {{"btnNotesSaveAs", &TablePages::btnNotesSaveAsClick},
+                    {"btnNotesCheck", &TablePages::btnNotesCheckClick},
+                    {"btnNotesEmptyTable", &TablePages::btnNotesEmptyTableClick},
+                    {"btnNotesEmptyTableMarked", &TablePages::btnNotesEmptyTableMarkedClick}};
+    for (const auto &c : commands)
+        connect(pageControl<QPushButton>(notes, c.button), &QPushButton::clicked, this, c.command);
 }
 
 TablePages::~TablePages() = default;

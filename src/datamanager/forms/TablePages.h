@@ -5,6 +5,7 @@
 #include "platform/DbfTable.h"
 
 class DbfGridModel;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -32,6 +33,16 @@ public:
     // "notes.dbf" of the project in the grid, when the file exists.
     void openNotes();
 
+    // The notes page's commands on "notes.dbf".
+    void chooseNotesFile();
+    // The full import of the chosen file, after the question when the table holds notes.
+    void notesFileChosen(const QString &path);
+    void btnNotesSaveAsClick();
+    void saveNotesAs(const QString &path);
+    void btnNotesCheckClick();
+    void btnNotesEmptyTableClick();
+    void btnNotesEmptyTableMarkedClick();
+
     void LabelCyrFix_ImotiClick();
     void LabelCyrFix_OldPodClick();
     void LabelCyrFix_NotesClick();
@@ -48,7 +59,8 @@ public:
 
     QTableView *DBGridImoti, *DBGridOldpod, *DBGridPodotdNotes;
     QLabel *LabelImoti, *LabelOldpod, *LabelNotes;
-    QLineEdit *EditImotiLimitArea, *EditOldpodLimit, *EditOldpodLimit2;
+    QLineEdit *EditImotiLimitArea, *EditOldpodLimit, *EditOldpodLimit2, *FilenameEditNotes;
+    QCheckBox *chbNotesInsertPos, *cbNotesImportInMarkedOnly;
     QLabel *LabelCyrFix_Imoti, *LabelCyrFix_OldPod, *LabelCyrFix_Notes;
     QLabel *Image1, *ImageInfoCyrFix1, *Image2;
 
@@ -56,6 +68,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void notesTableChanged();
+    bool confirmNotesDeletion(const QString &words);
     bool loadStaging(StagingTable *staging, const QString &fileName, const QStringList &fields, QLabel *label,
                      const QString &openCaption);
     bool repairTable(const QString &fileName, const QStringList &fields);

@@ -1,0 +1,84 @@
+#include "datamanager/CsvImportFile.h"
+
+#include "core/util/CsvText.h"
+#include "platform/CodePage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QStringList splitCsvRecords(const QString &text)
+{
+    QStringList records;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (!quoted && (c == QLatin1Char('\r') || c == QLatin1Char('\n'))) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            records.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        records.append(current);
+    return records;
+}
+
+CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList &names, const QStringList &required)
+{
+    delimiter_ = QChar();
+    columns_.clear();
+    records_.clear();
+    missing_.clear();
+    if (!QFileInfo(path).isFile())
+        return Status::Missing;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::CannotOpen;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Status::CannotOpen;
+    // Files saved on Linux are UTF-8; those of the old programs Windows-1251.
+    QStringList lines = splitCsvRecords(codepage::decodeTextFile(bytes));
+    if (lines.size() < 2)
+        return Status::TooShort;
+    const QString delimiter = DetectCsvDelimiter(lines.first());
+    if (delimiter.isEmpty())
+        return Status::NoDelimiter;
+    delimiter_ = delimiter.at(0);
+    const QStringList header = lines.first().split(delimiter_);
+    for (int i = 0; i < header.size(); ++i) {
+        for (const QString &name : names) {
+            if (header[i].toUpper() == name.toUpper())
+                columns_.insert(name, i); // a later field of the same name counts
+        }
+    }
+    for (const QString &name : required) {
+        if (!columns_.contains(name))
+            missing_.append(name);
+    }
+    if (!missing_.isEmpty())
+        return missing_.size() == required.size() && IsUtf8TextFile(path) ? Status::Encoding : Status::MissingNames;
+    lines.removeFirst();
+    records_ = lines;
+    return Status::Ok;
+}
+
+QString CsvImportFile::field(const QStringList &fields, const QString &name) const
+{
+    const auto found = columns_.constFind(name);
+    return found == columns_.constEnd() ? QString() : fields.value(found.value());
+}
+
+QString CsvImportFile::missingNamesText() const
+{
+    QStringList quoted;
+    for (const QString &name : missing_)
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    return quoted.join(QStringLiteral(", "));
+}

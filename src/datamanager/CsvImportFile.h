@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// A CSV file of one of the data manager's imports, read whole before anything is
+// changed: the delimiter of its header line, the column of each name the layout looks
+// for (names compared without regard to letter case, header fields untrimmed) and the
+// data records. A record ends at a line break outside double quotes, so quoted texts
+// keep their line breaks.
+class CsvImportFile {
+public:
+    enum class Status { Ok, Missing, CannotOpen, TooShort, NoDelimiter, Encoding, MissingNames };
+
+    Status read(const QString &path, const QStringList &names, const QStringList &required);
+
+    QChar delimiter() const { return delimiter_; }
+    const QStringList &records() const { return records_; }
+    // The required names without a column, in the layout's order.
+    const QStringList &missingNames() const { return missing_; }
+    // The field of a split record under the name; empty when the name has no column.
+    QString field(const QStringList &fields, const QString &name) const;
+    bool hasColumn(const QString &name) const { return columns_.contains(name); }
+
+    // "\"Отдел\", \"Ред1\"" for the message about missing names.
+    QString missingNamesText() const;
+
+private:
+    QChar delimiter_;
+    QHash<QString, int> columns_;
+    QStringList records_;
+    QStringList missing_;
+};
+
+// The records of a text: a CR LF, LF or CR outside double quotes ends one.
+QStringList splitCsvRecords(const QString &text);

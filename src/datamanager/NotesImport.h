@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DbfTable;
+
+// The subcompartments of the project's data files: compartment, name and marker.
+struct ProjectPodotdel {
+    int otd = 0;
+    QString name;
+    bool marked = false;
+};
+QList<ProjectPodotdel> projectPodotdels(const QString &projectDir);
+
+struct NotesImportResult {
+    bool imported = false;   // false: the file could not be used and nothing changed
+    QString message;         // why, in the system's words, for a message box
+    QStringList log;         // the lines of the message window
+};
+
+// The full import of "notes.dbf" from a CSV file ("Отдел", "Подотдел", "Ред1" … "Ред4").
+// The file is read whole first; only a usable file changes the table. Lines with bad
+// values are reported with their numbers and passed over; the good ones are kept.
+// Without markedOnly every old note goes; with it only the notes of the marked
+// subcompartments are replaced and every other note stays.
+NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QString &projectDir, bool markedOnly);
+
+// The line that heads a saved notes file: the six names of the import.
+QString notesCsvHeader();
+
+// Deletes every note, or only those of the marked subcompartments; answers the count.
+int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly);

@@ -1,0 +1,161 @@
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/record/SubcompartmentRecord.h"
+#include "core/util/TableCsvExport.h"
+#include "datamanager/NotesImport.h"
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+#include "support/TestFiles.h"
+#include "support/TestProject.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using Note = std::array<QString, 6>; // OTD, POD, ROW1..ROW4
+
+class NotesImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BuildPodotdelNames());
+        openTestProject(dir.path());
+        // Compartment 3: а (marked), б; compartment 4: а.
+        writeOtdel(3, {{QStringLiteral("а"), true}, {QStringLiteral("б"), false}});
+        writeOtdel(4, {{QStringLiteral("а"), false}});
+        QList<DbfField> fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10)};
+        for (int r = 1; r <= 4; ++r)
+            fields.append(DbfField::character(QStringLiteral("ROW%1").arg(r), 254));
+        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")), fields));
+    }
+
+    void writeOtdel(int otd, const QList<std::pair<QString, bool>> &pods)
+    {
+        QByteArray bytes;
+        for (const auto &[name, marked] : pods) {
+            TPodotdelRec r{};
+            r.OTD = uint16_t(otd);
+            r.POD = PodotdelNameToCode(name);
+            r.MARK = marked ? 1 : 0;
+            bytes += podotdelRecordBytes(r);
+        }
+        dir.write(QStringLiteral("%1/%2.yrd").arg(otd / 40).arg(otd), bytes);
+    }
+
+    void addNote(const Note &note)
+    {
+        DbfRow row = notes.newRow();
+        row.setInteger(u"OTD", note[0].toInt());
+        row.setText(u"POD", note[1]);
+        for (int r = 0; r < 4; ++r)
+            row.setText(QStringLiteral("ROW%1").arg(r + 1), note[r + 2]);
+        ASSERT_GE(notes.append(row), 0);
+    }
+
+    QList<Note> allNotes() const
+    {
+        QList<Note> list;
+        notes.forEachRow([&](int, const DbfRow &row) {
+            Note n{row.text(u"OTD"), row.text(u"POD")};
+            for (int r = 0; r < 4; ++r)
+                n[r + 2] = row.text(QStringLiteral("ROW%1").arg(r + 1));
+            list.append(n);
+            return true;
+        });
+        return list;
+    }
+
+    QString csv(const QByteArray &text) { return dir.write(QStringLiteral("in.csv"), text); }
+
+    TestDir dir;
+    DbfTable notes;
+};
+
+TEST_F(NotesImportTest, SavedNotesReadBackTheSame)
+{
+    const QList<Note> original = {
+        {QStringLiteral("3"), QStringLiteral("а"), QStringLiteral("текст; с точка и запетая"),
+         QStringLiteral("\"в кавички\" и още"), QStringLiteral("ред\r\nнов ред"), QString()},
+        {QStringLiteral("4"), QStringLiteral("а"), QStringLiteral("просто"), QString(), QString(),
+         QStringLiteral("последен")},
+    };
+    for (const Note &n : original)
+        addNote(n);
+    const QString path = dir.file(QStringLiteral("notes.csv"));
+    ASSERT_TRUE(ExportTableToCsv(notes, path, notesCsvHeader(), false));
+    deleteNotes(notes, dir.path(), false);
+    ASSERT_TRUE(allNotes().isEmpty());
+
+    const NotesImportResult result = importNotesCsv(notes, path, dir.path(), false);
+    ASSERT_TRUE(result.imported) << result.message.toStdString();
+    EXPECT_EQ(allNotes(), original);
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Подотдели с допълнителна информация: 2")));
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Подотдели без допълнителна информация: 1")));
+}
+
+TEST_F(NotesImportTest, BadLinesAreReportedAndGoodOnesKept)
+{
+    addNote({QStringLiteral("4"), QStringLiteral("а"), QStringLiteral("old")});
+    const QString path = csv(codepage::encodeWin1251(QStringLiteral(
+        "Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n"
+        "3;а;first\r\n"
+        "12a;б;bad number\r\n"
+        "3;Б;capital name\r\n"
+        "3\r\n"
+        "9;а;not in the project\r\n"
+        "3;б;second;x\r\n")));
+    const NotesImportResult result = importNotesCsv(notes, path, dir.path(), false);
+    ASSERT_TRUE(result.imported);
+    EXPECT_EQ(allNotes(), (QList<Note>{{QStringLiteral("3"), QStringLiteral("а"), QStringLiteral("first")},
+                                       {QStringLiteral("3"), QStringLiteral("б"), QStringLiteral("second"),
+                                        QStringLiteral("x")}}));
+    const QStringList &log = result.log;
+    EXPECT_TRUE(log.contains(QStringLiteral("Невалиден номер на отдел \"12a\" в ред 2, файл %1").arg(path)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Невалидно име за подотдел \"Б\" в ред 3, файл %1").arg(path)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Некоректни данни в ред 4, файл %1").arg(path)));
+    EXPECT_TRUE(log.contains(QStringLiteral("[9:а] Информацията не беше импортирана, подотделa липсва в проекта")));
+}
+
+TEST_F(NotesImportTest, AnUnusableFileChangesNothing)
+{
+    addNote({QStringLiteral("4"), QStringLiteral("а"), QStringLiteral("old")});
+    const QList<Note> before = allNotes();
+    const struct {
+        QByteArray text;
+        const char *message;
+    } cases[] = {
+        {"", ""},
+        {"Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n", ""},
+        {"no delimiter\r\n3 а x\r\n", "Не е разпознат разделител!"},
+        {"Отдел;Подотдел;Ред1\r\n3;а;x\r\n", "Не бяха открити данни за \"Ред2\", \"Ред3\", \"Ред4\""},
+    };
+    for (const auto &c : cases) {
+        const NotesImportResult result = importNotesCsv(notes, csv(codepage::encodeWin1251(QString::fromUtf8(c.text))),
+                                                        dir.path(), false);
+        EXPECT_FALSE(result.imported) << c.text.constData();
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.message))) << result.message.toStdString();
+        EXPECT_EQ(allNotes(), before);
+    }
+}
+
+TEST_F(NotesImportTest, MarkedOnlyReplacesTheMarkedSubcompartmentsNotesAlone)
+{
+    addNote({QStringLiteral("3"), QStringLiteral("а"), QStringLiteral("old marked")});
+    addNote({QStringLiteral("3"), QStringLiteral("б"), QStringLiteral("old unmarked")});
+    const QString path = csv(codepage::encodeWin1251(QStringLiteral(
+        "Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n3;а;new marked\r\n3;б;new unmarked\r\n")));
+    const NotesImportResult result = importNotesCsv(notes, path, dir.path(), true);
+    ASSERT_TRUE(result.imported);
+    EXPECT_EQ(allNotes(), (QList<Note>{{QStringLiteral("3"), QStringLiteral("б"), QStringLiteral("old unmarked")},
+                                       {QStringLiteral("3"), QStringLiteral("а"), QStringLiteral("new marked")}}));
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Маркирани подотдели с допълнителна информация: 1")));
+
+    EXPECT_EQ(deleteNotes(notes, dir.path(), true), 1);
+    EXPECT_EQ(allNotes().size(), 1);
+}
+
+} // namespace
