@@ -1,12 +1,39 @@
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/MessageBoxSink.h"
+#include "core/forms/TfrmLog.h"
+#include "core/forms/TfrmProgress.h"
+#include "core/forms/TfrmZem.h"
+#include "singleviewer/forms/YrdViewerForm.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("yrdViewer"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("yrdViewer"));
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("YRD Viewer"));
+    MessageBoxSink messageBoxes;
+    setUserMessages(&messageBoxes);
+
+    // The four forms, created once in this order; only the description form is shown.
+    YrdViewerForm edit;
+    TfrmZem zem(&edit);
+    TfrmLog log(&edit);
+    TfrmProgress progress(&edit);
+    frmZem = &zem;
+    frmLog = &log;
+    frmProgress = &progress;
+    setProgressSink(&progress);
+    setMessageLog(&log);
+
+    if (!edit.ViewerFormCreate(QCoreApplication::applicationDirPath()))
+        return 1;
+    if (!edit.takeArguments(app.arguments().mid(1)))
+        return 0;
+    edit.show();
+    const int result = app.exec();
+    setProgressSink(nullptr);
+    setMessageLog(nullptr);
+    setUserMessages(nullptr);
+    return result;
 }

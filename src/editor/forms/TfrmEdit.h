@@ -194,6 +194,8 @@ public:
     QAction *ServizInfo1 = nullptr;
 
 protected:
+    // The form's panel, label and field colours from the colour options.
+    void applyFormColours();
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -207,7 +209,6 @@ private:
     void buildStatusBar();
     void buildNavigationPanel();
     void buildPropertyGrids();
-    void applyFormColours();
     void fillFieldOrder();
     void indexFields();
     int modifiedMarkPanel() const;

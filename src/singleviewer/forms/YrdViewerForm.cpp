@@ -1,0 +1,192 @@
+#include "singleviewer/forms/YrdViewerForm.h"
+
+#include "core/app/AppState.h"
+#include "core/app/Settings.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "core/land/LandAreas.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "editor/forms/PropertyGrids.h"
+#include "platform/FileNames.h"
+#include "platform/IniFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
+
+YrdViewerForm::YrdViewerForm() : TfrmEdit(nullptr, Build::yrdViewer)
+{
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+}
+
+QString ParentDir(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (clean == QDir::rootPath())
+        return QString();
+    return QFileInfo(clean).path();
+}
+
+bool YrdViewerForm::ViewerFormCreate(const QString &exeDir)
+{
+    ExeDir = exeDir;
+    appState().ExeDir = exeDir;
+    // Nothing the viewer shows is ever written back.
+    appState().ReadOnlyMode = true;
+    FormCreate();
+    setUpdatesEnabled(false);
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        edit->setFrame(false);
+        QFont font = edit->font();
+        font.setPointSize(12);
+        edit->setFont(font);
+        edit->setReadOnly(true);
+    }
+    setUpdatesEnabled(true);
+    // The viewer's menu table: only "Файл" and "Изход" carry Tag 1.
+    for (QAction *item : findChildren<QAction *>()) {
+        const QString name = item->objectName();
+        if (name != QLatin1String("N1") && name != QLatin1String("N4"))
+            setControlTag(item, 0);
+    }
+    EditMenuControl(false);
+    EditEventControl();
+    DataModified = false;
+
+    if (!BuildPodotdelNames()) {
+        showMessage(QStringLiteral("Неможе да бъде инициализиран списък подотдели!"));
+        return false;
+    }
+    if (!LoadNames(exeDir)) {
+        showMessage(QStringLiteral("Неможе да бъде инициализиранa основната номенклатура!"));
+        return false;
+    }
+    if (!LoadNaturaZones(exeDir)) {
+        showMessage(QStringLiteral("Неможе да бъде инициализиранa номенклатура Натура 2000!"));
+        return false;
+    }
+    return true;
+}
+
+bool YrdViewerForm::takeArguments(const QStringList &arguments)
+{
+    DataFile = arguments.value(0);
+    if (DataFile.isEmpty())
+        return false;
+    if (!QFileInfo::exists(DataFile)) {
+        showMessage(QStringLiteral("Неможе да бъде намерен файл %1!").arg(QDir::toNativeSeparators(DataFile)));
+        return false;
+    }
+    return true;
+}
+
+void YrdViewerForm::EditMenuControl(bool enable)
+{
+    for (QAction *item : findChildren<QAction *>()) {
+        if (controlTag(item) != 0)
+            continue;
+        item->setEnabled(enable);
+        item->setVisible(enable);
+    }
+}
+
+void YrdViewerForm::EditEventControl()
+{
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        QObject::disconnect(edit, nullptr, this, nullptr);
+        edit->removeEventFilter(this);
+    }
+    propertyGrids()->setReadOnly(true);
+    propertyGrids()->Imoti_DeleteRecord->setEnabled(false);
+    propertyGrids()->Podotd_DeleteRecord->setEnabled(false);
+}
+
+void YrdViewerForm::showEvent(QShowEvent *event)
+{
+    // The description form's own show belongs to QTAView; the viewer has its own.
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    ViewerFormShow();
+}
+
+void YrdViewerForm::ViewerFormShow()
+{
+    // No "settings.ini" is read: the compiled colours.
+    SetDefaultStoreyColors();
+    EditorBgColors = BgColors;
+    EditorTextColors = TextColors;
+    applyFormColours();
+    CurrentGtu = 1;
+
+    const QFileInfo data(DataFile);
+    ProjectDir = ParentDir(data.absolutePath());
+    ProjectTitle.clear();
+    ProjectYear.clear();
+    setWindowTitle(QStringLiteral("Лесоустройствени данни"));
+    AppState &state = appState();
+    state.ProjectDir = ProjectDir;
+
+    const QString ini = findFileNoCase(ProjectDir, QStringLiteral("project.ini"));
+    if (!ProjectDir.isEmpty() && QFileInfo(ini).isFile()) {
+        IniFile project(ini);
+        project.load();
+        const QString section = QStringLiteral("Информация");
+        const QString kind = project.readString(section, QStringLiteral("вид"), QStringLiteral("вид"));
+        const QString name = project.readString(section, QStringLiteral("име"), QStringLiteral("име"));
+        ProjectTitle = kind + QLatin1Char(' ') + name;
+        ProjectYear = project.readString(section, QStringLiteral("година"), QStringLiteral("година"));
+        setWindowTitle(ProjectTitle + QLatin1Char(' ') + ProjectYear);
+        state.ProjectTitle = ProjectTitle;
+        state.ProjectYear = ProjectYear;
+
+        const auto tableMessage = [this](const QString &what, const QString &file) {
+            showError(QStringLiteral("Таблица %1 %2\\%3 неможе да бъде отворена!")
+                          .arg(what, QDir::toNativeSeparators(ProjectDir), file),
+                      QStringLiteral("Таблица ИМОТИ"));
+        };
+        const QString imoti = findFileNoCase(ProjectDir, QStringLiteral("imoti.dbf"));
+        if (QFileInfo::exists(imoti) && !OpenImotiTable(imoti))
+            tableMessage(QStringLiteral("имоти"), QStringLiteral("imoti.dbf"));
+        const QString podotd = findFileNoCase(ProjectDir, QStringLiteral("podotd.dbf"));
+        if (QFileInfo::exists(podotd) && !OpenPodotdTable(podotd))
+            tableMessage(QStringLiteral("стари подотдели"), QStringLiteral("podotd.dbf"));
+        // The land-area names are read when the project has them; none is created.
+        if (QFileInfo::exists(findFileNoCase(ProjectDir, QStringLiteral("zemname.dbf"))) && !OpenZemTable(ProjectDir))
+            tableMessage(QStringLiteral("землища"), QStringLiteral("zemname.dbf"));
+    }
+
+    TableNames.close();
+    if (!TableNames.open(findFileNoCase(ExeDir, QStringLiteral("names.dbf")), DbfTable::Mode::ReadOnly)) {
+        showMessage(QStringLiteral("Неможе да бъде заредена основната номенклатура!"));
+        QCoreApplication::exit(1);
+        return;
+    }
+
+    // The shown compartment is the one the file is named for (its first record's when
+    // the name is no number), so that PageUp and F4 step back from it at once.
+    bool numbered = false;
+    int otdel = data.completeBaseName().toInt(&numbered);
+    if (!numbered || !IsValidOtdel(uint16_t(otdel))) {
+        OtdelFile file;
+        TPodotdelRec first;
+        otdel = file.open(DataFile, OtdelFile::Mode::ReadOnly) && file.readRecord(0, first) ? first.OTD : 0;
+    }
+    CurrentOtdel = quint16(otdel);
+    const quint16 firstWithData = GetFirstOtdel(ProjectDir);
+    FirstOtdel = firstWithData != 0 ? firstWithData : CurrentOtdel;
+    OpenOtdelFile(data.absoluteFilePath());
+}
