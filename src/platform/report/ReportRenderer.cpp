@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -49,6 +50,21 @@ QFont reportQFont(const ReportFont &font, const QPaintDevice &device)
     qfont.setHintingPreference(QFont::PreferNoHinting);
     qfont.setKerning(false);
     return qfont;
+}
+
+double reportTextHeight(const ReportFont &font, double width, const QString &text, int flags)
+{
+    // A device of 192 dots to the inch measures in layout units.
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMetre = int(kReportUnitsPerInch / 0.0254 + 0.5);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    QFont qfont = reportQFont(font, device);
+    const QFontMetricsF metrics(qfont, &device);
+    return metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
 }
 
 void drawReportPage(QPainter &painter, const PreparedPage &page)
