@@ -220,6 +220,18 @@ void PreparedReport::clear()
     copies_ = 1;
 }
 
+void PreparedReport::keepFirstPageOnly()
+{
+    if (pages_.size() > 1)
+        pages_.resize(1);
+}
+
+void PreparedReport::appendFirstPageOf(const PreparedReport &other)
+{
+    if (!other.pages_.isEmpty())
+        pages_.append(other.pages_.first());
+}
+
 bool PreparedReport::print(QPrinter &printer, bool withCopies) const
 {
     printer.setDocName(title_);

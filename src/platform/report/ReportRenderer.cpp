@@ -75,6 +75,7 @@ void drawReportPage(QPainter &painter, const PreparedPage &page)
     painter.scale(device->logicalDpiX() / kReportUnitsPerInch, device->logicalDpiY() / kReportUnitsPerInch);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QHash<QString, QFont> fonts;
     for (const ReportItem &item : page.items) {
         if (item.kind == ReportItem::Kind::Line) {
             QPen pen(item.color);
@@ -85,7 +86,17 @@ void drawReportPage(QPainter &painter, const PreparedPage &page)
             continue;
         }
         painter.setPen(item.color);
-        const QFont font = reportQFont(item.font, *device);
+        // A page holds a few fonts in many texts: each is made once.
+        const QString key = QStringLiteral("%1|%2|%3%4%5")
+                                .arg(item.font.family)
+                                .arg(item.font.pointSize)
+                                .arg(item.font.bold)
+                                .arg(item.font.italic)
+                                .arg(item.font.underline);
+        auto cached = fonts.constFind(key);
+        if (cached == fonts.constEnd())
+            cached = fonts.insert(key, reportQFont(item.font, *device));
+        const QFont &font = *cached;
         painter.setFont(font);
         QString text = item.text;
         if (item.elide) {
