@@ -166,3 +166,29 @@ TEST(WmfPaintDevice, WritesAPlaceableMetafileWithCyrillicText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PreparedReport, TitleOnTheFirstPageOnlyAndRowsThatStretch)
+{
+    SmallReport small(60);
+    label(small.report.addBand(ReportBandKind::Title, "title", 200), "t", "Лист");
+    ReportControl &cell = *small.report.control("cell");
+    cell.stretch = true;
+    cell.width = 60;
+    small.report.rows.set(0, "N", "много дълъг текст, който не се събира на един ред в клетката");
+    PreparedReport prepared;
+    ASSERT_TRUE(prepared.prepare(small.report));
+    ASSERT_GE(prepared.pageCount(), 2);
+    EXPECT_EQ(texts(prepared.pages()[0]).first(), "Лист");
+    EXPECT_EQ(texts(prepared.pages()[1]).first(), "Заглавие");
+    EXPECT_FALSE(texts(prepared.pages()[1]).contains("Лист"));
+    // The second row stands below all the lines of the first.
+    const QList<ReportItem> &items = prepared.pages()[0].items;
+    const auto row = [&items](const QString &text) {
+        return std::find_if(items.begin(), items.end(), [&text](const ReportItem &i) { return i.text == text; });
+    };
+    EXPECT_GT(row("2")->rect.top() - row(small.report.rows.value(0, "N"))->rect.top(), 100);
+}
+
+} // namespace

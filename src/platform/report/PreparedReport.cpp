@@ -26,6 +26,23 @@ public:
                          : kA4WidthUnits - (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm;
     }
 
+    // The band's height for the row: its design height, or more where a stretching
+    // control needs more lines.
+    double bandHeight(const ReportBand &band, int row) const
+    {
+        double height = band.height;
+        for (const auto &control : band.controls()) {
+            if (!control->enabled || !control->stretch || !control->wordWrap)
+                continue;
+            const QString text = textOf(*control, row);
+            if (!text.isEmpty())
+                height = std::max(height, control->top
+                                              + reportTextHeight(resolvedFont(*control), control->width, text,
+                                                                 int(control->alignment) | Qt::TextWordWrap));
+        }
+        return height;
+    }
+
     void placeBand(const ReportBand &band, double top, int row)
     {
         for (const auto &control : band.controls())
@@ -64,17 +81,12 @@ private:
                 addLine(r, y, r, b, control);
             return;
         }
-        QString text = control.field.isEmpty() ? control.text() : report_.rows.value(row, control.field);
-        // A line break written as LF CR is one break.
-        text.remove(QLatin1Char('\r'));
+        const QString text = textOf(control, row);
         if (text.isEmpty())
             return;
         ReportItem item;
         item.text = text;
-        item.font = control.font;
-        item.font.family = report_.baseFont.family;
-        if (item.font.pointSize <= 0)
-            item.font.pointSize = report_.baseFont.pointSize;
+        item.font = resolvedFont(control);
         item.flags = int(control.alignment) | Qt::TextDontClip;
         item.elide = control.elide;
         if (control.autoSize) {
@@ -88,6 +100,23 @@ private:
                 item.flags |= Qt::TextWordWrap;
         }
         pages_.last().items.append(item);
+    }
+
+    QString textOf(const ReportControl &control, int row) const
+    {
+        QString text = control.field.isEmpty() ? control.text() : report_.rows.value(row, control.field);
+        // A line break written as LF CR is one break.
+        text.remove(QLatin1Char('\r'));
+        return text;
+    }
+
+    ReportFont resolvedFont(const ReportControl &control) const
+    {
+        ReportFont font = control.font;
+        font.family = report_.baseFont.family;
+        if (font.pointSize <= 0)
+            font.pointSize = report_.baseFont.pointSize;
+        return font;
     }
 
     const Report &report_;
@@ -123,6 +152,7 @@ bool PreparedReport::prepare(const Report &report, QString *message)
         ReportBand *band = report.band(kind);
         return band && band->enabled ? band : nullptr;
     };
+    const ReportBand *title = enabledBand(ReportBandKind::Title);
     const ReportBand *header = enabledBand(ReportBandKind::PageHeader);
     const ReportBand *detail = enabledBand(ReportBandKind::Detail);
     const ReportBand *summary = enabledBand(ReportBandKind::Summary);
@@ -130,6 +160,7 @@ bool PreparedReport::prepare(const Report &report, QString *message)
     const double headerHeight = header ? header->height : 0;
     const double footerHeight = footer ? footer->height : 0;
     const double bodyTop = top + headerHeight;
+    const double titleHeight = title ? title->height : 0;
     const double bodyBottom = bottom - footerHeight;
 
     double tallestBody = 0;
@@ -138,7 +169,7 @@ bool PreparedReport::prepare(const Report &report, QString *message)
     if (summary)
         tallestBody = std::max(tallestBody, summary->height);
     if (report.leftMarginMm * kReportUnitsPerMm + bandWidth > kA4WidthUnits + kFitSlack || bandWidth <= 0
-        || bodyTop + tallestBody > bodyBottom + kFitSlack) {
+        || bodyTop + titleHeight + tallestBody > bodyBottom + kFitSlack) {
         if (message)
             *message = noRoomMessage(report);
         return false;
@@ -147,22 +178,29 @@ bool PreparedReport::prepare(const Report &report, QString *message)
     PageBuilder builder(report, pages_);
     double y = 0;
     auto startPage = [&] {
+        const bool first = pages_.isEmpty();
         pages_.append(PreparedPage());
+        double bandTop = top;
+        if (first && title) {
+            builder.placeBand(*title, bandTop, -1);
+            bandTop += title->height;
+        }
         if (header)
-            builder.placeBand(*header, top, -1);
-        y = bodyTop;
+            builder.placeBand(*header, bandTop, -1);
+        y = bandTop + headerHeight;
     };
     auto finishPage = [&] {
         if (footer)
             builder.placeBand(*footer, bodyBottom, -1);
     };
     auto placeBody = [&](const ReportBand &band, int row) {
-        if (y + band.height > bodyBottom + kFitSlack) {
+        const double height = std::min(builder.bandHeight(band, row), bodyBottom - bodyTop);
+        if (y + height > bodyBottom + kFitSlack) {
             finishPage();
             startPage();
         }
         builder.placeBand(band, y, row);
-        y += band.height;
+        y += height;
     };
 
     startPage();
@@ -180,6 +218,18 @@ void PreparedReport::clear()
     pages_.clear();
     title_.clear();
     copies_ = 1;
+}
+
+void PreparedReport::keepFirstPageOnly()
+{
+    if (pages_.size() > 1)
+        pages_.resize(1);
+}
+
+void PreparedReport::appendFirstPageOf(const PreparedReport &other)
+{
+    if (!other.pages_.isEmpty())
+        pages_.append(other.pages_.first());
 }
 
 bool PreparedReport::print(QPrinter &printer, bool withCopies) const

@@ -36,6 +36,12 @@ class PreparedReport {
 public:
     bool prepare(const Report &report, QString *message = nullptr);
     void clear();
+    // The name the pages print under.
+    void setTitle(const QString &title) { title_ = title; }
+    // For sending pages of several preparations as one job: the first page alone, and
+    // the first page of another preparation added at the end.
+    void keepFirstPageOnly();
+    void appendFirstPageOf(const PreparedReport &other);
 
     int pageCount() const { return int(pages_.size()); }
     const QList<PreparedPage> &pages() const { return pages_; }

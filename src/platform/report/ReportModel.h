@@ -86,7 +86,8 @@ private:
     QString name_;
 };
 
-enum class ReportBandKind { PageHeader, Detail, Summary, PageFooter };
+// A title band prints once, at the top of the first page; a page header on every page.
+enum class ReportBandKind { Title, PageHeader, Detail, Summary, PageFooter };
 
 class ReportBand {
 public:

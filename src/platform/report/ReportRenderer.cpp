@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -51,6 +52,21 @@ QFont reportQFont(const ReportFont &font, const QPaintDevice &device)
     return qfont;
 }
 
+double reportTextHeight(const ReportFont &font, double width, const QString &text, int flags)
+{
+    // A device of 192 dots to the inch measures in layout units.
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMetre = int(kReportUnitsPerInch / 0.0254 + 0.5);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    QFont qfont = reportQFont(font, device);
+    const QFontMetricsF metrics(qfont, &device);
+    return metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+}
+
 void drawReportPage(QPainter &painter, const PreparedPage &page)
 {
     QPaintDevice *device = painter.device();
@@ -59,6 +75,7 @@ void drawReportPage(QPainter &painter, const PreparedPage &page)
     painter.scale(device->logicalDpiX() / kReportUnitsPerInch, device->logicalDpiY() / kReportUnitsPerInch);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QHash<QString, QFont> fonts;
     for (const ReportItem &item : page.items) {
         if (item.kind == ReportItem::Kind::Line) {
             QPen pen(item.color);
@@ -69,7 +86,17 @@ void drawReportPage(QPainter &painter, const PreparedPage &page)
             continue;
         }
         painter.setPen(item.color);
-        const QFont font = reportQFont(item.font, *device);
+        // A page holds a few fonts in many texts: each is made once.
+        const QString key = QStringLiteral("%1|%2|%3%4%5")
+                                .arg(item.font.family)
+                                .arg(item.font.pointSize)
+                                .arg(item.font.bold)
+                                .arg(item.font.italic)
+                                .arg(item.font.underline);
+        auto cached = fonts.constFind(key);
+        if (cached == fonts.constEnd())
+            cached = fonts.insert(key, reportQFont(item.font, *device));
+        const QFont &font = *cached;
         painter.setFont(font);
         QString text = item.text;
         if (item.elide) {

@@ -17,6 +17,9 @@ QString reportFontFamily(const QString &family);
 // The font for drawing on a painter whose coordinates are layout units.
 QFont reportQFont(const ReportFont &font, const QPaintDevice &device);
 
+// The height in layout units that the text takes when wrapped to the width.
+double reportTextHeight(const ReportFont &font, double width, const QString &text, int flags);
+
 // Draws one page filling the paint device's full page, the paper's corner at the
 // device's origin. The painter's transform is set and restored.
 void drawReportPage(QPainter &painter, const PreparedPage &page);

@@ -1,0 +1,315 @@
+#include "printing/PrintDrivers.h"
+
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "platform/report/ReportPreview.h"
+#include "printing/SummarySheet.h"
+#include "printing/TaxOpisPrinting.h"
+#include "printing/forms/TfrmReportPredList.h"
+#include "printing/forms/TfrmReportTaxOpis.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+
+namespace {
+
+class PrinterPageSink : public PageSink {
+public:
+    bool printJob(const PreparedReport &pages, const QString &jobName) override
+    {
+        QPrinter &printer = TaxOpisPrinter();
+        if (!printer.isValid())
+            return false;
+        // The job takes the name given, not the pages' own title.
+        PreparedReport named = pages;
+        named.setTitle(jobName);
+        return named.print(printer);
+    }
+    void preview(const PreparedReport &pages, const QString &caption) override
+    {
+        previewPreparedReport(pages, TaxOpisPrinter(), nullptr, caption);
+    }
+    void setDuplex(bool on) override
+    {
+        TaxOpisPrinter().setDuplex(on ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+    }
+};
+
+PageSink *installedSink = nullptr;
+
+// One print at a time: the drivers let window messages through between pages, so a
+// second command could otherwise start in the middle of a job.
+bool printRunning = false;
+
+class RunGuard {
+public:
+    RunGuard() : acquired_(!printRunning) { printRunning = true; }
+    ~RunGuard()
+    {
+        if (acquired_)
+            printRunning = false;
+    }
+    bool acquired() const { return acquired_; }
+
+private:
+    bool acquired_;
+};
+
+QString printCaption()
+{
+    return QStringLiteral("Печат описания");
+}
+
+bool printSummaryFirst(int otd, const QString &dir, const QString &title)
+{
+    ProgressSink &progress = progressSink();
+    progress.start(QStringLiteral("Отдел %1, oтпечатване на  предотделен лист").arg(otd), QString(), 1);
+    progress.setProgress(1);
+    QString message;
+    bool ok = true;
+    // A compartment without records has no sheet: nothing of an earlier one is sent.
+    if (FillPredList(otd, dir, title, &message))
+        ok = pageSink().printJob(frmReportPredList->prepared(), frmReportPredList->prepared().title());
+    else if (!message.isEmpty())
+        showError(message, printCaption());
+    progress.closeWindow();
+    return ok;
+}
+
+// The records of the compartment's data file in file order; none when it is missing.
+QList<TPodotdelRec> compartmentRecords(int otd, const QString &dir)
+{
+    QList<TPodotdelRec> records;
+    QString error;
+    if (!readOtdelRecords(OtdelFilePath(dir, otd), records, &error) && !error.isEmpty())
+        showError(error, printCaption());
+    return records;
+}
+
+// Fills, lays out and sends the description of one record; false with the reason shown.
+class DescriptionRun {
+public:
+    DescriptionRun(int otd, const QString &title, bool naturaFull, int count)
+        : otd_(otd), title_(title), naturaFull_(naturaFull), count_(count)
+    {
+        ProgressSink &progress = progressSink();
+        progress.start(QStringLiteral("Печат на таксационни описания..."), QString(), count);
+        progress.setProgress(0);
+        progress.showWindow();
+    }
+    ~DescriptionRun() { progressSink().closeWindow(); }
+
+    bool prepare(const TPodotdelRec &record)
+    {
+        QString message;
+        if (!PrepareTaxOpis(record, title_, naturaFull_, &message)) {
+            showError(message, printCaption());
+            return false;
+        }
+        return true;
+    }
+
+    bool print(const TPodotdelRec &record)
+    {
+        if (!prepare(record))
+            return false;
+        const PreparedReport &pages = frmReportTaxOpis->prepared();
+        if (!pageSink().printJob(pages, pages.title()))
+            return failed();
+        counted();
+        return true;
+    }
+
+    void counted()
+    {
+        ++sent_;
+        ProgressSink &progress = progressSink();
+        progress.start(QStringLiteral("Отдел %1, oтпечатване на  %2 от %3 листа").arg(otd_).arg(sent_).arg(count_),
+                       QString(), count_);
+        progress.setProgress(sent_);
+        progress.processEvents();
+    }
+
+    bool failed()
+    {
+        showError(QStringLiteral("Таксационните описания не могат да бъдат отпечатани: няма достъпен принтер."),
+                  printCaption());
+        return false;
+    }
+
+private:
+    int otd_;
+    QString title_;
+    bool naturaFull_;
+    int count_;
+    int sent_ = 0;
+};
+
+} // namespace
+
+PageSink &pageSink()
+{
+    static PrinterPageSink printer;
+    return installedSink ? *installedSink : printer;
+}
+
+void setPageSink(PageSink *sink)
+{
+    installedSink = sink;
+}
+
+bool OtdelHasPodotdeli(int otd, const QString &dir)
+{
+    return otd >= 0 && otd <= 0xFFFF && OtdelFileHasData(dir, uint16_t(otd));
+}
+
+bool PrintOtdel(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull)
+{
+    RunGuard guard;
+    if (!guard.acquired())
+        return false;
+    if (predlist && !printSummaryFirst(otd, dir, title))
+        return false;
+    if (!tax)
+        return true;
+    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
+    if (records.isEmpty())
+        return true;
+    DescriptionRun run(otd, title, naturaFull, int(records.size()));
+    for (const TPodotdelRec &record : records)
+        if (!run.print(record))
+            return false;
+    return true;
+}
+
+bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, bool tax, bool predlist,
+                          bool naturaFull)
+{
+    RunGuard guard;
+    if (!guard.acquired())
+        return false;
+    if (predlist && !printSummaryFirst(otd, dir, title))
+        return false;
+    if (!tax)
+        return true;
+    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
+    const int n = int(records.size());
+    if (n == 0)
+        return true;
+    DescriptionRun run(otd, title, naturaFull, n);
+    if (!askOkCancel(QStringLiteral("Поставете %1 листа в принтера и натиснете бутона Ok.").arg(n / 2),
+                     QStringLiteral("Печат описания - двустранно, гръб [отдел %1]").arg(otd),
+                     UserMessages::Icon::Information))
+        return true;
+    for (int i = 1; i < n; i += 2)
+        if (!run.print(records[i]))
+            return false;
+    if (!askOkCancel(QStringLiteral("Обърнете последните %1 отпечатени листа, поставете ги в принтера и натиснете "
+                                    "бутона Ok.")
+                         .arg(n / 2 + n % 2),
+                     QStringLiteral("Печат описания - двустранно, лице [отдел %1]").arg(otd),
+                     UserMessages::Icon::Information))
+        return true;
+    for (int i = 0; i < n; i += 2)
+        if (!run.print(records[i]))
+            return false;
+    return true;
+}
+
+bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull)
+{
+    RunGuard guard;
+    if (!guard.acquired())
+        return false;
+    if (predlist && !printSummaryFirst(otd, dir, title))
+        return false;
+    if (!tax)
+        return true;
+    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
+    const int n = int(records.size());
+    if (n == 0)
+        return true;
+    pageSink().setDuplex(true);
+    bool ok = true;
+    {
+        DescriptionRun run(otd, title, naturaFull, n);
+        // The pair is kept in memory until it is sent; nothing is written to the project.
+        PreparedReport pair;
+        for (int i = 0; i < n && ok; ++i) {
+            if (!run.prepare(records[i])) {
+                ok = false;
+                break;
+            }
+            const PreparedReport &page = frmReportTaxOpis->prepared();
+            if (i % 2 == 0) {
+                pair = page;
+                pair.keepFirstPageOnly();
+            } else {
+                pair.appendFirstPageOf(page);
+                const QString job = QStringLiteral("d%1%2").arg(otd, 5, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0'));
+                if (!pageSink().printJob(pair, job)) {
+                    ok = run.failed();
+                    break;
+                }
+                pair.clear();
+            }
+            run.counted();
+        }
+        if (ok && pair.pageCount() > 0 && !pageSink().printJob(pair, pair.title()))
+            ok = run.failed();
+    }
+    pageSink().setDuplex(false);
+    return ok;
+}
+
+bool PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
+                   const QString &title)
+{
+    RunGuard guard;
+    if (!guard.acquired())
+        return false;
+    const QString caption = QStringLiteral("Печат на такасационни описания за %1").arg(title);
+    const uint16_t code = PodotdelNameToCode(podName);
+    if (code == 0) {
+        showError(QStringLiteral("Невалидно име на подотдел: %1").arg(podName), caption);
+        return false;
+    }
+    const QString path = OtdelFilePath(dir, otd);
+    if (!QFileInfo::exists(path)) {
+        showError(QStringLiteral("Отдел %1 не е открит!").arg(otd), caption);
+        return false;
+    }
+    QList<TPodotdelRec> records;
+    if (!readOtdelRecords(path, records)) {
+        showError(QStringLiteral("Отдел %1 неможе да бъде отворен!").arg(otd), caption);
+        return false;
+    }
+    if (records.isEmpty()) {
+        showError(QStringLiteral("Отдел %1 празен!").arg(otd), caption);
+        return false;
+    }
+    for (const TPodotdelRec &record : std::as_const(records)) {
+        if (record.POD != code)
+            continue;
+        QString message;
+        if (!PrepareTaxOpis(record, title, naturaFull, &message)) {
+            showError(message, caption);
+            return false;
+        }
+        const PreparedReport &pages = frmReportTaxOpis->prepared();
+        if (mode == 0) {
+            pageSink().preview(pages, QStringLiteral("Преглед за печат - %1").arg(pages.title()));
+            return true;
+        }
+        if (!pageSink().printJob(pages, pages.title())) {
+            showError(QStringLiteral("Таксационното описание не може да бъде отпечатано: няма достъпен принтер."),
+                      caption);
+            return false;
+        }
+        return true;
+    }
+    showError(QStringLiteral("Не е открит подотдел %1:%2").arg(otd).arg(podName), caption);
+    return false;
+}

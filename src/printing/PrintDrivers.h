@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class PreparedReport;
+
+// Where the print drivers send their pages: the description page's printer in the
+// program, a recorder in tests.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // One print job of the prepared pages under that name; false when it was refused.
+    virtual bool printJob(const PreparedReport &pages, const QString &jobName) = 0;
+    virtual void preview(const PreparedReport &pages, const QString &caption) = 0;
+    // Two-sided printing along the long edge, on or off.
+    virtual void setDuplex(bool on) = 0;
+};
+
+PageSink &pageSink();
+// Installs a sink (not owned); nullptr restores the printer.
+void setPageSink(PageSink *sink);
+
+// The descriptions of one compartment (tax), its summary sheet first (predlist), one
+// page per record in file order, each a print job named after the page. A compartment
+// without a data file or records prints no description. Answers false when nothing was
+// started because a print is already running, or when a page could not be sent.
+bool PrintOtdel(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull);
+// Two-sided by turning the sheets by hand: the backs (even records) first, then, after
+// the user has turned the sheets, the faces (odd records). Cancel at a prompt stops.
+bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, bool tax, bool predlist,
+                          bool naturaFull);
+// Two-sided on a duplex printer: the pages go two by two as one job named
+// "d<compartment><position of the pair's second record>", an odd last page alone. The
+// printer is switched back to one-sided printing afterwards.
+bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull);
+// One subcompartment by name: previewed for mode 0, printed otherwise. Failures are
+// shown in a box captioned with the title.
+bool PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
+                   const QString &title);
+// True when the compartment's data file holds at least one record.
+bool OtdelHasPodotdeli(int otd, const QString &dir);
