@@ -10,12 +10,10 @@
 
 bool SechDelete(const QString &projectDir, bool write)
 {
-    BatchRun::Options options;
-    options.caption = QStringLiteral("Изтриване на видове сечи");
-    options.progressMessage = QStringLiteral("Изтриване на сечи...");
-    options.writeBack = write;
-    options.markedOnly = true;
-    BatchRun run(projectDir, options);
+    BatchRun run(projectDir, {.caption = QStringLiteral("Изтриване на видове сечи"),
+                              .progressMessage = QStringLiteral("Изтриване на сечи..."),
+                              .writeBack = write,
+                              .markedOnly = true});
     int marked = 0;
     int withCuttings = 0;
     const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
@@ -49,12 +47,10 @@ bool SechDelete(const QString &projectDir, bool write)
 
 bool NasokaSechIn(const QString &projectDir, bool onlyWhenMissing, bool markedOnly, QStringList &memo, bool write)
 {
-    BatchRun::Options options;
-    options.caption = QStringLiteral("Въвеждане насока на сеч");
-    options.progressMessage = QStringLiteral("Определяне насока на сеч...");
-    options.writeBack = write;
-    options.markedOnly = markedOnly;
-    BatchRun run(projectDir, options);
+    BatchRun run(projectDir, {.caption = QStringLiteral("Въвеждане насока на сеч"),
+                              .progressMessage = QStringLiteral("Определяне насока на сеч..."),
+                              .writeBack = write,
+                              .markedOnly = markedOnly});
     int count = 0;
     QStringList errors, withoutDirection;
     const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {

@@ -20,11 +20,9 @@ bool PashaIn(const QString &programDir, const QString &projectDir, bool onlyWher
         showError(error, pashaConfirmationCaption() + projectCaptionSuffix());
         return false;
     }
-    BatchRun::Options options;
-    options.caption = pashaConfirmationCaption();
-    options.progressMessage = QStringLiteral("Определяне на забрана за ПАША...");
-    options.writeBack = write;
-    BatchRun run(projectDir, options);
+    BatchRun run(projectDir, {.caption = pashaConfirmationCaption(),
+                              .progressMessage = QStringLiteral("Определяне на забрана за ПАША..."),
+                              .writeBack = write});
     int64_t allowed = 0, forbidden = 0;
     const bool ran = run.forEachRecord([&](int, int, TPodotdelRec &record) {
         if (onlyWhereMissing && record.PASHA != 0)

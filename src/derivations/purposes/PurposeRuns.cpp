@@ -16,13 +16,8 @@ QString quoted(const QString &text)
 
 BatchRun::Options runOptions(const QString &caption, const QString &progress, bool markedOnly, bool write)
 {
-    BatchRun::Options options;
-    options.caption = caption;
-    options.progressMessage = progress;
-    options.writeBack = write;
-    options.skipFilesInUse = true;
-    options.markedOnly = markedOnly;
-    return options;
+    return {.caption = caption, .progressMessage = progress, .writeBack = write, .skipFilesInUse = true,
+            .markedOnly = markedOnly};
 }
 
 QString nothingFound(const QString &text, bool markedOnly)

@@ -35,13 +35,11 @@ bool DataReplace(const QString &projectDir, int kind, const DataReplaceChoice &o
     dataReplaceCode(kind, newChoice, newCode, ignored);
     const QString upper = kindCaptionUpper(kind);
 
-    BatchRun::Options options;
-    options.caption = dataReplaceConfirmationCaption(kind);
-    options.progressMessage = QStringLiteral("Промяна на данни за ") + upper + QStringLiteral("...");
-    options.writeBack = write;
-    options.skipFilesInUse = true;
-    options.markedOnly = markedOnly;
-    BatchRun run(projectDir, options);
+    BatchRun run(projectDir, {.caption = dataReplaceConfirmationCaption(kind),
+                              .progressMessage = QStringLiteral("Промяна на данни за ") + upper + QStringLiteral("..."),
+                              .writeBack = write,
+                              .skipFilesInUse = true,
+                              .markedOnly = markedOnly});
     const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
         switch (replaceDataCode(record, kind, oldCode, newCode)) {
         case ReplaceOutcome::Unchanged:

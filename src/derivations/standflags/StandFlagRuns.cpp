@@ -9,13 +9,8 @@ namespace {
 // Neither run uses the message window; both go on past a file that another user holds.
 BatchRun::Options cleanUpOptions(const QString &caption, const QString &progress, bool write)
 {
-    BatchRun::Options options;
-    options.caption = caption;
-    options.progressMessage = progress;
-    options.writeBack = write;
-    options.skipFilesInUse = true;
-    options.clearLog = false;
-    return options;
+    return {.caption = caption, .progressMessage = progress, .writeBack = write, .skipFilesInUse = true,
+            .clearLog = false};
 }
 
 } // namespace
