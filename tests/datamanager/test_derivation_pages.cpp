@@ -190,6 +190,35 @@ TEST_F(DerivationPagesTest, DirectionAndGrazingFillTheirMemos)
     manager.close();
 }
 
+TEST_F(DerivationPagesTest, DataReplacementFillsTheEmptyValueInMarkedRecords)
+{
+    show(9);
+    auto *kind = control<QComboBox>("cbDataTypeReplace");
+    auto *oldList = control<QComboBox>("cbReplace1");
+    auto *newList = control<QComboBox>("cbReplace2");
+    EXPECT_EQ(kind->count(), 41);
+    EXPECT_FALSE(oldList->isEnabled());
+    kind->setCurrentIndex(6);
+    ASSERT_TRUE(oldList->isEnabled());
+    EXPECT_EQ(oldList->itemText(1), QStringLiteral("--- без стойност ---"));
+    EXPECT_EQ(newList->itemText(1), QStringLiteral("--- изтрий стойност ---"));
+    oldList->setCurrentIndex(1);
+    newList->setCurrentIndex(1);
+    QTest::mouseClick(control<QPushButton>("btnDataReplace"), Qt::LeftButton);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries.first().text, QStringLiteral("Изберете различни стойности за промяна!"));
+
+    const QString economicClass = NameCodeToPrint(QStringLiteral("sk"), 3);
+    newList->setCurrentText(economicClass);
+    EXPECT_EQ(control<QLabel>("LabelReplace2")->text(), QStringLiteral("Нова стойност: код 3"));
+    control<QCheckBox>("chbReplaceDataMarker")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>("btnDataReplace"), Qt::LeftButton);
+    EXPECT_EQ(records().at(0).SK, 3);
+    EXPECT_EQ(records().at(1).SK, 0);
+    EXPECT_EQ(memoryMessageLog().lines().last(), QStringLiteral("3:а - нова стойност: ") + economicClass);
+    manager.close();
+}
+
 TEST_F(DerivationPagesTest, UseModesAndDensitiesAreCleaned)
 {
     TPodotdelRec c{};

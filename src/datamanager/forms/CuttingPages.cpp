@@ -6,6 +6,7 @@
 #include "core/batch/BatchRun.h"
 #include "core/util/DbfGridModel.h"
 #include "datamanager/forms/ControlTable.h"
+#include "derivations/cuttings/CuttingReplace.h"
 #include "derivations/cuttings/CuttingRules.h"
 #include "derivations/cuttings/CuttingRuns.h"
 
@@ -105,6 +106,8 @@ CuttingRulesPage::CuttingRulesPage(TfrmDataManager *form, QWidget *sheet) : Data
     LabelSech->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnOldSechReplace->hide();
     btnSechDelete->setEnabled(false);
+    // Recomputing the use after the change needs the stock tables per record; not offered yet.
+    chbSechPolzvCalc->setEnabled(false);
 
     model = new DbfGridModel(TableSech,
                              {{QStringLiteral("OLD_VS1"), QStringLiteral("стар вид сеч\nкод 1")},
@@ -130,6 +133,7 @@ CuttingRulesPage::CuttingRulesPage(TfrmDataManager *form, QWidget *sheet) : Data
 
     connect(SpeedButton1, &QPushButton::clicked, this, &CuttingRulesPage::SpeedButton1Click);
     connect(btnSechEmptyTable, &QPushButton::clicked, this, &CuttingRulesPage::btnSechEmptyTableClick);
+    connect(btnOldSechCheck, &QPushButton::clicked, this, [] { OldSechCheck(appState().ProjectDir); });
     connect(btnOldSechAddRules, &QPushButton::clicked, this, &CuttingRulesPage::btnOldSechAddRulesClick);
     connect(chbSechMarkedOnly, &QCheckBox::clicked, this, &CuttingRulesPage::chbSechMarkedOnlyClick);
     connect(btnSechDelete, &QPushButton::clicked, this, &CuttingRulesPage::btnSechDeleteClick);
@@ -257,7 +261,7 @@ void CuttingRulesPage::btnSechReplaceClick()
         return;
     btnSechReplace->setEnabled(false);
     btnSechDelete->setEnabled(false);
-    // The replacement by the rules is not part of this program yet.
+    SechReplace(projectDir(), readCuttingRules(TableSech), chbSechMarkedOnly->isChecked());
     btnSechReplace->setEnabled(true);
     btnSechDelete->setEnabled(true);
 }

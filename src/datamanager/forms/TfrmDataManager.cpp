@@ -7,6 +7,7 @@
 #include "datamanager/forms/ArchivePage.h"
 #include "datamanager/forms/CompartmentPage.h"
 #include "datamanager/forms/CuttingPages.h"
+#include "datamanager/forms/DataReplacePage.h"
 #include "datamanager/forms/GrazingPages.h"
 #include "datamanager/forms/PurposesPage.h"
 #include "datamanager/forms/DataManagerPage.h"
@@ -83,6 +84,7 @@ const PageBuilder kPageBuilders[] = {
     {6, makePage<StockUsePage>},
     {7, makePage<CuttingRulesPage>},
     {8, makePage<PurposesPage>},
+    {9, makePage<DataReplacePage>},
     {14, makePage<MatureStandsPage>},
     {17, makePage<CuttingDirectionPage>},
     {19, makePage<DensityPage>},
