@@ -6,6 +6,10 @@
 #include "core/app/ProgressAndLog.h"
 #include "datamanager/forms/ArchivePage.h"
 #include "datamanager/forms/CompartmentPage.h"
+#include "datamanager/forms/CuttingPages.h"
+#include "datamanager/forms/DataReplacePage.h"
+#include "datamanager/forms/GrazingPages.h"
+#include "datamanager/forms/PurposesPage.h"
 #include "datamanager/forms/DataManagerPage.h"
 #include "datamanager/forms/TablePages.h"
 
@@ -76,6 +80,14 @@ const PageBuilder kPageBuilders[] = {
     {0, makePage<CompartmentPage>},
     {13, makePage<ArchivePage>},
     {10, makePage<TablePages>},
+    {5, makePage<GrazingPage>},
+    {6, makePage<StockUsePage>},
+    {7, makePage<CuttingRulesPage>},
+    {8, makePage<PurposesPage>},
+    {9, makePage<DataReplacePage>},
+    {14, makePage<MatureStandsPage>},
+    {17, makePage<CuttingDirectionPage>},
+    {19, makePage<DensityPage>},
 };
 
 // Edits keep their text when they are part of a spin or combo box, or are folder edits,

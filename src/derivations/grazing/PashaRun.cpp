@@ -1,32 +1,43 @@
 #include "derivations/grazing/PashaRun.h"
 
-PashaRun::PashaRun(GrazingTables tables, bool onlyWhereMissing)
-    : tables_(std::move(tables)), onlyWhereMissing_(onlyWhereMissing)
+#include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
+#include "core/batch/BatchRun.h"
+#include "derivations/grazing/Grazing.h"
+
+QString pashaConfirmationCaption()
 {
+    return QStringLiteral("Определяне забрана за паша");
 }
 
-bool PashaRun::visit(uint16_t, TPodotdelRec &record)
+bool PashaIn(const QString &programDir, const QString &projectDir, bool onlyWhereMissing, QStringList &memo, bool write)
 {
-    if (onlyWhereMissing_ && record.PASHA != 0)
+    if (!BatchRun::checkProjectFolder(projectDir))
         return false;
-    const uint8_t decision = GetPasha(record, tables_);
-    (decision == kGrazingAllowed ? allowed_ : forbidden_) += record.AREA;
-    const bool changed = record.PASHA != decision;
-    record.PASHA = decision;
-    return changed;
-}
-
-QString PashaRun::progressMessage()
-{
-    return QStringLiteral("Определяне на забрана за ПАША...");
-}
-
-QString PashaRun::confirmationCaption(const QString &projectTitle, const QString &projectYear)
-{
-    return QStringLiteral("Определяне забрана за паша - %1 %2").arg(projectTitle, projectYear);
-}
-
-QStringList PashaRun::memo(const QString &projectTitle, const QString &projectYear) const
-{
-    return grazingReportLines(projectTitle, projectYear, allowed_, forbidden_);
+    GrazingTables tables;
+    QString error;
+    if (!loadGrazingTables(programDir, projectDir, tables, error)) {
+        showError(error, pashaConfirmationCaption() + projectCaptionSuffix());
+        return false;
+    }
+    BatchRun run(projectDir, {.caption = pashaConfirmationCaption(),
+                              .progressMessage = QStringLiteral("Определяне на забрана за ПАША..."),
+                              .writeBack = write});
+    int64_t allowed = 0, forbidden = 0;
+    const bool ran = run.forEachRecord([&](int, int, TPodotdelRec &record) {
+        if (onlyWhereMissing && record.PASHA != 0)
+            return false;
+        const uint8_t decision = GetPasha(record, tables);
+        (decision == kGrazingAllowed ? allowed : forbidden) += record.AREA;
+        const bool changed = record.PASHA != decision;
+        record.PASHA = decision;
+        return changed;
+    });
+    if (!ran && !run.stopped())
+        return false;
+    run.finish();
+    memo = grazingReportLines(appState().ProjectTitle, appState().ProjectYear, allowed, forbidden);
+    if (run.stopped())
+        memo += QStringList{QString(), run.stopMessage()};
+    return ran;
 }

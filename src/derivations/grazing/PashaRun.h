@@ -1,30 +1,12 @@
 #pragma once
 
-#include "core/record/SubcompartmentRecord.h"
-#include "derivations/grazing/Grazing.h"
-
 #include <QString>
 #include <QStringList>
 
-// Deciding grazing for the records of a project.
-class PashaRun {
-public:
-    // onlyWhereMissing: only records whose PASHA is 0 are decided.
-    PashaRun(GrazingTables tables, bool onlyWhereMissing);
-
-    // True when the record changed and is to be written.
-    bool visit(uint16_t otdel, TPodotdelRec &record);
-
-    int64_t allowedTenths() const { return allowed_; }
-    int64_t forbiddenTenths() const { return forbidden_; }
-
-    static QString progressMessage();
-    static QString confirmationCaption(const QString &projectTitle, const QString &projectYear);
-    QStringList memo(const QString &projectTitle, const QString &projectYear) const;
-
-private:
-    GrazingTables tables_;
-    bool onlyWhereMissing_;
-    int64_t allowed_ = 0;
-    int64_t forbidden_ = 0;
-};
+// Decides grazing (PASHA 1 allowed, 2 forbidden) for every record of the project, or only
+// where it is missing, with the ban tables of the program folder and the project's
+// mature-stand ages; a table that is missing or unreadable is reported and nothing
+// changes. The tab's memo text (areas allowed and forbidden) comes back in memo.
+bool PashaIn(const QString &programDir, const QString &projectDir, bool onlyWhereMissing, QStringList &memo,
+             bool write = true);
+QString pashaConfirmationCaption();

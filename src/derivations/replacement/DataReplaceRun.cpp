@@ -1,5 +1,9 @@
 #include "derivations/replacement/DataReplaceRun.h"
 
+#include "core/batch/BatchRun.h"
+#include "derivations/replacement/DataReplace.h"
+#include "derivations/report/UncountedLines.h"
+
 namespace {
 
 QString kindCaptionUpper(int kind)
@@ -10,78 +14,57 @@ QString kindCaptionUpper(int kind)
 
 } // namespace
 
-DataReplaceRun::DataReplaceRun(int kind, const DataReplaceChoice &oldChoice, const DataReplaceChoice &newChoice,
-                               bool markedOnly)
-    : kind_(kind), old_(oldChoice), new_(newChoice), markedOnly_(markedOnly)
+QString dataReplaceConfirmationCaption(int kind)
 {
-    QString ignored;
-    dataReplaceCode(kind, oldChoice, oldCode_, ignored);
-    dataReplaceCode(kind, newChoice, newCode_, ignored);
+    return QStringLiteral("Промяна на данни %1").arg(kindCaptionUpper(kind));
 }
 
-bool DataReplaceRun::visit(uint16_t otdel, TPodotdelRec &record)
-{
-    if (markedOnly_ && record.MARK == 0)
-        return false;
-    switch (replaceDataCode(record, kind_, oldCode_, newCode_)) {
-    case ReplaceOutcome::Unchanged:
-        return false;
-    case ReplaceOutcome::SkippedDuplicate:
-        // Counted among the subcompartments, but its area is not summed.
-        ++report_.changed;
-        report_.lines.append(recordLinePrefix(otdel, record)
-                             + QStringLiteral("пропусната дублирана стойност: %1").arg(new_.text));
-        return false;
-    case ReplaceOutcome::Changed:
-        break;
-    }
-    const QString what = newCode_ != 0 ? QStringLiteral("нова стойност: %1").arg(new_.text)
-                                       : QStringLiteral("изтрита стойност: %1").arg(old_.text);
-    report_.addChange(record, recordLinePrefix(otdel, record) + what);
-    return true;
-}
-
-QString DataReplaceRun::upperCaption() const
-{
-    return kindCaptionUpper(kind_);
-}
-
-QString DataReplaceRun::progressMessage() const
-{
-    return QStringLiteral("Промяна на данни за ") + upperCaption() + QStringLiteral("...");
-}
-
-QStringList DataReplaceRun::summary(const QString &projectTitle, const QString &projectYear,
-                                    const QString &elapsed) const
-{
-    return report_.summary(
-        QStringLiteral("Промяна на данни за %1 - %2 %3").arg(upperCaption(), projectTitle, projectYear),
-        {QStringLiteral("* старa стойност: %1 (код %2)").arg(old_.text, QString::number(oldCode_)),
-         QStringLiteral("* нова стойност: %1 (код %2)").arg(new_.text, QString::number(newCode_))},
-        elapsed);
-}
-
-QString DataReplaceRun::nothingFoundCaption(const QString &projectTitle, const QString &projectYear) const
-{
-    return QStringLiteral("Промяна на %1 - %2 %3").arg(upperCaption(), projectTitle, projectYear);
-}
-
-QString DataReplaceRun::nothingFoundText() const
-{
-    const QString text = markedOnly_
-        ? QStringLiteral("Не бяха открити маркирани данни в които съществува %1 със стойност \"%2\".")
-        : QStringLiteral("Не бяха открити данни в които съществува %1 със стойност \"%2\".");
-    return text.arg(upperCaption(), old_.text);
-}
-
-QString DataReplaceRun::confirmationCaption(int kind, const QString &projectTitle, const QString &projectYear)
-{
-    return QStringLiteral("Промяна на данни %1 - %2 %3").arg(kindCaptionUpper(kind), projectTitle, projectYear);
-}
-
-QString DataReplaceRun::confirmationText(int kind)
+QString dataReplaceConfirmationText(int kind)
 {
     return QStringLiteral("ВНИМАНИЕ!  ПРОМЯНАТА на данни за %1 ще препокрие съществуващите стойности, уверете се "
                           "че сте направили архивно копие на проекта!\r\nЖелаете ли да продължите?")
         .arg(kindCaptionUpper(kind));
+}
+
+bool DataReplace(const QString &projectDir, int kind, const DataReplaceChoice &oldChoice,
+                 const DataReplaceChoice &newChoice, bool markedOnly, bool write)
+{
+    uint16_t oldCode = 0, newCode = 0;
+    QString ignored;
+    dataReplaceCode(kind, oldChoice, oldCode, ignored);
+    dataReplaceCode(kind, newChoice, newCode, ignored);
+    const QString upper = kindCaptionUpper(kind);
+
+    BatchRun run(projectDir, {.caption = dataReplaceConfirmationCaption(kind),
+                              .progressMessage = QStringLiteral("Промяна на данни за ") + upper + QStringLiteral("..."),
+                              .writeBack = write,
+                              .skipFilesInUse = true,
+                              .markedOnly = markedOnly});
+    const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
+        switch (replaceDataCode(record, kind, oldCode, newCode)) {
+        case ReplaceOutcome::Unchanged:
+            return false;
+        case ReplaceOutcome::SkippedDuplicate:
+            // Logged, but not counted as a change: the record keeps its value.
+            run.addLine(otdel, record, QStringLiteral("пропусната дублирана стойност: %1").arg(newChoice.text));
+            return false;
+        case ReplaceOutcome::Changed:
+            break;
+        }
+        run.addChange(otdel, record,
+                      newCode != 0 ? QStringLiteral("нова стойност: %1").arg(newChoice.text)
+                                   : QStringLiteral("изтрита стойност: %1").arg(oldChoice.text));
+        return true;
+    });
+    if (!ran && !run.stopped())
+        return false;
+    const QString nothing = markedOnly
+        ? QStringLiteral("Не бяха открити маркирани данни в които съществува %1 със стойност \"%2\".")
+        : QStringLiteral("Не бяха открити данни в които съществува %1 със стойност \"%2\".");
+    run.reportSummary(QStringLiteral("Промяна на данни за ") + upper,
+                      {QStringLiteral("* старa стойност: %1 (код %2)").arg(oldChoice.text, QString::number(oldCode)),
+                       QStringLiteral("* нова стойност: %1 (код %2)").arg(newChoice.text, QString::number(newCode))},
+                      QStringLiteral("Промяна на %1").arg(upper) + projectCaptionSuffix(), nothing.arg(upper, oldChoice.text));
+    showUncountedLines(run, QStringLiteral("Промяна на данни за ") + upper);
+    return ran;
 }

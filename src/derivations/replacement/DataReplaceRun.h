@@ -1,46 +1,16 @@
 #pragma once
 
-#include "derivations/replacement/DataReplace.h"
 #include "derivations/replacement/DataReplaceKinds.h"
-#include "derivations/report/ChangeReport.h"
 
 #include <QString>
-#include <QStringList>
 
-// One replacement run over the records of a project: which records take part, what is
-// written, and the texts of its confirmation and its report.
-class DataReplaceRun {
-public:
-    // The choices must have passed checkDataReplace.
-    DataReplaceRun(int kind, const DataReplaceChoice &oldChoice, const DataReplaceChoice &newChoice, bool markedOnly);
+// The confirmation before a replacement run (the frame adds the project to the caption).
+QString dataReplaceConfirmationCaption(int kind);
+QString dataReplaceConfirmationText(int kind);
 
-    uint16_t oldCode() const { return oldCode_; }
-    uint16_t newCode() const { return newCode_; }
-
-    // Works on one record of the compartment's file; true when it is to be written back.
-    bool visit(uint16_t otdel, TPodotdelRec &record);
-
-    const ChangeReport &report() const { return report_; }
-    bool changedAny() const { return report_.changed > 0; }
-
-    // "Промяна на данни за " + the kind in capitals + "..."
-    QString progressMessage() const;
-    // The message-window report of a run that changed something.
-    QStringList summary(const QString &projectTitle, const QString &projectYear, const QString &elapsed) const;
-    // The information box of a run that found nothing.
-    QString nothingFoundCaption(const QString &projectTitle, const QString &projectYear) const;
-    QString nothingFoundText() const;
-
-    // The confirmation box before a run.
-    static QString confirmationCaption(int kind, const QString &projectTitle, const QString &projectYear);
-    static QString confirmationText(int kind);
-
-private:
-    QString upperCaption() const;
-
-    int kind_;
-    DataReplaceChoice old_, new_;
-    bool markedOnly_;
-    uint16_t oldCode_ = 0, newCode_ = 0;
-    ChangeReport report_;
-};
+// Replaces the old value by the new one in the kind's data of every record of the
+// project, or of the marked ones, and reports every change in the message window (or,
+// when nothing matched, in an information box). The choices must have passed
+// checkDataReplace. False when the run did not start or stopped on a file.
+bool DataReplace(const QString &projectDir, int kind, const DataReplaceChoice &oldChoice,
+                 const DataReplaceChoice &newChoice, bool markedOnly, bool write = true);

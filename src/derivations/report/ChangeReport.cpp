@@ -1,6 +1,6 @@
 #include "derivations/report/ChangeReport.h"
 
-#include "core/record/SubcompartmentNames.h"
+#include "core/batch/BatchRun.h"
 #include "derivations/report/AreaText.h"
 
 void ChangeReport::addChange(const TPodotdelRec &record, const QString &line)
@@ -24,5 +24,5 @@ QStringList ChangeReport::summary(const QString &header, const QStringList &valu
 
 QString recordLinePrefix(uint16_t otdel, const TPodotdelRec &record)
 {
-    return QStringLiteral("%1:%2 - ").arg(otdel).arg(PodotdelCodeToName(record.POD));
+    return BatchRun::linePrefix(otdel, record);
 }

@@ -1,36 +1,52 @@
 #include "derivations/standflags/StandFlagRuns.h"
 
+#include "core/app/UserMessages.h"
+#include "core/batch/BatchRun.h"
 #include "derivations/standflags/StandFlags.h"
 
-bool RemovePylnotaRun::visit(uint16_t, TPodotdelRec &record)
+namespace {
+
+// Neither run uses the message window; both go on past a file that another user holds.
+BatchRun::Options cleanUpOptions(const QString &caption, const QString &progress, bool write)
 {
-    return removeDensityWithoutParticipation(record);
+    return {.caption = caption, .progressMessage = progress, .writeBack = write, .skipFilesInUse = true,
+            .clearLog = false};
 }
 
-QString RemovePylnotaRun::progressMessage()
+} // namespace
+
+bool RemovePylnotaWithoutUchastie(const QString &projectDir, bool write)
 {
-    return QStringLiteral("Премахване на пълноти без участие...");
+    BatchRun run(projectDir, cleanUpOptions(QStringLiteral("Премахване на пълноти без участие"),
+                                            QStringLiteral("Премахване на пълноти без участие..."), write));
+    const bool ran = run.forEachRecord(
+        [](int, int, TPodotdelRec &record) { return removeDensityWithoutParticipation(record); });
+    run.finish();
+    if (run.stopped())
+        showError(run.stopMessage(), QStringLiteral("Премахване на пълноти без участие") + projectCaptionSuffix());
+    return ran;
 }
 
-bool RemoveManualPolzvRun::visit(uint16_t, TPodotdelRec &record)
+bool RemoveManualPolzvWithOutPolzv(const QString &projectDir, bool write)
 {
-    if (!removeManualUseModeWithoutUse(record))
+    const QString caption =
+        QStringLiteral("Премахване на флаг за ръчна модификация / преразпределение в подотдели без ползване");
+    BatchRun run(projectDir, cleanUpOptions(caption,
+                                            QStringLiteral("Премахване на флагове за модификация/преразпределение на ползване..."),
+                                            write));
+    int count = 0;
+    const bool ran = run.forEachRecord([&count](int, int, TPodotdelRec &record) {
+        if (!removeManualUseModeWithoutUse(record))
+            return false;
+        ++count;
+        return true;
+    });
+    if (!ran && !run.stopped())
         return false;
-    ++count;
-    return true;
-}
-
-QString RemoveManualPolzvRun::progressMessage()
-{
-    return QStringLiteral("Премахване на флагове за модификация/преразпределение на ползване...");
-}
-
-QString RemoveManualPolzvRun::caption(const QString &projectTitle, const QString &projectYear)
-{
-    return QStringLiteral("Премахване на флаг за ръчна модификация / преразпределение в подотдели без ползване - %1 %2").arg(projectTitle, projectYear);
-}
-
-QString RemoveManualPolzvRun::resultText() const
-{
-    return QStringLiteral("Данните бяха обработени успешно! Премахнати флагове за ръчна модификация / преразпределение в %1 подотделa без ползване.").arg(count);
+    run.finish();
+    QString text = QStringLiteral("Данните бяха обработени успешно! Премахнати флагове за ръчна модификация / преразпределение в %1 подотделa без ползване.").arg(count);
+    if (run.stopped())
+        text += QStringLiteral("\n\n") + run.stopMessage();
+    showInformation(text, caption + projectCaptionSuffix());
+    return ran;
 }

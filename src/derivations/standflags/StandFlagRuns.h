@@ -1,20 +1,10 @@
 #pragma once
 
-#include "core/record/SubcompartmentRecord.h"
-
 #include <QString>
 
-// Removing density entries of rows without participation from every record.
-struct RemovePylnotaRun {
-    bool visit(uint16_t otdel, TPodotdelRec &record);
-    static QString progressMessage();
-};
+// Removes the density of every composition row without participation, in every record.
+bool RemovePylnotaWithoutUchastie(const QString &projectDir, bool write = true);
 
-// Removing the manual-modification and redistribution use modes from records without use.
-struct RemoveManualPolzvRun {
-    int count = 0;
-    bool visit(uint16_t otdel, TPodotdelRec &record);
-    static QString progressMessage();
-    static QString caption(const QString &projectTitle, const QString &projectYear);
-    QString resultText() const;
-};
+// Sets the use mode of every record without use from manual modification or
+// redistribution back to 1, and says in an information box how many records changed.
+bool RemoveManualPolzvWithOutPolzv(const QString &projectDir, bool write = true);
