@@ -7,6 +7,9 @@
 #include "datamanager/forms/ArchivePage.h"
 #include "datamanager/forms/CompartmentPage.h"
 #include "datamanager/forms/DataManagerPage.h"
+#include "datamanager/forms/FireDangerPage.h"
+#include "datamanager/forms/ForestTypePage.h"
+#include "datamanager/forms/HabitatPage.h"
 #include "datamanager/forms/TablePages.h"
 
 #include <QAbstractSpinBox>
@@ -14,6 +17,7 @@
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -76,6 +80,9 @@ const PageBuilder kPageBuilders[] = {
     {0, makePage<CompartmentPage>},
     {13, makePage<ArchivePage>},
     {10, makePage<TablePages>},
+    {3, makePage<HabitatPage>},
+    {4, makePage<FireDangerPage>},
+    {15, makePage<ForestTypePage>},
 };
 
 // Edits keep their text when they are part of a spin or combo box, or are folder edits,
@@ -159,7 +166,12 @@ bool TfrmDataManager::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmDataManager::emptyControls()
 {
-    for (QObject *object : findChildren<QObject *>()) {
+    // Emptying a memo replaces the objects of its text document: skip what is gone.
+    const QList<QObject *> children = findChildren<QObject *>();
+    const QList<QPointer<QObject>> guarded(children.begin(), children.end());
+    for (const QPointer<QObject> &object : guarded) {
+        if (!object)
+            continue;
         if (auto *edit = qobject_cast<QLineEdit *>(object)) {
             if (emptiedOnShow(edit))
                 edit->clear();
