@@ -6,6 +6,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+#include "core/taxation/TaxTables.h"
 #include "datamanager/forms/FireDangerPage.h"
 #include "datamanager/forms/ForestTypePage.h"
 #include "datamanager/forms/HabitatPage.h"
@@ -198,5 +199,47 @@ TEST_F(DerivationPages, HabitatDirectoratesUnitsAndStart)
     EXPECT_EQ(recordedMessages().texts(),
               QStringList{u"Няма открити местообитания! Използвайте бутон \"Старт\" за определяне на местообитания."_s});
     EXPECT_FALSE(control("btnMestoobImportCSV")->isVisible());
+    manager.close();
+}
+
+TEST_F(DerivationPages, SiteTablePages)
+{
+    HabitatTypeTable = TaxTable({u"TMID"_s, u"BOGAT1"_s, u"PODPOYAS1"_s});
+    HabitatTypeTable.appendRow({u"5"_s, u"2"_s, u"3"_s});
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    records[0].MESTO = 5;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+
+    show(18);
+    control<QPushButton>("btnPodpoiasIn")->click();
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_EQ(records[0].PODPOIAS, 3);
+    EXPECT_TRUE(control<QPlainTextEdit>("MemoPodpoias")->toPlainText().endsWith(u"Oпределени подпояси: 1\nПропуснати: 0"_s));
+
+    manager.PageControl1->setCurrentIndex(9);
+    auto *onlyMissing = control<QCheckBox>("chbAutoInputOnlyWhenMissing");
+    auto *overwrite = control<QCheckBox>("chbAutoInputOverwriteExistsValues");
+    EXPECT_TRUE(onlyMissing->isChecked());
+    overwrite->click();
+    EXPECT_FALSE(onlyMissing->isChecked());
+    onlyMissing->click();
+    EXPECT_FALSE(overwrite->isChecked());
+    recordedMessages().clear();
+    control<QPushButton>("btnAutoInput")->click();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{u"Не е избран вид данни!"_s});
+    control<QComboBox>("cbDataTypeAutoInput")->setCurrentIndex(8);
+    control<QPushButton>("btnAutoInput")->click();
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_EQ(records[0].BOGAT, 2);
+    EXPECT_TRUE(memoryMessageLog().lines().contains(u"5:а - нова стойност: "_s + NameCodeToPrint(u"ocb"_s, 2)));
+
+    // The growth table is empty: the bonitet run refuses.
+    manager.PageControl1->setCurrentIndex(12);
+    recordedMessages().clear();
+    control<QPushButton>("btnBon")->click();
+    ASSERT_EQ(recordedMessages().texts().size(), 2); // the question, then the refusal
+    EXPECT_TRUE(recordedMessages().texts().last().contains(u"growth.csv"_s));
+    HabitatTypeTable = TaxTable();
     manager.close();
 }

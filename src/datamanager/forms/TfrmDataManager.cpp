@@ -5,11 +5,14 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 #include "datamanager/forms/ArchivePage.h"
+#include "datamanager/forms/AutoInputPage.h"
+#include "datamanager/forms/BonitetPage.h"
 #include "datamanager/forms/CompartmentPage.h"
 #include "datamanager/forms/DataManagerPage.h"
 #include "datamanager/forms/FireDangerPage.h"
 #include "datamanager/forms/ForestTypePage.h"
 #include "datamanager/forms/HabitatPage.h"
+#include "datamanager/forms/SubBeltPage.h"
 #include "datamanager/forms/TablePages.h"
 
 #include <QAbstractSpinBox>
@@ -83,6 +86,9 @@ const PageBuilder kPageBuilders[] = {
     {3, makePage<HabitatPage>},
     {4, makePage<FireDangerPage>},
     {15, makePage<ForestTypePage>},
+    {9, makePage<AutoInputPage>},
+    {12, makePage<BonitetPage>},
+    {18, makePage<SubBeltPage>},
 };
 
 // Edits keep their text when they are part of a spin or combo box, or are folder edits,
