@@ -5,12 +5,18 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 #include "datamanager/forms/ArchivePage.h"
+#include "datamanager/forms/AutoInputPage.h"
+#include "datamanager/forms/BonitetPage.h"
 #include "datamanager/forms/CompartmentPage.h"
 #include "datamanager/forms/CuttingPages.h"
 #include "datamanager/forms/DataReplacePage.h"
 #include "datamanager/forms/GrazingPages.h"
 #include "datamanager/forms/PurposesPage.h"
 #include "datamanager/forms/DataManagerPage.h"
+#include "datamanager/forms/FireDangerPage.h"
+#include "datamanager/forms/ForestTypePage.h"
+#include "datamanager/forms/HabitatPage.h"
+#include "datamanager/forms/SubBeltPage.h"
 #include "datamanager/forms/TablePages.h"
 
 #include <QAbstractSpinBox>
@@ -18,6 +24,7 @@
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -88,6 +95,12 @@ const PageBuilder kPageBuilders[] = {
     {14, makePage<MatureStandsPage>},
     {17, makePage<CuttingDirectionPage>},
     {19, makePage<DensityPage>},
+    {3, makePage<HabitatPage>},
+    {4, makePage<FireDangerPage>},
+    {15, makePage<ForestTypePage>},
+    {9, makePage<AutoInputPage>},
+    {12, makePage<BonitetPage>},
+    {18, makePage<SubBeltPage>},
 };
 
 // Edits keep their text when they are part of a spin or combo box, or are folder edits,
@@ -171,7 +184,12 @@ bool TfrmDataManager::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmDataManager::emptyControls()
 {
-    for (QObject *object : findChildren<QObject *>()) {
+    // Emptying a memo replaces the objects of its text document: skip what is gone.
+    const QList<QObject *> children = findChildren<QObject *>();
+    const QList<QPointer<QObject>> guarded(children.begin(), children.end());
+    for (const QPointer<QObject> &object : guarded) {
+        if (!object)
+            continue;
         if (auto *edit = qobject_cast<QLineEdit *>(object)) {
             if (emptiedOnShow(edit))
                 edit->clear();

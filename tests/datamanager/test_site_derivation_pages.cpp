@@ -1,0 +1,245 @@
+// The pages of the habitat, fire-danger and forest-type derivations on the data-manager form.
+
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/taxation/TaxTables.h"
+#include "datamanager/forms/FireDangerPage.h"
+#include "datamanager/forms/ForestTypePage.h"
+#include "datamanager/forms/HabitatPage.h"
+#include "datamanager/forms/TfrmDataManager.h"
+#include "derivations/foresttypes/ForestTypes.h"
+#include "support/TestFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DerivationPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(LoadNames(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(BuildPodotdelNames());
+    }
+    void SetUp() override
+    {
+        appState() = AppState{};
+        appState().ProjectDir = dir.path();
+        appState().ProjectTitle = u"ДГС Тест"_s;
+        appState().ProjectYear = u"2024"_s;
+        appState().ExeDir = QTA_PROGRAM_DIR;
+        appState().ProjectOpen = true;
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        memoryMessageLog().clear();
+        // Compartment 5: a Scots pine stand and a glade.
+        TPodotdelRec pine{};
+        pine.OTD = 5;
+        pine.POD = 1;
+        pine.AREA = 42;
+        pine.VG = 1;
+        pine.VP = 1;
+        pine.DRV[0] = 1;
+        pine.UCH[0] = 10;
+        TPodotdelRec glade = pine;
+        glade.POD = 2;
+        glade.VP = 8;
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), {pine, glade}));
+    }
+
+    void show(int page)
+    {
+        manager.PageControl1->setCurrentIndex(page);
+        manager.show();
+    }
+
+    template <class T = QWidget>
+    T *control(const char *name)
+    {
+        return manager.findChild<T *>(QString::fromUtf8(name));
+    }
+
+    TestDir dir;
+    TfrmDataManager manager;
+};
+
+} // namespace
+
+TEST_F(DerivationPages, FireMethodSetsTheClassesOnOffer)
+{
+    show(4);
+    auto *method = control<QComboBox>("comboKlasPojarMetod");
+    auto *classes = control<QComboBox>("comboKlasPojar");
+    auto *roads = control<QCheckBox>("chbKlasPojar3");
+    auto *forest = control<QCheckBox>("chbKlasPojarGT");
+    EXPECT_FALSE(control("panelPojarSredenKlas")->isEnabled());
+    EXPECT_EQ(classes->count(), 0);
+
+    control<QPushButton>("btnPojar")->click();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{u"Изберете метод на определяне на клас пожарна опасност!"_s});
+
+    method->setCurrentIndex(1);
+    EXPECT_EQ(classes->count(), 3);
+    EXPECT_TRUE(roads->isEnabled());
+    EXPECT_TRUE(control("panelPojarSredenKlas")->isEnabled());
+    roads->setChecked(true);
+    method->setCurrentIndex(2);
+    EXPECT_EQ(classes->count(), 5);
+    EXPECT_FALSE(roads->isEnabled());
+    EXPECT_FALSE(roads->isChecked());
+    EXPECT_TRUE(forest->isEnabled());
+    method->setCurrentIndex(0);
+    EXPECT_FALSE(forest->isEnabled());
+    EXPECT_FALSE(control("panelPojarSredenKlas")->isEnabled());
+
+    // The compartment edit takes digits, but no leading zero.
+    method->setCurrentIndex(2);
+    auto *otdel = control<QLineEdit>("editOtdelSrKlasPojar");
+    otdel->setFocus();
+    QTest::keyClicks(otdel, u"0x5a"_s);
+    EXPECT_EQ(otdel->text(), u"5"_s);
+
+    recordedMessages().clear();
+    classes->setCurrentIndex(2);
+    control<QPushButton>("btnSaveSrKlasPojar")->click();
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{u"Среден клас на пожарна опасност 3 беше обновен успешно за отдел 5."_s});
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_EQ(records[0].SR_KLAS_POJAR, 3);
+
+    recordedMessages().clear();
+    control<QPushButton>("btnPojar")->click();
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_EQ(records[0].POJAR, 2); // coniferous, fresh, 0 m high: 3 - 1
+    EXPECT_TRUE(control<QPlainTextEdit>("memoPojar")->toPlainText().startsWith(u"ДГС Тест 2024"_s));
+    manager.close();
+}
+
+TEST_F(DerivationPages, ForestTypeSettingsAndRun)
+{
+    show(15);
+    auto *page = manager.findChild<ForestTypePage *>();
+    ASSERT_NE(page, nullptr);
+    auto *settingsGroup = control<QGroupBox>("GroupBoxVgSettings");
+    EXPECT_FALSE(settingsGroup->isVisible());
+    control<QPushButton>("btnVidoveGoriSettings")->click();
+    EXPECT_TRUE(settingsGroup->isVisible());
+    EXPECT_FALSE(control("btnVidoveGori")->isEnabled());
+    EXPECT_EQ(settingsGroup->geometry(), control("memoVidoveGori")->geometry());
+    control<QComboBox>("cbUchVG25")->setCurrentIndex(1);
+    EXPECT_EQ(page->settings().participationLimit, 5);
+    EXPECT_EQ(page->settings().altitudes, ForestTypeSettings{}.altitudes);
+    control<QPushButton>("btnOkSettings")->click();
+    EXPECT_FALSE(settingsGroup->isVisible());
+    EXPECT_TRUE(control("btnVidoveGori")->isEnabled());
+
+    control<QPushButton>("btnVidoveGori")->click();
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_EQ(records[0].VGG, 1);
+    EXPECT_EQ(records[1].VGG, 0);
+    EXPECT_TRUE(control<QPlainTextEdit>("memoVidoveGori")->toPlainText().contains(u"(1 подотдела)"_s));
+
+    // A new showing puts the limit back on its first item.
+    manager.close();
+    show(15);
+    EXPECT_EQ(control<QComboBox>("cbUchVG25")->currentIndex(), 0);
+    manager.close();
+}
+
+TEST_F(DerivationPages, HabitatDirectoratesUnitsAndStart)
+{
+    show(3);
+    auto *rdg = control<QComboBox>("cbRUG");
+    auto *dl = control<QComboBox>("cbDL");
+    ASSERT_EQ(rdg->count(), 17);
+    EXPECT_EQ(rdg->itemText(0), u"Избор на РДГ"_s);
+    control<QPushButton>("btnMestoobStart")->click();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{u"Изберете РДГ!"_s});
+
+    rdg->setCurrentIndex(rdg->findText(u"РДГ Благоевград"_s));
+    ASSERT_GT(dl->count(), 1);
+    EXPECT_EQ(dl->itemText(0), u"Избор на ДГС/ДЛС"_s);
+    recordedMessages().clear();
+    control<QPushButton>("btnMestoobStart")->click();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{u"Изберете стопанство!"_s});
+
+    auto *marked = control<QCheckBox>("cbMestoobMarkedOnly");
+    auto *possible = control<QCheckBox>("cbNaturaPossibleMark");
+    marked->click();
+    possible->click();
+    EXPECT_FALSE(marked->isChecked());
+    marked->click();
+    EXPECT_FALSE(possible->isChecked());
+    marked->click();
+
+    dl->setCurrentIndex(1);
+    recordedMessages().clear();
+    control<QPushButton>("btnMestoobStart")->click();
+    EXPECT_EQ(control<QLabel>("LabelMestoob")->text(), u"Природни местообитания: 0"_s);
+    recordedMessages().clear();
+    control<QPushButton>("btnMestoobInfo")->click();
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{u"Няма открити местообитания! Използвайте бутон \"Старт\" за определяне на местообитания."_s});
+    EXPECT_FALSE(control("btnMestoobImportCSV")->isVisible());
+    manager.close();
+}
+
+TEST_F(DerivationPages, SiteTablePages)
+{
+    HabitatTypeTable = TaxTable({u"TMID"_s, u"BOGAT1"_s, u"PODPOYAS1"_s});
+    HabitatTypeTable.appendRow({u"5"_s, u"2"_s, u"3"_s});
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    records[0].MESTO = 5;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+
+    show(18);
+    control<QPushButton>("btnPodpoiasIn")->click();
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_EQ(records[0].PODPOIAS, 3);
+    EXPECT_TRUE(control<QPlainTextEdit>("MemoPodpoias")->toPlainText().endsWith(u"Oпределени подпояси: 1\nПропуснати: 0"_s));
+
+    manager.PageControl1->setCurrentIndex(9);
+    auto *onlyMissing = control<QCheckBox>("chbAutoInputOnlyWhenMissing");
+    auto *overwrite = control<QCheckBox>("chbAutoInputOverwriteExistsValues");
+    EXPECT_TRUE(onlyMissing->isChecked());
+    overwrite->click();
+    EXPECT_FALSE(onlyMissing->isChecked());
+    onlyMissing->click();
+    EXPECT_FALSE(overwrite->isChecked());
+    recordedMessages().clear();
+    control<QPushButton>("btnAutoInput")->click();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{u"Не е избран вид данни!"_s});
+    control<QComboBox>("cbDataTypeAutoInput")->setCurrentIndex(8);
+    control<QPushButton>("btnAutoInput")->click();
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_EQ(records[0].BOGAT, 2);
+    EXPECT_TRUE(memoryMessageLog().lines().contains(u"5:а - нова стойност: "_s + NameCodeToPrint(u"ocb"_s, 2)));
+
+    // The growth table is empty: the bonitet run refuses.
+    manager.PageControl1->setCurrentIndex(12);
+    recordedMessages().clear();
+    control<QPushButton>("btnBon")->click();
+    ASSERT_EQ(recordedMessages().texts().size(), 2); // the question, then the refusal
+    EXPECT_TRUE(recordedMessages().texts().last().contains(u"growth.csv"_s));
+    HabitatTypeTable = TaxTable();
+    manager.close();
+}
