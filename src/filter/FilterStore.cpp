@@ -2,8 +2,8 @@
 
 #include "filter/CaliperingMethods.h"
 
+#include "core/util/AreaText.h"
 #include "core/util/ElapsedTime.h"
-#include "core/util/CsvText.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 
@@ -13,6 +13,12 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -49,34 +55,46 @@ void fillDown(Value *values, const Species *species, const Share *shares)
 }
 
 // Reads one data file whole onto the end of the store and notes it in the file list.
+// Plain system calls: the store is loaded from thousands of small files each time the
+// form opens.
 bool appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QString &error)
 {
-    QFile file(data.path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
+    const int fd = ::open(QFile::encodeName(data.path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    const qint64 size = file.size();
-    const qint64 count = size / kPodotdelRecSize;
-    if (count == 0)
-        return true;
+    const qint64 size = st.st_size;
+    const qint64 wanted = size / kPodotdelRecSize * kPodotdelRecSize;
     const size_t first = store.FilterRecs.size();
-    store.FilterRecs.resize(first + size_t(count));
+    store.FilterRecs.resize(first + size_t(wanted / kPodotdelRecSize));
     char *target = reinterpret_cast<char *>(store.FilterRecs.data() + first);
-    const qint64 got = file.read(target, count * kPodotdelRecSize);
-    if (got < 0) {
-        store.FilterRecs.resize(first);
-        error = file.errorString();
-        return false;
+    qint64 got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, target + got, size_t(wanted - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            store.FilterRecs.resize(first);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
     }
+    ::close(fd);
     // A file that shrank meanwhile keeps the whole records read; its size no longer
     // matches, so its markers are not written back.
     const qint64 whole = got / kPodotdelRecSize;
     store.FilterRecs.resize(first + size_t(whole));
-    if (whole == 0)
-        return true;
-    store.files.push_back({data.otdel, data.path, int(first), int(whole), size,
-                           fingerprint(target, size_t(whole) * kPodotdelRecSize)});
+    if (whole > 0)
+        store.files.push_back({data.otdel, data.path, int(first), int(whole), size,
+                               fingerprint(target, size_t(whole) * kPodotdelRecSize)});
     return true;
 }
 
@@ -179,15 +197,6 @@ void FillDownComposition(TPodotdelRec &r)
     std::memcpy(r.ZS, zs, sizeof zs);
 }
 
-QString formatTenths(qint64 tenths)
-{
-    const qint64 magnitude = tenths < 0 ? -tenths : tenths;
-    return QStringLiteral("%1%2%3%4")
-        .arg(tenths < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 10)
-        .arg(systemDecimalSeparator())
-        .arg(magnitude % 10);
-}
 
 LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink &progress)
 {
@@ -201,16 +210,14 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
     }
     const QList<OtdelFileEntry> dataFiles = listOtdelFiles(folder);
     store.FilterFileCount = uint16_t(dataFiles.size());
-    store.FilterLastOtdel = GetLastOtdel(folder);
     progress.reset();
     progress.start(QStringLiteral("Зареждане на данни..."), QString(), store.FilterFileCount);
     progress.showWindow();
     const QDateTime start = QDateTime::currentDateTime();
 
+    // Every file with records is read: the last compartment with data is known after.
     int position = 0;
     for (const OtdelFileEntry &data : dataFiles) {
-        if (data.otdel > store.FilterLastOtdel)
-            break;
         const size_t first = store.FilterRecs.size();
         QString error;
         if (!appendOtdelFile(store, data, error)) {
@@ -228,6 +235,9 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
         progress.processEvents();
     }
 
+    store.FilterLastOtdel = 0;
+    for (const FilterFileEntry &file : store.files)
+        store.FilterLastOtdel = std::max(store.FilterLastOtdel, file.otdel);
     store.FilterKlups.resize(store.FilterRecs.size());
     qint64 totalArea = 0;
     for (size_t i = 0; i < store.FilterRecs.size(); ++i) {

@@ -84,6 +84,3 @@ struct UpdateMarkersResult {
 // touching no other byte. A file that changed since it was loaded, or that cannot be
 // opened, is reported and left as it is.
 UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &progress);
-
-// Area in tenths as "%1.1f" with the system's decimal separator, computed exactly.
-QString formatTenths(qint64 tenths);

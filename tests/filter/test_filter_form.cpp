@@ -1,6 +1,8 @@
 #include "filter/FilterStore.h"
 #include "filter/forms/TfrmFilter.h"
 
+#include "filter/FilterFormFixture.h"
+
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/project/PropertiesTable.h"
@@ -37,41 +39,9 @@ int nomenclatureCount(const char *group)
     return n;
 }
 
-class FilterFormTest : public ::testing::Test {
+class FilterFormTest : public FilterFormFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString program = QStringLiteral(QTA_PROGRAM_DIR);
-        ASSERT_TRUE(LoadNames(program));
-        ASSERT_TRUE(LoadNaturaZones(program));
-        ASSERT_TRUE(LoadEkatte(program));
-        ASSERT_TRUE(LoadProSites(program));
-        ASSERT_TRUE(BuildPodotdelNames());
-        appState().ExeDir = program;
-    }
-
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(writeDemoProject({dir.path(), 11, 250}, QStringLiteral(QTA_PROGRAM_DIR), error))
-            << error.toStdString();
-        appState().ProjectDir = dir.path();
-        ASSERT_TRUE(OpenZemTable(dir.path()));
-        ASSERT_TRUE(OpenImotiTable(dir.path()));
-        FilterUniqueActive = 1;
-        FilterUnique.fill(1);
-        recordedMessages().clear();
-        form = std::make_unique<TfrmFilter>();
-    }
-
-    void TearDown() override
-    {
-        if (form->isVisible())
-            form->reject();
-        form.reset();
-        CloseZemTable();
-        CloseImotiTable();
-    }
+    void SetUp() override { openProject(11, 250, 1); }
 
     QComboBox *combo(const char *name) { return form->findChild<QComboBox *>(QLatin1String(name)); }
     QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QLatin1String(name)); }
@@ -92,8 +62,6 @@ protected:
         return bytes;
     }
 
-    TestDir dir;
-    std::unique_ptr<TfrmFilter> form;
 };
 
 TEST_F(FilterFormTest, ShowingLoadsTheProjectAndNarrowsTheLists)

@@ -26,7 +26,8 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
     const QDir dir(folderPath(projectDir, folder));
     if (!dir.exists())
         return present;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Slots are found by number, so the listing need not be sorted.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString &entry : entries) {
         const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
         if (dot <= 0 || QStringView(entry).mid(dot + 1).compare(extension, Qt::CaseInsensitive) != 0)

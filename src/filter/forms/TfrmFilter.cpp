@@ -2,6 +2,7 @@
 
 #include "filter/FilterStore.h"
 #include "filter/forms/FilterCriteriaTable.h"
+#include "filter/forms/FilterResultModel.h"
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,8 +35,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Филтър");
 
-// Width of the result grid at the right edge.
-constexpr int kResultGridWidth = 504;
 constexpr int kPurposeTag = 101;
 constexpr int kCuttingTag = 35;
 
@@ -53,11 +53,10 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
     setModal(true);
     setMinimumSize(750, 730);
     resize(1030, 735);
-
-    DBGridEhResult = new QTableView(this);
-    DBGridEhResult->setObjectName(QStringLiteral("DBGridEhResult"));
-    DBGridEhResult->setFixedWidth(kResultGridWidth);
-    DBGridEhResult->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Sixty criteria and a seven-column grid share the window: a compact font.
+    QFont compact = font();
+    compact.setPointSizeF(compact.pointSizeF() * 0.85);
+    setFont(compact);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -65,11 +64,30 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
 
     auto *body = new QHBoxLayout;
     body->addWidget(buildCriteria(), 1);
-    body->addWidget(DBGridEhResult);
+    body->addWidget(buildResults());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addLayout(body, 1);
     layout->addWidget(StatusBar1);
+    buildMenus();
+    layout->setMenuBar(MainMenu);
+    buildNamesHelp();
+    applyColumnWidths();
+    updateFooter();
+
+    connect(btnSearch, &QPushButton::clicked, this, &TfrmFilter::btnSearchClick);
+    connect(Button1, &QPushButton::clicked, this, &TfrmFilter::Button1Click);
+    connectEntries();
+    // Every list shows a chosen value in bold; the lists of single numbers and the
+    // origin do not go regular while dropped down, and the kind lists stay regular.
+    for (const CriterionRow &row : criterionRows()) {
+        if (row.kind != CriterionKind::List)
+            continue;
+        const QLatin1String name(row.name);
+        const bool changeOnly = name == u"cbBON" || name == u"cbBS_BON" || name == u"cbUCH" || name == u"cbBS_UCH"
+                                || name == u"cbPR";
+        connectListHighlight(combo(row.name), !changeOnly);
+    }
 }
 
 TfrmFilter::~TfrmFilter()
@@ -87,10 +105,7 @@ QWidget *TfrmFilter::buildCriteria()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelCriteria"));
-    // Sixty criteria share the room left of the result grid: a compact font.
-    QFont compact = panel->font();
-    compact.setPointSizeF(compact.pointSizeF() * 0.85);
-    panel->setFont(compact);
+
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
@@ -307,6 +322,21 @@ void TfrmFilter::rangeKindChanged(QLineEdit *edit, const QComboBox *kinds, int s
     edit->setMaxLength(singleLength);
 }
 
+void TfrmFilter::loadStore()
+{
+    const LoadDataResult loaded = LoadData(filterStore(), appState().ProjectDir, progressSink());
+    if (!loaded.message.isEmpty())
+        showError(loaded.message, kCaption);
+}
+
+TFilterStore &TfrmFilter::loadedStore()
+{
+    TFilterStore &store = filterStore();
+    if (!store.FilterLoaded)
+        loadStore();
+    return store;
+}
+
 void TfrmFilter::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -337,10 +367,14 @@ void TfrmFilter::FormShow()
     }
     InitFilter();
     StatusBar1->showMessage(loaded.status);
+    (DBGridEhResult->model() == RxMemTable2 ? GroupView : DetailView)->setChecked(true);
+    Menu_Podrast_MarkInZreli->setEnabled(true);
     const bool projectTable = QFileInfo::exists(findFileNoCase(folder, QStringLiteral("pashask.dbf")));
     matureAgesOpen_ = projectTable ? OpenProjectPashaskTable(folder) : OpenPashaskTable();
-    if (!matureAgesOpen_)
+    if (!matureAgesOpen_) {
         showMessage(QStringLiteral("Не може да бъде инициализиранa номенклатура ВЪЗРАСТ ЗРЕЛИ НАСАЖДАНИЯ!"));
+        Menu_Podrast_MarkInZreli->setEnabled(false);
+    }
 }
 
 void TfrmFilter::FormClose()
@@ -353,9 +387,8 @@ void TfrmFilter::FormClose()
             showError(message, kCaption);
     }
     store.clearRecords();
+    clearResults();
     clearEntries();
     ClosePashaskTable();
     matureAgesOpen_ = false;
 }
-
-void TfrmFilter::clearResults() {}

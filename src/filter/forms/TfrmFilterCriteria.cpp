@@ -225,12 +225,7 @@ void TfrmFilter::LoadFilterValues()
 
 void TfrmFilter::LoadFilterValuesUnique()
 {
-    TFilterStore &store = filterStore();
-    if (!store.FilterLoaded) {
-        const LoadDataResult loaded = LoadData(store, appState().ProjectDir, progressSink());
-        if (!loaded.message.isEmpty())
-            showError(loaded.message, QStringLiteral("Филтър"));
-    }
+    const TFilterStore &store = loadedStore();
     ProgressSink &progress = progressSink();
     progress.reset();
     progress.start(QStringLiteral("Моля изчакайте, зареждане на филтри..."), QString(), 0);
