@@ -47,7 +47,7 @@ QString nomenclatureItemText(const QString &group, uint16_t code, ListText text)
     return NameCodeToPrint(group, code);
 }
 
-QList<uint16_t> presentCodes(const std::vector<TPodotdelRec> &records, std::initializer_list<CodeField> fields)
+QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initializer_list<CodeField> fields)
 {
     std::vector<bool> present(65536, false);
     for (const TPodotdelRec &record : records) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
 #include <vector>
 
 struct TNameRec;
@@ -28,7 +29,7 @@ QString nomenclatureItemText(const QString &group, uint16_t code, ListText text)
 using CodeField = uint16_t (*)(const TPodotdelRec &);
 
 // The distinct non-zero codes that the records hold in any of the fields, ascending.
-QList<uint16_t> presentCodes(const std::vector<TPodotdelRec> &records, std::initializer_list<CodeField> fields);
+QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initializer_list<CodeField> fields);
 
 // Sorts list texts as a Bulgarian user expects them.
 void sortListItems(QStringList &items);

@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,18 @@ void loadCaliperingMethods(TFilterStore &store, const QString &folder, ProgressS
 
 } // namespace
 
+void *allocateLargePages(size_t bytes)
+{
+    constexpr size_t kLargePage = size_t(2) << 20;
+    if (bytes < kLargePage)
+        return std::malloc(std::max<size_t>(bytes, 1));
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void *p = std::aligned_alloc(kLargePage, rounded);
+    if (p)
+        ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
 void TFilterStore::clearRecords()
 {
     FilterRecs.clear();
@@ -215,6 +228,8 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
     progress.showWindow();
     const QDateTime start = QDateTime::currentDateTime();
 
+    // Room for a usual project at once, so that the store is seldom copied as it grows.
+    store.FilterRecs.reserve(size_t(dataFiles.size()) * 8);
     // Every file with records is read: the last compartment with data is known after.
     int position = 0;
     for (const OtdelFileEntry &data : dataFiles) {

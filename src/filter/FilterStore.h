@@ -8,9 +8,39 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 class ProgressSink;
+
+// Memory for the store: blocks of a few megabytes and more come on large pages, so that
+// filling tens of megabytes does not fault page by page (costly on virtual machines).
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(size_t n);
+    void deallocate(T *p, size_t) noexcept { std::free(p); }
+    friend bool operator==(const LargePageAllocator &, const LargePageAllocator &) { return true; }
+};
+
+void *allocateLargePages(size_t bytes);
+
+template <class T>
+T *LargePageAllocator<T>::allocate(size_t n)
+{
+    void *p = allocateLargePages(n * sizeof(T));
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<T *>(p);
+}
+
+using FilterRecordList = std::vector<TPodotdelRec, LargePageAllocator<TPodotdelRec>>;
 
 // The calipering methods of one subcompartment, beside its record in the store.
 struct TFilterKlupRec {
@@ -36,7 +66,7 @@ struct FilterFileEntry {
 // composition of the copies is filled down for the search; only the markers MARK and
 // PODRAST ever go back to the files.
 struct TFilterStore {
-    std::vector<TPodotdelRec> FilterRecs;  // compartments ascending, records in file order
+    FilterRecordList FilterRecs; // compartments ascending, records in file order
     std::vector<TFilterKlupRec> FilterKlups; // one per record, same index
     std::vector<FilterFileEntry> files;     // one per data file that holds records
     uint16_t FilterLastOtdel = 0;

@@ -203,6 +203,18 @@ TEST_F(FilterSearchTest, MarkingCommandsOfTheMenus)
     for (const TPodotdelRec &r : store.FilterRecs)
         EXPECT_EQ(r.MARK, r.OTD == store.FilterRecs.back().OTD ? 1 : 0);
 
+    // Calipering by the combined method.
+    for (TFilterKlupRec &entry : store.FilterKlups)
+        entry = {entry.OTD, entry.POD, 0, 0};
+    store.FilterKlups[2].KLUP_METOD = 2;
+    store.FilterKlups[3].KLUP_METOD2 = 1;
+    action("N54")->trigger();
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i)
+        EXPECT_EQ(store.FilterRecs[i].MARK, i == 2 ? 1 : 0) << i;
+    action("N52")->trigger();
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i)
+        EXPECT_EQ(store.FilterRecs[i].MARK, i == 2 || i == 3 ? 1 : 0) << i;
+
     action("N17")->trigger();
     EXPECT_EQ(recordedMessages().texts().last(), QStringLiteral("Маркировката е инвертирана!"));
     action("N14")->trigger();

@@ -182,6 +182,8 @@ private:
     void N16Click();
     void Menu_MarkOtdeliClick();
     void N45Click();
+    // MARK := 1 where the subcompartment has calipering data (method 0: any method).
+    void markByCalipering(uint8_t method);
 
     // The purpose and cutting rows.
     struct EntryRow {

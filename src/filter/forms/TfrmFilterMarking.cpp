@@ -99,6 +99,18 @@ void TfrmFilter::markBy(const std::function<bool(const TPodotdelRec &)> &rule, c
     LoadMarkers();
 }
 
+void TfrmFilter::markByCalipering(uint8_t method)
+{
+    TFilterStore &store = loadedStore();
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i) {
+        const TFilterKlupRec &entry = store.FilterKlups[i];
+        const bool has = method == 0 ? entry.KLUP_METOD != 0 || entry.KLUP_METOD2 != 0 : entry.KLUP_METOD == method;
+        store.FilterRecs[i].MARK = has ? 1 : 0;
+    }
+    store.FilterMarkChanged = true;
+    LoadMarkers();
+}
+
 void TfrmFilter::MarkByZapasMetod(uint8_t mode)
 {
     markBy([mode](const TPodotdelRec &r) { return r.ZAPAS_MODE == mode; });
@@ -223,6 +235,16 @@ void TfrmFilter::buildMarkingMenus()
     };
     for (const auto &[name, caption, useMode] : polzv)
         add(N19, name, QString::fromUtf16(caption), [this, m = useMode] { MarkByPolzvMetod(m); });
+    N19->addSeparator();
+    // The calipering methods kept beside the records: any method, or one of the three.
+    const std::tuple<const char *, const char16_t *, uint8_t> calipering[] = {
+        {"N52", u"Подотдели с данни от клупиране", 0},
+        {"N53", u"Подотдели с данни от клупиране (Пълно клупиране)", 1},
+        {"N54", u"Подотдели с данни от клупиране (Комбиниран метод)", 2},
+        {"N55", u"Подотдели с данни от клупиране (Битерлих метод)", 3},
+    };
+    for (const auto &[name, caption, method] : calipering)
+        add(N19, name, QString::fromUtf16(caption), [this, m = method] { markByCalipering(m); });
     N19->addSeparator();
     add(N19, "N33", QStringLiteral("Подотдели без имоти"), [this] {
         markBy([](const TPodotdelRec &r) { return !HasImoti(r.OTD, recordName(r)); },
