@@ -1,6 +1,7 @@
 #include "core/batch/BatchRun.h"
 
 #include "core/app/AppState.h"
+#include "core/util/AreaText.h"
 #include "core/util/ElapsedTime.h"
 #include "core/util/CsvText.h"
 #include "core/record/CompartmentFiles.h"
@@ -30,16 +31,6 @@ QString fileInUseText(const QString &path)
     return QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(path);
 }
 
-// Tenths of a hectare as hectares with one decimal, exactly.
-QString hectaresText(qint64 tenths)
-{
-    const qint64 magnitude = tenths < 0 ? -tenths : tenths;
-    return QStringLiteral("%1%2%3%4")
-        .arg(tenths < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 10)
-        .arg(systemDecimalSeparator())
-        .arg(magnitude % 10);
-}
 
 } // namespace
 
@@ -260,7 +251,7 @@ void BatchRun::reportSummary(const QString &title, const QStringList &optionLine
         log.addLine(line);
     log.addLine(QStringLiteral("* общо променени %1 подотдела с площ %2 xa за %3")
                     .arg(changedCount_)
-                    .arg(hectaresText(changedArea_), elapsedText()));
+                    .arg(formatTenths(changedArea_), elapsedText()));
     if (stopped())
         log.addLine(QStringLiteral("* ") + stopMessage_);
     log.addLine(QString(54, QLatin1Char('-')));

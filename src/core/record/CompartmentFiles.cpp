@@ -19,16 +19,18 @@ QString folderPath(const QString &projectDir, int folder)
 // Which of the folder's 40 compartments have a data file, from one listing of the
 // folder; the names are matched as the path rule writes them, letter case aside.
 std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int folder,
-                                                QStringList *names = nullptr)
+                                                QStringList *names = nullptr,
+                                                const QString &extension = QStringLiteral("yrd"))
 {
     std::bitset<kOtdelsPerFolder> present;
     const QDir dir(folderPath(projectDir, folder));
     if (!dir.exists())
         return present;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Slots are found by number, so the listing need not be sorted.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString &entry : entries) {
         const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
-        if (dot <= 0 || entry.mid(dot + 1).compare(QLatin1String("yrd"), Qt::CaseInsensitive) != 0)
+        if (dot <= 0 || QStringView(entry).mid(dot + 1).compare(extension, Qt::CaseInsensitive) != 0)
             continue;
         const QStringView stem = QStringView(entry).left(dot);
         bool ok = false;
@@ -112,14 +114,14 @@ int CountOtdelFiles(const QString &projectDir)
     return count;
 }
 
-QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir)
+QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &extension)
 {
     QList<OtdelFileEntry> entries;
     if (!QFileInfo(projectDir).isDir())
         return entries;
     for (int folder = 0; folder <= kMaxOtdelFolder; ++folder) {
         QStringList names(kOtdelsPerFolder);
-        const auto present = dataFilesInFolder(projectDir, folder, &names);
+        const auto present = dataFilesInFolder(projectDir, folder, &names, extension);
         for (int slot = 0; slot < kOtdelsPerFolder; ++slot) {
             if (present.test(size_t(slot)))
                 entries.append({uint16_t(folder * kOtdelsPerFolder + slot), names[slot]});

@@ -40,8 +40,9 @@ struct OtdelFileEntry {
 };
 // The existing data files of compartments 0..9999 (empty ones included) in ascending
 // compartment order, found with one listing per existing folder: cheaper than looking
-// up each of 10,000 compartments for a loop over the whole project.
-QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir);
+// up each of 10,000 compartments for a loop over the whole project. Another extension
+// lists the compartments' companion files instead.
+QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &extension = QStringLiteral("yrd"));
 
 // Every whole record of a data file, opened read-only. Bytes past the last whole record
 // are left alone. A missing file reads as no records. False with an error text when the

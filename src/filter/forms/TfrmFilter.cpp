@@ -1,17 +1,394 @@
 #include "filter/forms/TfrmFilter.h"
 
+#include "filter/FilterStore.h"
+#include "filter/forms/FilterCriteriaTable.h"
+#include "filter/forms/FilterResultModel.h"
+
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "platform/FileNames.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
 TfrmFilter *frmFilter = nullptr;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Филтър");
+
+constexpr int kPurposeTag = 101;
+constexpr int kCuttingTag = 35;
+
+QStringList splitItems(const char16_t *items)
+{
+    return items ? QString::fromUtf16(items).split(u'|') : QStringList();
+}
+
+} // namespace
 
 TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
 {
     frmFilter = this;
     setObjectName(QStringLiteral("frmFilter"));
-    setWindowTitle(QStringLiteral("Филтър"));
-    resize(480, 320);
+    setWindowTitle(kCaption);
+    setModal(true);
+    setMinimumSize(750, 730);
+    resize(1030, 735);
+    // Sixty criteria and a seven-column grid share the window: a compact font.
+    QFont compact = font();
+    compact.setPointSizeF(compact.pointSizeF() * 0.85);
+    setFont(compact);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(buildCriteria(), 1);
+    body->addWidget(buildResults());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addLayout(body, 1);
+    layout->addWidget(StatusBar1);
+    buildMenus();
+    layout->setMenuBar(MainMenu);
+    buildNamesHelp();
+    applyColumnWidths();
+    updateFooter();
+
+    connect(btnSearch, &QPushButton::clicked, this, &TfrmFilter::btnSearchClick);
+    connect(Button1, &QPushButton::clicked, this, &TfrmFilter::Button1Click);
+    connectEntries();
+    // Every list shows a chosen value in bold; the lists of single numbers and the
+    // origin do not go regular while dropped down, and the kind lists stay regular.
+    for (const CriterionRow &row : criterionRows()) {
+        if (row.kind != CriterionKind::List)
+            continue;
+        const QLatin1String name(row.name);
+        const bool changeOnly = name == u"cbBON" || name == u"cbBS_BON" || name == u"cbUCH" || name == u"cbBS_UCH"
+                                || name == u"cbPR";
+        connectListHighlight(combo(row.name), !changeOnly);
+    }
 }
 
 TfrmFilter::~TfrmFilter()
 {
     if (frmFilter == this)
         frmFilter = nullptr;
+}
+
+QComboBox *TfrmFilter::combo(const char *name) const
+{
+    return findChild<QComboBox *>(QLatin1String(name));
+}
+
+QWidget *TfrmFilter::buildCriteria()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelCriteria"));
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+
+    auto newCombo = [&](const char *name, int tag) {
+        auto *box = new QComboBox(panel);
+        box->setObjectName(QLatin1String(name));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(3);
+        // The labels keep their texts; the lists take what room is left.
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        box->setMinimumWidth(50);
+        box->view()->setMinimumWidth(260);
+        setControlTag(box, tag);
+        return box;
+    };
+    auto newEdit = [&](const char *name) {
+        auto *edit = new QLineEdit(panel);
+        edit->setObjectName(QLatin1String(name));
+        edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        edit->setMinimumWidth(20);
+        return edit;
+    };
+
+    int tag = 0;
+    for (const CriterionRow &row : criterionRows()) {
+        ++tag;
+        if (row.column < 0)
+            continue;
+        const int column = row.column * 2;
+        auto *label = new QLabel(QString::fromUtf16(row.label), panel);
+        label->setObjectName(QStringLiteral("Label_") + QLatin1String(row.name));
+        setControlTag(label, tag);
+        switch (row.kind) {
+        case CriterionKind::List: {
+            QComboBox *box = newCombo(row.name, tag);
+            box->setEditable(QLatin1String(row.name) == u"cbZALES" || QLatin1String(row.name) == u"cbPP");
+            grid->addWidget(label, row.row, column);
+            grid->addWidget(box, row.row, column + 1);
+            break;
+        }
+        case CriterionKind::Leading:
+            delete label;
+            chbDV1 = new QCheckBox(QString::fromUtf16(row.label), panel);
+            chbDV1->setObjectName(QLatin1String(row.name));
+            grid->addWidget(chbDV1, row.row, column + 1);
+            break;
+        case CriterionKind::Property:
+            editIMOT = newEdit(row.name);
+            editIMOT->setMaxLength(255);
+            grid->addWidget(label, row.row, column);
+            grid->addWidget(editIMOT, row.row, column + 1);
+            break;
+        default: {
+            // An edit with its kind list.
+            QLineEdit *edit = newEdit(row.name);
+            QComboBox *kinds = newCombo(row.kindName, tag);
+            kinds->view()->setMinimumWidth(0);
+            kinds->addItems(splitItems(row.items));
+            auto *pair = new QHBoxLayout;
+            pair->setSpacing(2);
+            pair->addWidget(edit, 1);
+            pair->addWidget(kinds, 1);
+            grid->addWidget(label, row.row, column);
+            grid->addLayout(pair, row.row, column + 1);
+            break;
+        }
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c * 2 + 1, 1);
+
+    editAREA = findChild<QLineEdit *>(QStringLiteral("editAREA"));
+    editZAPAS = findChild<QLineEdit *>(QStringLiteral("editZAPAS"));
+    editAGE = findChild<QLineEdit *>(QStringLiteral("editAGE"));
+    editSECH_PRC = findChild<QLineEdit *>(QStringLiteral("editSECH_PRC"));
+    editNADVIS = findChild<QLineEdit *>(QStringLiteral("editNADVIS"));
+    editNELES = findChild<QLineEdit *>(QStringLiteral("editNELES"));
+    editNAKLON = findChild<QLineEdit *>(QStringLiteral("editNAKLON"));
+    cbAREATYPE = combo("cbAREATYPE");
+    cbZAPASTYPE = combo("cbZAPASTYPE");
+    cbAGETYPE = combo("cbAGETYPE");
+    cbSECH_PRC_TYPE = combo("cbSECH_PRC_TYPE");
+    cbNADVIS = combo("cbNADVIS");
+    cbNELES = combo("cbNELES");
+    cbNAKLON = combo("cbNAKLON");
+    cbET = combo("cbET");
+    editAREA->setMaxLength(16);
+    editZAPAS->setMaxLength(7);
+    editAGE->setMaxLength(3);
+    editSECH_PRC->setMaxLength(3);
+    // The range edits take one number, or two with a dash in the range kind.
+    const std::tuple<QLineEdit *, QComboBox *, int> ranges[] = {
+        {editNELES, cbNELES, 3}, {editNADVIS, cbNADVIS, 4}, {editNAKLON, cbNAKLON, 2}};
+    for (const auto &[edit, kinds, length] : ranges) {
+        edit->setMaxLength(length);
+        connect(kinds, &QComboBox::currentIndexChanged, this,
+                [this, edit, kinds, length] { rangeKindChanged(edit, kinds, length); });
+    }
+
+    // Purposes: the inversion box and the mode above ten small edits and their memo.
+    chbPrednInverse = new QCheckBox(QStringLiteral("функции различни от:"), panel);
+    chbPrednInverse->setObjectName(QStringLiteral("chbPrednInverse"));
+    rbPredn0 = new QRadioButton(QStringLiteral("всички"), panel);
+    rbPredn0->setObjectName(QStringLiteral("rbPredn0"));
+    rbPredn1 = new QRadioButton(QStringLiteral("водеща"), panel);
+    rbPredn1->setObjectName(QStringLiteral("rbPredn1"));
+    rbPredn2 = new QRadioButton(QStringLiteral("неводеща"), panel);
+    rbPredn2->setObjectName(QStringLiteral("rbPredn2"));
+    rbPredn0->setChecked(true);
+    auto *purposeHead = new QHBoxLayout;
+    purposeHead->addWidget(chbPrednInverse);
+    purposeHead->addWidget(rbPredn0);
+    purposeHead->addWidget(rbPredn1);
+    purposeHead->addWidget(rbPredn2);
+    purposeHead->addStretch();
+    auto *purposeEdits = new QHBoxLayout;
+    purposeEdits->setSpacing(2);
+    for (int k = 0; k < int(editPREDN.size()); ++k) {
+        editPREDN[k] = newEdit(QStringLiteral("editPREDN%1").arg(k + 1).toLatin1().constData());
+        setControlTag(editPREDN[k], kPurposeTag);
+        purposeEdits->addWidget(editPREDN[k]);
+    }
+    memoPREDN = new QPlainTextEdit(panel);
+    memoPREDN->setObjectName(QStringLiteral("memoPREDN"));
+
+    // Cuttings: nine small edits, the box for cuts without use, their memo.
+    auto *cuttingEdits = new QHBoxLayout;
+    cuttingEdits->setSpacing(2);
+    auto *cuttingLabel = new QLabel(QStringLiteral("сеч "), panel);
+    cuttingLabel->setObjectName(QStringLiteral("Label_editSECH1"));
+    setControlTag(cuttingLabel, kCuttingTag);
+    cuttingEdits->addWidget(cuttingLabel);
+    for (int k = 0; k < int(editSECH.size()); ++k) {
+        editSECH[k] = newEdit(QStringLiteral("editSECH%1").arg(k + 1).toLatin1().constData());
+        setControlTag(editSECH[k], kCuttingTag);
+        cuttingEdits->addWidget(editSECH[k]);
+    }
+    chbSECH_BEZ_POLZV = new QCheckBox(QStringLiteral("без начислено ползване"), panel);
+    chbSECH_BEZ_POLZV->setObjectName(QStringLiteral("chbSECH_BEZ_POLZV"));
+    cuttingEdits->addWidget(chbSECH_BEZ_POLZV);
+    memoSECH = new QPlainTextEdit(panel);
+    memoSECH->setObjectName(QStringLiteral("memoSECH"));
+    for (QPlainTextEdit *memo : {memoPREDN, memoSECH}) {
+        memo->setReadOnly(true);
+        memo->setFrameShape(QFrame::NoFrame);
+        memo->setFixedHeight(fontMetrics().height() + 6);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: grey; }"));
+    }
+
+    auto newCheck = [&](const char *name, const QString &caption) {
+        auto *box = new QCheckBox(caption, panel);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    chbNovoustoeni = newCheck("chbNovoustoeni", QStringLiteral("новоустроени"));
+    chbGrStroej = newCheck("chbGrStroej", QStringLiteral("групов строеж"));
+    chbLesfond = newCheck("chbLesfond", QStringLiteral("лесфонд"));
+    chbMarkirani = newCheck("chbMarkirani", QStringLiteral("маркирани"));
+    auto *flags = new QHBoxLayout;
+    flags->addWidget(chbNovoustoeni);
+    flags->addWidget(chbGrStroej);
+    flags->addWidget(chbLesfond);
+    flags->addStretch();
+
+    // The search line: area kind, marking mode, the search and clear buttons.
+    cbAreaMODE = newCombo("cbAreaMODE", 0);
+    cbAreaMODE->addItems({QStringLiteral("Дървопр. площ"), QStringLiteral("Обща площ"), QStringLiteral("Залесена площ"),
+                          QStringLiteral("Залесена площ+клек"), QStringLiteral("Незалесена площ")});
+    cbAreaMODE->setCurrentIndex(1);
+    cbMark = newCombo("cbMark", 0);
+    cbMark->addItems({QStringLiteral("без маркиране"), QStringLiteral("маркирай"),
+                      QStringLiteral("маркирай с натрупване")});
+    btnSearch = new QPushButton(QStringLiteral("Търсене >>"), panel);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    QFont bold = btnSearch->font();
+    bold.setBold(true);
+    btnSearch->setFont(bold);
+    Button1 = new QPushButton(QStringLiteral("Изчисти"), panel);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    auto *searchLine = new QHBoxLayout;
+    searchLine->addWidget(cbAreaMODE, 1);
+    searchLine->addWidget(cbMark, 1);
+    searchLine->addWidget(chbMarkirani);
+    searchLine->addWidget(btnSearch);
+    searchLine->addWidget(Button1);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addLayout(grid);
+    column->addLayout(flags);
+    column->addLayout(purposeHead);
+    column->addLayout(purposeEdits);
+    column->addWidget(memoPREDN);
+    column->addLayout(cuttingEdits);
+    column->addWidget(memoSECH);
+    column->addStretch();
+    column->addLayout(searchLine);
+    return panel;
+}
+
+void TfrmFilter::rangeKindChanged(QLineEdit *edit, const QComboBox *kinds, int singleLength)
+{
+    edit->setFocus();
+    if (kinds->currentIndex() == TFilterCriteria::Range) {
+        edit->setMaxLength(singleLength * 2 + 1);
+        return;
+    }
+    const qsizetype dash = edit->text().indexOf(u'-');
+    if (dash >= 0)
+        edit->setText(edit->text().left(dash));
+    edit->setMaxLength(singleLength);
+}
+
+void TfrmFilter::loadStore()
+{
+    const LoadDataResult loaded = LoadData(filterStore(), appState().ProjectDir, progressSink());
+    if (!loaded.message.isEmpty())
+        showError(loaded.message, kCaption);
+}
+
+TFilterStore &TfrmFilter::loadedStore()
+{
+    TFilterStore &store = filterStore();
+    if (!store.FilterLoaded)
+        loadStore();
+    return store;
+}
+
+void TfrmFilter::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar is shown again, not reopened.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmFilter::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmFilter::FormShow()
+{
+    TFilterStore &store = filterStore();
+    store.FilterLoaded = false;
+    const QString folder = appState().ProjectDir;
+    const LoadDataResult loaded = LoadData(store, folder, progressSink());
+    if (!loaded.message.isEmpty())
+        showError(loaded.message, kCaption);
+    if (store.FilterRecCount() == 0) {
+        if (loaded.ok)
+            showInformation(QStringLiteral("Не бяха открити таксационни данни!"), QStringLiteral("Търсене на данни"));
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
+    InitFilter();
+    StatusBar1->showMessage(loaded.status);
+    (DBGridEhResult->model() == RxMemTable2 ? GroupView : DetailView)->setChecked(true);
+    Menu_Podrast_MarkInZreli->setEnabled(true);
+    const bool projectTable = QFileInfo::exists(findFileNoCase(folder, QStringLiteral("pashask.dbf")));
+    matureAgesOpen_ = projectTable ? OpenProjectPashaskTable(folder) : OpenPashaskTable();
+    if (!matureAgesOpen_) {
+        showMessage(QStringLiteral("Не може да бъде инициализиранa номенклатура ВЪЗРАСТ ЗРЕЛИ НАСАЖДАНИЯ!"));
+        Menu_Podrast_MarkInZreli->setEnabled(false);
+    }
+}
+
+void TfrmFilter::FormClose()
+{
+    TFilterStore &store = filterStore();
+    store.FilterLoaded = false;
+    if (store.FilterMarkChanged && store.FilterRecCount() > 0) {
+        const UpdateMarkersResult written = UpdateMarkerData(store, progressSink());
+        for (const QString &message : written.messages)
+            showError(message, kCaption);
+    }
+    store.clearRecords();
+    clearResults();
+    clearEntries();
+    ClosePashaskTable();
+    matureAgesOpen_ = false;
 }

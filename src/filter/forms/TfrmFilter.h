@@ -1,13 +1,227 @@
 #pragma once
 
+#include "filter/FilterCriteria.h"
+
 #include <QDialog>
 
-// The search form: the window with its caption, in its place among the forms created at start.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class FilterResultModel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QFrame;
+class QKeyEvent;
+class QMenu;
+class QStandardItemModel;
+class QTableView;
+class QTableWidget;
+struct CriterionRow;
+struct FilterResult;
+struct TFilterStore;
+struct TPodotdelRec;
+
+// The search form "Филтър": criteria lists, edits and check boxes on the left, the
+// result grid on the right. Each showing loads every record of the project; closing
+// writes the changed markers back.
 class TfrmFilter : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmFilter(QWidget *parent = nullptr);
     ~TfrmFilter() override;
+
+    // Resets the form and the criteria, fills the lists.
+    void InitFilter();
+    void LoadFilterValues();
+    void LoadFilterValuesUnique();
+    // Controls → FilterCriteria, FilterAnyCriterion, FilterDescription and the marking
+    // mode. A number that cannot be read is reported and answers false.
+    bool MakeFilter();
+    // The criteria in words from the labels, for the list commands.
+    QString GetFilterDescription() const;
+
+    // The control of a criteria table row by its name.
+    QComboBox *combo(const char *name) const;
+
+    // The search button: reads the criteria, searches the store, marks and lists.
+    void btnSearchClick();
+    // "Изчисти".
+    void Button1Click();
+    // "Проследи маркировката": the marked subcompartments in the result views.
+    void LoadMarkers();
+    void DetailViewClick();
+    void GroupViewClick();
+    void AutoFitColClick();
+    void N14Click();
+    void N17Click();
+    // "Маркиране от списък" after its file dialog.
+    void MarkFromListFile(const QString &path);
+    // "Маркиране на отдели" after its input box.
+    void MarkOtdeliFromText(const QString &answer);
+    void MarkByZapasMetod(uint8_t mode);
+    void MarkByPolzvMetod(uint8_t mode);
+    void Menu_Podrast_MarkInZreliClick();
+    void Menu_Podrast_MarkClearClick();
+    // "Запиши като..." after its dialog: kind 0 ".xls", 1 ".doc", 2 ".csv".
+    bool saveResults(const QString &path, int kind);
+    // The rows as compartment number and quoted subcompartment name, ", " apart.
+    static QString GetPodotdListAsText(const FilterResultModel &model);
+
+    TFilterCriteria FilterCriteria;
+    bool FilterAnyCriterion = false;
+    QString FilterDescription;
+
+    QMenuBar *MainMenu = nullptr;
+    QComboBox *cbMark = nullptr;
+    QComboBox *cbAreaMODE = nullptr;
+    QLineEdit *editAREA = nullptr;
+    QComboBox *cbAREATYPE = nullptr;
+    QLineEdit *editZAPAS = nullptr;
+    QComboBox *cbZAPASTYPE = nullptr;
+    QCheckBox *chbDV1 = nullptr;
+    QLineEdit *editAGE = nullptr;
+    QComboBox *cbAGETYPE = nullptr;
+    QComboBox *cbET = nullptr;
+    QLineEdit *editSECH_PRC = nullptr;
+    QComboBox *cbSECH_PRC_TYPE = nullptr;
+    QLineEdit *editNADVIS = nullptr;
+    QComboBox *cbNADVIS = nullptr;
+    QLineEdit *editNELES = nullptr;
+    QComboBox *cbNELES = nullptr;
+    QLineEdit *editNAKLON = nullptr;
+    QComboBox *cbNAKLON = nullptr;
+    QLineEdit *editIMOT = nullptr;
+    QCheckBox *chbPrednInverse = nullptr;
+    QRadioButton *rbPredn0 = nullptr;
+    QRadioButton *rbPredn1 = nullptr;
+    QRadioButton *rbPredn2 = nullptr;
+    std::array<QLineEdit *, 10> editPREDN{}; // editPREDN1 .. editPREDN10
+    QPlainTextEdit *memoPREDN = nullptr;
+    std::array<QLineEdit *, 9> editSECH{}; // editSECH1 .. editSECH9
+    QPlainTextEdit *memoSECH = nullptr;
+    QCheckBox *chbSECH_BEZ_POLZV = nullptr;
+    QCheckBox *chbNovoustoeni = nullptr;
+    QCheckBox *chbGrStroej = nullptr;
+    QCheckBox *chbLesfond = nullptr;
+    QCheckBox *chbMarkirani = nullptr;
+    QPushButton *btnSearch = nullptr;
+    QPushButton *Button1 = nullptr;
+    QTableView *DBGridEhResult = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    FilterResultModel *RxMemTable = nullptr;  // one row per subcompartment
+    FilterResultModel *RxMemTable2 = nullptr; // one row per compartment
+    QFrame *PanelNamesHelp = nullptr;
+    QTableView *DBGridEhNames = nullptr;
+    QStandardItemModel *RxMemTableNames = nullptr;
+    QString FilterHelpEdit; // the edit the names help was opened for
+    QString FilterHelpText;
+
+    QAction *DetailView = nullptr;
+    QAction *GroupView = nullptr;
+    QAction *AutoFitCol = nullptr;
+    QMenu *N12 = nullptr;
+    QAction *N13 = nullptr;
+    QAction *N14 = nullptr;
+    QAction *N16 = nullptr;
+    QAction *N17 = nullptr;
+    QAction *Menu_MarkOtdeli = nullptr;
+    QMenu *N19 = nullptr;
+    QMenu *N50 = nullptr;
+    QAction *Menu_Podrast_MarkInZreli = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildCriteria();
+    void FormShow();
+    void FormClose();
+    // Every edit and memo emptied, every list's font regular.
+    void clearEntries();
+    // Both result views emptied.
+    void clearResults();
+    uint16_t listValue(const CriterionRow &row, const QComboBox *box) const;
+    void makePurposes(TFilterCriteria &c, QString &description) const;
+    bool makeRange(const CriterionRow &row, TFilterCriteria &c, QString &description) const;
+    static QString purposeWords(int mode, bool inverse, bool single);
+    // A kind list of a range edit changed: the edit's room and text follow it.
+    void rangeKindChanged(QLineEdit *edit, const QComboBox *kinds, int singleLength);
+
+    // The store of the open project, loaded when it is not.
+    TFilterStore &loadedStore();
+    void loadStore();
+
+    // Results and menus.
+    void buildMenus();
+    void buildMarkingMenus();
+    QWidget *buildResults();
+    void showResult(FilterResult result);
+    FilterResultModel *shownResults() const;
+    void updateFooter();
+    void syncFooterWidths();
+    void applyColumnWidths();
+    void SaveAsClick();
+    void PrintClick();
+    void CopyClick();
+    void CopyListClick();
+    void FindInResultsClick();
+    void findInResults();
+    void markBy(const std::function<bool(const TPodotdelRec &)> &rule, const QString &progressMessage = QString());
+    void N16Click();
+    void Menu_MarkOtdeliClick();
+    void N45Click();
+    // MARK := 1 where the subcompartment has calipering data (method 0: any method).
+    void markByCalipering(uint8_t method);
+
+    // The purpose and cutting rows.
+    struct EntryRow {
+        bool purposes = true;
+        std::vector<QLineEdit *> edits;
+        QPlainTextEdit *memo = nullptr;
+        QString group;
+    };
+    EntryRow entryRow(bool purposes) const;
+    bool isRowEdit(const QObject *object, EntryRow &row, int &k) const;
+    static quint16 rowCode(const EntryRow &row, const QString &text);
+    static QString rowNormalize(const EntryRow &row, const QString &text, bool fromHelp);
+    void ArangeRow(const EntryRow &row);
+    void DescriptionRow(const EntryRow &row);
+    static bool ExistsInRow(const EntryRow &row, int k, const QString &text);
+    void rowEnter(const EntryRow &row, int k, bool fromHelp);
+    void rowExit(const EntryRow &row, int k);
+    void ShowNamesHelpPanel(const EntryRow &row);
+    void LoadNamesHelpPanel(const QString &group, const QString &text);
+    void HideNamesHelpPanel();
+    void DBGridEhNamesDblClick();
+    QWidget *buildNamesHelp();
+
+    // Key checks of the numeric and range edits; true drops the key.
+    bool numberKeyRefused(QLineEdit *edit, const QKeyEvent *key);
+    static int rangeSideLength(const QLineEdit *edit);
+    bool rangeKeyRefused(QLineEdit *edit, const QComboBox *kinds, const QKeyEvent *key);
+    bool rangeExitRefused(QLineEdit *edit, const QComboBox *kinds);
+    static void setBold(QComboBox *box, bool bold);
+    void connectEntries();
+    void connectListHighlight(QComboBox *box, bool onDropDown);
+    void chbDV1Click();
+    void chbPrednInverseClick();
+    void chbMarkiraniClick();
+
+    bool matureAgesOpen_ = false;
+    QTableWidget *footer_ = nullptr;
+    QList<QComboBox *> dropDownLists_;
 };
 
 extern TfrmFilter *frmFilter;

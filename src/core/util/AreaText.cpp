@@ -1,4 +1,4 @@
-#include "derivations/report/AreaText.h"
+#include "core/util/AreaText.h"
 
 #include "core/util/CsvText.h"
 

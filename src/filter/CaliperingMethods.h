@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// What the search needs of a compartment's calipering file ("yrdz", 100,000-byte
+// records): whose record it is and the two method bytes.
+struct CaliperingMethods {
+    uint16_t OTD = 0;
+    uint16_t POD = 0;
+    uint8_t KLUP_METOD = 0;
+    uint8_t KLUP_METOD2 = 0;
+};
+
+inline constexpr int kKlupRecSize = 100000;
+
+// The method bytes of every record in file order, read as far as the file goes: a last
+// record cut short still counts when its first bytes are there. False with the error
+// when the file cannot be read.
+bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &methods, QString *error = nullptr);

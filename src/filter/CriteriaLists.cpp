@@ -1,0 +1,70 @@
+#include "filter/CriteriaLists.h"
+
+#include "core/nomenclature/MainNomenclature.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+QString entryText(const TNameRec &rec, ListText text)
+{
+    switch (text) {
+    case ListText::Ekran:
+        return rec.EKRAN;
+    case ListText::CodeAndPrint:
+        return QStringLiteral("(%1) %2").arg(rec.CODE).arg(rec.PRINT);
+    case ListText::Print:
+        break;
+    }
+    return rec.PRINT;
+}
+
+} // namespace
+
+QStringList nomenclatureListItems(const QString &group, ListText text, bool (*accept)(const TNameRec &))
+{
+    QStringList items;
+    for (const TNameRec &rec : NameRecs) {
+        if (rec.TIP == group && rec.CODE != 0 && (!accept || accept(rec)))
+            items.append(entryText(rec, text));
+    }
+    return items;
+}
+
+QString nomenclatureItemText(const QString &group, uint16_t code, ListText text)
+{
+    switch (text) {
+    case ListText::Ekran:
+        return NameCodeToEkran(group, code);
+    case ListText::CodeAndPrint:
+        return QStringLiteral("(%1) %2").arg(code).arg(NameCodeToPrint(group, code));
+    case ListText::Print:
+        break;
+    }
+    return NameCodeToPrint(group, code);
+}
+
+QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initializer_list<CodeField> fields)
+{
+    std::vector<bool> present(65536, false);
+    for (const TPodotdelRec &record : records) {
+        for (CodeField field : fields)
+            present[field(record)] = true;
+    }
+    QList<uint16_t> codes;
+    for (int code = 1; code < 65536; ++code) {
+        if (present[size_t(code)])
+            codes.append(uint16_t(code));
+    }
+    return codes;
+}
+
+void sortListItems(QStringList &items)
+{
+    QCollator collator(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+}

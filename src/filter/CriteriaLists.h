@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+#include <vector>
+
+struct TNameRec;
+
+// The texts by which a criteria list names a nomenclature entry.
+enum class ListText {
+    Print,        // PRINT
+    Ekran,        // EKRAN
+    CodeAndPrint, // "(code) PRINT"
+};
+
+// The entries of a group with a non-zero code, in table order; accept narrows them.
+QStringList nomenclatureListItems(const QString &group, ListText text, bool (*accept)(const TNameRec &) = nullptr);
+
+// The text of one code as a narrowed list shows it: "-" (or an empty EKRAN) when the
+// nomenclature has no entry for it.
+QString nomenclatureItemText(const QString &group, uint16_t code, ListText text);
+
+// A record field that a narrowed list looks at.
+using CodeField = uint16_t (*)(const TPodotdelRec &);
+
+// The distinct non-zero codes that the records hold in any of the fields, ascending.
+QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initializer_list<CodeField> fields);
+
+// Sorts list texts as a Bulgarian user expects them.
+void sortListItems(QStringList &items);

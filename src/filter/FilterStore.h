@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/record/SubcompartmentRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+class ProgressSink;
+
+// Memory for the store: blocks of a few megabytes and more come on large pages, so that
+// filling tens of megabytes does not fault page by page (costly on virtual machines).
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(size_t n);
+    void deallocate(T *p, size_t) noexcept { std::free(p); }
+    friend bool operator==(const LargePageAllocator &, const LargePageAllocator &) { return true; }
+};
+
+void *allocateLargePages(size_t bytes);
+
+template <class T>
+T *LargePageAllocator<T>::allocate(size_t n)
+{
+    void *p = allocateLargePages(n * sizeof(T));
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<T *>(p);
+}
+
+using FilterRecordList = std::vector<TPodotdelRec, LargePageAllocator<TPodotdelRec>>;
+
+// The calipering methods of one subcompartment, beside its record in the store.
+struct TFilterKlupRec {
+    uint16_t OTD = 0;
+    uint16_t POD = 0;
+    uint8_t KLUP_METOD = 0;  // 1 full calipering, 2 combined, 3 Bitterlich
+    uint8_t KLUP_METOD2 = 0; // 1 BDq, 2 Krastanov
+};
+
+// One compartment data file as it was loaded: its records are FilterRecs[first ..
+// first + count - 1]. The fingerprint tells at write-back whether the file changed
+// on disk since then.
+struct FilterFileEntry {
+    uint16_t otdel = 0;
+    QString path;
+    int first = 0;
+    int count = 0;
+    qint64 size = 0;
+    size_t fingerprint = 0;
+};
+
+// Every record of the open project in memory, for searching and marking. The
+// composition of the copies is filled down for the search; only the markers MARK and
+// PODRAST ever go back to the files.
+struct TFilterStore {
+    FilterRecordList FilterRecs; // compartments ascending, records in file order
+    std::vector<TFilterKlupRec> FilterKlups; // one per record, same index
+    std::vector<FilterFileEntry> files;     // one per data file that holds records
+    uint16_t FilterLastOtdel = 0;
+    uint16_t FilterFileCount = 0;
+    bool FilterLoaded = false;
+    bool FilterMarkChanged = false;
+    uint8_t FilterMarkMode = 0; // 0 none, 1 mark, 2 mark cumulatively
+    // Area sums in tenths of a hectare over the hits: [0] VP < 10, [1] all, [2] VP < 6, [3] VP >= 7.
+    std::array<uint64_t, 4> FilterAreaTotals{};
+
+    int FilterRecCount() const { return int(FilterRecs.size()); }
+    // Empties the records and the file list; the calipering entries stay.
+    void clearRecords();
+};
+
+// The store of the search form, alive for the whole run.
+TFilterStore &filterStore();
+
+// Fills the rows of a record that have a participation but no density, bonitet, age,
+// origin or damage value from the nearest row above; rows after the first empty species
+// are left alone.
+void FillDownComposition(TPodotdelRec &record);
+
+struct LoadDataResult {
+    bool ok = false;
+    QString status;  // the summary for the status bar
+    QString message; // what went wrong, shown by the caller
+};
+
+// Reads every record of the project folder into the store, and the calipering methods
+// of its "yrdz" files. A folder that is missing or a data file that cannot be read
+// loads nothing and answers the message.
+LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink &progress);
+
+// The markers of the first record with that compartment and subcompartment code, as
+// PODRAST * 256 + MARK; 0 when there is none.
+uint16_t GetMarkerValue(const TFilterStore &store, uint16_t otd, uint16_t pod);
+
+struct UpdateMarkersResult {
+    int filesWritten = 0;
+    QStringList messages; // one per file that was left alone
+};
+
+// Writes MARK and PODRAST of every record back into its file at the record's place,
+// touching no other byte. A file that changed since it was loaded, or that cannot be
+// opened, is reported and left as it is.
+UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &progress);

@@ -1,0 +1,246 @@
+#include "filter/FilterStore.h"
+#include "filter/forms/TfrmFilter.h"
+
+#include "filter/FilterFormFixture.h"
+
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/project/PropertiesTable.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/app/UserMessages.h"
+#include "core/land/LandAreas.h"
+#include "data/tools/DemoProject.h"
+
+#include "support/TestFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+int nomenclatureCount(const char *group)
+{
+    int n = 0;
+    for (const TNameRec &rec : NameRecs)
+        n += rec.TIP == QLatin1String(group) && rec.CODE != 0;
+    return n;
+}
+
+class FilterFormTest : public FilterFormFixture {
+protected:
+    void SetUp() override { openProject(11, 250, 1); }
+
+    QComboBox *combo(const char *name) { return form->findChild<QComboBox *>(QLatin1String(name)); }
+    QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QLatin1String(name)); }
+
+    void choose(const char *name, const QString &text)
+    {
+        QComboBox *box = combo(name);
+        const int index = box->findText(text);
+        ASSERT_GT(index, 0) << name << " " << text.toStdString();
+        box->setCurrentIndex(index);
+    }
+
+    QMap<QString, QByteArray> dataFiles() const
+    {
+        QMap<QString, QByteArray> bytes;
+        for (const OtdelFileEntry &file : listOtdelFiles(dir.path()))
+            bytes.insert(file.path, TestDir::read(file.path));
+        return bytes;
+    }
+
+};
+
+TEST_F(FilterFormTest, ShowingLoadsTheProjectAndNarrowsTheLists)
+{
+    form->show();
+    const TFilterStore &store = filterStore();
+    ASSERT_TRUE(store.FilterLoaded);
+    ASSERT_GT(store.FilterRecCount(), 0);
+    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Обща площ ")));
+
+    // The economic classes of the project, counted from the store, sorted after "всички".
+    std::set<uint16_t> classes;
+    std::set<uint16_t> exposures;
+    for (const TPodotdelRec &record : store.FilterRecs) {
+        if (record.SK != 0)
+            classes.insert(record.SK);
+        if (record.IZLOJENIE != 0)
+            exposures.insert(record.IZLOJENIE);
+    }
+    QComboBox *sk = combo("cbSK");
+    ASSERT_EQ(sk->count(), int(classes.size()) + 1);
+    EXPECT_EQ(sk->itemText(0), QStringLiteral("всички"));
+    QComboBox *iz = combo("cbIZLOJ");
+    ASSERT_EQ(iz->count(), int(exposures.size()) + 1);
+    EXPECT_EQ(iz->findText(QStringLiteral("всички")), 0);
+    EXPECT_EQ(iz->count() - 1, int(exposures.size()));
+    EXPECT_EQ(combo("cbAreaMODE")->currentText(), QStringLiteral("Обща площ"));
+}
+
+TEST_F(FilterFormTest, WithoutNarrowingTheListsHoldTheNomenclature)
+{
+    FilterUnique.fill(0);
+    form->show();
+    EXPECT_EQ(combo("cbSK")->count(), nomenclatureCount("sk") + 1);
+    // The protected sites are those of the project whatever the flags say.
+    std::set<uint16_t> sites;
+    for (const TPodotdelRec &record : filterStore().FilterRecs) {
+        for (uint16_t code : {uint16_t(record.ZM), uint16_t(record.ZM2)}) {
+            if (code != 0 && !ProSiteCodeToPrint(code).isEmpty())
+                sites.insert(code);
+        }
+    }
+    EXPECT_EQ(combo("cbZMPZ")->count(), int(sites.size()) + 1);
+}
+
+TEST_F(FilterFormTest, MakeFilterReadsTheControlsOnce)
+{
+    FilterUnique.fill(0);
+    form->show();
+    choose("cbSK", NameCodeToPrint(QStringLiteral("sk"), 3));
+    choose("cbDV", QStringLiteral("Бял бор"));
+    choose("cbPR", QStringLiteral("култура"));
+    choose("cbSOB", QStringLiteral("Държавна публична"));
+    edit("editAREA")->setText(QStringLiteral("2,5"));
+    combo("cbAREATYPE")->setCurrentIndex(1);
+    combo("cbNADVIS")->setCurrentIndex(3);
+    edit("editNADVIS")->setText(QStringLiteral("900-700"));
+    edit("editNELES")->setText(QStringLiteral("250"));
+    combo("cbNELES")->setCurrentIndex(0);
+    form->chbNovoustoeni->setChecked(true);
+    form->cbMark->setCurrentIndex(1);
+
+    ASSERT_TRUE(form->MakeFilter());
+    const TFilterCriteria &c = form->FilterCriteria;
+    EXPECT_EQ(c.SK, 3);
+    EXPECT_EQ(c.DRV, 1);
+    EXPECT_EQ(c.PR, 2);
+    EXPECT_EQ(c.SOB, 1);
+    EXPECT_EQ(c.AREA, 25u);
+    EXPECT_EQ(c.AREA_KIND, 1);
+    EXPECT_EQ(c.NADM_VIS_FROM, 700);
+    EXPECT_EQ(c.NADM_VIS_TO, 900);
+    EXPECT_EQ(c.NADM_VIS_KIND, 3);
+    EXPECT_EQ(edit("editNADVIS")->text(), QStringLiteral("700-900"));
+    EXPECT_EQ(c.NELES_FROM, 100);
+    EXPECT_EQ(c.NELES_KIND, 0);
+    EXPECT_TRUE(c.NOVOUSTOENA);
+    EXPECT_EQ(c.AREA_MODE, 1);
+    EXPECT_EQ(filterStore().FilterMarkMode, 1);
+    EXPECT_TRUE(form->FilterAnyCriterion);
+    EXPECT_EQ(form->FilterDescription,
+              QStringLiteral("стопански клас: %1; Държавна публична; минимална площ: 2,5ха; дървесен вид: Бял бор; "
+                             "произход: култура; надморска височина от 700m до 900m; максимална лесонепригодност: 250%; "
+                             "новоустроена гора")
+                  .arg(NameCodeToPrint(QStringLiteral("sk"), 3)));
+    EXPECT_EQ(form->DBGridEhResult->toolTip(), QStringLiteral("Филтър: ") + form->FilterDescription);
+
+    // Choosing "всички" again clears the criterion at the next reading.
+    combo("cbDV")->setCurrentIndex(0);
+    combo("cbPR")->setCurrentIndex(0);
+    ASSERT_TRUE(form->MakeFilter());
+    EXPECT_EQ(form->FilterCriteria.DRV, 0);
+    EXPECT_EQ(form->FilterCriteria.PR, 0);
+}
+
+TEST_F(FilterFormTest, AnAreaKindAloneIsACriterion)
+{
+    form->show();
+    ASSERT_TRUE(form->MakeFilter());
+    EXPECT_FALSE(form->FilterAnyCriterion);
+    EXPECT_TRUE(form->DBGridEhResult->toolTip().isEmpty());
+    form->cbAreaMODE->setCurrentIndex(2);
+    ASSERT_TRUE(form->MakeFilter());
+    EXPECT_TRUE(form->FilterAnyCriterion);
+    EXPECT_EQ(form->FilterDescription, QStringLiteral("Залесена площ"));
+}
+
+TEST_F(FilterFormTest, PurposesByMode)
+{
+    form->show();
+    form->editPREDN[0]->setText(QStringLiteral("дрв"));
+    form->editPREDN[1]->setText(QStringLiteral("прз"));
+    ASSERT_TRUE(form->MakeFilter());
+    EXPECT_EQ(form->FilterCriteria.PREDN[0], 1);
+    EXPECT_EQ(form->FilterCriteria.PREDN[1], 3);
+    EXPECT_EQ(form->FilterCriteria.PREDN_COUNT, 2);
+    EXPECT_EQ(form->FilterDescription, QStringLiteral("функции: Дървопроизводство, Противоерозионни гори"));
+
+    form->rbPredn1->setChecked(true);
+    form->chbPrednInverse->setChecked(true);
+    ASSERT_TRUE(form->MakeFilter());
+    EXPECT_EQ(form->FilterCriteria.PREDN[1], 0);
+    EXPECT_EQ(form->FilterCriteria.PREDN_MODE, 1);
+    EXPECT_TRUE(form->FilterCriteria.PREDN_INVERSE);
+    EXPECT_EQ(form->FilterDescription, QStringLiteral("водеща функция различна от: Дървопроизводство"));
+}
+
+TEST_F(FilterFormTest, TextsNoNomenclatureHoldsSetNothing)
+{
+    form->show();
+    QComboBox *zales = combo("cbZALES");
+    ASSERT_TRUE(zales->isEditable());
+    zales->setEditText(QStringLiteral("нещо друго"));
+    form->editSECH[0]->setText(QStringLiteral("няма такава"));
+    ASSERT_TRUE(form->MakeFilter());
+    EXPECT_EQ(form->FilterCriteria.NASOKA, 0);
+    EXPECT_EQ(form->FilterCriteria.SECH_COUNT, 0);
+    EXPECT_FALSE(form->FilterAnyCriterion);
+}
+
+TEST_F(FilterFormTest, ANumberThatCannotBeReadStopsTheSearch)
+{
+    form->show();
+    edit("editZAPAS")->setText(QStringLiteral("12a"));
+    recordedMessages().clear();
+    EXPECT_FALSE(form->MakeFilter());
+    EXPECT_EQ(recordedMessages().entries.size(), 1);
+}
+
+TEST_F(FilterFormTest, ClosingWritesOnlyWhenAMarkerChanged)
+{
+    const QMap<QString, QByteArray> before = dataFiles();
+    form->show();
+    form->reject();
+    EXPECT_EQ(dataFiles(), before);
+    EXPECT_EQ(filterStore().FilterRecCount(), 0);
+
+    form->show();
+    TFilterStore &store = filterStore();
+    TPodotdelRec &record = store.FilterRecs.front();
+    record.MARK = record.MARK ? 0 : 1;
+    store.FilterMarkChanged = true;
+    const uint8_t mark = record.MARK;
+    form->reject();
+    const QString path = listOtdelFiles(dir.path()).first().path;
+    QByteArray expected = before.value(path);
+    expected[qsizetype(offsetof(TPodotdelRec, MARK))] = char(mark);
+    EXPECT_EQ(TestDir::read(path), expected);
+}
+
+TEST_F(FilterFormTest, AProjectWithoutRecordsClosesTheForm)
+{
+    TestDir empty;
+    appState().ProjectDir = empty.path();
+    form->show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Не бяха открити таксационни данни!")});
+}
+
+} // namespace

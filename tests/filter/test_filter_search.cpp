@@ -1,0 +1,301 @@
+#include "filter/FilterStore.h"
+#include "filter/forms/FilterResultModel.h"
+#include "filter/forms/TfrmFilter.h"
+
+#include "filter/FilterFormFixture.h"
+
+#include "core/util/AreaText.h"
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/land/LandAreas.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/project/PropertiesTable.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "data/tools/DemoProject.h"
+
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+class FilterSearchTest : public FilterFormFixture {
+protected:
+    void SetUp() override
+    {
+        openProject(5, 300, 0);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(filterStore().FilterLoaded);
+    }
+
+    // The records as the files hold them, read apart from the form.
+    QList<TPodotdelRec> fileRecords() const
+    {
+        QList<TPodotdelRec> all;
+        QList<TPodotdelRec> records;
+        for (const OtdelFileEntry &file : listOtdelFiles(dir.path())) {
+            readOtdelRecords(file.path, records);
+            all += records;
+        }
+        return all;
+    }
+
+    void choose(const char *name, const QString &text)
+    {
+        QComboBox *box = form->findChild<QComboBox *>(QLatin1String(name));
+        const int index = box->findText(text);
+        ASSERT_GT(index, 0) << name;
+        box->setCurrentIndex(index);
+    }
+
+    QAction *action(const char *name) { return form->findChild<QAction *>(QLatin1String(name)); }
+
+};
+
+bool holdsSpecies(const TPodotdelRec &r, uint16_t species)
+{
+    for (int i = 0; i < kCompositionRows; ++i) {
+        if (r.DRV[i] == species)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(FilterSearchTest, SpeciesSearchListsTheHitsWithTheirTotals)
+{
+    int64_t hits = 0;
+    int64_t area = 0;
+    int64_t stock = 0;
+    std::map<uint16_t, int64_t> stockByOtdel;
+    for (const TPodotdelRec &r : fileRecords()) {
+        if (!holdsSpecies(r, 1))
+            continue;
+        ++hits;
+        area += r.AREA;
+        for (int i = 0; i < kCompositionRows; ++i) {
+            stock += r.V[i];
+            stockByOtdel[r.OTD] += r.V[i];
+        }
+    }
+    ASSERT_GT(hits, 0);
+
+    choose("cbDV", QStringLiteral("Бял бор"));
+    form->btnSearch->click();
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    const FilterResultModel &detailed = *form->RxMemTable;
+    ASSERT_EQ(detailed.rowCount(), hits);
+    EXPECT_EQ(detailed.footerText(FilterResultModel::ZAPAS), QString::number(stock));
+    int64_t listedArea = 0;
+    for (const FilterResultRow &row : detailed.rows())
+        listedArea += row.AREA;
+    EXPECT_EQ(listedArea, area);
+
+    const FilterResultModel &grouped = *form->RxMemTable2;
+    ASSERT_EQ(grouped.rowCount(), int(stockByOtdel.size()));
+    for (const FilterResultRow &row : grouped.rows())
+        EXPECT_EQ(row.ZAPAS, stockByOtdel.at(row.OTD)) << row.OTD;
+    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(
+        QStringLiteral("Намерени %1 подотдела с обща площ %2 xa, от която залесена ").arg(hits).arg(formatTenths(area))))
+        << form->StatusBar1->currentMessage().toStdString();
+
+    action("GroupView")->trigger();
+    EXPECT_EQ(form->DBGridEhResult->model(), form->RxMemTable2);
+    action("DetailView")->trigger();
+    EXPECT_EQ(form->DBGridEhResult->model(), form->RxMemTable);
+}
+
+TEST_F(FilterSearchTest, MarkingSearchMarksTheHitsAndWritesThemAtClose)
+{
+    choose("cbDV", QStringLiteral("Бял бор"));
+    form->cbMark->setCurrentIndex(1);
+    form->btnSearch->click();
+    const TFilterStore &store = filterStore();
+    EXPECT_TRUE(store.FilterMarkChanged);
+    for (const TPodotdelRec &r : store.FilterRecs)
+        EXPECT_EQ(r.MARK, holdsSpecies(r, 1) ? 1 : 0);
+    form->reject();
+    for (const TPodotdelRec &r : fileRecords())
+        EXPECT_EQ(r.MARK, holdsSpecies(r, 1) ? 1 : 0);
+}
+
+TEST_F(FilterSearchTest, MarkingWithoutHitsSaysSoAndChangesNothing)
+{
+    std::vector<int> before;
+    for (const TPodotdelRec &r : filterStore().FilterRecs)
+        before.push_back(r.MARK);
+    form->findChild<QLineEdit *>(QStringLiteral("editAREA"))->setText(QStringLiteral("99999"));
+    form->findChild<QComboBox *>(QStringLiteral("cbAREATYPE"))->setCurrentIndex(1);
+    form->cbMark->setCurrentIndex(1);
+    form->btnSearch->click();
+    std::vector<int> after;
+    for (const TPodotdelRec &r : filterStore().FilterRecs)
+        after.push_back(r.MARK);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(filterStore().FilterMarkChanged);
+    EXPECT_EQ(form->StatusBar1->currentMessage(),
+              QStringLiteral("Не са намерени подотдели отговарящи на зададените критерии!"));
+}
+
+TEST_F(FilterSearchTest, CumulativeMarkingKeepsEarlierMarkers)
+{
+    TFilterStore &store = filterStore();
+    for (TPodotdelRec &r : store.FilterRecs)
+        r.MARK = 0;
+    store.FilterRecs.back().MARK = 1;
+    choose("cbDV", QStringLiteral("Бял бор"));
+    form->cbMark->setCurrentIndex(2);
+    form->btnSearch->click();
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i) {
+        const TPodotdelRec &r = store.FilterRecs[i];
+        EXPECT_EQ(r.MARK, holdsSpecies(r, 1) || i + 1 == store.FilterRecs.size() ? 1 : 0);
+    }
+}
+
+TEST_F(FilterSearchTest, MarkedOnlyTakesAwayTheCumulativeMode)
+{
+    form->cbMark->setCurrentIndex(2);
+    form->chbMarkirani->click();
+    EXPECT_EQ(form->cbMark->currentIndex(), 1);
+    EXPECT_EQ(form->cbMark->count(), 2);
+    form->chbMarkirani->click();
+    EXPECT_EQ(form->cbMark->count(), 3);
+    EXPECT_EQ(form->cbMark->itemText(2), QStringLiteral("маркирай с натрупване"));
+}
+
+TEST_F(FilterSearchTest, MarkingCommandsOfTheMenus)
+{
+    TFilterStore &store = filterStore();
+    // A cut in storey 2 counts only in the first nine slots.
+    for (TPodotdelRec &r : store.FilterRecs)
+        std::fill(std::begin(r.SECH), std::end(r.SECH), 0);
+    store.FilterRecs[0].SECH[2] = 211;
+    store.FilterRecs[1].SECH[9] = 211;
+    action("N24")->trigger();
+    EXPECT_EQ(store.FilterRecs[0].MARK, 1);
+    EXPECT_EQ(store.FilterRecs[1].MARK, 0);
+    EXPECT_EQ(form->RxMemTable->rowCount(), 1);
+    EXPECT_EQ(recordedMessages().entries.last().caption, QStringLiteral("Маркиране"));
+
+    form->MarkOtdeliFromText(QStringLiteral("%1").arg(store.FilterRecs.back().OTD));
+    int marked = 0;
+    for (const TPodotdelRec &r : store.FilterRecs)
+        marked += r.MARK;
+    EXPECT_EQ(form->RxMemTable->rowCount(), marked);
+    for (const TPodotdelRec &r : store.FilterRecs)
+        EXPECT_EQ(r.MARK, r.OTD == store.FilterRecs.back().OTD ? 1 : 0);
+
+    // Calipering by the combined method.
+    for (TFilterKlupRec &entry : store.FilterKlups)
+        entry = {entry.OTD, entry.POD, 0, 0};
+    store.FilterKlups[2].KLUP_METOD = 2;
+    store.FilterKlups[3].KLUP_METOD2 = 1;
+    action("N54")->trigger();
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i)
+        EXPECT_EQ(store.FilterRecs[i].MARK, i == 2 ? 1 : 0) << i;
+    action("N52")->trigger();
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i)
+        EXPECT_EQ(store.FilterRecs[i].MARK, i == 2 || i == 3 ? 1 : 0) << i;
+
+    action("N17")->trigger();
+    EXPECT_EQ(recordedMessages().texts().last(), QStringLiteral("Маркировката е инвертирана!"));
+    action("N14")->trigger();
+    for (const TPodotdelRec &r : store.FilterRecs)
+        EXPECT_EQ(r.MARK, 0);
+}
+
+TEST_F(FilterSearchTest, ListFileMarksAndReportsItsBadLines)
+{
+    const TPodotdelRec first = filterStore().FilterRecs.front();
+    const QString path = dir.write(QStringLiteral("list.csv"),
+                                   QStringLiteral("%1;%2\r\nдума;а\r\n").arg(first.OTD).arg(PodotdelCodeToName(first.POD)).toUtf8());
+    for (TPodotdelRec &r : filterStore().FilterRecs)
+        r.MARK = 0;
+    memoryMessageLog().clear();
+    form->MarkFromListFile(path);
+    EXPECT_EQ(filterStore().FilterRecs.front().MARK, 1);
+    EXPECT_EQ(form->RxMemTable->rowCount(), 1);
+    EXPECT_EQ(memoryMessageLog().lines().size(), 1);
+}
+
+TEST_F(FilterSearchTest, RangeEntryChecks)
+{
+    QLineEdit *altitude = form->findChild<QLineEdit *>(QStringLiteral("editNADVIS"));
+    QComboBox *kinds = form->findChild<QComboBox *>(QStringLiteral("cbNADVIS"));
+    kinds->setCurrentIndex(3);
+    altitude->setFocus();
+    QTest::keyClicks(altitude, QStringLiteral("700-x900"));
+    EXPECT_EQ(altitude->text(), QStringLiteral("700-900"));
+    QTest::keyClicks(altitude, QStringLiteral("-"));
+    EXPECT_EQ(altitude->text(), QStringLiteral("700-900"));
+
+    altitude->setText(QStringLiteral("700-"));
+    recordedMessages().clear();
+    form->findChild<QComboBox *>(QStringLiteral("cbIZLOJ"))->setFocus();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Некоректно въведена стойност за критерий ОТ-ДО!")});
+
+    kinds->setCurrentIndex(0);
+    EXPECT_EQ(altitude->text(), QStringLiteral("700"));
+
+    QLineEdit *area = form->findChild<QLineEdit *>(QStringLiteral("editAREA"));
+    area->clear();
+    area->setFocus();
+    const QString separator = QLocale::system().decimalPoint();
+    QTest::keyClicks(area, QStringLiteral("12") + separator + QStringLiteral("55"));
+    EXPECT_EQ(area->text(), QStringLiteral("12") + separator + QStringLiteral("5"));
+    QLineEdit *stock = form->findChild<QLineEdit *>(QStringLiteral("editZAPAS"));
+    stock->setFocus();
+    QTest::keyClicks(stock, QStringLiteral("05") + separator);
+    EXPECT_EQ(stock->text(), QStringLiteral("0"));
+}
+
+TEST_F(FilterSearchTest, PurposeRowTakesCodesAndPacks)
+{
+    QLineEdit *first = form->editPREDN[0];
+    first->setFocus();
+    first->setText(QStringLiteral("дрв"));
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(first->text(), NameCodeToEkran(QStringLiteral("nzn"), 1));
+    EXPECT_TRUE(form->editPREDN[1]->isEnabled());
+    EXPECT_TRUE(form->editPREDN[1]->hasFocus());
+    EXPECT_EQ(form->memoPREDN->toPlainText(), NameCodeToPrint(QStringLiteral("nzn"), 1));
+
+    form->editPREDN[1]->setText(QStringLiteral("дрв"));
+    recordedMessages().clear();
+    QTest::keyClick(form->editPREDN[1], Qt::Key_Return);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Код \"дрв\" вече е въведен!")});
+    EXPECT_TRUE(form->editPREDN[1]->text().isEmpty());
+
+    form->editPREDN[1]->setText(QStringLiteral("прз"));
+    QTest::keyClick(form->editPREDN[1], Qt::Key_Return);
+    EXPECT_EQ(form->memoPREDN->toPlainText(),
+              NameCodeToPrint(QStringLiteral("nzn"), 1) + QStringLiteral(", ") + NameCodeToPrint(QStringLiteral("nzn"), 3));
+    // Emptying the first edit and leaving it moves the second up.
+    first->setFocus();
+    first->clear();
+    form->btnSearch->setFocus();
+    EXPECT_EQ(first->text(), NameCodeToEkran(QStringLiteral("nzn"), 3));
+    EXPECT_TRUE(form->editPREDN[1]->text().isEmpty());
+    EXPECT_FALSE(form->editPREDN[2]->isEnabled());
+    EXPECT_EQ(form->memoPREDN->toPlainText(), NameCodeToPrint(QStringLiteral("nzn"), 3));
+}
+
+} // namespace

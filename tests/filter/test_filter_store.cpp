@@ -1,0 +1,261 @@
+#include "filter/CaliperingMethods.h"
+#include "filter/FilterStore.h"
+
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/app/ProgressAndLog.h"
+#include "data/tools/DemoProject.h"
+
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+class FilterStoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(BuildPodotdelNames()); }
+
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(writeDemoProject({dir.path(), 7, 300}, QStringLiteral(QTA_PROGRAM_DIR), error))
+            << error.toStdString();
+        files = listOtdelFiles(dir.path());
+        ASSERT_FALSE(files.isEmpty());
+    }
+
+    TestDir dir;
+    QList<OtdelFileEntry> files;
+    ProgressSink progress;
+};
+
+// A calipering record: only the fields the search reads are set.
+QByteArray klupRecord(uint16_t otd, uint16_t pod, uint8_t method, uint8_t method2, int size = kKlupRecSize)
+{
+    QByteArray bytes(size, '\0');
+    bytes[0] = char(otd & 0xFF);
+    bytes[1] = char(otd >> 8);
+    bytes[2] = char(pod & 0xFF);
+    bytes[3] = char(pod >> 8);
+    bytes[27] = char(method);
+    bytes[28] = char(method2);
+    return bytes;
+}
+
+TEST(FillDown, RowsWithAParticipationTakeTheValueAbove)
+{
+    TPodotdelRec r{};
+    r.DRV[0] = 1;
+    r.UCH[0] = 6;
+    r.PYL[0] = 7;
+    r.B[0] = 2;
+    r.AGE[0] = 80;
+    r.PR[0] = 1;
+    r.ZS[0] = 1234;
+    r.DRV[1] = 11;
+    r.UCH[1] = 3;
+    r.DRV[2] = 12; // no participation: left alone
+    r.DRV[4] = 13; // after the first empty species: never filled
+    r.UCH[4] = 1;
+    r.BS_DRV[0] = 1;
+    r.BS_UCH[0] = 5;
+    r.BS_B[0] = 3;
+    r.BS_DRV[1] = 11;
+    r.BS_UCH[1] = 5;
+
+    TPodotdelRec filled = r;
+    FillDownComposition(filled);
+    EXPECT_EQ(filled.PYL[1], 7);
+    EXPECT_EQ(filled.B[1], 2);
+    EXPECT_EQ(filled.AGE[1], 80);
+    EXPECT_EQ(filled.PR[1], 1);
+    EXPECT_EQ(filled.ZS[1], 1234);
+    EXPECT_EQ(filled.BS_B[1], 3);
+    EXPECT_EQ(filled.PYL[2], 0);
+    EXPECT_EQ(filled.PYL[4], 0);
+
+    TPodotdelRec undamaged = r;
+    undamaged.ZS[0] = 0;
+    FillDownComposition(undamaged);
+    EXPECT_EQ(undamaged.ZS[1], 0);
+    EXPECT_EQ(undamaged.PYL[1], 7);
+
+    TPodotdelRec noSpecies = r;
+    noSpecies.DRV[0] = 0;
+    const TPodotdelRec unchanged = noSpecies;
+    FillDownComposition(noSpecies);
+    EXPECT_EQ(std::memcmp(&noSpecies, &unchanged, sizeof unchanged), 0);
+}
+
+TEST_F(FilterStoreTest, LoadsEveryRecordFilledDownWithItsCaliperingMethods)
+{
+    // Every record of the project, counted from the files themselves.
+    int expected = 0;
+    for (const OtdelFileEntry &file : files)
+        expected += int(QFileInfo(file.path).size() / kPodotdelRecSize);
+
+    // A record with two rows of participation loses the density of its second row.
+    OtdelFileEntry target;
+    QList<TPodotdelRec> records;
+    int k = -1;
+    for (const OtdelFileEntry &file : files) {
+        ASSERT_TRUE(readOtdelRecords(file.path, records));
+        for (k = 0; k < records.size() && records[k].UCH[1] == 0; ++k) {
+        }
+        if (k < records.size() && records.size() > 1) {
+            target = file;
+            break;
+        }
+    }
+    ASSERT_FALSE(target.path.isEmpty());
+    const uint8_t density = records[k].PYL[0];
+    records[k].PYL[1] = 0;
+    ASSERT_TRUE(writeOtdelRecords(target.path, records));
+    const QByteArray onDisk = TestDir::read(target.path);
+
+    // Calipering: two records of subcompartment k (the later wins), one of a
+    // subcompartment the project does not have, and a last record cut short.
+    const uint16_t otd = records[k].OTD;
+    const uint16_t pod = records[k].POD;
+    const uint16_t other = records[(k + 1) % records.size()].POD;
+    ASSERT_NE(other, pod);
+    dir.write(QStringLiteral("%1/%2.yrdz").arg(otd / 40).arg(otd),
+              klupRecord(otd, pod, 2, 0) + klupRecord(otd, 9999, 1, 1) + klupRecord(otd, pod, 3, 2)
+                  + klupRecord(otd, other, 1, 1, 40));
+
+    TFilterStore store;
+    const LoadDataResult loaded = LoadData(store, dir.path(), progress);
+    ASSERT_TRUE(loaded.ok) << loaded.message.toStdString();
+    EXPECT_TRUE(store.FilterLoaded);
+    EXPECT_FALSE(store.FilterMarkChanged);
+    EXPECT_EQ(store.FilterRecCount(), expected);
+    ASSERT_EQ(store.FilterKlups.size(), store.FilterRecs.size());
+    EXPECT_TRUE(loaded.status.startsWith(QStringLiteral("Обща площ "))) << loaded.status.toStdString();
+    EXPECT_TRUE(loaded.status.contains(QStringLiteral(" %1 подотдела, %2 отдела за ").arg(expected).arg(files.size())))
+        << loaded.status.toStdString();
+
+    int found = -1;
+    for (int i = 0; i < store.FilterRecCount(); ++i) {
+        if (store.FilterRecs[size_t(i)].OTD == otd && store.FilterRecs[size_t(i)].POD == pod)
+            found = i;
+    }
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(store.FilterRecs[size_t(found)].PYL[1], density);
+    EXPECT_EQ(store.FilterKlups[size_t(found)].KLUP_METOD, 3);
+    EXPECT_EQ(store.FilterKlups[size_t(found)].KLUP_METOD2, 2);
+    int withMethods = 0;
+    for (const TFilterKlupRec &entry : store.FilterKlups) {
+        if (entry.KLUP_METOD != 0 || entry.KLUP_METOD2 != 0)
+            ++withMethods;
+    }
+    EXPECT_EQ(withMethods, 2); // subcompartment k and the one of the short record
+    // The filled-down copy stays in memory.
+    EXPECT_EQ(TestDir::read(target.path), onDisk);
+}
+
+TEST_F(FilterStoreTest, WriteBackPatchesOnlyTheMarkerBytes)
+{
+    QMap<QString, QByteArray> before;
+    for (const OtdelFileEntry &file : files)
+        before.insert(file.path, TestDir::read(file.path));
+
+    TFilterStore store;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    ASSERT_GE(store.files.size(), size_t(2));
+    const FilterFileEntry first = store.files.front();
+    const FilterFileEntry last = store.files.back();
+    TPodotdelRec &a = store.FilterRecs[size_t(first.first)];
+    TPodotdelRec &b = store.FilterRecs[size_t(last.first + last.count - 1)];
+    a.MARK = a.MARK ? 0 : 1;
+    b.PODRAST = 1;
+    store.FilterMarkChanged = true;
+
+    const UpdateMarkersResult written = UpdateMarkerData(store, progress);
+    EXPECT_TRUE(written.messages.isEmpty()) << written.messages.join(u'\n').toStdString();
+
+    for (const OtdelFileEntry &file : files) {
+        QByteArray expected = before.value(file.path);
+        if (file.path == first.path)
+            expected[qsizetype(offsetof(TPodotdelRec, MARK))] = char(a.MARK);
+        if (file.path == last.path)
+            expected[qsizetype((last.count - 1) * kPodotdelRecSize + offsetof(TPodotdelRec, PODRAST))] = 1;
+        EXPECT_EQ(TestDir::read(file.path), expected) << file.path.toStdString();
+    }
+}
+
+TEST_F(FilterStoreTest, AFileChangedSinceLoadingIsReportedAndLeftAlone)
+{
+    TFilterStore store;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    ASSERT_GE(store.files.size(), size_t(2));
+    const FilterFileEntry changed = store.files.front();
+    const FilterFileEntry kept = store.files.back();
+    for (TPodotdelRec &record : store.FilterRecs)
+        record.MARK = 1;
+    store.FilterMarkChanged = true;
+
+    // Another program inserts a record at the front of the first file meanwhile.
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(changed.path, records));
+    TPodotdelRec inserted = records.first();
+    inserted.MARK = 0;
+    inserted.AREA = 1;
+    records.prepend(inserted);
+    ASSERT_TRUE(writeOtdelRecords(changed.path, records));
+    const QByteArray changedBytes = TestDir::read(changed.path);
+
+    const UpdateMarkersResult written = UpdateMarkerData(store, progress);
+    ASSERT_EQ(written.messages.size(), 1);
+    EXPECT_TRUE(written.messages.first().contains(QDir::toNativeSeparators(changed.path)));
+    EXPECT_EQ(TestDir::read(changed.path), changedBytes);
+
+    QList<TPodotdelRec> after;
+    ASSERT_TRUE(readOtdelRecords(kept.path, after));
+    for (const TPodotdelRec &record : after)
+        EXPECT_EQ(record.MARK, 1);
+}
+
+TEST_F(FilterStoreTest, MarkerLookUpAnswersTheFirstTwin)
+{
+    TFilterStore store;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    TPodotdelRec &record = store.FilterRecs[5];
+    record.MARK = 1;
+    record.PODRAST = 1;
+    EXPECT_EQ(GetMarkerValue(store, record.OTD, record.POD), 257);
+    EXPECT_EQ(GetMarkerValue(store, 10000, 1), 0);
+}
+
+TEST(FilterStoreLoad, MissingFolderLoadsNothing)
+{
+    TestDir dir;
+    TFilterStore store;
+    ProgressSink progress;
+    const QString folder = dir.file(QStringLiteral("missing"));
+    const LoadDataResult loaded = LoadData(store, folder, progress);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.message, QStringLiteral("Неможе да бъде намеренa директория %1").arg(QDir::toNativeSeparators(folder)));
+    EXPECT_EQ(store.FilterRecCount(), 0);
+    EXPECT_FALSE(store.FilterLoaded);
+}
+
+TEST(CaliperingMethods, ReadAsFarAsTheFileGoes)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("1.yrdz"), klupRecord(1, 2, 3, 1) + klupRecord(1, 4, 1, 2, 28));
+    QList<CaliperingMethods> methods;
+    ASSERT_TRUE(readCaliperingMethods(path, methods));
+    ASSERT_EQ(methods.size(), 1); // the second is too short to hold its method bytes
+    EXPECT_EQ(methods[0].POD, 2);
+    EXPECT_EQ(methods[0].KLUP_METOD, 3);
+    EXPECT_EQ(methods[0].KLUP_METOD2, 1);
+}
+
+} // namespace
