@@ -116,6 +116,13 @@ public:
     // The record's fields into the controls.
     void RecordToForm();
     void ClearAllFields();
+    // The form into CurrentPodotdel; false (with the reason) when a text does not
+    // convert, and the record is then left as it was.
+    bool FormToRecord(QString *message = nullptr);
+    // The form into a zeroed scratch record, compared with the shown record.
+    bool CollectFormRecord(TPodotdelRec &record);
+    bool RecordsEqual(const TPodotdelRec &shown, const TPodotdelRec &collected) const;
+    void CheckModified();
     // Answers true when the user chose to save.
     bool AskSaveChanges();
     void Menu_SaveClick();
@@ -221,6 +228,7 @@ private:
     void showCuts();
     void tickModeMenus();
     void showNotesMark();
+    bool collectForm(TPodotdelRec &record, bool forCheck, QString *message);
     void buildMenus();
     void buildStatusBar();
     void buildNavigationPanel();
