@@ -2,6 +2,7 @@
 // change does, and a text that does not convert leaves the record untouched.
 
 #include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
@@ -103,6 +104,35 @@ TEST_F(RecordCollectTest, ATypedChangeIsModifiedAndABadNumberChangesNothing)
     EXPECT_FALSE(form->FormToRecord(&message));
     EXPECT_TRUE(message.contains(QStringLiteral("7o0")));
     EXPECT_EQ(std::memcmp(&before, &form->CurrentPodotdel, sizeof before), 0);
+}
+
+TEST_F(RecordCollectTest, APastedSubcompartmentKeepsTheNewNameAndIsModified)
+{
+    TPodotdelRec r{};
+    r.OTD = 5;
+    r.POD = PodotdelNameToCode(QStringLiteral("а"));
+    r.AREA = 42;
+    r.SK = 1;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), {r}));
+    open(dir.path());
+
+    form->Menu_Paste_PodotdelClick();
+    EXPECT_EQ(recordedMessages().entries.last().text, QStringLiteral("Не бяха открити копирани данни за подотдел!"));
+
+    form->Menu_Copy_PodotdelClick();
+    form->NewPodotdel();
+    form->field(QStringLiteral("editPOD"))->setText(QStringLiteral("б"));
+    form->Menu_Paste_PodotdelClick();
+    EXPECT_TRUE(form->IsNewPodotdel);
+    EXPECT_TRUE(form->DataModified);
+    EXPECT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("б"));
+    EXPECT_EQ(form->field(QStringLiteral("editOTD"))->text(), QStringLiteral("5"));
+    EXPECT_EQ(form->field(QStringLiteral("editArea"))->text(), QStringLiteral("4.2"));
+    EXPECT_EQ(form->CurrentPodotdel.AREA, 0); // the record waits for the save
+    ASSERT_TRUE(form->FormToRecord());
+    EXPECT_EQ(form->CurrentPodotdel.POD, PodotdelNameToCode(QStringLiteral("б")));
+    EXPECT_EQ(form->CurrentPodotdel.AREA, 42);
+    EXPECT_EQ(form->CurrentPodotdel.SK, 1);
 }
 
 } // namespace

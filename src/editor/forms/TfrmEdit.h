@@ -123,6 +123,9 @@ public:
     bool CollectFormRecord(TPodotdelRec &record);
     bool RecordsEqual(const TPodotdelRec &shown, const TPodotdelRec &collected) const;
     void CheckModified();
+    // "Копирай подотдела" and "Постави подотдела".
+    void Menu_Copy_PodotdelClick();
+    void Menu_Paste_PodotdelClick();
     // Answers true when the user chose to save.
     bool AskSaveChanges();
     void Menu_SaveClick();
@@ -145,6 +148,8 @@ public:
     // second storey, and the use percentage of the second storey taken from its cuts.
     std::array<quint8, 9> CutPositionStoreys{};
     bool HasStorey2Cut = false;
+    TPodotdelRec PodotdelCopyBuffer{};
+    bool PodotdelCopied = false;
     quint8 PrcStorey2 = 0;
     quint8 CurrentGtu = 1;
     bool GtuChanged = false;

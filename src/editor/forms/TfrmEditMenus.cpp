@@ -189,6 +189,8 @@ void TfrmEdit::buildMenus()
     connect(item("Menu_BeginPOD"), &QAction::triggered, this, [this] { askThenMove(kMoveFirst); });
     connect(item("Menu_EndPOD"), &QAction::triggered, this, [this] { askThenMove(kMoveLast); });
     connectCompositionCommands();
+    connect(item("Menu_Copy_Podotdel"), &QAction::triggered, this, &TfrmEdit::Menu_Copy_PodotdelClick);
+    connect(item("Menu_Paste_Podotdel"), &QAction::triggered, this, &TfrmEdit::Menu_Paste_PodotdelClick);
     connect(item("Menu_MoveToPrevMarkedPodotdel"), &QAction::triggered, this,
             &TfrmEdit::Menu_MoveToPrevMarkedPodotdelClick);
     connect(item("Menu_MoveToNextMarkedPodotdel"), &QAction::triggered, this,
