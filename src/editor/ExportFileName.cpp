@@ -1,8 +1,8 @@
 #include "editor/ExportFileName.h"
 
 #include "core/util/Transliteration.h"
+#include "printing/TaxOpisPrinting.h"
 
-#include <QFileInfo>
 
 QStringList ExportFilters()
 {
@@ -21,9 +21,5 @@ QString ExportFileName(const QString &chosenName, int filterIndex)
     static const char *const extensions[] = {".pdf", ".rtf", ".wmf"};
     if (filterIndex < 1 || filterIndex > 3)
         return chosenName;
-    const QString extension = QString::fromLatin1(extensions[filterIndex - 1]);
-    const QString suffix = QFileInfo(chosenName).suffix();
-    if (!suffix.isEmpty() && QLatin1Char('.') + suffix == extension)
-        return chosenName;
-    return chosenName + extension;
+    return TaxOpisExportPath(chosenName, QString::fromLatin1(extensions[filterIndex - 1]));
 }

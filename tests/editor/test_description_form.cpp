@@ -13,6 +13,7 @@
 #include "editor/forms/EditStatusBar.h"
 #include "editor/forms/FormControls.h"
 #include "editor/forms/TfrmEdit.h"
+#include "printing/forms/TfrmReportTaxOpis.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -128,7 +129,11 @@ TEST_F(DescriptionFormTest, LayoutKeepsTheGivenSizesNamesAndCaptions)
     EXPECT_TRUE(form->field(QStringLiteral("editVK5"))->isReadOnly());
     EXPECT_EQ(controlTag(form->field(QStringLiteral("editSECHP9"))), 35);
     // A limit holds for typing, not for the texts the form shows.
-    EXPECT_EQ(form->field(QStringLiteral("editEROZVAL1"))->text(), QStringLiteral("100%"));
+    {
+        TfrmEdit created;
+        EXPECT_EQ(created.field(QStringLiteral("editEROZVAL1"))->text(), QStringLiteral("100%"));
+        EXPECT_EQ(created.field(QStringLiteral("editEROZVAL2"))->text(), QStringLiteral("100m"));
+    }
     otd->clear();
     QTest::keyClicks(otd, QStringLiteral("12345"));
     EXPECT_EQ(otd->text(), QStringLiteral("1234"));
@@ -242,7 +247,9 @@ TEST_F(DescriptionFormTest, EditingConfigurationOpensTheNavigationPanelAndItsKey
     } focusKeys[] = {
         {QStringLiteral("6"), "editOTD"},      {QStringLiteral("п"), "editArea"}, {QStringLiteral("b"), "editB1"},
         {QStringLiteral("б"), "editB1"},        {QStringLiteral("V"), "editV1"},   {QStringLiteral("%"), "editPRC12"},
-        {QStringLiteral("П"), "editPODPOIAS"}, {QStringLiteral("5"), "editEROZ_ST"},
+        {QStringLiteral("П"), "editPODPOIAS"},
+        // The record's site type keeps the erosion degree read-only: the key goes to the class.
+        {QStringLiteral("5"), "editSK"},
     };
     for (const auto &entry : focusKeys) {
         key(Qt::Key_Escape);
@@ -335,16 +342,32 @@ TEST_F(DescriptionFormTest, ModifiedMarkIsRedOnlyWhileAShownRecordIsModified)
     EXPECT_FALSE(coloursIn(form->StatusBar1, mark).contains(0xFF0000));
 }
 
-TEST_F(DescriptionFormTest, PrintCommandsSayTheyAreNotAvailableYet)
+TEST_F(DescriptionFormTest, ExportWritesTheShownDescriptionUnderTheChosenName)
 {
+    TfrmReportTaxOpis page;
     writeProject();
     showForm(true);
-    for (QAction *command : {form->N21, form->N12, form->N36, form->N13}) {
-        recordedMessages().clear();
-        command->trigger();
-        ASSERT_EQ(recordedMessages().entries.size(), 1) << command->objectName().toStdString();
-        EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("все още не е наличен")));
-    }
+    EXPECT_EQ(form->proposedExportName(), QStringLiteral("Testovo_DGS_2024_podotdel_3_а"));
+
+    // The PDF filter keeps a name ending in exactly ".pdf" and appends it to any other.
+    const QString pdf = form->ExportDescription(project.file(QStringLiteral("report.PDF")), 1);
+    EXPECT_EQ(pdf, project.file(QStringLiteral("report.PDF.pdf")));
+    EXPECT_TRUE(TestDir::read(pdf).startsWith("%PDF"));
+    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("report.PDF"))));
+    EXPECT_EQ(recordedMessages().entries.last().text,
+              QStringLiteral("Таксационното описание е записано във файл ") + QDir::toNativeSeparators(pdf));
+    EXPECT_EQ(recordedMessages().entries.last().caption, QStringLiteral("Експорт на таксационно описание"));
+
+    const QString wmf = form->ExportDescription(project.file(QStringLiteral("page")), 3);
+    EXPECT_EQ(wmf, project.file(QStringLiteral("page.wmf")));
+    EXPECT_FALSE(TestDir::read(wmf).isEmpty());
+
+    // No writer for RTF here: nothing is written and nothing is reported as written.
+    recordedMessages().clear();
+    EXPECT_TRUE(form->ExportDescription(project.file(QStringLiteral("page")), 2).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("page.rtf"))));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_FALSE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Таксационното описание е записано")));
 }
 
 TEST_F(DescriptionFormTest, InformationCommandsNameTheDataFileAndRecordSize)

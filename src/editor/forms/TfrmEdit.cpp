@@ -1,5 +1,7 @@
 #include "editor/forms/TfrmEdit.h"
 
+#include "composition/CompositionGrid.h"
+#include "composition/FutureCompositionGrid.h"
 #include "core/app/AppState.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/app/UserMessages.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -76,6 +79,9 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     buildMenus();
     buildStatusBar();
     indexFields();
+    wireCompositionGrids();
+    // The marker is the one field the viewer lets the user change.
+    connect(findChild<QCheckBox *>(QStringLiteral("chbMark")), &QCheckBox::clicked, this, &TfrmEdit::CheckModified);
     FormCreate();
 
     // The client area is 1042 x 636 under the menu bar: the panels and the status bar.
@@ -158,9 +164,14 @@ void TfrmEdit::FormShow()
 {
     EditorBgColors = BgColors;
     EditorTextColors = TextColors;
+    gridSS->setEditorColors(EditorBgColors, EditorTextColors);
+    gridBS->setEditorColors(EditorBgColors, EditorTextColors);
     applyFormColours();
-    if (appState().ReadOnlyMode)
+    if (appState().ReadOnlyMode) {
         propertyGrids_->setReadOnly(true);
+        gridSS->setEditing(false);
+        gridBS->setEditing(false);
+    }
 
     CurrentGtu = 1;
     setWindowTitle(QStringLiteral("Въвеждане на данни - ") + appState().ProjectTitle + QLatin1Char(' ') +
@@ -182,6 +193,8 @@ void TfrmEdit::FormShow()
     orange.setColor(QPalette::WindowText, QColor(255, 140, 0));
     LabelVbroiki->setPalette(orange);
     Menu_ZapasPolzvKloni->setChecked(ShowKloni == 1);
+    gridSS->ShowBranchColumns(Menu_ZapasPolzvKloni->isChecked());
+    CompositionGrid::forgetCopiedComposition();
     btnSpitAreaDvAll->setVisible(ShowSplitAreaButton == 1);
 }
 

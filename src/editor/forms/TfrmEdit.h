@@ -11,7 +11,9 @@
 
 #include <array>
 
+class CompositionGrid;
 class EditStatusBar;
+class FutureCompositionGrid;
 class PropertyGrids;
 class QAction;
 class QActionGroup;
@@ -23,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QAbstractButton;
 class QToolButton;
 
 // The description form: one subcompartment's taxation description, shown and (in the
@@ -112,6 +115,17 @@ public:
     void NewPodotdel();
     // The record's fields into the controls.
     void RecordToForm();
+    void ClearAllFields();
+    // The form into CurrentPodotdel; false (with the reason) when a text does not
+    // convert, and the record is then left as it was.
+    bool FormToRecord(QString *message = nullptr);
+    // The form into a zeroed scratch record, compared with the shown record.
+    bool CollectFormRecord(TPodotdelRec &record);
+    bool RecordsEqual(const TPodotdelRec &shown, const TPodotdelRec &collected) const;
+    void CheckModified();
+    // "Копирай подотдела" and "Постави подотдела".
+    void Menu_Copy_PodotdelClick();
+    void Menu_Paste_PodotdelClick();
     // Answers true when the user chose to save.
     bool AskSaveChanges();
     void Menu_SaveClick();
@@ -129,6 +143,14 @@ public:
     quint16 FirstOtdel = 1;
     int CurrentRecordIndex = 0; // position of the shown record in the open file
     int CurrentRecordCount = 0;
+    QString CurrentPodotdelName;
+    // The storey (1 or 2) of each of the nine cut positions, whether a cut starts the
+    // second storey, and the use percentage of the second storey taken from its cuts.
+    std::array<quint8, 9> CutPositionStoreys{};
+    bool HasStorey2Cut = false;
+    TPodotdelRec PodotdelCopyBuffer{};
+    bool PodotdelCopied = false;
+    quint8 PrcStorey2 = 0;
     quint8 CurrentGtu = 1;
     bool GtuChanged = false;
     bool DataModified = false;
@@ -170,7 +192,9 @@ public:
     QLabel *LabelNamesTitle = nullptr;
     QToolButton *btnKlupSort = nullptr;
     QToolButton *btnSpitAreaDvAll = nullptr;
-    QToolButton *btnCopySsToBs = nullptr;
+    QAbstractButton *btnCopySsToBs = nullptr;
+    CompositionGrid *gridSS = nullptr;
+    FutureCompositionGrid *gridBS = nullptr;
     QToolButton *btnNotes = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
 
@@ -203,8 +227,15 @@ protected:
 private:
     // Built from the layout table.
     void buildLayout();
-    // The two composition grids: kept in one place so the grid class can take over.
     void createCompositionGrids();
+    void wireCompositionGrids();
+    void compositionModified();
+    void connectCompositionCommands();
+    void showErosion();
+    void showCuts();
+    void tickModeMenus();
+    void showNotesMark();
+    bool collectForm(TPodotdelRec &record, bool forCheck, QString *message);
     void buildMenus();
     void buildStatusBar();
     void buildNavigationPanel();
@@ -221,7 +252,9 @@ private:
     void saveFromNavigationPanel();
     enum class Calculation { BonitetTabular, ZapasTabular };
     void runCalculation(Calculation calculation);
-    void reportPrintingUnavailable(const QString &caption);
+    // Fills and lays out the description page from the shown record; false (reported)
+    // when it does not fit.
+    bool prepareDescriptionPage(bool naturaFullNames);
     bool isPropagationOfPreviewedKey(const QWidget *receiver, const QKeyEvent *key) const;
 
     Build build_;

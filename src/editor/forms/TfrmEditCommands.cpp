@@ -4,10 +4,12 @@
 #include "editor/forms/TfrmEdit.h"
 
 #include "core/app/AppState.h"
+#include "core/app/Options.h"
 #include "core/app/Help.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/UserMessages.h"
 #include "editor/ExportFileName.h"
+#include "printing/TaxOpisPrinting.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr int kHelpContextMenu = 1017;
+constexpr int kExportPdf = 1;
+constexpr int kExportRtf = 2;
+constexpr int kExportWmf = 3;
 const QString kExportCaption = QStringLiteral("Експорт на таксационно описание");
 
 QString projectTitleLine()
@@ -24,31 +29,39 @@ QString projectTitleLine()
 
 } // namespace
 
-// The page services that fill, print and export the description page are not part of
-// this build yet; each command says so instead of doing nothing.
-void TfrmEdit::reportPrintingUnavailable(const QString &caption)
+// The printed record is the one last read or saved, not the form's unsaved entries.
+bool TfrmEdit::prepareDescriptionPage(bool naturaFullNames)
 {
-    showInformation(QStringLiteral("Печатът на таксационно описание все още не е наличен в тази версия."), caption);
+    QString message;
+    if (PrepareTaxOpis(CurrentPodotdel, projectTitleLine(), naturaFullNames, &message))
+        return true;
+    showError(message, windowTitle());
+    return false;
 }
 
 void TfrmEdit::N21Click()
 {
-    reportPrintingUnavailable(QStringLiteral("Печат"));
+    QString message;
+    if (prepareDescriptionPage(false) && !PrintTaxOpis(&message))
+        showError(message, QStringLiteral("Печат"));
 }
 
 void TfrmEdit::N12Click()
 {
-    reportPrintingUnavailable(QStringLiteral("Печат с избор на принтер"));
+    QString message;
+    if (prepareDescriptionPage(false) && !TaxOpisPrinterSetup(this, true, &message) && !message.isEmpty())
+        showError(message, QStringLiteral("Печат"));
 }
 
 void TfrmEdit::N36Click()
 {
-    reportPrintingUnavailable(QStringLiteral("Преглед за печат"));
+    if (prepareDescriptionPage(false))
+        PreviewTaxOpis(this);
 }
 
 void TfrmEdit::N13Click()
 {
-    reportPrintingUnavailable(QStringLiteral("Настройки печат"));
+    TaxOpisPrinterSetup(this, false);
 }
 
 QString TfrmEdit::proposedExportName() const
@@ -76,11 +89,28 @@ void TfrmEdit::RTF1Click()
 QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex)
 {
     const QString fileName = ExportFileName(chosenName, filterIndex);
-    // Each format is written from the description page, which this build cannot make yet.
-    Q_UNUSED(fileName);
-    showInformation(QStringLiteral("Експортът на таксационно описание все още не е наличен в тази версия."),
+    if (filterIndex == kExportRtf) {
+        // The description as RTF comes from the single-file viewer's template; the
+        // project viewer has no writer for it.
+        showInformation(QStringLiteral("Експортът в RTF не е наличен в тази програма."), kExportCaption);
+        return QString();
+    }
+    if (filterIndex != kExportPdf && filterIndex != kExportWmf)
+        return QString();
+    if (!prepareDescriptionPage(PrintNaturaNames))
+        return QString();
+    QString message;
+    const bool written = filterIndex == kExportPdf ? ExportTaxOpisPdf(fileName, &message)
+                                                   : ExportTaxOpisWmf(fileName, &message);
+    ReleaseTaxOpis();
+    if (!written) {
+        showError(message, kExportCaption);
+        return QString();
+    }
+    showInformation(QStringLiteral("Таксационното описание е записано във файл ") +
+                        QDir::toNativeSeparators(fileName),
                     kExportCaption);
-    return QString();
+    return fileName;
 }
 
 void TfrmEdit::N16Click()

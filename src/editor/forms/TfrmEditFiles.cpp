@@ -8,11 +8,15 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/UserMessages.h"
+#include "composition/CompositionGrid.h"
+#include "composition/FutureCompositionGrid.h"
 #include "core/forms/ControlTag.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -161,25 +165,52 @@ void TfrmEdit::ShowPodotdel()
     FilterImotiPodotd(quint16(field(QStringLiteral("editOTD"))->text().toUInt()),
                       field(QStringLiteral("editPOD"))->text());
     setPropertyGridsEnabled(true);
+    NotesModified = false;
     setStatusPanelText(0, QStringLiteral("подотдел: %1 от %2").arg(CurrentRecordIndex + 1).arg(CurrentRecordCount));
+    LabelVbroiki->hide();
     RecordShown = true;
     DataModified = false;
+    GtuChanged = false;
     refreshModifiedMark();
 }
 
 void TfrmEdit::NewPodotdel()
 {
     setUpdatesEnabled(false);
+    ShownFieldTexts.clear();
     for (QLineEdit *edit : std::as_const(fields_)) {
         if (controlTag(edit) != -1)
             edit->clear();
     }
+    for (int i = 2; i <= 10; ++i)
+        field(QStringLiteral("editPREDN%1").arg(i))->setEnabled(false);
+    for (int i = 2; i <= 9; ++i) {
+        field(QStringLiteral("editSECH%1").arg(i))->setEnabled(false);
+        field(QStringLiteral("editSECHP%1").arg(i))->setEnabled(false);
+    }
+    for (const char *name : {"editEROZ_ST", "editEROZTIP1", "editEROZVAL1", "editEROZTIP2", "editEROZVAL2"})
+        field(QString::fromUtf8(name))->setReadOnly(true);
+    field(QStringLiteral("editGTU"))->setText(QString::number(CurrentGtu));
+
     CurrentPodotdel = TPodotdelRec{};
     CurrentPodotdel.GTU = CurrentGtu;
-    CurrentRecordIndex = CurrentRecordCount;
-    field(QStringLiteral("editOTD"))->setText(QString::number(CurrentOtdel));
-    FilterImotiPodotd(CurrentOtdel, field(QStringLiteral("editPOD"))->text());
+    CurrentPodotdel.POLZV_MODE = 1;
+    CurrentPodotdel.ZAPAS_MODE = 1;
+    CurrentPodotdel.BON_MODE = 0;
+    // The cleared record shows the rows empty and the modes back at their start.
+    gridSS->showRecord(CurrentPodotdel);
+    gridBS->showRecord(CurrentPodotdel);
+    tickModeMenus();
+    gridSS->SetPolzReadOnly(true);
+
+    if (field(QStringLiteral("editOTD"))->text().isEmpty())
+        field(QStringLiteral("editOTD"))->setText(QString::number(CurrentOtdel));
+    FilterImotiPodotd(quint16(field(QStringLiteral("editOTD"))->text().toUInt()),
+                      field(QStringLiteral("editPOD"))->text());
+    btnNotes->setEnabled(false);
+    ClearAllFields();
     setPropertyGridsEnabled(false);
+    CurrentRecordIndex = CurrentRecordCount;
     setUpdatesEnabled(true);
     IsNewPodotdel = true;
     ShowStatusMessage(QStringLiteral("Нов подотдел"), 3);

@@ -3,6 +3,7 @@
 
 #include "editor/forms/TfrmEdit.h"
 
+#include "composition/CompositionGrid.h"
 #include "core/app/AppState.h"
 #include "core/app/Help.h"
 
@@ -264,8 +265,8 @@ void TfrmEdit::saveFromNavigationPanel()
 
 void TfrmEdit::runCalculation(Calculation calculation)
 {
-    ShowStatusMessage(calculation == Calculation::BonitetTabular
-                          ? QStringLiteral("Табличният бонитет все още не е наличен в тази версия.")
-                          : QStringLiteral("Табличният запас все още не е наличен в тази версия."),
-                      1);
+    if (calculation == Calculation::BonitetTabular)
+        gridSS->CalcBonitetTabular();
+    else
+        gridSS->CalcZapasTabular();
 }

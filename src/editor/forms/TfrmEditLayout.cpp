@@ -43,15 +43,15 @@ const PanelRow kPanels[] = {
     {"PanelLeft",      "PanelAll",    0,   0,  328, 617, Plain},
     {"PanelImoti",     "PanelLeft",   1, 488,  326, 128, NoBevel},
     {"PanelRight",     "PanelAll",  328,   0,  714, 617, Plain},
-    {"PanelSS",        "PanelRight",  1,   1,  712, 250, Plain},
-    {"PanelHolder",    "PanelRight",  1, 251,  712, 274, NoBevel},
-    {"PanelBS",        "PanelHolder", 0,   0,  250, 274, Plain},
-    {"PanelR",         "PanelHolder", 250, 0,  462, 274, NoBevel},
-    {"PanelSech",      "PanelR",      0,   0,  462,  86, Plain},
-    {"PanelHelp",      "PanelR",      0,  86,  462, 188, Plain},
-    {"PanelNames",     "PanelHelp",   0,   0,  462, 188, Hidden},
-    {"PanelNotesEdit", "PanelHelp",  24,   8,  430, 170, Hidden},
-    {"PanelZALES",     "PanelRight",  1, 525,  712,  91, Plain},
+    {"PanelSS",        "PanelRight",  1,   1,  712, 282, Plain},
+    {"PanelHolder",    "PanelRight",  1, 283,  712, 264, NoBevel},
+    {"PanelBS",        "PanelHolder", 0,   0,  246, 264, Plain},
+    {"PanelR",         "PanelHolder", 246, 0,  466, 264, NoBevel},
+    {"PanelSech",      "PanelR",      0,   0,  466,  86, Plain},
+    {"PanelHelp",      "PanelR",      0,  86,  466, 178, Plain},
+    {"PanelNames",     "PanelHelp",   0,   0,  466, 178, Hidden},
+    {"PanelNotesEdit", "PanelHelp",  24,   4,  430, 170, Hidden},
+    {"PanelZALES",     "PanelRight",  1, 547,  712,  69, Plain},
 };
 
 struct EditRow {
@@ -130,9 +130,8 @@ const EditRow kEdits[] = {
     {"editEROZTIP2",  "PanelLeft", 164, 471,  76, 27,  0, Silver, "ерозия ровина m", nullptr, nullptr, nullptr},
     {"editEROZVAL2",  "PanelLeft", 244, 471,  48, 40,  4, Silver, nullptr, nullptr, "100m", nullptr},
 
-    // Under the current composition.
-    {"editMASOVA_PYLNOTA", "PanelSS", 156, 227, 40, 0, 4, Plain, nullptr, nullptr, nullptr, "масова пълнота"},
-    {"editV1br",      "PanelSS",   300, 227, 48,  0,  5, Hidden | Yellow, nullptr, nullptr, nullptr,
+    // Under the current composition, beside the grid's mass density.
+    {"editV1br",      "PanelSS",   336, 260, 48,  0,  5, Hidden | Yellow, nullptr, nullptr, nullptr,
      "Въведете бройки дървета за изчисляване на запаса"},
 
     // Cuts.
@@ -142,29 +141,29 @@ const EditRow kEdits[] = {
     {"editSECHN_PRC", "PanelSech", 188, 60, 44, 35,  3, ReadOnly, nullptr, nullptr, nullptr, nullptr},
 
     // Afforestation and the remaining fields.
-    {"editZALES_GODINA", "PanelZALES",   4, 17, 40,  0,  2, Plain, "година", nullptr, nullptr, nullptr},
-    {"editNASOKA",       "PanelZALES",  48, 17, 56, 31,  5, Plain, "насока", nullptr, nullptr, nullptr},
-    {"editPP1",          "PanelZALES", 108, 17, 72, 32,  8, Plain, "почвоподг.", nullptr, nullptr, nullptr},
-    {"editPP2",          "PanelZALES", 182, 17, 72, 32,  8, Plain, nullptr, nullptr, nullptr, nullptr},
-    {"editPP_AREA1",     "PanelZALES", 258, 17, 56,  0,  6, Plain, "площ", nullptr, nullptr, nullptr},
-    {"editPP_AREA2",     "PanelZALES", 316, 17, 56,  0,  6, Plain, nullptr, nullptr, nullptr, nullptr},
-    {"editSMESVANE",     "PanelZALES", 376, 17, 64, 34,  6, Plain, "смесване", nullptr, nullptr, nullptr},
-    {"editSHEMA_ZALES",  "PanelZALES", 444, 17, 76,  0,  8, Plain, "схема", "LabelSHEMA_ZALES", nullptr, nullptr},
-    {"editSL",           "PanelZALES", 524, 17, 44,  0,  3, Plain, "ст.лист", nullptr, nullptr, "номер на стопански лист"},
-    {"editSKLOP",        "PanelZALES", 572, 17, 44,  0,  2, Plain, "склопеност", nullptr, nullptr, nullptr},
+    {"editZALES_GODINA", "PanelZALES",   4, 15, 40,  0,  2, Plain, "година", nullptr, nullptr, nullptr},
+    {"editNASOKA",       "PanelZALES",  48, 15, 56, 31,  5, Plain, "насока", nullptr, nullptr, nullptr},
+    {"editPP1",          "PanelZALES", 108, 15, 72, 32,  8, Plain, "почвоподг.", nullptr, nullptr, nullptr},
+    {"editPP2",          "PanelZALES", 182, 15, 72, 32,  8, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editPP_AREA1",     "PanelZALES", 258, 15, 56,  0,  6, Plain, "площ", nullptr, nullptr, nullptr},
+    {"editPP_AREA2",     "PanelZALES", 316, 15, 56,  0,  6, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editSMESVANE",     "PanelZALES", 376, 15, 64, 34,  6, Plain, "смесване", nullptr, nullptr, nullptr},
+    {"editSHEMA_ZALES",  "PanelZALES", 444, 15, 76,  0,  8, Plain, "схема", "LabelSHEMA_ZALES", nullptr, nullptr},
+    {"editSL",           "PanelZALES", 524, 15, 44,  0,  3, Plain, "ст.лист", nullptr, nullptr, "номер на стопански лист"},
+    {"editSKLOP",        "PanelZALES", 572, 15, 44,  0,  2, Plain, "склопеност", nullptr, nullptr, nullptr},
 
-    {"editZM",           "PanelZALES",   4, 63, 100, 41, 10, Plain, "защ.мест/пр.забел", nullptr, nullptr,
+    {"editZM",           "PanelZALES",   4, 48, 100, 41, 10, Plain, "защ.мест/пр.забел", nullptr, nullptr,
      "защитена местност / природна забележителност"},
-    {"editZM2",          "PanelZALES", 106, 63, 100, 41, 10, Plain, nullptr, nullptr, nullptr,
+    {"editZM2",          "PanelZALES", 106, 48, 100, 41, 10, Plain, nullptr, nullptr, nullptr,
      "защитена местност / природна забележителност"},
-    {"editAGEMIN",       "PanelZALES", 212, 63, 40,  0,  3, Plain, "неравн. възраст", nullptr, nullptr, nullptr},
-    {"editAGEMAX",       "PanelZALES", 254, 63, 40,  0,  3, Plain, nullptr, nullptr, nullptr, nullptr},
-    {"editPYLMIN",       "PanelZALES", 300, 63, 40,  0,  2, Plain, "неравн. пълнота", nullptr, nullptr, nullptr},
-    {"editPYLMAX",       "PanelZALES", 342, 63, 40,  0,  2, Plain, nullptr, nullptr, nullptr, nullptr},
-    {"editHMIN",         "PanelZALES", 388, 63, 40,  0,  2, Plain, "неравн.височина", nullptr, nullptr, nullptr},
-    {"editHMAX",         "PanelZALES", 430, 63, 40,  0,  2, Plain, nullptr, nullptr, nullptr, nullptr},
-    {"editDMIN",         "PanelZALES", 476, 63, 40,  0,  3, Plain, "неравн.диаметър", nullptr, nullptr, nullptr},
-    {"editDMAX",         "PanelZALES", 518, 63, 40,  0,  3, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editAGEMIN",       "PanelZALES", 212, 48, 40,  0,  3, Plain, "неравн. възраст", nullptr, nullptr, nullptr},
+    {"editAGEMAX",       "PanelZALES", 254, 48, 40,  0,  3, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editPYLMIN",       "PanelZALES", 300, 48, 40,  0,  2, Plain, "неравн. пълнота", nullptr, nullptr, nullptr},
+    {"editPYLMAX",       "PanelZALES", 342, 48, 40,  0,  2, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editHMIN",         "PanelZALES", 388, 48, 40,  0,  2, Plain, "неравн.височина", nullptr, nullptr, nullptr},
+    {"editHMAX",         "PanelZALES", 430, 48, 40,  0,  2, Plain, nullptr, nullptr, nullptr, nullptr},
+    {"editDMIN",         "PanelZALES", 476, 48, 40,  0,  3, Plain, "неравн.диаметър", nullptr, nullptr, nullptr},
+    {"editDMAX",         "PanelZALES", 518, 48, 40,  0,  3, Plain, nullptr, nullptr, nullptr, nullptr},
 
     // The notes panel (shown by the notes button).
     {"EditNotesRow1", "PanelNotesEdit", 4,  36, 420,  1, 254, Plain, "допълнителна информация", nullptr, nullptr, nullptr},
@@ -211,20 +210,16 @@ const ControlRow kControls[] = {
     {Kind::Check,  "chbNovoustoena", "PanelLeft", 232, 275, 16, 16, "", 0, Plain},
     {Kind::Label,  "LabelNovoustoena","PanelLeft", 250, 268, 60, 28, "ново-\nустроен", 0, Plain},
     {Kind::Check,  "chbLESFOND",     "PanelLeft", 244, 440, 80, 16, "лесфонд", 0, Plain},
-    {Kind::Button, "btnNotes",       "PanelLeft", 296, 471, 28, 20, "", 0, Plain},
-    {Kind::Label,  "LabelNotes",     "PanelLeft", 260, 458, 64, kLabelHeight, "бележки", 0, Plain},
 
-    {Kind::Check,  "chbPodrast",     "PanelSS", 4, 229, 80, 16, "подраст", 0, Plain},
-    {Kind::Label,  "LabelMasova",    "PanelSS", 100, 230, 54, kLabelHeight, "масова п", 0, Plain},
-    {Kind::Button, "btnKlupSort",    "PanelSS", 204, 227, 92, 20, "Сортиментиране", 0, Plain},
-    {Kind::Label,  "LabelVbroiki",   "PanelSS", 352, 230, 48, kLabelHeight, "бройки", 0, Hidden},
-    {Kind::Label,  "LabelPolzvMode", "PanelSS", 520, 230, 12, kLabelHeight, "х", 1, Plain},
-    {Kind::Button, "btnSpitAreaDvAll","PanelSS", 404, 227, 24, 20, "", 0, Hidden | Disabled},
-
-    {Kind::Button, "btnCopySsToBs",  "PanelBS", 4, 248, 150, 22, "копирай от сег.съст.", 0, Plain},
+    {Kind::Check,  "chbPodrast",     "PanelSS", 156, 262, 72, 16, "подраст", 0, Plain},
+    {Kind::Button, "btnKlupSort",    "PanelSS", 236, 260, 96, 20, "Сортиментиране", 0, Plain},
+    {Kind::Label,  "LabelVbroiki",   "PanelSS", 388, 263, 48, kLabelHeight, "бройки", 0, Hidden},
+    {Kind::Button, "btnSpitAreaDvAll","PanelSS", 440, 260, 24, 20, "", 0, Hidden | Disabled},
+    {Kind::Label,  "LabelPolzvMode", "PanelSS", 580, 263, 12, kLabelHeight, "х", 1, Plain},
 
     {Kind::Label,  "LabelSECH",      "PanelSech", 4, 7, 40, kLabelHeight, "сеч ", 0, Plain},
     {Kind::Label,  "LabelSECHP",     "PanelSech", 4, 28, 40, kLabelHeight, "сеч %", 0, Plain},
+    {Kind::Button, "btnNotes",       "PanelSech", 376, 58, 84, 22, "бележки", 0, Plain},
 
     {Kind::Label,  "LabelNamesTitle","PanelNames", 4, 4, 440, kLabelHeight, "номенклатура:", 1, Bold},
 };
@@ -402,6 +397,5 @@ void TfrmEdit::buildLayout()
     LabelNamesTitle = findChild<QLabel *>(QStringLiteral("LabelNamesTitle"));
     btnKlupSort = findChild<QToolButton *>(QStringLiteral("btnKlupSort"));
     btnSpitAreaDvAll = findChild<QToolButton *>(QStringLiteral("btnSpitAreaDvAll"));
-    btnCopySsToBs = findChild<QToolButton *>(QStringLiteral("btnCopySsToBs"));
     btnNotes = findChild<QToolButton *>(QStringLiteral("btnNotes"));
 }

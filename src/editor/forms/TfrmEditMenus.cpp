@@ -3,12 +3,16 @@
 
 #include "editor/forms/TfrmEdit.h"
 
+#include "composition/CompositionGrid.h"
 #include "core/forms/ControlTag.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <vector>
 
 namespace {
 
@@ -67,10 +71,10 @@ const MenuRow kMenus[] = {
     {Item::Command,   "N31", "Menu_Paste_Podotdel", "Постави подотдела", 0, true, false},
 
     {Item::Menu,      nullptr, "N15", "Запас", 0, false, false},
-    {Item::Radio,     "N15", "NZAPAS1", "Табличен", 0, true, true},
-    {Item::Radio,     "N15", "NZAPAS2", "Масова пълнота", 0, true, false},
-    {Item::Radio,     "N15", "NZAPAS3", "Ръчен Vxa", 0, true, false},
-    {Item::Radio,     "N15", "NZAPAS4", "Ръчен V", 0, true, false},
+    {Item::Radio,     "N15", "Menu_ZapasStandart", "Табличен", 0, true, true},
+    {Item::Radio,     "N15", "Menu_ZapasMasovaPyln", "Масова пълнота", 0, true, false},
+    {Item::Radio,     "N15", "Menu_ZapasManualVxa", "Ръчен Vxa", 0, true, false},
+    {Item::Radio,     "N15", "Menu_ZapasManualV", "Ръчен V", 0, true, false},
     {Item::Radio,     "N15", "Menu_ZapasManualKlup", "Ръчен от клупиране", 0, true, false},
 
     {Item::Menu,      nullptr, "N18", "Ползване", 0, false, false},
@@ -90,20 +94,6 @@ const MenuRow kMenus[] = {
     {Item::Command,   nullptr, "ServizInfo1", "Service Info", 0, false, false},
 };
 
-// The row pop-up of the current composition; its commands are the grid's.
-const MenuRow kRowPopup[] = {
-    {Item::Command,   nullptr, "N24", "Вмъкни ред", 0, true, false},
-    {Item::Separator, nullptr, "ppmRowsSSSep1", nullptr, 0, true, false},
-    {Item::Command,   nullptr, "N22", "Изтрий ред", 0, true, false},
-    {Item::Command,   nullptr, "N27", "Изтрий всички редове", 0, true, false},
-    {Item::Separator, nullptr, "ppmRowsSSSep2", nullptr, 0, true, false},
-    {Item::Command,   nullptr, "N23", "Добави ред", 0, true, false},
-    {Item::Separator, nullptr, "ppmRowsSSSep3", nullptr, 0, true, false},
-    {Item::Command,   nullptr, "N33", "Копирай сегашен състав", 0, true, false},
-    {Item::Command,   nullptr, "N34", "Постави сегашен състав", 0, true, false},
-    {Item::Separator, nullptr, "ppmRowsSSSep4", nullptr, 0, true, false},
-    {Item::Command,   nullptr, "N38", "Копирай сегашен състав като таблица", 0, true, false},
-};
 // clang-format on
 
 QAction *addRow(QWidget *menu, const MenuRow &row, QObject *owner, QHash<QString, QActionGroup *> &groups)
@@ -124,8 +114,11 @@ QAction *addRow(QWidget *menu, const MenuRow &row, QObject *owner, QHash<QString
     }
     if (row.kind == Item::Radio) {
         QActionGroup *&group = groups[QString::fromUtf8(row.parent)];
-        if (!group)
+        if (!group) {
             group = new QActionGroup(owner);
+            // The calipering items are toggled off by their own commands.
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
         group->addAction(action);
     }
     action->setVisible(row.shown);
@@ -156,11 +149,6 @@ void TfrmEdit::buildMenus()
         }
         addRow(parent, row, this, groups);
     }
-
-    ppmRowsSS = new QMenu(this);
-    ppmRowsSS->setObjectName(QStringLiteral("ppmRowsSS"));
-    for (const MenuRow &row : kRowPopup)
-        addRow(ppmRowsSS, row, ppmRowsSS, groups);
 
     const auto item = [this](const char *name) { return findChild<QAction *>(QString::fromUtf8(name)); };
     Menu_NewPodotd = item("Menu_NewPodotd");
@@ -200,10 +188,58 @@ void TfrmEdit::buildMenus()
     connect(item("Menu_NextPOD_PageDown"), &QAction::triggered, this, [this] { askThenMove(kMoveNext); });
     connect(item("Menu_BeginPOD"), &QAction::triggered, this, [this] { askThenMove(kMoveFirst); });
     connect(item("Menu_EndPOD"), &QAction::triggered, this, [this] { askThenMove(kMoveLast); });
+    connectCompositionCommands();
+    connect(item("Menu_Copy_Podotdel"), &QAction::triggered, this, &TfrmEdit::Menu_Copy_PodotdelClick);
+    connect(item("Menu_Paste_Podotdel"), &QAction::triggered, this, &TfrmEdit::Menu_Paste_PodotdelClick);
     connect(item("Menu_MoveToPrevMarkedPodotdel"), &QAction::triggered, this,
             &TfrmEdit::Menu_MoveToPrevMarkedPodotdelClick);
     connect(item("Menu_MoveToNextMarkedPodotdel"), &QAction::triggered, this,
             &TfrmEdit::Menu_MoveToNextMarkedPodotdelClick);
+}
+
+// The stock, use and bonitet commands of the menus run on the current composition, and
+// the grid's mode ticks its item.
+void TfrmEdit::connectCompositionCommands()
+{
+    const auto item = [this](const char *name) { return findChild<QAction *>(QString::fromUtf8(name)); };
+    const struct {
+        const char *item;
+        void (CompositionGrid::*command)();
+    } commands[] = {
+        {"Menu_ZapasStandart", &CompositionGrid::CalcZapasTabular},
+        {"Menu_ZapasManualVxa", &CompositionGrid::CalcZapasManualVxa},
+        {"Menu_ZapasManualV", &CompositionGrid::CalcZapasManualV},
+        {"Menu_ZapasManualKlup", &CompositionGrid::toggleStockFromCalipering},
+        {"NPOLZ1", &CompositionGrid::useStandardPercentage},
+        {"NPOLZ2", &CompositionGrid::useRedistribution},
+        {"NPOLZ3", &CompositionGrid::useManual},
+        {"Menu_PolzvManualKlup", &CompositionGrid::useFromCalipering},
+        {"N17", &CompositionGrid::CalcBonitetTabular},
+        {"Menu_Copy_SS", &CompositionGrid::copyComposition},
+        {"Menu_Paste_SS", &CompositionGrid::pasteComposition},
+    };
+    for (const auto &entry : commands)
+        connect(item(entry.item), &QAction::triggered, gridSS, entry.command);
+    connect(item("Menu_ZapasMasovaPyln"), &QAction::triggered, this,
+            [this] { gridSS->massDensityEdit()->setFocus(Qt::OtherFocusReason); });
+    connect(item("Menu_BonManualKlup"), &QAction::triggered, this,
+            [this](bool checked) { gridSS->setBonitetMode(checked ? 5 : 0); });
+    connect(Menu_ZapasPolzvKloni, &QAction::toggled, gridSS, &CompositionGrid::ShowBranchColumns);
+
+    const auto tick = [item](std::vector<std::pair<int, const char *>> items) {
+        return [item, items = std::move(items)](int mode) {
+            for (const auto &[itemMode, name] : items)
+                item(name)->setChecked(itemMode == mode);
+        };
+    };
+    connect(gridSS, &CompositionGrid::stockModeChanged, this,
+            tick({{1, "Menu_ZapasStandart"}, {2, "Menu_ZapasMasovaPyln"}, {3, "Menu_ZapasManualVxa"},
+                  {4, "Menu_ZapasManualV"}, {5, "Menu_ZapasManualKlup"}}));
+    connect(gridSS, &CompositionGrid::useModeChanged, this,
+            tick({{1, "NPOLZ1"}, {2, "NPOLZ2"}, {3, "NPOLZ3"}, {5, "Menu_PolzvManualKlup"}}));
+    connect(gridSS, &CompositionGrid::bonitetModeChanged, this, [item](int mode) {
+        item("Menu_BonManualKlup")->setChecked(mode == 5);
+    });
 }
 
 void TfrmEdit::SetAllMenusEnabled(bool enabled)

@@ -1,14 +1,349 @@
-// The shown record in the form's controls.
+// The shown record in the form's controls: codes turned into their screen texts,
+// areas and heights formatted, and the fields opened or locked by what the record holds.
 
 #include "editor/forms/TfrmEdit.h"
 
+#include "composition/CellText.h"
+#include "composition/CompositionGrid.h"
+#include "composition/FutureCompositionGrid.h"
+#include "core/app/AppState.h"
+#include "core/forms/ControlTag.h"
+#include "core/land/LandAreas.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+using Getter = int (*)(const TPodotdelRec &);
+
+// A field shown as the screen text of its code in a names group, or as its number
+// (empty for 0) when the group is null.
+struct ShownField {
+    const char *edit;
+    const char *group;
+    Getter value;
+};
+
+// clang-format off
+#define FIELD(member) [](const TPodotdelRec &r) { return int(r.member); }
+const ShownField kHeaderFields[] = {
+    {"editSK", "sk", FIELD(SK)},     {"editVG", "vg", FIELD(VG)},     {"editVGG", "vgg", FIELD(VGG)},
+    {"editVP", "vp", FIELD(VP)},     {"editSKLOP", nullptr, FIELD(SKLOP)},
+};
+const ShownField kOwnershipFields[] = {
+    {"editSOB", "sob", FIELD(SOB)},             {"edinFONDOVA", "fond", FIELD(FONDOVA)},
+    {"editMESTOOBIT", "mesto", FIELD(MESTOOBIT)}, {"editSORT", "sort", FIELD(SORT)},
+    {"editPOJAR", "pojar", FIELD(POJAR)},       {"editPASHA", "pas", FIELD(PASHA)},
+};
+// The site fields in the order they are shown; each one's text is remembered.
+const ShownField kSiteFields[] = {
+    {"editSYSTOIANIE", "sys", FIELD(SYSTOIANIE)}, {"editSTROEJ", "stru", FIELD(STROEJ)},
+    {"editSHEMA", nullptr, nullptr},             {"editNELES", nullptr, FIELD(NELES)},
+    {"editNADM_VIS", nullptr, FIELD(NADM_VIS)},   {"editIZLOJENIE", "iz", FIELD(IZLOJENIE)},
+    {"editNAKLON", nullptr, FIELD(NAKLON)},       {"editRELEF", "cr", FIELD(RELEF)},
+    {"editPOCHVA", "pt", FIELD(POCHVA)},          {"editOSN_SKALA", "os", FIELD(OSN_SKALA)},
+    {"editOBLAST", "go", FIELD(OBLAST)},          {"editMESTO", "tm", FIELD(MESTO)},
+    {"editBOGAT", "ocb", FIELD(BOGAT)},           {"editVLAGA", "vlg", FIELD(VLAGA)},
+    {"editPRAVO", nullptr, FIELD(PRAVO)},         {"editDYLBO", "dlb", FIELD(DYLBO)},
+    {"editPLYTN", "pltn", FIELD(PLYTN)},          {"editKAMEN", "kam", FIELD(KAMEN)},
+    {"editMEH_SYS", "ms", FIELD(MEH_SYS)},        {"editPODPOIAS", "pp", FIELD(PODPOIAS)},
+};
+const ShownField kAfforestationFields[] = {
+    {"editZALES_GODINA", nullptr, FIELD(ZALES_GODINA)}, {"editNASOKA", "ns", FIELD(NASOKA)},
+    {"editPP1", "pcp", FIELD(PP1)},                     {"editPP2", "pcp", FIELD(PP2)},
+    {"editSMESVANE", "sms", FIELD(SMESVANE)},
+    {"editSECHG", nullptr, FIELD(SECHG)},               {"editSECHN", "vsn", FIELD(SECHN)},
+    {"editSECHN2", "vsn", FIELD(SECHN2)},
+};
+const ShownField kUnevenFields[] = {
+    {"editAGEMIN", nullptr, FIELD(AGEMIN)}, {"editAGEMAX", nullptr, FIELD(AGEMAX)},
+    {"editHMIN", nullptr, FIELD(HMIN)},     {"editHMAX", nullptr, FIELD(HMAX)},
+    {"editDMIN", nullptr, FIELD(DMIN)},     {"editDMAX", nullptr, FIELD(DMAX)},
+    {"editSL", nullptr, FIELD(SL)},
+};
+#undef FIELD
+// clang-format on
+
+constexpr int kCutStorey2 = 211;
+constexpr int kCutWholeStorey2 = 161;
+constexpr int kCutWithoutYield = 215;
+
+QString numberText(qint64 value)
+{
+    return value ? QString::number(value) : QString();
+}
+
+// value / 10 with one decimal, exactly; empty for 0.
+QString tenthsText(qint64 value)
+{
+    return value ? scaledText(int(value), 1) : QString();
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+void setBase(QLineEdit *edit, BgrColor colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, colorFromBgr(colour));
+    edit->setPalette(palette);
+}
+
+} // namespace
+
+namespace {
+
+template <size_t N>
+void showFields(TfrmEdit &form, const ShownField (&fields)[N], bool remember)
+{
+    for (const ShownField &entry : fields) {
+        QLineEdit *edit = form.field(QString::fromUtf8(entry.edit));
+        if (!entry.value)
+            continue; // a text field, set by its own step
+        const int value = entry.value(form.CurrentPodotdel);
+        edit->setText(entry.group ? NameCodeToEkran(QString::fromUtf8(entry.group), quint16(value))
+                                  : numberText(value));
+        if (remember)
+            form.ShownFieldTexts.insert(edit, edit->text());
+    }
+}
+
+} // namespace
+
+void TfrmEdit::ClearAllFields()
+{
+    for (QLineEdit *edit : std::as_const(fields_)) {
+        if (controlTag(edit) == -1)
+            continue;
+        edit->clear();
+        setTextColour(edit, colorFromBgr(FieldTextColor));
+    }
+    for (const char *name : {"chbMark", "chbPodrast", "chbNovoustoena", "chbSTROEJ", "chbLESFOND"}) {
+        if (auto *check = findChild<QCheckBox *>(QString::fromUtf8(name)))
+            check->setChecked(false);
+    }
+    for (const char *name : {"chbMark", "chbPodrast"})
+        setTextColour(findChild<QCheckBox *>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
+    ClearStatusMessage();
+    findChild<QLabel *>(QStringLiteral("LabelZEM"))->setText(QStringLiteral("зем"));
+    findChild<QLabel *>(QStringLiteral("LabelEKNM"))->show();
+}
 
 void TfrmEdit::RecordToForm()
 {
-    field(QStringLiteral("editOTD"))->setText(QString::number(CurrentPodotdel.OTD));
-    field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(CurrentPodotdel.POD));
-    field(QStringLiteral("editGTU"))->setText(CurrentPodotdel.GTU ? QString::number(CurrentPodotdel.GTU) : QString());
+    TPodotdelRec &r = CurrentPodotdel;
+    ShownFieldTexts.clear();
+    ClearAllFields();
+
+    field(QStringLiteral("editOTD"))->setText(QString::number(r.OTD));
+    field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(r.POD));
+    CurrentPodotdelName = field(QStringLiteral("editPOD"))->text();
+    field(QStringLiteral("editGTU"))->setText(numberText(r.GTU));
+    if (r.GTU)
+        CurrentGtu = r.GTU;
+
+    // Land area: its name replaces the caption when the table knows it.
+    if (r.ZEM) {
+        field(QStringLiteral("editZEM"))->setText(QString::number(r.ZEM));
+        auto *label = findChild<QLabel *>(QStringLiteral("LabelZEM"));
+        label->setText(GetZemName(r.ZEM));
+        bool isNumber = false;
+        label->text().toInt(&isNumber);
+        if (isNumber)
+            label->setText(QStringLiteral("зем"));
+        else
+            findChild<QLabel *>(QStringLiteral("LabelEKNM"))->hide();
+        label->adjustSize();
+    }
+    field(QStringLiteral("editEKNM"))->setText(r.EKNM ? QStringLiteral("%1").arg(r.EKNM, 5, 10, QLatin1Char('0'))
+                                                       : QString());
+    field(QStringLiteral("editArea"))->setText(tenthsText(r.AREA));
+    showFields(*this, kHeaderFields, false);
+
+    // Purposes: every one shown at its place; the first empty one after them stays open.
+    int purposes = 0;
+    for (int i = 1; i <= 10; ++i) {
+        QLineEdit *edit = field(QStringLiteral("editPREDN%1").arg(i));
+        edit->setText(NameCodeToEkran(QStringLiteral("nzn"), r.PREDN[i - 1]));
+        edit->setEnabled(true);
+        setBase(edit, FieldColor);
+        if (r.PREDN[i - 1])
+            ++purposes;
+    }
+    for (int i = purposes + 2; i <= 10; ++i) {
+        field(QStringLiteral("editPREDN%1").arg(i))->setEnabled(false);
+        setBase(field(QStringLiteral("editPREDN%1").arg(i)), PanelColor);
+    }
+
+    showFields(*this, kOwnershipFields, false);
+    findChild<QLabel *>(QStringLiteral("LabelPojar"))
+        ->setText(r.SR_KLAS_POJAR ? QStringLiteral("пожар(%1)").arg(r.SR_KLAS_POJAR) : QStringLiteral("пожар.кл"));
+
+    field(QStringLiteral("editSHEMA"))->setText(shortStringText(r.SHEMA));
+    showFields(*this, kSiteFields, true);
+    ShownFieldTexts.insert(field(QStringLiteral("editSHEMA")), field(QStringLiteral("editSHEMA"))->text());
+
+    showErosion();
+
+    gridSS->showRecord(r);
+    tickModeMenus();
+    showCuts();
+    field(QStringLiteral("editSECHN_PRC"))->setText(r.SECHN && r.PRC ? QString::number(r.PRC) + QLatin1Char('%')
+                                                                     : QString());
+
+    gridBS->showRecord(r);
+    showFields(*this, kAfforestationFields, false);
+    field(QStringLiteral("editPP_AREA1"))->setText(tenthsText(r.PP_AREA1));
+    field(QStringLiteral("editPP_AREA2"))->setText(tenthsText(r.PP_AREA2));
+    QLineEdit *scheme = field(QStringLiteral("editSHEMA_ZALES"));
+    scheme->setText(shortStringText(r.SHEMA_ZALES));
+    ShownFieldTexts.insert(scheme, scheme->text());
+    field(QStringLiteral("editNATURA1"))->setText(r.NATURA1 ? NaturaCodeToEkran(r.NATURA1) : QString());
+    field(QStringLiteral("editNATURA2"))->setText(r.NATURA2 ? NaturaCodeToEkran(r.NATURA2) : QString());
+
+    auto *mark = findChild<QCheckBox *>(QStringLiteral("chbMark"));
+    mark->setChecked(r.MARK != 0);
+    setTextColour(findChild<QLabel *>(QStringLiteral("LabelMark")), r.MARK ? QColor(Qt::blue) : QColor(Qt::gray));
+    findChild<QCheckBox *>(QStringLiteral("chbPodrast"))->setChecked(r.PODRAST != 0);
+    findChild<QCheckBox *>(QStringLiteral("chbNovoustoena"))->setChecked(r.NOVOUSTOENA != 0);
+    findChild<QCheckBox *>(QStringLiteral("chbSTROEJ"))->setChecked(r.GR_STROEJ != 0);
+    findChild<QCheckBox *>(QStringLiteral("chbLESFOND"))->setChecked(r.LESFOND != 0);
+
+    for (const auto &[name, code] : {std::pair{"editZM", r.ZM}, std::pair{"editZM2", r.ZM2}}) {
+        QLineEdit *site = field(QString::fromUtf8(name));
+        site->setText(code ? ProSiteCodeToEkran(code) : QString());
+        site->setToolTip(code ? ProSiteCodeToPrint(code) : QString());
+    }
+    showFields(*this, kUnevenFields, false);
+    // The lower density is shown with an upper one even when it is 0.
+    field(QStringLiteral("editPYLMIN"))->setText(r.PYLMAX ? QString::number(r.PYLMIN) : numberText(r.PYLMIN));
+    field(QStringLiteral("editPYLMAX"))->setText(numberText(r.PYLMAX));
+
+    gridBS->ColorBSRows();
+    showNotesMark();
+    // A text wider than its field shows its beginning.
+    for (QLineEdit *edit : std::as_const(fields_))
+        edit->setCursorPosition(0);
+}
+
+void TfrmEdit::showErosion()
+{
+    const TPodotdelRec &r = CurrentPodotdel;
+    const auto open = [](QLineEdit *edit, bool editable) {
+        edit->setReadOnly(!editable || appState().ReadOnlyMode);
+        setBase(edit, editable ? FieldColor : BgrColor(0xC0C0C0));
+    };
+    open(field(QStringLiteral("editEROZ_ST")), (r.MESTO >= 131 && r.MESTO <= 135) || r.EROZ_ST != 0);
+    open(field(QStringLiteral("editEROZTIP1")), r.EROZTIP1 != 0);
+    open(field(QStringLiteral("editEROZVAL1")), r.EROZVAL1 != 0);
+    open(field(QStringLiteral("editEROZTIP2")), r.EROZTIP2 != 0 || (r.EROZTIP1 != 0 && r.EROZVAL1 != 0));
+    open(field(QStringLiteral("editEROZVAL2")), r.EROZVAL2 != 0);
+    field(QStringLiteral("editEROZ_ST"))->setText(NameCodeToEkran(QStringLiteral("erost"), r.EROZ_ST));
+    field(QStringLiteral("editEROZTIP1"))->setText(NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP1));
+    field(QStringLiteral("editEROZVAL1"))->setText(r.EROZVAL1 ? QString::number(r.EROZVAL1) + QLatin1Char('%')
+                                                              : QString());
+    field(QStringLiteral("editEROZTIP2"))->setText(NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP2));
+    field(QStringLiteral("editEROZVAL2"))->setText(r.EROZVAL2 ? QString::number(r.EROZVAL2) + QLatin1Char('m')
+                                                              : QString());
+    for (const char *name : {"editEROZ_ST", "editEROZTIP1", "editEROZVAL1", "editEROZTIP2", "editEROZVAL2"})
+        ShownFieldTexts.insert(field(QString::fromUtf8(name)), field(QString::fromUtf8(name))->text());
+}
+
+// The cuts are shown packed: a record with gaps between its cuts shows them side by side.
+void TfrmEdit::showCuts()
+{
+    const TPodotdelRec &r = CurrentPodotdel;
+    CutPositionStoreys.fill(0);
+    HasStorey2Cut = false;
+    PrcStorey2 = 0;
+    bool withoutYield = false;
+    int storey = 1;
+    int shown = 0;
+    for (int j = 1; j <= 9; ++j) {
+        const quint16 code = r.SECH[j - 1];
+        const quint16 percent = r.SECHP[j - 1];
+        if (code == kCutStorey2)
+            storey = 2;
+        CutPositionStoreys[size_t(j - 1)] = quint8(storey);
+        if (!code)
+            continue;
+        withoutYield = withoutYield || code == kCutWithoutYield;
+        HasStorey2Cut = HasStorey2Cut || code == kCutStorey2;
+        if (storey == 2 && PrcStorey2 == 0 && percent)
+            PrcStorey2 = quint8(qMin<int>(percent, 255));
+        if (code == kCutWholeStorey2)
+            PrcStorey2 = 100;
+        ++shown;
+        QLineEdit *kind = field(QStringLiteral("editSECH%1").arg(shown));
+        QLineEdit *share = field(QStringLiteral("editSECHP%1").arg(shown));
+        kind->setText(NameCodeToEkran(QStringLiteral("vs"), code));
+        share->setText(numberText(percent));
+        const int look = GetNameParam(QStringLiteral("vs"), code, 8);
+        setTextColour(share, look == 1   ? QColor(Qt::blue)
+                             : look == 2 ? colorFromBgr(0xC0C0C0)
+                                         : colorFromBgr(FieldTextColor));
+    }
+    for (int x = 1; x <= 9; ++x) {
+        // The filled positions and the first free one are open; the rest wait.
+        const bool open = x <= shown + 1;
+        for (const QString &prefix : {QStringLiteral("editSECH"), QStringLiteral("editSECHP")}) {
+            QLineEdit *edit = field(prefix + QString::number(x));
+            edit->setEnabled(open);
+            setBase(edit, open ? FieldColor : PanelColor);
+        }
+    }
+    gridSS->setPrcStorey2(PrcStorey2);
+    gridSS->setCutWithoutYield(withoutYield);
+    // A cut without yield locks the use: no redistribution or manual use.
+    NPOLZ2->setEnabled(!withoutYield);
+    NPOLZ3->setEnabled(!withoutYield);
+    if (withoutYield)
+        gridSS->SetPolzReadOnly(true);
+}
+
+void TfrmEdit::tickModeMenus()
+{
+    const int use = gridSS->useMode();
+    NPOLZ1->setChecked(use == 1);
+    NPOLZ2->setChecked(use == 2);
+    NPOLZ3->setChecked(use == 3);
+    Menu_PolzvManualKlup->setChecked(use == 5);
+    auto *label = findChild<QLabel *>(QStringLiteral("LabelPolzvMode"));
+    label->setVisible(use == 2 || use == 3);
+    label->setText(use == 2 ? QStringLiteral("п") : QStringLiteral("м"));
+    const int stock = gridSS->stockMode();
+    const char *const stockItems[] = {"Menu_ZapasStandart", "Menu_ZapasMasovaPyln", "Menu_ZapasManualVxa",
+                                      "Menu_ZapasManualV", "Menu_ZapasManualKlup"};
+    for (int mode = 1; mode <= 5; ++mode)
+        findChild<QAction *>(QString::fromUtf8(stockItems[mode - 1]))->setChecked(mode == stock);
+    findChild<QAction *>(QStringLiteral("Menu_BonManualKlup"))->setChecked(gridSS->bonitetMode() == 5);
+}
+
+void TfrmEdit::showNotesMark()
+{
+    btnNotes->setEnabled(true);
+    const quint16 otd = quint16(field(QStringLiteral("editOTD"))->text().toUInt());
+    const QString name = field(QStringLiteral("editPOD"))->text();
+    if (HasPodotdNotes(otd, name)) {
+        setTextColour(btnNotes, QColor(255, 99, 71));
+        const PodotdNotesRows rows = GetPodotdNotesRows(otd, name);
+        for (int i = 0; i < 4; ++i)
+            field(QStringLiteral("EditNotesRow%1").arg(i + 1))->setText(rows[size_t(i)]);
+    } else {
+        setTextColour(btnNotes, QColor(Qt::gray));
+    }
 }

@@ -1,0 +1,55 @@
+// Showing a record on the description form: record to every control, as each page move
+// does, over the records of the demo project.
+
+#include "core/app/AppState.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "data/tools/DemoProject.h"
+#include "editor/forms/TfrmEdit.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_ShowRecord(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    QString error;
+    if (!BuildPodotdelNames() || !LoadNames(QStringLiteral(QTA_PROGRAM_DIR)) ||
+        !writeDemoProject({folder, 1, 2000}, QStringLiteral(QTA_PROGRAM_DIR), error))
+        qFatal("demo project: %s", qPrintable(error));
+    QList<TPodotdelRec> records;
+    for (const OtdelFileEntry &entry : listOtdelFiles(folder)) {
+        QList<TPodotdelRec> file;
+        readOtdelRecords(entry.path, file);
+        records += file;
+    }
+    appState().ProjectDir = folder;
+    appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+    appState().ReadOnlyMode = true;
+    TfrmEdit form;
+    form.show();
+    qsizetype i = 0;
+    for (auto _ : state) {
+        form.CurrentPodotdel = records[i++ % records.size()];
+        form.RecordToForm();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShowRecord)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
