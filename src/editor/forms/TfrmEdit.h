@@ -132,6 +132,18 @@ public:
     void Menu_MoveToPrevMarkedPodotdelClick();
     void Menu_MoveToNextMarkedPodotdelClick();
 
+    // Going to a compartment or subcompartment, and the list windows beside the form.
+    void GoToOtdel(int otdel);
+    void GoToOtdelPodotdel(int otdel, const QString &name);
+    // The first record of the open file with that name is shown; -1 when none.
+    int FindPodotdelByName(const QString &name);
+    void ShowOtdelFromMap(int otdel);
+    void ShowPodotdelFromMap(int otdel, const QString &name);
+    void ListPodotdeli();
+    bool ListMarkedPodotdeli(const QString &projectDir);
+    void N14Click();
+    void NMenu_MarkedDataClick();
+
     // Editor state.
     OtdelFile CurrentOtdelFile;
     // The program's main nomenclature, open while the form is shown.
@@ -237,6 +249,10 @@ private:
     void showNotesMark();
     bool collectForm(TPodotdelRec &record, bool forCheck, QString *message);
     void buildMenus();
+    void wireLists();
+    void stepInList(bool next);
+    // Places a list window against the form's right edge with its Tag and shows it.
+    void showListBeside(QWidget *list, int tag);
     void buildStatusBar();
     void buildNavigationPanel();
     void buildPropertyGrids();

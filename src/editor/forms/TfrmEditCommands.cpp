@@ -128,13 +128,3 @@ void TfrmEdit::ServizInfo1Click()
 {
     showMessage(QStringLiteral("Record size: ") + QString::number(sizeof(TPodotdelRec)));
 }
-
-void TfrmEdit::Menu_MoveToPrevMarkedPodotdelClick()
-{
-    ShowStatusMessage(QStringLiteral("Списъкът на маркираните подотдели все още не е наличен."), 1);
-}
-
-void TfrmEdit::Menu_MoveToNextMarkedPodotdelClick()
-{
-    ShowStatusMessage(QStringLiteral("Списъкът на маркираните подотдели все още не е наличен."), 1);
-}

@@ -195,6 +195,7 @@ void TfrmEdit::buildMenus()
             &TfrmEdit::Menu_MoveToPrevMarkedPodotdelClick);
     connect(item("Menu_MoveToNextMarkedPodotdel"), &QAction::triggered, this,
             &TfrmEdit::Menu_MoveToNextMarkedPodotdelClick);
+    wireLists();
 }
 
 // The stock, use and bonitet commands of the menus run on the current composition, and

@@ -1,0 +1,223 @@
+// Going to a compartment or subcompartment by number and name, and the two list windows
+// beside the form: the subcompartments of the open compartment or the marked ones of the
+// project, and the compartment grid.
+
+#include "editor/forms/TfrmEdit.h"
+
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "editor/forms/TfrmOtdeliMap.h"
+#include "editor/forms/TfrmPodotdeliMap.h"
+#include "editor/navigation/PodotdelLists.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+const QString kNoMarked = QStringLiteral("Не бяха открити маркирани данни!");
+
+} // namespace
+
+void TfrmEdit::wireLists()
+{
+    const auto item = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
+    if (QAction *n7 = item("N7"))
+        connect(n7, &QAction::triggered, this, &TfrmEdit::ListPodotdeli);
+    if (QAction *n14 = item("N14"))
+        connect(n14, &QAction::triggered, this, &TfrmEdit::N14Click);
+    if (QAction *marked = item("NMenu_MarkedData"))
+        connect(marked, &QAction::triggered, this, &TfrmEdit::NMenu_MarkedDataClick);
+}
+
+void TfrmEdit::showListBeside(QWidget *list, int tag)
+{
+    const QRect frame = frameGeometry();
+    list->resize(list->width(), height());
+    list->move(frame.right() + 1, frame.top());
+    setControlTag(list, tag);
+    list->show();
+    list->raise();
+}
+
+int TfrmEdit::FindPodotdelByName(const QString &name)
+{
+    const uint16_t code = PodotdelNameToCode(name);
+    TPodotdelRec record{};
+    for (int i = 0; i < CurrentRecordCount; ++i) {
+        if (CurrentOtdelFile.readRecord(i, record) && record.POD == code) {
+            CurrentRecordIndex = i;
+            ShowPodotdel();
+            return i;
+        }
+    }
+    CurrentRecordIndex = CurrentRecordCount;
+    return -1;
+}
+
+void TfrmEdit::GoToOtdel(int otdel)
+{
+    if (!IsValidOtdel(uint16_t(otdel))) {
+        showMessage(QStringLiteral("Невалиден номер на отдел!"));
+        return;
+    }
+    const QString path = OtdelFilePath(appState().ProjectDir, otdel);
+    const bool isNew = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
+    CurrentOtdel = quint16(otdel);
+    OpenOtdelFile(path);
+    if (isNew) {
+        NewPodotdel();
+        field(QStringLiteral("editOTD"))->setText(QString::number(otdel));
+    }
+}
+
+void TfrmEdit::GoToOtdelPodotdel(int otdel, const QString &name)
+{
+    if (!IsValidOtdel(uint16_t(otdel))) {
+        showMessage(QStringLiteral("Невалиден номер на отдел!"));
+        return;
+    }
+    const QString path = OtdelFilePath(appState().ProjectDir, otdel);
+    if (PodotdelNameToCode(name) == 0) {
+        showMessage(QStringLiteral("Невалидно име на подотдел!"));
+        return;
+    }
+    CurrentOtdel = quint16(otdel);
+    OpenOtdelFile(path);
+    if (CurrentRecordCount > 0 && FindPodotdelByName(name) >= 0)
+        return;
+    NewPodotdel();
+    field(QStringLiteral("editOTD"))->setText(QString::number(otdel));
+    field(QStringLiteral("editPOD"))->setText(name);
+}
+
+void TfrmEdit::ShowOtdelFromMap(int otdel)
+{
+    GoToOtdel(otdel);
+}
+
+void TfrmEdit::ShowPodotdelFromMap(int otdel, const QString &name)
+{
+    GoToOtdel(otdel);
+    GoToOtdelPodotdel(otdel, name);
+}
+
+void TfrmEdit::ListPodotdeli()
+{
+    if (CurrentRecordCount == 0 || !frmPodotdeliMap)
+        return;
+    PodotdelList list;
+    TPodotdelRec record{};
+    for (int i = 0; i < CurrentRecordCount; ++i) {
+        if (!CurrentOtdelFile.readRecord(i, record))
+            continue;
+        list.rows += PodotdelListRow{record.OTD, PodotdelCodeToName(record.POD), int32_t(record.AREA)};
+        list.totalArea += int32_t(record.AREA);
+    }
+    frmPodotdeliMap->showPodotdelFromMap = [this](int otdel, const QString &name) { ShowPodotdelFromMap(otdel, name); };
+    frmPodotdeliMap->setList(list, QStringLiteral(" отдел: %1").arg(CurrentOtdel));
+    showListBeside(frmPodotdeliMap, 2);
+}
+
+bool TfrmEdit::ListMarkedPodotdeli(const QString &projectDir)
+{
+    if (!QDir(projectDir).exists()) {
+        // The old program ended here; the list is simply not made.
+        showError(QStringLiteral("Неможе да бъде намеренa директория %1").arg(QDir::toNativeSeparators(projectDir)),
+                  QStringLiteral("Филтър"));
+        return false;
+    }
+    const int shownOtdel = CurrentOtdel;
+    const QString shownName = PodotdelCodeToName(CurrentPodotdel.POD);
+    const bool wasNew = IsNewPodotdel;
+
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(QStringLiteral("Търсене на маркирани данни..."), QString(), GetLastOtdel(projectDir));
+    progress.showWindow();
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const PodotdelList list = ScanMarkedPodotdeli(projectDir, [&](int otdel, int) {
+        progress.setProgressText(QStringLiteral("отдел %1").arg(otdel));
+        progress.setProgress(otdel);
+        if (sinceEvents.elapsed() >= 20) {
+            progress.processEvents();
+            sinceEvents.restart();
+        }
+    });
+    progress.closeWindow();
+
+    // The shown subcompartment is read again from its file; a new one stays as it is.
+    if (!wasNew && shownOtdel != 0)
+        GoToOtdelPodotdel(shownOtdel, shownName);
+    if (list.rows.isEmpty() || !frmPodotdeliMap)
+        return false;
+    frmPodotdeliMap->showPodotdelFromMap = [this](int otdel, const QString &name) { ShowPodotdelFromMap(otdel, name); };
+    frmPodotdeliMap->setList(list, QStringLiteral(" маркирани данни"));
+    return true;
+}
+
+void TfrmEdit::N14Click()
+{
+    if (!frmOtdeliMap)
+        return;
+    frmOtdeliMap->currentOtdel = [this] { return int(CurrentOtdel); };
+    frmOtdeliMap->showOtdelFromMap = [this](int otdel) { ShowOtdelFromMap(otdel); };
+    showListBeside(frmOtdeliMap, 2);
+}
+
+void TfrmEdit::NMenu_MarkedDataClick()
+{
+    if (ListMarkedPodotdeli(appState().ProjectDir)) {
+        showListBeside(frmPodotdeliMap, 3);
+        return;
+    }
+    if (frmPodotdeliMap)
+        frmPodotdeliMap->close();
+    showMessage(kNoMarked);
+}
+
+// F6 / F7: the row before or after the shown subcompartment in the open list, or the
+// first marked subcompartment when no list is open.
+void TfrmEdit::stepInList(bool next)
+{
+    AskSaveChanges();
+    if (frmPodotdeliMap && controlTag(frmPodotdeliMap) >= 2) {
+        const QString otd = field(QStringLiteral("editOTD"))->text();
+        const QString pod = field(QStringLiteral("editPOD"))->text();
+        if (!otd.isEmpty() && !pod.isEmpty())
+            frmPodotdeliMap->LocatePodotdel(otd.toInt(), pod);
+        if (next)
+            frmPodotdeliMap->GoNext();
+        else
+            frmPodotdeliMap->GoPrev();
+        activateWindow();
+        return;
+    }
+    if (ListMarkedPodotdeli(appState().ProjectDir)) {
+        showListBeside(frmPodotdeliMap, 3);
+        frmPodotdeliMap->GoFirst();
+        activateWindow();
+        return;
+    }
+    if (frmPodotdeliMap)
+        frmPodotdeliMap->close();
+    showMessage(kNoMarked);
+}
+
+void TfrmEdit::Menu_MoveToPrevMarkedPodotdelClick()
+{
+    stepInList(false);
+}
+
+void TfrmEdit::Menu_MoveToNextMarkedPodotdelClick()
+{
+    stepInList(true);
+}
