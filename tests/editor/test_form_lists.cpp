@@ -1,0 +1,122 @@
+// The description form's list commands: going to a compartment, the lists beside the
+// form, and F6/F7 through the marked subcompartments.
+#include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "core/forms/FormRegistry.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "editor/forms/TfrmEdit.h"
+#include "editor/forms/TfrmOtdeliMap.h"
+#include "editor/forms/TfrmPodotdeliMap.h"
+#include "support/TestFiles.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TPodotdelRec record(quint16 otd, const char *name, bool marked = false)
+{
+    TPodotdelRec r{};
+    r.OTD = otd;
+    r.POD = PodotdelNameToCode(QString::fromUtf8(name));
+    r.GTU = 1;
+    r.AREA = 10;
+    r.MARK = marked ? 1 : 0;
+    return r;
+}
+
+class FormListsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(BuildPodotdelNames()); }
+
+    void SetUp() override
+    {
+        recordedMessages().clear();
+        appState() = AppState{};
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        appState().ProjectDir = project.path();
+        appState().ReadOnlyMode = true;
+        formRegistry() = FormRegistry{};
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 3),
+                                      {record(3, "а"), record(3, "б", true), record(3, "в")}));
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {record(7, "а", true)}));
+        form = std::make_unique<TfrmEdit>();
+        lists = std::make_unique<TfrmPodotdeliMap>(form.get());
+        grid = std::make_unique<TfrmOtdeliMap>(form.get());
+        form->show();
+    }
+
+    void TearDown() override
+    {
+        grid.reset();
+        lists.reset();
+        form.reset();
+        appState() = AppState{};
+    }
+
+    QString shown() const
+    {
+        return form->field(QStringLiteral("editOTD"))->text() + QLatin1Char('/') + form->field(QStringLiteral("editPOD"))->text();
+    }
+
+    TestDir project;
+    std::unique_ptr<TfrmEdit> form;
+    std::unique_ptr<TfrmPodotdeliMap> lists;
+    std::unique_ptr<TfrmOtdeliMap> grid;
+};
+
+} // namespace
+
+TEST_F(FormListsTest, GoesToASubcompartmentOrStartsItNewWithoutWriting)
+{
+    EXPECT_EQ(shown(), QStringLiteral("3/а"));
+    form->GoToOtdelPodotdel(3, QStringLiteral("в"));
+    EXPECT_EQ(shown(), QStringLiteral("3/в"));
+    form->GoToOtdelPodotdel(7, QStringLiteral("б"));
+    EXPECT_TRUE(form->IsNewPodotdel);
+    EXPECT_EQ(shown(), QStringLiteral("7/б"));
+    form->GoToOtdel(12);
+    EXPECT_TRUE(form->IsNewPodotdel);
+    EXPECT_FALSE(QFileInfo::exists(OtdelFilePath(project.path(), 12))) << "the viewing configuration creates nothing";
+    form->GoToOtdel(10000);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Невалиден номер на отдел!")});
+}
+
+TEST_F(FormListsTest, F7WalksTheMarkedSubcompartments)
+{
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(controlTag(lists.get()), 3);
+    EXPECT_EQ(lists->rowCount(), 2);
+    EXPECT_EQ(shown(), QStringLiteral("3/б"));
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(shown(), QStringLiteral("7/а"));
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(shown(), QStringLiteral("7/а"));
+    QTest::keyClick(form.get(), Qt::Key_F6);
+    EXPECT_EQ(shown(), QStringLiteral("3/б"));
+}
+
+TEST_F(FormListsTest, NoMarkedSubcompartmentIsSaid)
+{
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 3), {record(3, "а")}));
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {record(7, "а")}));
+    form->NMenu_MarkedDataClick();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Не бяха открити маркирани данни!")});
+    EXPECT_FALSE(lists->isVisible());
+}
+
+TEST_F(FormListsTest, TheCompartmentListShowsTheOpenCompartmentsRecords)
+{
+    form->ListPodotdeli();
+    EXPECT_EQ(controlTag(lists.get()), 2);
+    EXPECT_EQ(lists->rowCount(), 3);
+    form->N14Click();
+    EXPECT_EQ(controlTag(grid.get()), 2);
+}
