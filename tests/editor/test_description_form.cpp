@@ -362,12 +362,14 @@ TEST_F(DescriptionFormTest, ExportWritesTheShownDescriptionUnderTheChosenName)
     EXPECT_EQ(wmf, project.file(QStringLiteral("page.wmf")));
     EXPECT_FALSE(TestDir::read(wmf).isEmpty());
 
-    // No writer for RTF here: nothing is written and nothing is reported as written.
+    // RTF comes from the program's template; the shown record's texts fill it.
     recordedMessages().clear();
-    EXPECT_TRUE(form->ExportDescription(project.file(QStringLiteral("page")), 2).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("page.rtf"))));
+    const QString rtf = form->ExportDescription(project.file(QStringLiteral("page")), 2);
+    EXPECT_EQ(rtf, project.file(QStringLiteral("page.rtf")));
+    EXPECT_TRUE(TestDir::read(rtf).startsWith("{\\rtf1"));
     ASSERT_EQ(recordedMessages().entries.size(), 1);
-    EXPECT_FALSE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Таксационното описание е записано")));
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Таксационното описание е записано във файл ") + QDir::toNativeSeparators(rtf));
 }
 
 TEST_F(DescriptionFormTest, InformationCommandsNameTheDataFileAndRecordSize)

@@ -10,6 +10,7 @@
 #include "core/app/UserMessages.h"
 #include "editor/ExportFileName.h"
 #include "printing/TaxOpisPrinting.h"
+#include "printing/TaxOpisRtfExport.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -90,10 +91,14 @@ QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex)
 {
     const QString fileName = ExportFileName(chosenName, filterIndex);
     if (filterIndex == kExportRtf) {
-        // The description as RTF comes from the single-file viewer's template; the
-        // project viewer has no writer for it.
-        showInformation(QStringLiteral("Експортът в RTF не е наличен в тази програма."), kExportCaption);
-        return QString();
+        QString error;
+        if (!ExportTaxOpisRTF(appState().ExeDir, fileName, CurrentPodotdel, false, projectTitleLine().left(255), &error)) {
+            showError(error, kExportCaption);
+            return QString();
+        }
+        showInformation(QStringLiteral("Таксационното описание е записано във файл ") + QDir::toNativeSeparators(fileName),
+                        kExportCaption);
+        return fileName;
     }
     if (filterIndex != kExportPdf && filterIndex != kExportWmf)
         return QString();

@@ -1,7 +1,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/record/SubcompartmentRecord.h"
-#include "singleviewer/TaxOpisRtfExport.h"
+#include "printing/TaxOpisRtfExport.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "singleviewer/TaxOpisRtfExport.h"
+#include "printing/TaxOpisRtfExport.h"
 
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/MainNomenclature.h"
