@@ -9,6 +9,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+#include "composition/CompositionGrid.h"
 #include "editor/forms/PropertyGrids.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
@@ -59,6 +60,8 @@ bool YrdViewerForm::ViewerFormCreate(const QString &exeDir)
     }
     EditMenuControl(false);
     EditEventControl();
+    // The older build's storeys: later rows without participation join a full storey 1.
+    gridSS->setSingleFileViewerRules(true);
     DataModified = false;
 
     if (!BuildPodotdelNames()) {
