@@ -9,6 +9,7 @@
 #include "composition/StandUse.h"
 #include "composition/StockCellEntry.h"
 #include "composition/TableBonitet.h"
+#include "core/app/AppState.h"
 #include "core/util/CsvText.h"
 #include "core/nomenclature/MainNomenclature.h"
 
@@ -73,8 +74,11 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
         return false;
 
+    // The viewing configuration keeps only the origin cells' enter handler, whatever
+    // the grid was set to: nothing on screen may change from what is stored.
+    const bool editing = editing_ && !appState().ReadOnlyMode;
     if (edit == massDensity_) {
-        if (!editing_)
+        if (!editing)
             return false;
         if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
@@ -96,9 +100,9 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
             const qsizetype mark = edit->text().indexOf(u'%');
             if (mark >= 0)
                 edit->setText(edit->text().left(mark));
-        } else if (editing_ && type == QEvent::KeyPress) {
+        } else if (editing && type == QEvent::KeyPress) {
             return percentKey(static_cast<QKeyEvent *>(event));
-        } else if (editing_ && type == QEvent::FocusOut) {
+        } else if (editing && type == QEvent::FocusOut) {
             percentLeft();
         }
         return false;
@@ -109,7 +113,7 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (type == QEvent::FocusIn && place.column == PR)
         cellEntered(place);
-    if (!editing_)
+    if (!editing)
         return false;
     if (type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

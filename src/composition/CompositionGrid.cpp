@@ -176,29 +176,57 @@ void CompositionGrid::buildCells()
 
 void CompositionGrid::buildRowMenu()
 {
-    rowMenu_ = new QMenu(panel_);
-    rowMenu_->setObjectName(u"ppmRowsSS"_s);
-    const auto item = [this](const QString &name, const QString &caption, auto slot) {
-        QAction *action = rowMenu_->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
+    auto *menu = new QMenu(panel_);
+    menu->setObjectName(u"ppmRowsSS"_s);
+    const std::pair<const char16_t *, const char16_t *> items[] = {
+        {u"N24", u"Вмъкни ред"}, {nullptr, nullptr}, {u"N22", u"Изтрий ред"},
+        {u"N27", u"Изтрий всички редове"}, {nullptr, nullptr}, {u"N23", u"Добави ред"},
+        {nullptr, nullptr}, {u"N33", u"Копирай сегашен състав"}, {u"N34", u"Постави сегашен състав"},
+        {nullptr, nullptr}, {u"N38", u"Копирай сегашен състав като таблица"}};
+    for (const auto &[name, caption] : items) {
+        if (!name) {
+            menu->addSeparator();
+            continue;
+        }
+        menu->addAction(QString::fromUtf16(caption))->setObjectName(QString::fromUtf16(name));
+    }
+    attachRowMenu(menu);
+
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        QLineEdit *edit = cell(DRV, row);
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint &pos) {
+            if (!editing_ || !rowMenu_)
+                return;
+            menuCell_ = edit;
+            rowMenu_->exec(edit->mapToGlobal(pos));
+        });
+    }
+}
+
+void CompositionGrid::attachRowMenu(QMenu *menu)
+{
+    if (rowMenu_ && rowMenu_ != menu && rowMenu_->parent() == panel_)
+        rowMenu_->deleteLater();
+    rowMenu_ = menu;
+    const auto menuRow = [this] { return menuCell_ ? placeOf(menuCell_).row : 0; };
+    const auto bind = [this, menu](const QString &name, auto slot) {
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == name)
+                connect(action, &QAction::triggered, this, slot);
+        }
     };
-    const auto menuRow = [this] {
-        return menuCell_ ? placeOf(menuCell_).row : 0;
-    };
-    item(u"N24"_s, u"Вмъкни ред"_s, [this, menuRow] {
+    bind(u"N24"_s, [this, menuRow] {
         if (const int row = menuRow())
             InsertCompositionRow(row);
     });
-    rowMenu_->addSeparator();
-    item(u"N22"_s, u"Изтрий ред"_s, [this, menuRow] {
+    bind(u"N22"_s, [this, menuRow] {
         if (const int row = menuRow()) {
             DeleteCompositionRow(row);
             ColorSSRows();
         }
     });
-    item(u"N27"_s, u"Изтрий всички редове"_s, [this] {
+    bind(u"N27"_s, [this] {
         const auto answer = QMessageBox::question(
             panel_, u"Изтриване на данни"_s,
             u"Действително ли желаете да изтриете всичко въведено в сегашния състав?"_s,
@@ -206,27 +234,13 @@ void CompositionGrid::buildRowMenu()
         if (answer == QMessageBox::Ok)
             clearAllRows();
     });
-    rowMenu_->addSeparator();
-    item(u"N23"_s, u"Добави ред"_s, [this, menuRow] {
+    bind(u"N23"_s, [this, menuRow] {
         if (const int row = menuRow())
             AddCompositionRowAfter(row);
     });
-    rowMenu_->addSeparator();
-    item(u"N33"_s, u"Копирай сегашен състав"_s, [this] { copyComposition(); });
-    item(u"N34"_s, u"Постави сегашен състав"_s, [this] { pasteComposition(); });
-    rowMenu_->addSeparator();
-    item(u"N38"_s, u"Копирай сегашен състав като таблица"_s, [this] { copyCompositionAsTable(); });
-
-    for (int row = 1; row <= kCompositionRows; ++row) {
-        QLineEdit *edit = cell(DRV, row);
-        edit->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint &pos) {
-            if (!editing_)
-                return;
-            menuCell_ = edit;
-            rowMenu_->exec(edit->mapToGlobal(pos));
-        });
-    }
+    bind(u"N33"_s, [this] { copyComposition(); });
+    bind(u"N34"_s, [this] { pasteComposition(); });
+    bind(u"N38"_s, [this] { copyCompositionAsTable(); });
 }
 
 QLineEdit *CompositionGrid::cell(Column column, int row) const
@@ -527,13 +541,18 @@ void CompositionGrid::ShowBranchColumns(bool visible)
     for (int row = 1; row <= kCompositionRows + 1; ++row) {
         QLineEdit *prc = row <= kCompositionRows ? cell(PRC, row) : percent_;
         QLineEdit *polz = row <= kCompositionRows ? cell(POLZ, row) : useTotal_;
+        QLineEdit *polzk = row <= kCompositionRows ? cell(POLZK, row) : branchUseTotal_;
         prc->move(prcLeft, prc->y());
         polz->move(polzLeft, polz->y());
+        // The branch-use column follows the use column, whatever widths the form gave.
+        polzk->move(polzLeft + polz->width(), polzk->y());
     }
     if (titles_[PRC])
         titles_[PRC]->move(prcLeft, titles_[PRC]->y());
     if (titles_[POLZ])
         titles_[POLZ]->move(polzLeft, titles_[POLZ]->y());
+    if (titles_[POLZK])
+        titles_[POLZK]->move(polzLeft + cell(POLZ, 1)->width(), titles_[POLZK]->y());
 }
 
 void CompositionGrid::CalcSSAreas()

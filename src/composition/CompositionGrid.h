@@ -134,6 +134,9 @@ public:
     static void forgetCopiedComposition();
 
     QMenu *rowMenu() const { return rowMenu_; }
+    // The form's own row pop-up: its items (N24, N22, N27, N23, N33, N34, N38, found by
+    // name) run the grid's commands in place of the grid's own pop-up.
+    void attachRowMenu(QMenu *menu);
 
 Q_SIGNALS:
     void modified();

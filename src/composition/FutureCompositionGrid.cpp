@@ -5,6 +5,7 @@
 #include "composition/CompositionAreas.h"
 #include "composition/CompositionGrid.h"
 #include "composition/ExactRounding.h"
+#include "core/app/AppState.h"
 #include "core/app/BgrColor.h"
 #include "core/util/CsvText.h"
 #include "core/nomenclature/MainNomenclature.h"
@@ -137,7 +138,7 @@ void FutureCompositionGrid::setEditing(bool editing)
     zalesTotal_->setReadOnly(!editing);
     // Copying would show a future composition that is not the stored one while nothing
     // can be saved: in the viewing configuration the button is off.
-    copyButton_->setEnabled(editing);
+    copyButton_->setEnabled(editing && !appState().ReadOnlyMode);
 }
 
 void FutureCompositionGrid::setEditorColors(const StoreyColors &background, const StoreyColors &text)
@@ -265,6 +266,8 @@ void FutureCompositionGrid::RemoveEmptyBSRows()
 
 void FutureCompositionGrid::copyFromCurrent()
 {
+    if (appState().ReadOnlyMode)
+        return;
     for (int row = 1; row <= kCompositionRows; ++row) {
         for (Column column : {DRV, UCH, ARE, B, ZALES})
             cell(column, row)->clear();
@@ -309,7 +312,7 @@ void FutureCompositionGrid::focusNamed(const QString &name)
 bool FutureCompositionGrid::eventFilter(QObject *watched, QEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(watched);
-    if (!edit || !editing_)
+    if (!edit || !editing_ || appState().ReadOnlyMode)
         return QObject::eventFilter(watched, event);
     const CellPlace place = placeOf(edit);
     if (place.row == 0)

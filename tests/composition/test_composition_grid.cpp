@@ -1,5 +1,6 @@
 #include "composition/CompositionGrid.h"
 #include "composition/FutureCompositionGrid.h"
+#include "core/app/AppState.h"
 #include "core/app/BgrColor.h"
 #include "core/nomenclature/MainNomenclature.h"
 
@@ -476,6 +477,22 @@ TEST_F(GridFixture, AfforestationIsCheckedAgainstSoilPreparationAndArea)
     EXPECT_EQ(status, u"Площ за залесяване по-голяма от лесопригодна площ!"_s);
     EXPECT_TRUE(zales->hasFocus());
     Q_UNUSED(mixing);
+}
+
+TEST_F(GridFixture, ViewingConfigurationChangesNothingOnScreen)
+{
+    appState().ReadOnlyMode = true;
+    fill({6, 4});
+    grid->cell(C::V, 1)->setText(u"120"_s);
+    future->setEditing(true);
+    EXPECT_FALSE(future->copyButton()->isEnabled());
+    future->copyFromCurrent();
+    EXPECT_TRUE(future->cell(FutureCompositionGrid::DRV, 1)->text().isEmpty());
+    // Leaving a cell recalculates nothing.
+    grid->cell(C::UCH, 1)->setFocus();
+    grid->cell(C::UCH, 2)->setFocus();
+    EXPECT_EQ(grid->cell(C::V, 1)->text(), u"120"_s);
+    appState().ReadOnlyMode = false;
 }
 
 TEST_F(GridFixture, ViewingConfigurationLeavesTheCellsReadOnly)
