@@ -229,8 +229,8 @@ TEST(DataReplaceRecord, SpeciesChangeInBothCompositionsAndTheEmptyValueFillsOnly
 
     TPodotdelRec swapped = record;
     EXPECT_EQ(replaceDataCode(swapped, kKindSpecies, 11, 1), ReplaceOutcome::Changed);
-    EXPECT_EQ(swapped.DRV[0], 1);
-    EXPECT_EQ(swapped.DRV[1], 28);
+    EXPECT_EQ(+swapped.DRV[0], 1);
+    EXPECT_EQ(+swapped.DRV[1], 28);
     EXPECT_EQ(swapped.BS_DRV[0], 1);
 
     TPodotdelRec filled = record;

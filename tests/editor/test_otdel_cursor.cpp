@@ -154,7 +154,7 @@ TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
     QList<TPodotdelRec> records;
     readOtdelRecords(path, records);
     ASSERT_EQ(records.size(), 3);
-    EXPECT_EQ(records[1].AREA, 77);
+    EXPECT_EQ(+records[1].AREA, 77);
     for (const TPodotdelRec &r : records)
         EXPECT_EQ(r.GTU, 9);
     EXPECT_EQ(cursor.position(), 1);

@@ -49,7 +49,7 @@ bool FireDangerRun::classify(quint16 otd, TPodotdelRec &rec)
     const int k = rec.POJAR;
     if (k >= 1 && k <= 5) {
         classAreas_[k] += areaOf(rec);
-        byOtd_[rec.OTD].areas[k] += areaOf(rec);
+        byOtd_[quint16(rec.OTD)].areas[k] += areaOf(rec);
     } else if (k > 5) {
         otherClassAreas_[k] += areaOf(rec);
         log_.append(ref + QStringLiteral("клас на пожарна опасност %1 извън класовете 1 до 5").arg(k));
