@@ -57,7 +57,8 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char *titles[] = {"отдел", "подотдел", "площ"};
+        // Short titles: the columns keep their narrow widths.
+        static const char *titles[] = {"отд", "под", "площ"};
         return QString::fromUtf8(titles[section]);
     }
 
