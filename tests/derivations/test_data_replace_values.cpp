@@ -237,8 +237,8 @@ TEST(DataReplaceRecord, SpeciesChangeInBothCompositionsAndTheEmptyValueFillsOnly
     EXPECT_EQ(replaceDataCode(filled, kKindSpecies, 0, 28), ReplaceOutcome::Changed);
     for (int row = 0; row < kCompositionRows; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(filled.DRV[row], row == 0 ? 11 : row == 1 || row == 3 ? 28 : 0);
-        EXPECT_EQ(filled.BS_DRV[row], row == 0 ? 11 : row == 4 ? 28 : 0);
+        EXPECT_EQ(+filled.DRV[row], row == 0 ? 11 : row == 1 || row == 3 ? 28 : 0);
+        EXPECT_EQ(+filled.BS_DRV[row], row == 0 ? 11 : row == 4 ? 28 : 0);
     }
 
     TPodotdelRec bare = blankRecord();

@@ -74,7 +74,7 @@ void FireDangerRun::computeMeans()
 bool FireDangerRun::applyMean(quint16 otd, TPodotdelRec &rec)
 {
     const quint8 before = rec.SR_KLAS_POJAR;
-    const quint8 mean = means_.value(rec.OTD);
+    const quint8 mean = means_.value(quint16(rec.OTD));
     rec.SR_KLAS_POJAR = mean;
     if (mean == 0)
         log_.append(recordLinePrefix(otd, rec) + QStringLiteral("не определен СРЕДЕН КЛАС НА ПОЖАРНА ОПАСНОСТ"));
