@@ -16,6 +16,7 @@
 #include "datamanager/forms/FireDangerPage.h"
 #include "datamanager/forms/ForestTypePage.h"
 #include "datamanager/forms/HabitatPage.h"
+#include "datamanager/forms/ImportPages.h"
 #include "datamanager/forms/SubBeltPage.h"
 #include "datamanager/forms/TablePages.h"
 
@@ -101,6 +102,8 @@ const PageBuilder kPageBuilders[] = {
     {9, makePage<AutoInputPage>},
     {12, makePage<BonitetPage>},
     {18, makePage<SubBeltPage>},
+    {1, makePage<AreaPage>},
+    {2, makePage<NaturaPage>},
 };
 
 // Edits keep their text when they are part of a spin or combo box, or are folder edits,

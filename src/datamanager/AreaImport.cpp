@@ -1,0 +1,167 @@
+#include "datamanager/AreaImport.h"
+
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/batch/BatchRun.h"
+#include "core/util/CsvText.h"
+#include "datamanager/CyrillicRepair.h"
+#include "datamanager/StagingTextFile.h"
+#include "platform/CodePage.h"
+
+#include <QFileInfo>
+
+namespace {
+
+enum class AreaSource { Are, Csv };
+
+// A stored area, never negative, as the field's text.
+QString tenthsText(qint64 tenths)
+{
+    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QString &path, AreaSource source,
+                         bool dosCyrillic)
+{
+    AreaLoadResult result;
+    if (!QFileInfo(path).isFile())
+        return result;
+    MessageLog &log = messageLog();
+    if (source == AreaSource::Are)
+        log.clear();
+    StagingTextFile file;
+    result.message = beginStagingLoad(table, projectDir, QStringLiteral("plosti.dbf"), areaStagingFields(), path, file);
+    if (!result.message.isEmpty())
+        return result;
+    ProgressSink &progress = progressSink();
+
+    const int otdField = table.fieldIndex(u"OTD");
+    const int podField = table.fieldIndex(u"POD");
+    const int areaField = table.fieldIndex(u"AREA");
+    const int keyField = table.fieldIndex(u"KEY");
+    const int area10Field = table.fieldIndex(u"AREA10");
+    const char delimiter = source == AreaSource::Are ? ' ' : ';';
+    for (int i = 0; i < file.lines.size(); ++i) {
+        const int number = i + 1;
+        progress.setProgress(number);
+        progress.processEvents();
+        QByteArray line = file.line(i, source == AreaSource::Csv);
+        QByteArray otdBytes = takeField(line, delimiter);
+        QByteArray podBytes = takeField(line, delimiter);
+        QByteArray areaBytes = takeField(line, delimiter);
+        if (source == AreaSource::Are && dosCyrillic)
+            podBytes = FixCyrillic(podBytes);
+        QString otdText = codepage::decodeWin1251(otdBytes);
+        QString podText = codepage::decodeWin1251(podBytes);
+        QString areaText = codepage::decodeWin1251(areaBytes);
+        if (source == AreaSource::Csv) {
+            otdText = otdText.trimmed();
+            podText = podText.trimmed();
+            areaText = areaText.trimmed();
+            if (otdText.contains(QLatin1Char('*')) || otdText.toUpper() == QStringLiteral("ОТДЕЛ"))
+                continue;
+        }
+        if (areaText.isEmpty())
+            continue;
+
+        bool ok = false;
+        const qint64 otd = otdText.toLongLong(&ok);
+        qint64 tenths = 0;
+        // CSV files come from spreadsheets that write either separator; the CAD files
+        // write a point.
+        const QChar separator = source == AreaSource::Csv ? systemDecimalSeparator() : QLatin1Char('.');
+        const QString number10 = source == AreaSource::Csv ? NormalizeDecimalSeparator(areaText) : areaText;
+        DbfRow row = table.newRow();
+        if (ok)
+            ok = parseTenths(number10, separator, tenths) && row.setInteger(otdField, otd);
+        if (!ok) {
+            const QString text =
+                source == AreaSource::Are
+                    ? QStringLiteral("Грешка в данните при прочитане на данни от файл %1 в ред %2").arg(path).arg(number)
+                    : QStringLiteral("Грешка в данните в ред %1 при прочитане на данни от файл %2. Натисне бутон OK за да "
+                                     "продължите или CANCEL за отказ.")
+                          .arg(number)
+                          .arg(path);
+            if (askOkCancel(text, QStringLiteral("Площи"), UserMessages::Icon::Error))
+                continue;
+            progress.closeWindow();
+            result.rows = table.rowCount();
+            return result;
+        }
+        const qint64 stored = tenths < 0 ? 0 : tenths;
+        if (tenths < 0)
+            log.addLine(QStringLiteral("%1:%2 - Отрицателна стойност за площ в ред %3").arg(otdText, podText).arg(number));
+        if (stored == 0)
+            log.addLine(QStringLiteral("%1:%2 - Липсва стойност за площ в ред %3").arg(otdText, podText).arg(number));
+        row.setText(podField, podText);
+        row.setText(areaField, tenthsText(stored));
+        row.setInteger(u"TRELIS", 0);
+        row.setInteger(u"DITA", 0);
+        row.setText(keyField, otdText + QLatin1Char(':') + podText);
+        row.setInteger(area10Field, tenths);
+        if (table.append(row) < 0) {
+            progress.closeWindow();
+            result.message = table.errorString();
+            return result;
+        }
+        result.totalTenths += stored;
+        ++result.rows;
+    }
+    progress.closeWindow();
+    result.loaded = true;
+    result.status = QStringLiteral("%1 %2 подотдела с площ %3 ха")
+                        .arg(source == AreaSource::Are ? QStringLiteral("прочетени") : QStringLiteral("Прочетени"))
+                        .arg(result.rows)
+                        .arg(formatTenths(result.totalTenths));
+    if (source == AreaSource::Are && log.hasLines())
+        log.showWindow();
+    return result;
+}
+
+} // namespace
+
+const DbfFieldList &areaStagingFields()
+{
+    static const DbfFieldList fields{
+        DbfField::integer(QStringLiteral("OTD")),      DbfField::character(QStringLiteral("POD"), 10),
+        DbfField::bcd(QStringLiteral("AREA"), 19, 1),  DbfField::integer(QStringLiteral("TRELIS")),
+        DbfField::integer(QStringLiteral("DITA")),     DbfField::character(QStringLiteral("KEY"), 12),
+        DbfField::integer(QStringLiteral("AREA10")),
+    };
+    return fields;
+}
+
+AreaLoadResult LoadArea(DbfTable &table, const QString &projectDir, const QString &path, bool dosCyrillic)
+{
+    return loadAreas(table, projectDir, path, AreaSource::Are, dosCyrillic);
+}
+
+AreaLoadResult LoadAreaCSV(DbfTable &table, const QString &projectDir, const QString &path)
+{
+    return loadAreas(table, projectDir, path, AreaSource::Csv, false);
+}
+
+AreaDeleteResult AreaDel(const QString &projectDir)
+{
+    AreaDeleteResult result;
+    BatchRun run(projectDir, {.caption = QStringLiteral("Изтриване на площи"),
+                              .progressMessage = QStringLiteral("Изтриване на площи..."),
+                              .writeBack = true,
+                              .skipFilesInUse = true});
+    result.ran = run.forEachRecord([&](int, int, TPodotdelRec &r) {
+        result.totalTenths += r.AREA;
+        ++result.records;
+        r.AREA = 0;
+        for (int i = 0; i < 11; ++i) {
+            r.ARE[i] = 0;
+            r.V[i] = 0;
+            r.VK[i] = 0;
+            r.POLZ[i] = 0;
+            r.POLZK[i] = 0;
+            r.BS_ARE[i] = 0;
+        }
+        return true;
+    });
+    run.finish();
+    return result;
+}

@@ -1,0 +1,133 @@
+#include "datamanager/StagingTextFile.h"
+
+#include "core/app/ProgressAndLog.h"
+#include "core/project/ProjectTables.h"
+#include "platform/FileRead.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool StagingTextFile::read(const QString &path)
+{
+    lines.clear();
+    quoted = false;
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes))
+        return false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.append(bytes.mid(start));
+    quoted = !lines.isEmpty() && lines.last().startsWith('"');
+    return true;
+}
+
+QByteArray StagingTextFile::line(int index, bool unquote) const
+{
+    const QByteArray &raw = lines.at(index);
+    if (!unquote || !quoted || !raw.startsWith('"'))
+        return raw;
+    QByteArray text;
+    for (qsizetype i = 1; i < raw.size(); ++i) {
+        if (raw.at(i) == '"') {
+            if (i + 1 < raw.size() && raw.at(i + 1) == '"') {
+                text += '"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        text += raw.at(i);
+    }
+    return text;
+}
+
+QByteArray takeField(QByteArray &line, char delimiter)
+{
+    if (delimiter == ' ') {
+        qsizetype from = 0;
+        while (from < line.size() && line.at(from) == ' ')
+            ++from;
+        line.remove(0, from);
+    }
+    const qsizetype at = line.indexOf(delimiter);
+    const QByteArray field = at < 0 ? line : line.left(at);
+    line.remove(0, at < 0 ? line.size() : at + 1);
+    return field;
+}
+
+bool recreateStagingTable(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields)
+{
+    table.close();
+    const QString path = projectFilePath(folder, fileName);
+    const QString index = projectFilePath(folder, QFileInfo(fileName).completeBaseName() + QStringLiteral(".mdx"));
+    if (QFileInfo::exists(index))
+        QFile::remove(index);
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+    if (QFileInfo::exists(path))
+        return table.open(path, DbfTable::Mode::ReadWrite);
+    return table.create(path, fields);
+}
+
+QString beginStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
+                         const QString &path, StagingTextFile &file)
+{
+    if (!recreateStagingTable(table, folder, fileName, fields))
+        return QStringLiteral("Не може да бъде отворена база %1.").arg(fileName);
+    if (!file.read(path))
+        return QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(QStringLiteral("Зареждане на данни от файл..."), QString(), int(file.lines.size()));
+    progress.showWindow();
+    return {};
+}
+
+bool parseTenths(const QString &input, QChar decimalSeparator, qint64 &tenths)
+{
+    const QString text = input.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        negative = text.at(i++) == QLatin1Char('-');
+    qint64 whole = 0;
+    int digits = 0;
+    for (; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i, ++digits) {
+        if (whole > qint64(1) << 50)
+            return false;
+        whole = whole * 10 + text.at(i).digitValue();
+    }
+    qint64 tenthDigit = 0;
+    bool beyondHalf = false; // digits after the hundredths that are not all zero
+    int hundredths = 0;
+    if (i < text.size() && text.at(i) == decimalSeparator) {
+        ++i;
+        for (int place = 0; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i, ++place) {
+            ++digits;
+            const int d = text.at(i).digitValue();
+            if (place == 0)
+                tenthDigit = d;
+            else if (place == 1)
+                hundredths = d;
+            else if (d != 0)
+                beyondHalf = true;
+        }
+    }
+    if (digits == 0 || i != text.size())
+        return false;
+    qint64 value = whole * 10 + tenthDigit;
+    // What is left below a tenth decides: above half up, below down, exactly half to even.
+    if (hundredths > 5 || (hundredths == 5 && (beyondHalf || value % 2 != 0)))
+        ++value;
+    tenths = negative ? -value : value;
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/DbfTable.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The text files of the area and Natura 2000 loads, read whole: Windows-1251 lines
+// (CR LF, LF or CR; a line break at the end adds no empty line).
+struct StagingTextFile {
+    QList<QByteArray> lines;
+    // The first character of the last line is a double quote: the file's lines were
+    // written quoted as a whole.
+    bool quoted = false;
+
+    bool read(const QString &path);
+    // In a quoted file a line that begins with a double quote stands for the text up to
+    // its closing quote (a doubled quote is one quote; the rest of the line is dropped).
+    QByteArray line(int index, bool unquote) const;
+};
+
+// Takes the text up to the delimiter from the front of the line and removes it with
+// the delimiter; runs of blanks count as one delimiter when the delimiter is a blank.
+QByteArray takeField(QByteArray &line, char delimiter);
+
+// Deletes the staging table's file with its index file and creates it anew with the
+// schema, open in table. A file that cannot be deleted is opened as it is, so new rows
+// follow the old ones. False when the table cannot be opened.
+bool recreateStagingTable(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields);
+
+// The start of a staging load: the table re-created, the file read and the progress
+// window started over its lines. Answers the message of a failure, empty on success.
+QString beginStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
+                         const QString &path, StagingTextFile &file);
+
+// A decimal number text ("10.3", "-2", "0,7" with the separator given) in tenths,
+// rounded half to even, exactly; false for anything else.
+bool parseTenths(const QString &text, QChar decimalSeparator, qint64 &tenths);
