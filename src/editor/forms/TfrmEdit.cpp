@@ -80,8 +80,8 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     buildStatusBar();
     indexFields();
     wireCompositionGrids();
-    // The marker is the one field the viewer lets the user change.
-    connect(findChild<QCheckBox *>(QStringLiteral("chbMark")), &QCheckBox::clicked, this, &TfrmEdit::CheckModified);
+    buildNamesPanel();
+    bindFieldEntry();
     FormCreate();
 
     // The client area is 1042 x 636 under the menu bar: the panels and the status bar.

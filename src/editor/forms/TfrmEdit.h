@@ -14,6 +14,7 @@
 class CompositionGrid;
 class EditStatusBar;
 class FutureCompositionGrid;
+class NamesHelpModel;
 class PropertyGrids;
 class QAction;
 class QActionGroup;
@@ -25,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QTableView;
 class QAbstractButton;
 class QToolButton;
 
@@ -278,6 +280,31 @@ private:
     PropertyGrids *propertyGrids_ = nullptr;
     const QKeyEvent *previewedKey_ = nullptr;
     QPointer<QWidget> previewedReceiver_;
+
+    // Field entry: the names help, the notes panel and the single-field handlers of the
+    // header, purpose, afforestation and protected-site fields.
+public:
+    void ShowNomenclatureHelp(QLineEdit *edit);
+    void TableNamesAfterScroll();
+    void ArangePREDN();
+    void btnNotesClick();
+    void EditNotesRow1Change();
+    void chbMarkClick();
+    // A field's enter handler, and in the editing configuration its key and exit
+    // handlers; true when the event was taken (a refused key).
+    bool fieldEntryEvent(QWidget *control, QEvent *event);
+    // The shown record read again from the open file (a field taking back its value).
+    void rereadCurrentPodotdel();
+    int CurrentNamesGroup = 0;
+    QTableView *NamesGrid = nullptr;
+    NamesHelpModel *DataSourceNames = nullptr;
+
+private:
+    void buildNamesPanel();
+    void bindFieldEntry();
+    bool fieldKeyPress(QLineEdit *edit, QChar &key);
+    void fieldExit(QLineEdit *edit);
+    QPointer<QWidget> enteredControl_;
 };
 
 extern TfrmEdit *frmEdit;
