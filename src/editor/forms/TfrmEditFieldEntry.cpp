@@ -133,6 +133,13 @@ void setFieldColour(QLineEdit *edit, BgrColor colour)
     edit->setPalette(palette);
 }
 
+// A screen text wider than its field shows its beginning, as a shown record does.
+void showEntry(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 // ---- The coded fields ---------------------------------------------------------------
 
 enum class Lookup { Names, NaturaZones, ProSites };
@@ -266,7 +273,7 @@ void restoreCode(TfrmEdit &form, QLineEdit *edit, const QString &tip, bool rerea
     }
     if (reread)
         form.rereadCurrentPodotdel();
-    edit->setText(NameCodeToEkran(tip, stored(form.CurrentPodotdel)));
+    showEntry(edit, NameCodeToEkran(tip, stored(form.CurrentPodotdel)));
 }
 
 // The look-up of Enter and exit: true when the field holds a valid entry (or nothing).
@@ -278,7 +285,7 @@ bool applyLookup(TfrmEdit &form, QLineEdit *edit, const CodedField &coded)
     }
     const QString entry = entryOf(coded.lookup, coded.tip, edit->text());
     if (!entry.isEmpty()) {
-        edit->setText(entry);
+        showEntry(edit, entry);
         return true;
     }
     switch (coded.bad) {
@@ -366,7 +373,7 @@ bool applyPurposeLookup(TfrmEdit &form, QLineEdit *edit, int n)
     }
     const QString entry = NormalizeNameEntry(QStringLiteral("nzn"), edit->text());
     if (!entry.isEmpty()) {
-        edit->setText(entry);
+        showEntry(edit, entry);
         return true;
     }
     restoreCode(form, edit, QStringLiteral("nzn"), true, [n](const TPodotdelRec &r) -> quint16 { return r.PREDN[n - 1]; });

@@ -327,22 +327,22 @@ void podExit(TfrmEdit &form)
 
 // ---- Key handlers by field ------------------------------------------------------------
 
-void schemeKey(TfrmEdit &form, QLineEdit *edit, QChar &key)
+void schemeEnter(TfrmEdit &form, QLineEdit *edit)
 {
-    if (key == kEnterKey) {
-        key = QChar();
-        const QString text = edit->text();
-        if (isEmptyEntry(text)) {
-            edit->clear();
-            focusFormField(form, QStringLiteral("editZM"));
-        } else if (text.contains(QChar(0x0445)) || text.contains(u'x')) { // Cyrillic х, Latin x
-            focusFormField(form, QStringLiteral("editZM"));
-        } else {
-            edit->setText(form.ShownFieldTexts.value(edit));
-            form.ShowStatusMessage(kSchemeMessage, 1);
-        }
-        return;
+    const QString text = edit->text();
+    if (isEmptyEntry(text)) {
+        edit->clear();
+        focusFormField(form, QStringLiteral("editZM"));
+    } else if (text.contains(QChar(0x0445)) || text.contains(u'x')) { // Cyrillic х, Latin x
+        focusFormField(form, QStringLiteral("editZM"));
+    } else {
+        edit->setText(form.ShownFieldTexts.value(edit));
+        form.ShowStatusMessage(kSchemeMessage, 1);
     }
+}
+
+void schemeKey(TfrmEdit &form, QChar &key)
+{
     if (key == u'*') {
         key = QChar();
         focusFormField(form, QStringLiteral("editSK"));
@@ -366,83 +366,80 @@ bool sklopKeyAccepted(const QLineEdit *edit, QChar key)
     return (after.size() == 1 && after != QLatin1String("0")) || after == QLatin1String("10");
 }
 
+
+// An empty text or "0" is emptied before the focus moves on.
+void emptyZeroAndMove(TfrmEdit &form, QLineEdit *edit, const QString &next)
+{
+    if (isEmptyEntry(edit->text()))
+        edit->clear();
+    focusFormField(form, next);
+}
+
+enum class KeyRule { WholeNumber, Podotdel, Decimal, UpToTen, UpTo250, Closure, Scheme };
+
+struct NumberField {
+    const char *name;
+    KeyRule keys;
+    void (*enter)(TfrmEdit &, QLineEdit *);
+};
+
+// clang-format off
+const NumberField kNumberFields[] = {
+    {"editOTD", KeyRule::WholeNumber, [](TfrmEdit &f, QLineEdit *) { focusFormField(f, QStringLiteral("editPOD")); }},
+    {"editPOD", KeyRule::Podotdel, [](TfrmEdit &f, QLineEdit *) { focusFormField(f, afterPodotdel(f)); }},
+    {"editGTU", KeyRule::WholeNumber, [](TfrmEdit &f, QLineEdit *e) { emptyZeroAndMove(f, e, afterPodotdel(f)); }},
+    {"editArea", KeyRule::Decimal, [](TfrmEdit &f, QLineEdit *) { focusFormField(f, QStringLiteral("editVG")); }},
+    {"editPP_AREA1", KeyRule::Decimal, [](TfrmEdit &f, QLineEdit *e) { preparationEnter(f, e, false); }},
+    {"editPP_AREA2", KeyRule::Decimal, [](TfrmEdit &f, QLineEdit *e) { preparationEnter(f, e, true); }},
+    {"editZEM", KeyRule::WholeNumber, zemEnter},
+    {"editZALES_GODINA", KeyRule::UpToTen,
+     [](TfrmEdit &f, QLineEdit *e) { emptyZeroAndMove(f, e, QStringLiteral("editNASOKA")); }},
+    {"editSKLOP", KeyRule::Closure, [](TfrmEdit &f, QLineEdit *e) {
+         emptyZeroAndMove(f, e, EnterAltitudeFirst == 1 ? QStringLiteral("editSORT") : QStringLiteral("editNADM_VIS"));
+     }},
+    {"editSL", KeyRule::UpTo250, [](TfrmEdit &f, QLineEdit *e) { emptyZeroAndMove(f, e, QStringLiteral("editAGEMIN")); }},
+    {"editSHEMA_ZALES", KeyRule::Scheme, schemeEnter},
+};
+// clang-format on
+
+const NumberField *numberField(const QString &name)
+{
+    for (const NumberField &number : kNumberFields) {
+        if (name == QLatin1String(number.name))
+            return &number;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool numberFieldKeyPress(TfrmEdit &form, QLineEdit *edit, QChar &key)
 {
-    const QString name = edit->objectName();
-    const bool enter = key == kEnterKey;
-    if (name == u"editOTD") {
-        if (enter) {
-            key = QChar();
-            focusFormField(form, QStringLiteral("editPOD"));
-        } else if (!wholeNumberKey(edit, key)) {
-            key = QChar();
-        }
-    } else if (name == u"editPOD") {
-        if (enter) {
-            key = QChar();
-            focusFormField(form, afterPodotdel(form));
-        } else if (!podKeyAccepted(edit, key)) {
-            key = QChar();
-        }
-    } else if (name == u"editGTU") {
-        if (enter) {
-            key = QChar();
-            if (isEmptyEntry(edit->text()))
-                edit->clear();
-            focusFormField(form, afterPodotdel(form));
-        } else if (!wholeNumberKey(edit, key)) {
-            key = QChar();
-        }
-    } else if (name == u"editArea" || name == u"editPP_AREA1" || name == u"editPP_AREA2") {
-        if (!enter) {
-            decimalKey(edit, key);
-            return true;
-        }
-        key = QChar();
-        if (name == u"editArea")
-            focusFormField(form, QStringLiteral("editVG"));
-        else
-            preparationEnter(form, edit, name == u"editPP_AREA2");
-    } else if (name == u"editZEM") {
-        if (enter) {
-            key = QChar();
-            zemEnter(form, edit);
-        } else if (!wholeNumberKey(edit, key)) {
-            key = QChar();
-        }
-    } else if (name == u"editZALES_GODINA") {
-        if (enter) {
-            key = QChar();
-            if (isEmptyEntry(edit->text()))
-                edit->clear();
-            focusFormField(form, QStringLiteral("editNASOKA"));
-        } else {
-            limitedNumberKey(edit, key, 10);
-        }
-    } else if (name == u"editSKLOP") {
-        if (enter) {
-            key = QChar();
-            if (isEmptyEntry(edit->text()))
-                edit->clear();
-            focusFormField(form, EnterAltitudeFirst == 1 ? QStringLiteral("editSORT") : QStringLiteral("editNADM_VIS"));
-        } else if (!sklopKeyAccepted(edit, key)) {
-            key = QChar();
-        }
-    } else if (name == u"editSL") {
-        if (enter) {
-            key = QChar();
-            if (isEmptyEntry(edit->text()))
-                edit->clear();
-            focusFormField(form, QStringLiteral("editAGEMIN"));
-        } else {
-            limitedNumberKey(edit, key, 250);
-        }
-    } else if (name == u"editSHEMA_ZALES") {
-        schemeKey(form, edit, key);
-    } else {
+    const NumberField *number = numberField(edit->objectName());
+    if (!number)
         return false;
+    if (key == kEnterKey) {
+        key = QChar();
+        number->enter(form, edit);
+        return true;
+    }
+    switch (number->keys) {
+    case KeyRule::WholeNumber:
+        if (!wholeNumberKey(edit, key))
+            key = QChar();
+        break;
+    case KeyRule::Podotdel:
+        if (!podKeyAccepted(edit, key))
+            key = QChar();
+        break;
+    case KeyRule::Decimal: decimalKey(edit, key); break;
+    case KeyRule::UpToTen: limitedNumberKey(edit, key, 10); break;
+    case KeyRule::UpTo250: limitedNumberKey(edit, key, 250); break;
+    case KeyRule::Closure:
+        if (!sklopKeyAccepted(edit, key))
+            key = QChar();
+        break;
+    case KeyRule::Scheme: schemeKey(form, key); break;
     }
     return true;
 }
