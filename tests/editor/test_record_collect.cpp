@@ -95,7 +95,7 @@ TEST_F(RecordCollectTest, ATypedChangeIsModifiedAndABadNumberChangesNothing)
     form->CheckModified();
     EXPECT_TRUE(form->DataModified);
     ASSERT_TRUE(form->FormToRecord());
-    EXPECT_EQ(form->CurrentPodotdel.AREA, 25); // tenths, the fraction dropped
+    EXPECT_EQ(+form->CurrentPodotdel.AREA, 25); // tenths, the fraction dropped
 
     area->setText(QStringLiteral("3.1"));
     form->field(QStringLiteral("editNADM_VIS"))->setText(QStringLiteral("7o0"));
@@ -128,11 +128,11 @@ TEST_F(RecordCollectTest, APastedSubcompartmentKeepsTheNewNameAndIsModified)
     EXPECT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("б"));
     EXPECT_EQ(form->field(QStringLiteral("editOTD"))->text(), QStringLiteral("5"));
     EXPECT_EQ(form->field(QStringLiteral("editArea"))->text(), QStringLiteral("4.2"));
-    EXPECT_EQ(form->CurrentPodotdel.AREA, 0); // the record waits for the save
+    EXPECT_EQ(+form->CurrentPodotdel.AREA, 0); // the record waits for the save
     ASSERT_TRUE(form->FormToRecord());
-    EXPECT_EQ(form->CurrentPodotdel.POD, PodotdelNameToCode(QStringLiteral("б")));
-    EXPECT_EQ(form->CurrentPodotdel.AREA, 42);
-    EXPECT_EQ(form->CurrentPodotdel.SK, 1);
+    EXPECT_EQ(+form->CurrentPodotdel.POD, PodotdelNameToCode(QStringLiteral("б")));
+    EXPECT_EQ(+form->CurrentPodotdel.AREA, 42);
+    EXPECT_EQ(+form->CurrentPodotdel.SK, 1);
 }
 
 } // namespace

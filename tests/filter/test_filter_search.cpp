@@ -93,7 +93,7 @@ TEST_F(FilterSearchTest, SpeciesSearchListsTheHitsWithTheirTotals)
         area += r.AREA;
         for (int i = 0; i < kCompositionRows; ++i) {
             stock += r.V[i];
-            stockByOtdel[r.OTD] += r.V[i];
+            stockByOtdel[+r.OTD] += r.V[i];
         }
     }
     ASSERT_GT(hits, 0);

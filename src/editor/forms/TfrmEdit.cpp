@@ -95,6 +95,10 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
 TfrmEdit::~TfrmEdit()
 {
     qApp->removeEventFilter(this);
+    // Hiding the children below loses focus and fires their exit signals; by then this
+    // form is only a QWidget, so none of them may reach it any more.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     if (frmEdit == this)
         frmEdit = nullptr;
 }

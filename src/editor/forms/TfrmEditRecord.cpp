@@ -223,7 +223,7 @@ void TfrmEdit::RecordToForm()
     findChild<QCheckBox *>(QStringLiteral("chbSTROEJ"))->setChecked(r.GR_STROEJ != 0);
     findChild<QCheckBox *>(QStringLiteral("chbLESFOND"))->setChecked(r.LESFOND != 0);
 
-    for (const auto &[name, code] : {std::pair{"editZM", r.ZM}, std::pair{"editZM2", r.ZM2}}) {
+    for (const auto &[name, code] : {std::pair{"editZM", +r.ZM}, std::pair{"editZM2", +r.ZM2}}) {
         QLineEdit *site = field(QString::fromUtf8(name));
         site->setText(code ? ProSiteCodeToEkran(code) : QString());
         site->setToolTip(code ? ProSiteCodeToPrint(code) : QString());

@@ -1,5 +1,8 @@
 #include "filter/forms/FilterCriteriaTable.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace {
 
 using K = CriterionKind;
@@ -7,10 +10,13 @@ using S = ListSource;
 using V = ListValue;
 using C = TFilterCriteria;
 
+// The record is packed: the field is copied byte-wise, never read through a typed pointer.
 template <auto Member>
 uint16_t codeOf(const TPodotdelRec &record)
 {
-    return record.*Member;
+    std::remove_cvref_t<decltype(record.*Member)> value;
+    std::memcpy(&value, &(record.*Member), sizeof value);
+    return value;
 }
 
 constexpr const char16_t *kTenths = u"0.1|0.2|0.3|0.4|0.5|0.6|0.7|0.8|0.9|1.0";
