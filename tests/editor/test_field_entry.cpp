@@ -5,6 +5,8 @@
 
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/FormRegistry.h"
+#include "core/forms/TfrmMain.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
@@ -86,6 +88,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        formRegistry() = FormRegistry{};
         CloseZemTable();
         appState() = AppState{};
     }
@@ -99,10 +102,16 @@ protected:
         ASSERT_GE(zemTable().append(row), 0);
     }
 
-    void showForm(bool viewing = false)
+    void showForm(bool viewing = false, TfrmEdit::Build build = TfrmEdit::Build::QTAView)
     {
         appState().ReadOnlyMode = viewing;
-        form = std::make_unique<TfrmEdit>();
+        form = std::make_unique<TfrmEdit>(nullptr, build);
+        formRegistry().frmEdit = form.get();
+        if (viewing && build == TfrmEdit::Build::QTAView) {
+            TfrmMain main(QStringLiteral(QTA_PROGRAM_DIR), {});
+            main.EditMenuControl(false);
+            main.EditEventControl();
+        }
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
@@ -198,6 +207,10 @@ TEST_F(FieldEntryTest, EnterTurnsEntriesIntoScreenTextsAndMovesInOrder)
         {u"editMESTOOBIT"_s, u"xyz"_s, QString(), u"editMESTOOBIT"_s},
         {u"editZM"_s, u"xyz"_s, QString(), u"editZM2"_s},
         {u"editZM2"_s, u"xyz"_s, QString(), u"editSK"_s},
+        // A quote in a typed text is only a character of the value.
+        {u"editSOB"_s, u"' or TIP='sk"_s, QString(), u"editSOB"_s},
+        {u"editNATURA1"_s, u"x' or '1'='1"_s, u"x' or '1'='1"_s, u"editNATURA1"_s},
+        {u"editZM"_s, u"'"_s, QString(), u"editZM2"_s},
         // Number and text fields.
         {u"editOTD"_s, u"12"_s, u"12"_s, u"editPOD"_s},
         {u"editPOD"_s, u"а"_s, u"а"_s, u"editSK"_s},
@@ -446,6 +459,16 @@ TEST_F(FieldEntryTest, ForestrySectionMayNotBeLeftEmpty)
     leaveWith(u"editGTU"_s, u"4"_s);
     EXPECT_EQ(focused(), u"editHMAX"_s);
     EXPECT_TRUE(form->DataModified);
+
+    // The field the user went to never had the focus, so its own exit does not run:
+    // the subcompartment name there is not gone to.
+    form->RecordToForm();
+    focus(u"editGTU"_s);
+    edit(u"editGTU"_s)->clear();
+    edit(u"editPOD"_s)->setText(u"б"_s);
+    edit(u"editPOD"_s)->setFocus();
+    EXPECT_EQ(focused(), u"editGTU"_s);
+    EXPECT_EQ(form->statusPanelText(0), u"подотдел: 1 от 3"_s);
 }
 
 TEST_F(FieldEntryTest, AreaSplitsOverTheCompositionAndSetsStandardUse)
@@ -562,6 +585,59 @@ TEST_F(FieldEntryTest, ViewingConfigurationKeepsOnlyTheGoToHandlers)
     // Going to a subcompartment still works.
     leaveWith(u"editPOD"_s, u"5"_s);
     EXPECT_EQ(form->statusPanelText(0), u"подотдел: 3 от 3"_s);
+    // The notes cannot be edited there.
+    form->btnNotesClick();
+    focus(u"EditNotesRow1"_s);
+    QTest::keyClicks(edit(u"EditNotesRow1"_s), u"abc"_s);
+    EXPECT_FALSE(form->NotesModified);
+    EXPECT_FALSE(form->DataModified);
+}
+
+TEST_F(FieldEntryTest, SingleFileViewerRunsNoFieldHandler)
+{
+    showForm(true, TfrmEdit::Build::yrdViewer);
+    leaveWith(u"editPOD"_s, QString());
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+    EXPECT_EQ(focused(), u"editHMAX"_s);
+}
+
+TEST_F(FieldEntryTest, EnterWalksThroughAnEmptyNewSubcompartmentWithoutATrap)
+{
+    showForm();
+    form->GoToOtdelPodotdel(12, u"ж"_s);
+    ASSERT_TRUE(form->IsNewPodotdel);
+    ASSERT_TRUE(text(u"editVP"_s).isEmpty()); // kind 0
+    const auto walk = [this](const QString &from, int steps) {
+        QStringList visited;
+        focus(from);
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            visited.append(focused());
+        }
+        return visited;
+    };
+    EXPECT_EQ(walk(u"editPOD"_s, 8), (QStringList{u"editSK"_s, u"editVG"_s, u"editVGG"_s, u"editVP"_s,
+                                                   u"editPREDN1"_s, u"editSOB"_s, u"edinFONDOVA"_s,
+                                                   u"editSYSTOIANIE"_s}));
+    EXPECT_EQ(walk(u"editNATURA1"_s, 5), (QStringList{u"editNATURA2"_s, u"editMESTOOBIT"_s, u"editSORT"_s,
+                                                       u"editPASHA"_s, u"editSYSTOIANIE"_s}));
+    edit(u"editArea"_s)->setText(u"2.0"_s);
+    EXPECT_EQ(walk(u"editZALES_GODINA"_s, 10),
+              (QStringList{u"editNASOKA"_s, u"editPP1"_s, u"editPP_AREA1"_s, u"editPP2"_s, u"editPP_AREA2"_s,
+                           u"editSMESVANE"_s, u"editSHEMA_ZALES"_s, u"editZM"_s, u"editZM2"_s, u"editSK"_s}));
+}
+
+TEST_F(FieldEntryTest, StandKindWithoutStockLocksTheStockCells)
+{
+    showForm();
+    QLineEdit *stock = form->gridSS->cell(CompositionGrid::V, 1);
+    stock->setText(u"120"_s);
+    leaveWith(u"editVP"_s, u"хрс"_s); // shrubs
+    EXPECT_EQ(text(u"editVP"_s), u"храсталак"_s);
+    EXPECT_TRUE(stock->isReadOnly());
+    EXPECT_TRUE(stock->text().isEmpty());
+    leaveWith(u"editVP"_s, u"нас"_s);
+    EXPECT_FALSE(stock->isReadOnly());
 }
 
 TEST_F(FieldEntryTest, EditedNotesMarkTheDescriptionModified)
@@ -590,6 +666,14 @@ TEST_F(FieldEntryTest, MarkerLabelFollowsTheBox)
     QTest::mouseClick(mark, Qt::LeftButton);
     EXPECT_EQ(form->findChild<QLabel *>(u"LabelMark"_s)->palette().color(QPalette::WindowText), QColor(Qt::gray));
     EXPECT_FALSE(form->DataModified);
+
+    // The flag boxes darken their labels while they hold the focus.
+    auto *group = form->findChild<QCheckBox *>(u"chbSTROEJ"_s);
+    auto *groupLabel = form->findChild<QLabel *>(u"LabelSTROEJ2"_s);
+    group->setFocus();
+    EXPECT_EQ(groupLabel->palette().color(QPalette::WindowText), QColor(Qt::black));
+    focus(u"editHMAX"_s);
+    EXPECT_NE(groupLabel->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 } // namespace
