@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -34,6 +35,13 @@ public:
     void setDuplex(bool on) override
     {
         TaxOpisPrinter().setDuplex(on ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+    }
+    bool supportsDuplex() const override
+    {
+        const QList<QPrinter::DuplexMode> modes =
+            QPrinterInfo::printerInfo(TaxOpisPrinter().printerName()).supportedDuplexModes();
+        return modes.contains(QPrinter::DuplexLongSide) || modes.contains(QPrinter::DuplexShortSide)
+               || modes.contains(QPrinter::DuplexAuto);
     }
 };
 

@@ -14,6 +14,8 @@ public:
     virtual void preview(const PreparedReport &pages, const QString &caption) = 0;
     // Two-sided printing along the long edge, on or off.
     virtual void setDuplex(bool on) = 0;
+    // Whether the printer can print both sides of a sheet by itself.
+    virtual bool supportsDuplex() const { return true; }
 };
 
 PageSink &pageSink();

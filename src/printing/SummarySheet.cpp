@@ -7,12 +7,10 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/CsvText.h"
-#include "platform/report/ReportPreview.h"
-#include "printing/TaxOpisPrinting.h"
+#include "printing/PrintDrivers.h"
 #include "printing/forms/TfrmReportPredList.h"
 
 #include <QCoreApplication>
-#include <QPrinter>
 
 namespace {
 
@@ -125,17 +123,16 @@ bool FillPredList(int otd, const QString &dir, const QString &title, QString *me
     return form.prepare(message);
 }
 
-bool PrintPredList(int otd, const QString &dir, const QString &title, bool print, QWidget *parent, QString *message)
+bool PrintPredList(int otd, const QString &dir, const QString &title, bool print, QString *message)
 {
     if (!FillPredList(otd, dir, title, message))
         return false;
     const PreparedReport &prepared = sheetForm().prepared();
     if (!print) {
-        previewPreparedReport(prepared, TaxOpisPrinter(), parent,
-                              QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
+        pageSink().preview(prepared, QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
         return true;
     }
-    if (!TaxOpisPrinter().isValid() || !prepared.print(TaxOpisPrinter())) {
+    if (!pageSink().printJob(prepared, prepared.title())) {
         if (message)
             *message = QStringLiteral("Предотделният лист не може да бъде отпечатан: няма достъпен принтер.");
         return false;

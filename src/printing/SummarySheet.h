@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 // Fills the summary sheet of one compartment of the project in dir from its data file
 // and the project's old-subcompartment table, and prepares it. A compartment without a
 // data file or without records gives false and an empty sheet, so that nothing of an
@@ -11,7 +9,6 @@ class QWidget;
 // a message box; the sheet is still made.
 bool FillPredList(int otd, const QString &dir, const QString &title, QString *message = nullptr);
 
-// Fills the sheet, then prints it on the description page's printer or shows its
-// preview. False, with a message when there is one to show, when nothing was printed.
-bool PrintPredList(int otd, const QString &dir, const QString &title, bool print, QWidget *parent,
-                   QString *message = nullptr);
+// Fills the sheet, then prints it or shows its preview through the page sink. False,
+// with a message when there is one to show, when nothing was printed.
+bool PrintPredList(int otd, const QString &dir, const QString &title, bool print, QString *message = nullptr);

@@ -18,12 +18,17 @@ constexpr double kFitSlack = 0.5;
 
 class PageBuilder {
 public:
-    PageBuilder(const Report &report, QList<PreparedPage> &pages) : report_(report), pages_(pages)
+    PageBuilder(const Report &report, QList<PreparedPage> &pages, double bandWidth)
+        : report_(report), pages_(pages), bandWidth_(bandWidth)
     {
-        left_ = report.leftMarginMm * kReportUnitsPerMm;
-        bandWidth_ = report.bandWidth > 0
-                         ? report.bandWidth
-                         : kA4WidthUnits - (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm;
+        margin_ = report.leftMarginMm * kReportUnitsPerMm;
+        left_ = margin_;
+    }
+
+    // Where the next bands go across the page: a column's left edge.
+    void setColumn(int column)
+    {
+        left_ = margin_ + column * (bandWidth_ + report_.columnGapMm * kReportUnitsPerMm);
     }
 
     // The band's height for the row: its design height, or more where a stretching
@@ -121,9 +126,26 @@ private:
 
     const Report &report_;
     QList<PreparedPage> &pages_;
-    double left_ = 0;
     double bandWidth_ = 0;
+    double margin_ = 0;
+    double left_ = 0;
 };
+
+double paperWidth(bool landscape)
+{
+    return landscape ? kA4HeightUnits : kA4WidthUnits;
+}
+
+double paperHeight(bool landscape)
+{
+    return landscape ? kA4WidthUnits : kA4HeightUnits;
+}
+
+QPageLayout paperLayout(bool landscape)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
+}
 
 QString noRoomMessage(const Report &report)
 {
@@ -143,11 +165,19 @@ bool PreparedReport::prepare(const Report &report, QString *message)
     title_ = report.title;
     copies_ = std::max(1, report.copies);
 
+    landscape_ = report.landscape;
+
+    const double width = paperWidth(report.landscape);
     const double top = report.topMarginMm * kReportUnitsPerMm;
-    const double bottom = kA4HeightUnits - report.bottomMarginMm * kReportUnitsPerMm;
-    const double bandWidth = report.bandWidth > 0
-                                 ? report.bandWidth
-                                 : kA4WidthUnits - (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm;
+    const double bottom = paperHeight(report.landscape) - report.bottomMarginMm * kReportUnitsPerMm;
+    const int columns = std::max(1, report.columns);
+    const double gap = report.columnGapMm * kReportUnitsPerMm;
+    const double bandWidth =
+        report.bandWidth > 0
+            ? report.bandWidth
+            : (width - (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm - gap * (columns - 1))
+                  / columns;
+    const double usedWidth = bandWidth * columns + gap * (columns - 1);
     auto enabledBand = [&](ReportBandKind kind) {
         ReportBand *band = report.band(kind);
         return band && band->enabled ? band : nullptr;
@@ -168,18 +198,23 @@ bool PreparedReport::prepare(const Report &report, QString *message)
         tallestBody = detail->height;
     if (summary)
         tallestBody = std::max(tallestBody, summary->height);
-    if (report.leftMarginMm * kReportUnitsPerMm + bandWidth > kA4WidthUnits + kFitSlack || bandWidth <= 0
+    if (report.leftMarginMm * kReportUnitsPerMm + usedWidth > width + kFitSlack || bandWidth <= 0
         || bodyTop + titleHeight + tallestBody > bodyBottom + kFitSlack) {
         if (message)
             *message = noRoomMessage(report);
         return false;
     }
 
-    PageBuilder builder(report, pages_);
+    PageBuilder builder(report, pages_, bandWidth);
     double y = 0;
+    double columnTop = 0;
+    double lowest = 0;
+    int column = 0;
     auto startPage = [&] {
         const bool first = pages_.isEmpty();
         pages_.append(PreparedPage());
+        builder.setColumn(0);
+        column = 0;
         double bandTop = top;
         if (first && title) {
             builder.placeBand(*title, bandTop, -1);
@@ -187,28 +222,40 @@ bool PreparedReport::prepare(const Report &report, QString *message)
         }
         if (header)
             builder.placeBand(*header, bandTop, -1);
-        y = bandTop + headerHeight;
+        y = columnTop = lowest = bandTop + headerHeight;
     };
     auto finishPage = [&] {
+        builder.setColumn(0);
         if (footer)
             builder.placeBand(*footer, bodyBottom, -1);
     };
-    auto placeBody = [&](const ReportBand &band, int row) {
+    auto placeBody = [&](const ReportBand &band, int row, bool inColumns) {
         const double height = std::min(builder.bandHeight(band, row), bodyBottom - bodyTop);
         if (y + height > bodyBottom + kFitSlack) {
-            finishPage();
-            startPage();
+            if (inColumns && column + 1 < columns) {
+                builder.setColumn(++column);
+                y = columnTop;
+            } else {
+                finishPage();
+                startPage();
+            }
         }
         builder.placeBand(band, y, row);
         y += height;
+        lowest = std::max(lowest, y);
     };
 
     startPage();
     if (detail)
         for (int row = 0; row < report.rows.count(); ++row)
-            placeBody(*detail, row);
-    if (summary)
-        placeBody(*summary, -1);
+            placeBody(*detail, row, true);
+    if (summary) {
+        // The summary runs across the page below whatever the columns hold.
+        builder.setColumn(0);
+        column = columns;
+        y = lowest;
+        placeBody(*summary, -1, false);
+    }
     finishPage();
     return true;
 }
@@ -218,6 +265,7 @@ void PreparedReport::clear()
     pages_.clear();
     title_.clear();
     copies_ = 1;
+    landscape_ = false;
 }
 
 void PreparedReport::keepFirstPageOnly()
@@ -236,7 +284,7 @@ bool PreparedReport::print(QPrinter &printer, bool withCopies) const
 {
     printer.setDocName(title_);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(paperLayout(landscape_));
     const bool printerCopies = !withCopies || printer.supportsMultipleCopies();
     if (withCopies && printerCopies)
         printer.setCopyCount(copies_);
@@ -268,7 +316,7 @@ bool PreparedReport::writePdf(const QString &path, QString *error) const
         writer.setTitle(title_);
         writer.setCreator(QStringLiteral("QTA View"));
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(paperLayout(landscape_));
         QPainter painter(&writer);
         bool first = true;
         for (const PreparedPage &page : pages_) {

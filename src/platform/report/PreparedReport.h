@@ -47,6 +47,7 @@ public:
     const QList<PreparedPage> &pages() const { return pages_; }
     QString title() const { return title_; }
     int copies() const { return copies_; }
+    bool landscape() const { return landscape_; }
 
     // The job is named after the title. With copies, the printer is asked for the
     // report's copies, or each page is sent once per copy when it cannot make them.
@@ -60,4 +61,5 @@ private:
     QList<PreparedPage> pages_;
     QString title_;
     int copies_ = 1;
+    bool landscape_ = false;
 };

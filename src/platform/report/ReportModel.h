@@ -10,7 +10,7 @@
 
 // A banded report of the kind the old report forms were: bands of fixed height holding
 // labels, memos and frame shapes at fixed positions, in layout units of 192 to the inch,
-// printed on A4 portrait between the report's margins.
+// printed on A4 between the report's margins, portrait unless said otherwise.
 
 inline constexpr double kReportUnitsPerInch = 192.0;
 inline constexpr double kReportUnitsPerMm = kReportUnitsPerInch / 25.4;
@@ -141,7 +141,12 @@ public:
     double topMarginMm = 10;
     double bottomMarginMm = 10;
     int copies = 1;
-    // 0: the page's width between the margins.
+    bool landscape = false;
+    // Detail bands fill the first column down, then the next; the title, header, footer
+    // and summary bands span the page.
+    int columns = 1;
+    double columnGapMm = 0;
+    // 0: the column's width between the margins.
     double bandWidth = 0;
     ReportRows rows;
 

@@ -1,17 +1,361 @@
 #include "printing/forms/TfrmPrintTaxOpisDialog.h"
 
+#include "core/app/AppState.h"
+#include "core/app/Help.h"
+#include "core/app/Options.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/record/CompartmentFiles.h"
+#include "platform/IniFile.h"
+#include "printing/PrintDrivers.h"
+#include "printing/forms/PrintOptionBoxes.h"
+#include "printing/forms/TfrmPrintSetting.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
 TfrmPrintTaxOpisDialog *frmPrintTaxOpisDialog = nullptr;
+
+namespace {
+
+constexpr int kHelpContext = 1084;
+const QString kSection = QStringLiteral("поточен печат");
+
+QString caption()
+{
+    return QStringLiteral("Печат на таксационни описания");
+}
+
+QLineEdit *numberEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(4);
+    edit->setFixedWidth(60);
+    // Digits only; anything else is dropped without a sound.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edit));
+    return edit;
+}
+
+void setGrey(QLineEdit *edit, bool enabled)
+{
+    edit->setEnabled(enabled);
+    edit->setStyleSheet(enabled ? QString() : QStringLiteral("QLineEdit { background: palette(button); }"));
+}
+
+} // namespace
+
+QString PrintDialogTitle()
+{
+    const AppState &state = appState();
+    return (state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear).left(255);
+}
+
+QString NoDuplexMessage()
+{
+    return QStringLiteral("Принтера които сте избрали не поддържа автоматично обръщане на листата.\r\n"
+                          "Моля изберете друг принтер или оставете опцията \"ръчно обръщане на листата\".");
+}
 
 TfrmPrintTaxOpisDialog::TfrmPrintTaxOpisDialog(QWidget *parent) : QDialog(parent)
 {
     frmPrintTaxOpisDialog = this;
     setObjectName(QStringLiteral("frmPrintTaxOpisDialog"));
-    setWindowTitle(QStringLiteral("Печат на таксационни описания"));
-    resize(480, 320);
+    setWindowTitle(caption());
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(false);
+
+    auto *range = new QGroupBox(QStringLiteral(" Отдели "), this);
+    range->setObjectName(QStringLiteral("gbOtdeli"));
+    rbFrom = new QRadioButton(QStringLiteral("от"), range);
+    rbFrom->setObjectName(QStringLiteral("rbFrom"));
+    rbFrom->setChecked(true);
+    EditOtOtd = numberEdit(QStringLiteral("EditOtOtd"), range);
+    EditDoOtd = numberEdit(QStringLiteral("EditDoOtd"), range);
+    rbAll = new QRadioButton(QStringLiteral("Всички"), range);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
+    auto *rangeLayout = new QHBoxLayout(range);
+    rangeLayout->addWidget(rbFrom);
+    rangeLayout->addWidget(EditOtOtd);
+    rangeLayout->addWidget(new QLabel(QStringLiteral("до"), range));
+    rangeLayout->addWidget(EditDoOtd);
+    rangeLayout->addSpacing(16);
+    rangeLayout->addWidget(rbAll);
+    rangeLayout->addStretch();
+
+    options = new PrintOptionBoxes(this);
+    auto *descriptions = new QGroupBox(QStringLiteral(" Таксационни описания "), this);
+    descriptions->setObjectName(QStringLiteral("gbTaxOpis"));
+    cbTaxOpis = new QCheckBox(QStringLiteral("Таксационни описания"), descriptions);
+    cbTaxOpis->setObjectName(QStringLiteral("cbTaxOpis"));
+    cbTaxOpis->setChecked(true);
+    auto *descriptionsLayout = new QVBoxLayout(descriptions);
+    descriptionsLayout->addWidget(cbTaxOpis);
+    descriptionsLayout->addWidget(options->descriptionOptions);
+    descriptionsLayout->addWidget(options->notesGroup);
+
+    cbPredList = new QCheckBox(QStringLiteral("Предотделен лист"), this);
+    cbPredList->setObjectName(QStringLiteral("cbPredList"));
+    auto *summaryColumn = new QVBoxLayout;
+    summaryColumn->addWidget(cbPredList);
+    summaryColumn->addWidget(options->summaryGroup);
+
+    auto *way = new QGroupBox(QStringLiteral(" Начин на печат "), this);
+    way->setObjectName(QStringLiteral("gbPrintWay"));
+    cbTwoSidedPrinting = new QCheckBox(QStringLiteral("Двустранен печат "), way);
+    cbTwoSidedPrinting->setObjectName(QStringLiteral("cbTwoSidedPrinting"));
+    rbManual = new QRadioButton(QStringLiteral("Ръчно обръщане на листата"), way);
+    rbManual->setObjectName(QStringLiteral("rbManual"));
+    rbManual->setChecked(true);
+    rbDuplex = new QRadioButton(QStringLiteral("Автоматично (Duplex Printer)"), way);
+    rbDuplex->setObjectName(QStringLiteral("rbDuplex"));
+    auto *wayLayout = new QVBoxLayout(way);
+    wayLayout->addWidget(cbTwoSidedPrinting);
+    wayLayout->addWidget(rbManual);
+    wayLayout->addWidget(rbDuplex);
+    summaryColumn->addWidget(way);
+    summaryColumn->addStretch();
+
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(descriptions, 3);
+    columns->addLayout(summaryColumn, 2);
+
+    BitBtn4 = new QPushButton(QStringLiteral("Настройки"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    btnPrint = new QPushButton(QStringLiteral("Печат"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(btnPrint);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(range);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+
+    options->setSummaryBoxesEnabled(false);
+    rbManual->setEnabled(false);
+    rbDuplex->setEnabled(false);
+    btnPrint->setEnabled(false);
+
+    connect(rbFrom, &QRadioButton::clicked, this, &TfrmPrintTaxOpisDialog::cbPrintAllClick);
+    connect(rbAll, &QRadioButton::clicked, this, &TfrmPrintTaxOpisDialog::cbPrintAllClick);
+    connect(EditOtOtd, &QLineEdit::textChanged, this, &TfrmPrintTaxOpisDialog::EditOtOtdChange);
+    connect(EditDoOtd, &QLineEdit::textChanged, this, &TfrmPrintTaxOpisDialog::EditDoOtdChange);
+    connect(cbTaxOpis, &QCheckBox::clicked, this, &TfrmPrintTaxOpisDialog::cbTaxOpisClick);
+    connect(cbPredList, &QCheckBox::clicked, this, &TfrmPrintTaxOpisDialog::cbPredListClick);
+    connect(cbTwoSidedPrinting, &QCheckBox::clicked, this, &TfrmPrintTaxOpisDialog::cbTwoSidedPrintingClick);
+    connect(rbDuplex, &QRadioButton::clicked, this, &TfrmPrintTaxOpisDialog::rbDuplexClick);
+    connect(BitBtn4, &QPushButton::clicked, this, &TfrmPrintTaxOpisDialog::BitBtn4Click);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmPrintTaxOpisDialog::btnPrintClick);
 }
 
 TfrmPrintTaxOpisDialog::~TfrmPrintTaxOpisDialog()
 {
     if (frmPrintTaxOpisDialog == this)
         frmPrintTaxOpisDialog = nullptr;
+}
+
+void TfrmPrintTaxOpisDialog::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TfrmPrintTaxOpisDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowHelpContext(kHelpContext, this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmPrintTaxOpisDialog::updatePrintButton()
+{
+    btnPrint->setEnabled((cbTaxOpis->isChecked() || cbPredList->isChecked()) && !EditOtOtd->text().isEmpty()
+                         && !EditDoOtd->text().isEmpty());
+}
+
+void TfrmPrintTaxOpisDialog::cbPrintAllClick()
+{
+    if (rbAll->isChecked()) {
+        EditOtOtd->setText(QStringLiteral("0"));
+        EditDoOtd->setText(QStringLiteral("0"));
+        setGrey(EditOtOtd, false);
+        setGrey(EditDoOtd, false);
+    } else {
+        EditOtOtd->clear();
+        EditDoOtd->clear();
+        setGrey(EditOtOtd, true);
+        setGrey(EditDoOtd, true);
+        EditOtOtd->setFocus();
+    }
+}
+
+void TfrmPrintTaxOpisDialog::EditOtOtdChange()
+{
+    updatePrintButton();
+}
+
+void TfrmPrintTaxOpisDialog::EditDoOtdChange()
+{
+    updatePrintButton();
+}
+
+void TfrmPrintTaxOpisDialog::cbTaxOpisClick()
+{
+    options->setDescriptionBoxesEnabled(cbTaxOpis->isChecked());
+    updatePrintButton();
+}
+
+void TfrmPrintTaxOpisDialog::cbPredListClick()
+{
+    options->setSummaryBoxesEnabled(cbPredList->isChecked());
+    updatePrintButton();
+}
+
+void TfrmPrintTaxOpisDialog::cbTwoSidedPrintingClick()
+{
+    rbManual->setEnabled(cbTwoSidedPrinting->isChecked());
+    rbDuplex->setEnabled(cbTwoSidedPrinting->isChecked());
+}
+
+bool TfrmPrintTaxOpisDialog::PrinterSupportsDuplex() const
+{
+    return pageSink().supportsDuplex();
+}
+
+void TfrmPrintTaxOpisDialog::rbDuplexClick()
+{
+    if (PrinterSupportsDuplex())
+        return;
+    showError(NoDuplexMessage(), QStringLiteral("Поточен печат на описания"));
+    rbManual->setChecked(true);
+}
+
+void TfrmPrintTaxOpisDialog::BitBtn4Click()
+{
+    if (frmPrintSetting) {
+        frmPrintSetting->show();
+        frmPrintSetting->raise();
+        frmPrintSetting->activateWindow();
+    }
+}
+
+bool TfrmPrintTaxOpisDialog::GetOtdeliList(int from, int to)
+{
+    if (to < from) {
+        showWarning(QStringLiteral("Избрания интевал от-до е грешен."), QStringLiteral("Внимание!"));
+        return false;
+    }
+    ProgressSink &progress = progressSink();
+    progress.start(QStringLiteral("Зареждане на данни..."), QString(), kMaxOtdel);
+    progress.showWindow();
+    const bool all = from == 0 && to == 0;
+    otdeli_.clear();
+    records_ = 0;
+    for (const OtdelFileEntry &entry : listOtdelFiles(appState().ProjectDir)) {
+        const int n = entry.otdel;
+        if (!all && (n < from || n > to))
+            continue;
+        const qint64 count = QFileInfo(entry.path).size() / qint64(sizeof(TPodotdelRec));
+        if (count > 0) {
+            otdeli_.append(n);
+            records_ += count;
+            progress.setProgressText(QStringLiteral("отдел %1").arg(n));
+        }
+        progress.setProgress(n);
+        progress.processEvents();
+    }
+    progress.closeWindow();
+    return true;
+}
+
+void TfrmPrintTaxOpisDialog::btnPrintClick()
+{
+    if (printing_)
+        return;
+    const int from = EditOtOtd->text().toInt();
+    const int to = EditDoOtd->text().toInt();
+    if (!GetOtdeliList(from, to))
+        return;
+    if (records_ == 0) {
+        showWarning(QStringLiteral("Не са открити отдели в интервала от %1 отдел до %2 отдел!").arg(from).arg(to),
+                    caption());
+        return;
+    }
+    const bool tax = cbTaxOpis->isChecked();
+    const bool predlist = cbPredList->isChecked();
+    qint64 count = records_;
+    QString kind = QStringLiteral("таксационни описания");
+    if (tax && predlist) {
+        count = otdeli_.size() + records_;
+        kind = QStringLiteral("предотделни листа и таксационни описания");
+    } else if (predlist) {
+        count = otdeli_.size();
+        kind = QStringLiteral("предотделни листа");
+    }
+    enum class Way { OneSided, Manual, Duplex };
+    Way way = Way::OneSided;
+    QString wayCaption = caption();
+    if (cbTwoSidedPrinting->isChecked() && rbManual->isChecked()) {
+        way = Way::Manual;
+        wayCaption = QStringLiteral("Печат - двустранно, ръчно обръщане на листата");
+    } else if (cbTwoSidedPrinting->isChecked() && rbDuplex->isChecked()) {
+        way = Way::Duplex;
+        wayCaption = QStringLiteral("Печат - двустранно, автоматично обръщане на листата");
+    }
+    if (!askOkCancel(QStringLiteral("Желаете ли да отпечатите %1 броя %2?").arg(count).arg(kind), wayCaption,
+                     UserMessages::Icon::Information))
+        return;
+
+    printing_ = true;
+    const QString dir = appState().ProjectDir;
+    const QString title = PrintDialogTitle();
+    const QList<int> numbers = otdeli_;
+    for (int otd : numbers) {
+        bool ok = true;
+        switch (way) {
+        case Way::OneSided:
+            ok = PrintOtdel(otd, dir, title, tax, predlist, PrintNaturaNames);
+            break;
+        case Way::Manual:
+            ok = PrintOtdelManualTurn(otd, dir, title, tax, predlist, PrintNaturaNames);
+            break;
+        case Way::Duplex:
+            ok = PrintOtdelDuplex(otd, dir, title, tax, predlist, PrintNaturaNames);
+            break;
+        }
+        // A page that could not be sent has been reported; the rest would fail alike.
+        if (!ok)
+            break;
+    }
+    printing_ = false;
+}
+
+void TfrmPrintTaxOpisDialog::FormClose()
+{
+    const QString path = appState().SettingsPath;
+    if (path.isEmpty())
+        return;
+    IniFile ini(path);
+    ini.load();
+    ini.writeInteger(kSection, QStringLiteral("всички"), rbAll->isChecked() ? 1 : 0);
+    ini.writeInteger(kSection, QStringLiteral("предотделен"), cbPredList->isChecked() ? 1 : 0);
+    ini.writeInteger(kSection, QStringLiteral("двустранно"), cbTwoSidedPrinting->isChecked() ? 1 : 0);
+    ini.writeInteger(kSection, QStringLiteral("ръчно"), rbManual->isChecked() ? 1 : 0);
+    ini.writeString(kSection, QStringLiteral("от"), EditOtOtd->text());
+    ini.writeString(kSection, QStringLiteral("до"), EditDoOtd->text());
+    ini.save();
 }

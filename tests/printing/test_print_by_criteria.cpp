@@ -1,0 +1,218 @@
+// Printing by criteria: the record test, and the dialog's search, preview and print on a
+// demo project.
+
+#include "RecordingSink.h"
+
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/UserMessages.h"
+#include "core/land/LandAreas.h"
+#include "core/nomenclature/AssortmentPercents.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/LetterCodes.h"
+#include "core/record/SubcompartmentNames.h"
+#include "data/tools/DemoProject.h"
+#include "printing/PrintByCriteria.h"
+#include "printing/forms/TfrmPrintTaxOpisDialogFilter.h"
+#include "printing/forms/TfrmReportTaxOpis.h"
+#include "support/TestFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+TEST(PrintCriteriaTest, RecordTests)
+{
+    TPodotdelRec rec{};
+    rec.DRV[2] = 7;
+    rec.UCH[2] = 5;
+    rec.DRV[4] = 9;
+    rec.UCH[4] = 4;
+    rec.PREDN[0] = 1;
+    rec.PREDN[6] = 30;
+    rec.PREDN[7] = 31;
+    rec.GTU = 12;
+    rec.ZEM = 200;
+    rec.SK = 3;
+    struct Case {
+        const char *what;
+        PrintCriteria criteria;
+        bool match;
+    };
+    auto with = [](auto set) {
+        PrintCriteria c;
+        set(c);
+        return c;
+    };
+    const Case cases[] = {
+        {"species at share 5", with([](PrintCriteria &c) { c.species = 7, c.minShare = 5; }), true},
+        {"species below share", with([](PrintCriteria &c) { c.species = 9, c.minShare = 5; }), false},
+        {"species without share", with([](PrintCriteria &c) { c.species = 9; }), true},
+        {"absent species", with([](PrintCriteria &c) { c.species = 8; }), false},
+        {"purpose slot 7", with([](PrintCriteria &c) { c.purpose = 30, c.leadingPurpose = false; }), true},
+        {"purpose slot 8", with([](PrintCriteria &c) { c.purpose = 31, c.leadingPurpose = false; }), false},
+        {"purpose not leading", with([](PrintCriteria &c) { c.purpose = 30; }), false},
+        {"leading purpose", with([](PrintCriteria &c) { c.purpose = 1; }), true},
+        {"section", with([](PrintCriteria &c) { c.gtu = 12; }), true},
+        {"section above a byte", with([](PrintCriteria &c) { c.gtu = 12 + 256; }), false},
+        {"land area above a byte", with([](PrintCriteria &c) { c.zem = 200 + 256; }), false},
+        {"all of several", with([](PrintCriteria &c) { c.sk = 3, c.zem = 200, c.species = 7; }), true},
+        {"one of several fails", with([](PrintCriteria &c) { c.sk = 3, c.zem = 201; }), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.criteria.matches(rec), c.match) << c.what;
+    EXPECT_FALSE(PrintCriteria{}.any());
+}
+
+class PrintByCriteria : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        BuildPodotdelNames();
+        InitLetterCodes();
+        ASSERT_TRUE(LoadNames(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(LoadNaturaZones(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(LoadProSites(QTA_PROGRAM_DIR));
+        ASSERT_TRUE(LoadEkatte(QTA_PROGRAM_DIR));
+    }
+
+    void SetUp() override
+    {
+        folder = project.file("demo");
+        QString error;
+        ASSERT_TRUE(writeDemoProject({folder, 7, 120}, QTA_PROGRAM_DIR, error)) << error.toStdString();
+        ASSERT_TRUE(LoadSortTable(folder));
+        ASSERT_TRUE(OpenZemTable(folder));
+        appState() = AppState{};
+        appState().ProjectDir = folder;
+        appState().ProjectTitle = QStringLiteral("Демонстрационно ДГС");
+        appState().ProjectYear = QStringLiteral("2026");
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        setPageSink(&sink);
+        dialog = std::make_unique<TfrmPrintTaxOpisDialogFilter>();
+        dialog->show();
+    }
+    void TearDown() override
+    {
+        setPageSink(nullptr);
+        CloseZemTable();
+        FreeSortTable();
+    }
+
+    // The subcompartments with the species in some row, read straight from the files.
+    QList<FoundPodotdel> withSpecies(quint16 species) const
+    {
+        QList<FoundPodotdel> list;
+        for (const OtdelFileEntry &entry : listOtdelFiles(folder)) {
+            QList<TPodotdelRec> records;
+            readOtdelRecords(entry.path, records);
+            for (const TPodotdelRec &r : records)
+                for (int i = 0; i < 11; ++i)
+                    if (r.DRV[i] == species) {
+                        list.append({entry.otdel, PodotdelCodeToName(r.POD)});
+                        break;
+                    }
+        }
+        return list;
+    }
+
+    TestDir project;
+    QString folder;
+    TfrmReportTaxOpis taxOpis;
+    RecordingSink sink;
+    std::unique_ptr<TfrmPrintTaxOpisDialogFilter> dialog;
+};
+
+TEST_F(PrintByCriteria, OneSpeciesOfTheDemoProject)
+{
+    QList<TPodotdelRec> first;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(folder, GetFirstOtdel(folder)), first));
+    const quint16 species = first[0].DRV[0];
+    ASSERT_NE(species, 0);
+    const QList<FoundPodotdel> expected = withSpecies(species);
+    ASSERT_FALSE(expected.isEmpty());
+
+    EXPECT_FALSE(dialog->cbUCH->isEnabled());
+    dialog->cbDV->setCurrentText(NameCodeToPrint("dv", species));
+    ASSERT_GT(dialog->cbDV->currentIndex(), 0);
+    EXPECT_TRUE(dialog->cbUCH->isEnabled());
+    dialog->BitBtn1->click();
+    EXPECT_EQ(dialog->found(), expected);
+    EXPECT_EQ(dialog->DBGridEh1->model()->rowCount(), expected.size());
+    EXPECT_EQ(dialog->labelPodotdeli->text(), QStringLiteral("подотдели: %1").arg(expected.size()));
+    EXPECT_TRUE(dialog->btnPrint->isEnabled());
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+
+    dialog->btnPrintPreview->click();
+    ASSERT_EQ(sink.previews.size(), 1);
+    EXPECT_TRUE(sink.previews[0].endsWith(QLatin1Char('|') + expected[0].podotdel)) << sink.previews[0].toStdString();
+
+    // A participation above every row of the species narrows the list to nothing.
+    dialog->cbUCH->setCurrentIndex(10);
+    dialog->cbDV->setCurrentIndex(0);
+    EXPECT_EQ(dialog->cbUCH->currentIndex(), 0);
+    EXPECT_FALSE(dialog->cbUCH->isEnabled());
+}
+
+TEST_F(PrintByCriteria, PrintsTheListInItsOrder)
+{
+    QList<TPodotdelRec> first;
+    const int otd = GetFirstOtdel(folder);
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(folder, otd), first));
+    // The first record's section and species narrow the demo to a short list.
+    const quint8 gtu = first[0].GTU;
+    const quint16 species = first[0].DRV[0];
+    QList<FoundPodotdel> expected;
+    for (const OtdelFileEntry &entry : listOtdelFiles(folder)) {
+        QList<TPodotdelRec> records;
+        readOtdelRecords(entry.path, records);
+        for (const TPodotdelRec &r : records)
+            if (r.GTU == gtu && std::find(std::begin(r.DRV), std::end(r.DRV), species) != std::end(r.DRV))
+                expected.append({entry.otdel, PodotdelCodeToName(r.POD)});
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    dialog->edtGTU->setText(QString::number(gtu));
+    dialog->cbDV->setCurrentText(NameCodeToPrint("dv", species));
+    dialog->BitBtn1->click();
+    ASSERT_EQ(dialog->found(), expected);
+    dialog->btnPrint->click();
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Действително ли желаете да отпечатите %1 броя таксационни описания?").arg(expected.size()));
+    QStringList names;
+    for (const FoundPodotdel &f : expected)
+        names.append(f.podotdel);
+    EXPECT_EQ(sink.names(), names);
+}
+
+TEST_F(PrintByCriteria, NoCriterionOnlyWarns)
+{
+    dialog->edtGTU->setText("0");
+    dialog->BitBtn1->click();
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{"Не са зададени критерии по които да бъдат филтрирани подотделите за печат!"});
+    EXPECT_FALSE(dialog->btnPrint->isEnabled());
+    EXPECT_EQ(dialog->labelPodotdeli->text(), "подотдели: 0");
+
+    recordedMessages().clear();
+    dialog->edtZEM->setText("999");
+    dialog->BitBtn1->click();
+    EXPECT_TRUE(dialog->found().isEmpty());
+    EXPECT_FALSE(dialog->btnPrintPreview->isEnabled());
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+}
+
+} // namespace

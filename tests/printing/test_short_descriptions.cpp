@@ -1,0 +1,279 @@
+// Short descriptions: the block texts of a record, and the dialog that prints them two
+// to a row, a compartment to its own pages or all in one run.
+
+#include "PageFixture.h"
+#include "RecordingSink.h"
+
+#include "core/app/AppState.h"
+#include "core/record/CompartmentFiles.h"
+#include "printing/ShortDescriptions.h"
+#include "printing/forms/TfrmPrintTaxOpisDialogShort.h"
+#include "printing/forms/TfrmReportTaxShort.h"
+#include "support/TestFiles.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+class RecordingProgress : public ProgressSink {
+public:
+    void start(const QString &message, const QString &, int maximum) override { starts.append({message, maximum}); }
+    QList<QPair<QString, int>> starts;
+};
+
+class ShortDescriptions : public PageFixture {
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        add("cr", 2, "равнинен");
+        setPageSink(&sink);
+        setProgressSink(&progress);
+        appState() = AppState{};
+        appState().ProjectDir = dir.path();
+        appState().ProjectTitle = QStringLiteral("ДГС Тест");
+        appState().ProjectYear = QStringLiteral("2024");
+        dialog = std::make_unique<TfrmPrintTaxOpisDialogShort>();
+    }
+    void TearDown() override
+    {
+        setPageSink(nullptr);
+        setProgressSink(nullptr);
+    }
+
+    void writeCompartment(int otd, int count) const
+    {
+        QList<TPodotdelRec> records;
+        for (int i = 0; i < count; ++i) {
+            TPodotdelRec r{};
+            r.OTD = quint16(otd);
+            r.POD = quint16(i + 1);
+            r.AREA = 10 * (i + 1);
+            r.VP = 1;
+            r.DRV[0] = 1;
+            r.UCH[0] = 10;
+            r.ETAJ[0] = 1;
+            records.append(r);
+        }
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), records));
+    }
+
+    // The blocks of a page by column: "1:а" … as read from the page, left column first.
+    static QList<QStringList> columnsOf(const PreparedPage &page)
+    {
+        static const QRegularExpression block(QStringLiteral("^\\d+:\\S+$"));
+        QStringList left, right;
+        for (const ReportItem &item : page.items)
+            if (block.match(item.text).hasMatch())
+                (item.rect.left() < kA4HeightUnits / 2 ? left : right).append(item.text);
+        return {left, right};
+    }
+
+    static bool pageHasText(const PreparedPage &page, const QString &text)
+    {
+        for (const ReportItem &item : page.items)
+            if (item.text == text)
+                return true;
+        return false;
+    }
+
+    // The job names and, per page, its blocks by column.
+    struct Job {
+        QString name;
+        QList<QList<QStringList>> pages;
+    };
+
+    TestDir dir;
+    RecordingSink sink;
+    RecordingProgress progress;
+    TfrmReportTaxShort report;
+    std::unique_ptr<TfrmPrintTaxOpisDialogShort> dialog;
+};
+
+TEST_F(ShortDescriptions, RepeatedValuesOfOneStoreyPrintAsDashes)
+{
+    // Rows 1..5 storey 1, origins 2 2 2 3 3; rows 4..5 of storey 2 start anew.
+    const quint8 storeys[] = {1, 1, 1, 2, 2, 2};
+    const quint8 origins[] = {2, 2, 2, 3, 3, 3};
+    const quint16 ages[] = {60, 60, 40, 40, 40, 0};
+    for (int i = 0; i < 6; ++i) {
+        rec.DRV[i] = quint16(1 + i % 3);
+        rec.UCH[i] = quint8(i == 2 ? 0 : 3);
+        rec.ETAJ[i] = storeys[i];
+        rec.PR[i] = origins[i];
+        rec.AGE[i] = ages[i];
+        rec.H[i] = quint16(i == 0 ? 125 : 120);
+    }
+    // A row without species in a new storey: empty cells, but the storey still resets.
+    rec.ETAJ[6] = 3;
+    rec.PR[6] = 3;
+    rec.DRV[7] = 1;
+    rec.ETAJ[7] = 3;
+    rec.PR[7] = 3;
+    const ShortTaxRow row = BuildShortTaxRow(rec, 17, QLatin1Char(','));
+    struct Cell {
+        const char *field;
+        const char *text;
+    };
+    const Cell cells[] = {
+        {"PR1", "2"},   {"PR2", "-"},  {"PR3", "-"},   {"PR4", "3"},  {"PR5", "-"},   {"PR6", "-"},
+        {"A1", "60"},   {"A2", "-"},   {"A3", "40"},   {"A4", "40"},  {"A5", "-"},    {"A6", "-"},
+        {"UCH1", "3"},  {"UCH3", "-"}, {"H1", "12,5"}, {"H2", "12"},  {"H3", "-"},    {"DV1", "бб"},
+        {"DV7", ""},    {"PR7", ""},   {"UCH7", ""},   {"PR8", "3"},  {"DV8", "бб"},  {"B1", "-"},
+    };
+    for (const Cell &cell : cells)
+        EXPECT_EQ(row.field(cell.field), QString::fromUtf8(cell.text)) << cell.field;
+}
+
+TEST_F(ShortDescriptions, IdentificationLines)
+{
+    rec.POD = PodotdelNameToCode(QStringLiteral("б1"));
+    rec.VP = 1;
+    rec.SK = 1;
+    rec.SOB = 1;
+    rec.PREDN[0] = 1;
+    rec.PREDN[3] = 29;
+    rec.OSN_SKALA = 5;
+    rec.RELEF = 2;
+    rec.NAKLON = 15;
+    rec.NADM_VIS = 850;
+    rec.MESTO = 6;
+    rec.OBLAST = 2;
+    rec.EKNM = 4279;
+    struct Case {
+        qint32 area;
+        const char *pl;
+    };
+    for (const Case &c : {Case{0, "0.0 ха"}, Case{15, "1,5 xa"}, Case{12345, "1234,5 xa"}}) {
+        rec.AREA = c.area;
+        EXPECT_EQ(BuildShortTaxRow(rec, 17, QLatin1Char(',')).field("PL"), QString::fromUtf8(c.pl)) << c.area;
+    }
+    const ShortTaxRow row = BuildShortTaxRow(rec, 17, QLatin1Char(','));
+    EXPECT_EQ(row.field("OTDPOD"), "17:б1");
+    EXPECT_EQ(row.field("VID_PODOTD"), "-");
+    EXPECT_EQ(row.field("STOP_KLAS"), "-, -, -");
+    EXPECT_EQ(row.field("SKALA"), "-, -");
+    EXPECT_EQ(row.field("RELEF"), "-, 15 градуса");
+    EXPECT_EQ(row.field("IZLOJENIE"), "850 м н.в.");
+    EXPECT_EQ(row.field("NAKLON"), "-, 4279");
+    EXPECT_EQ(row.field("MESTORAST"), "(6) , -");
+    EXPECT_EQ(row.field("NADM_VIS"), "-");
+}
+
+TEST_F(ShortDescriptions, EachCompartmentOnItsOwnPagesTwoToARow)
+{
+    writeCompartment(1, 3);
+    writeCompartment(2, 9);
+    writeCompartment(9999, 1);
+    dialog->show();
+    EXPECT_EQ(dialog->RxSpinEdit1->minimum(), 1);
+    EXPECT_EQ(dialog->RxSpinEdit2->maximum(), 9999);
+    dialog->BitBtn2->click();
+
+    ASSERT_EQ(sink.jobs.size(), 3);
+    EXPECT_EQ(sink.jobs[0].name, "QTA_000001_oldtax");
+    EXPECT_EQ(sink.jobs[1].name, "QTA_000002_oldtax");
+    EXPECT_EQ(sink.jobs[2].name, "QTA_009999_oldtax");
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    // Pages are checked on the last job the recorder kept: print compartment 2 alone.
+    sink.jobs.clear();
+    dialog->rbFrom->click();
+    dialog->RxSpinEdit1->setValue(2);
+    dialog->RxSpinEdit2->setValue(2);
+    PreparedReport pages;
+    sink.onJob = [&] { pages = frmReportTaxShort->prepared(); };
+    dialog->BitBtn2->click();
+    ASSERT_EQ(sink.jobs.size(), 1);
+    ASSERT_EQ(pages.pageCount(), 2);
+    EXPECT_TRUE(pages.landscape());
+    EXPECT_EQ(columnsOf(pages.pages()[0]),
+              (QList<QStringList>{{"2:а", "2:б", "2:в", "2:г"}, {"2:д", "2:е", "2:ж", "2:з"}}));
+    EXPECT_EQ(columnsOf(pages.pages()[1]), (QList<QStringList>{{"2:и"}, {}}));
+    EXPECT_TRUE(pageHasText(pages.pages()[0], "ДГС Тест 2024"));
+    EXPECT_TRUE(pageHasText(pages.pages()[1], "9.0 xa") || pageHasText(pages.pages()[1], "9,0 xa"));
+    EXPECT_TRUE(pageHasText(pages.pages()[1], "Кратки таксационни описания, отпечатани с QTA View"));
+}
+
+TEST_F(ShortDescriptions, AllInOneRunAndPrintingTwice)
+{
+    writeCompartment(3, 5);
+    writeCompartment(250, 5);
+    dialog->cbNewPage->setChecked(false);
+    dialog->show();
+    EXPECT_EQ(dialog->RxSpinEdit1->minimum(), 3);
+    EXPECT_EQ(dialog->RxSpinEdit2->maximum(), 250);
+    QList<int> pageCounts;
+    QList<QList<QStringList>> firstPages;
+    sink.onJob = [&] {
+        pageCounts.append(frmReportTaxShort->prepared().pageCount());
+        firstPages.append(columnsOf(frmReportTaxShort->prepared().pages()[0]));
+    };
+    dialog->BitBtn2->click();
+    dialog->BitBtn2->click();
+    ASSERT_EQ(sink.jobs.size(), 2);
+    EXPECT_EQ(sink.jobs[0].name, "QTA all from 000003 to 000250 oldtax");
+    EXPECT_EQ(pageCounts, (QList<int>{2, 2}));
+    EXPECT_EQ(firstPages[0], firstPages[1]);
+    EXPECT_EQ(firstPages[0], (QList<QStringList>{{"3:а", "3:б", "3:в", "3:г"}, {"3:д", "250:а", "250:б", "250:в"}}));
+
+    sink.jobs.clear();
+    dialog->rbFrom->click();
+    dialog->RxSpinEdit1->setValue(4);
+    dialog->RxSpinEdit2->setValue(250);
+    dialog->BitBtn2->click();
+    ASSERT_EQ(sink.jobs.size(), 1);
+    EXPECT_EQ(sink.jobs[0].name, "QTA all from 000004 to 000250 oldtax");
+}
+
+TEST_F(ShortDescriptions, RangeSpinsNeverRunBackwards)
+{
+    writeCompartment(3, 1);
+    writeCompartment(80, 1);
+    dialog->show();
+    dialog->rbFrom->click();
+    EXPECT_TRUE(dialog->RxSpinEdit1->isEnabled());
+    dialog->RxSpinEdit1->setValue(10);
+    dialog->RxSpinEdit2->setValue(20);
+    dialog->RxSpinEdit1->setValue(30);
+    EXPECT_EQ(dialog->RxSpinEdit2->value(), 30);
+    dialog->RxSpinEdit2->setValue(5);
+    EXPECT_EQ(dialog->RxSpinEdit1->value(), 5);
+    dialog->rbAll->click();
+    EXPECT_FALSE(dialog->RxSpinEdit1->isEnabled());
+}
+
+TEST_F(ShortDescriptions, EmptyProjectPrintsNothingWithAnEmptyGauge)
+{
+    QDir().mkpath(dir.file("0"));
+    dialog->show();
+    dialog->BitBtn2->click();
+    EXPECT_TRUE(sink.jobs.isEmpty());
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    ASSERT_FALSE(progress.starts.isEmpty());
+    EXPECT_EQ(progress.starts.last(), (QPair<QString, int>{"Отпечатване на кратки таксационни описания...", 0}));
+}
+
+TEST_F(ShortDescriptions, AFailedFillPrintsNothing)
+{
+    writeCompartment(1, 2);
+    // A pipe under compartment 2's file name cannot be read as a data file.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(OtdelFilePath(dir.path(), 2)).constData(), 0600), 0);
+    writeCompartment(3, 2);
+    dialog->show();
+    dialog->BitBtn2->click();
+    EXPECT_TRUE(sink.jobs.isEmpty());
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].caption, "Печат на кратки описания");
+}
+
+} // namespace
