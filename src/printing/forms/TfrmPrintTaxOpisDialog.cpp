@@ -8,8 +8,8 @@
 #include "core/record/CompartmentFiles.h"
 #include "platform/IniFile.h"
 #include "printing/PrintDrivers.h"
+#include "printing/forms/PrintDialogCommon.h"
 #include "printing/forms/PrintOptionBoxes.h"
-#include "printing/forms/TfrmPrintSetting.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -46,25 +46,7 @@ QLineEdit *numberEdit(const QString &name, QWidget *parent)
     return edit;
 }
 
-void setGrey(QLineEdit *edit, bool enabled)
-{
-    edit->setEnabled(enabled);
-    edit->setStyleSheet(enabled ? QString() : QStringLiteral("QLineEdit { background: palette(button); }"));
-}
-
 } // namespace
-
-QString PrintDialogTitle()
-{
-    const AppState &state = appState();
-    return (state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear).left(255);
-}
-
-QString NoDuplexMessage()
-{
-    return QStringLiteral("Принтера които сте избрали не поддържа автоматично обръщане на листата.\r\n"
-                          "Моля изберете друг принтер или оставете опцията \"ръчно обръщане на листата\".");
-}
 
 TfrmPrintTaxOpisDialog::TfrmPrintTaxOpisDialog(QWidget *parent) : QDialog(parent)
 {
@@ -192,13 +174,13 @@ void TfrmPrintTaxOpisDialog::cbPrintAllClick()
     if (rbAll->isChecked()) {
         EditOtOtd->setText(QStringLiteral("0"));
         EditDoOtd->setText(QStringLiteral("0"));
-        setGrey(EditOtOtd, false);
-        setGrey(EditDoOtd, false);
+        setFieldEnabled(EditOtOtd, false);
+        setFieldEnabled(EditDoOtd, false);
     } else {
         EditOtOtd->clear();
         EditDoOtd->clear();
-        setGrey(EditOtOtd, true);
-        setGrey(EditDoOtd, true);
+        setFieldEnabled(EditOtOtd, true);
+        setFieldEnabled(EditDoOtd, true);
         EditOtOtd->setFocus();
     }
 }
@@ -238,19 +220,12 @@ bool TfrmPrintTaxOpisDialog::PrinterSupportsDuplex() const
 
 void TfrmPrintTaxOpisDialog::rbDuplexClick()
 {
-    if (PrinterSupportsDuplex())
-        return;
-    showError(NoDuplexMessage(), QStringLiteral("Поточен печат на описания"));
-    rbManual->setChecked(true);
+    checkDuplexChoice(rbManual);
 }
 
 void TfrmPrintTaxOpisDialog::BitBtn4Click()
 {
-    if (frmPrintSetting) {
-        frmPrintSetting->show();
-        frmPrintSetting->raise();
-        frmPrintSetting->activateWindow();
-    }
+    showPrintSettings();
 }
 
 bool TfrmPrintTaxOpisDialog::GetOtdeliList(int from, int to)

@@ -65,8 +65,3 @@ private:
 
 extern TfrmPrintTaxOpisDialog *frmPrintTaxOpisDialog;
 
-// The print title the dialogs hand to the drivers: project title and year, at most 255
-// characters.
-QString PrintDialogTitle();
-// The message of a duplex choice on a printer that cannot print both sides.
-QString NoDuplexMessage();

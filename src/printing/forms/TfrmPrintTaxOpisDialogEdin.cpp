@@ -6,9 +6,8 @@
 #include "core/app/UserMessages.h"
 #include "printing/PrintDrivers.h"
 #include "printing/SummarySheet.h"
+#include "printing/forms/PrintDialogCommon.h"
 #include "printing/forms/PrintOptionBoxes.h"
-#include "printing/forms/TfrmPrintSetting.h"
-#include "printing/forms/TfrmPrintTaxOpisDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,13 +39,6 @@ QLineEdit *edit(const QString &name, int maxLength, QWidget *parent)
     e->setMaxLength(maxLength);
     e->setFixedWidth(70);
     return e;
-}
-
-void setGrey(QLineEdit *e, bool enabled)
-{
-    e->setEnabled(enabled);
-    e->setStyleSheet(enabled ? QStringLiteral("QLineEdit { background: white; }")
-                             : QStringLiteral("QLineEdit { background: palette(button); }"));
 }
 
 bool isDigit(QChar c)
@@ -148,7 +140,7 @@ TfrmPrintTaxOpisDialogEdin::TfrmPrintTaxOpisDialogEdin(QWidget *parent) : QDialo
     layout->addLayout(columns);
     layout->addLayout(buttons);
 
-    setGrey(edtOtdPL, false);
+    setFieldEnabled(edtOtdPL, false);
     options->setSummaryBoxesEnabled(false);
     rbManual->setEnabled(false);
     rbDuplex->setEnabled(false);
@@ -242,11 +234,11 @@ void TfrmPrintTaxOpisDialogEdin::rbPodotdClick()
 {
     const bool descriptions = rbPodotd->isChecked();
     gbPodotd->setEnabled(descriptions);
-    setGrey(edtOtdel, descriptions);
-    setGrey(edtPodotd, descriptions);
+    setFieldEnabled(edtOtdel, descriptions);
+    setFieldEnabled(edtPodotd, descriptions);
     options->cbNaturaNames->setEnabled(descriptions);
     cbTwoSidedPrinting->setEnabled(descriptions);
-    setGrey(edtOtdPL, !descriptions);
+    setFieldEnabled(edtOtdPL, !descriptions);
     options->setSummaryBoxesEnabled(!descriptions);
     (descriptions ? edtOtdel : edtOtdPL)->setFocus();
     updatePreviewButton();
@@ -281,19 +273,12 @@ void TfrmPrintTaxOpisDialogEdin::cbTwoSidedPrintingClick()
 void TfrmPrintTaxOpisDialogEdin::rbDuplexClick()
 {
     // As on the batch dialog: a printer without duplex keeps manual turning.
-    if (pageSink().supportsDuplex())
-        return;
-    showError(NoDuplexMessage(), QStringLiteral("Поточен печат на описания"));
-    rbManual->setChecked(true);
+    checkDuplexChoice(rbManual);
 }
 
 void TfrmPrintTaxOpisDialogEdin::BitBtn4Click()
 {
-    if (frmPrintSetting) {
-        frmPrintSetting->show();
-        frmPrintSetting->raise();
-        frmPrintSetting->activateWindow();
-    }
+    showPrintSettings();
 }
 
 bool TfrmPrintTaxOpisDialogEdin::compartmentFound(const QString &number)

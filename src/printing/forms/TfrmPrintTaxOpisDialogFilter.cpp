@@ -6,7 +6,7 @@
 #include "core/forms/FillNameCombo.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "printing/PrintDrivers.h"
-#include "printing/forms/TfrmPrintTaxOpisDialog.h"
+#include "printing/forms/PrintDialogCommon.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -155,9 +155,10 @@ TfrmPrintTaxOpisDialogFilter::TfrmPrintTaxOpisDialogFilter(QWidget *parent) : QD
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->setColumnWidth(0, 55);
-    DBGridEh1->setColumnWidth(1, 55);
-    DBGridEh1->setMinimumWidth(150);
+    // Wide enough for the heads in the system font.
+    DBGridEh1->setColumnWidth(0, 70);
+    DBGridEh1->setColumnWidth(1, 80);
+    DBGridEh1->setMinimumWidth(175);
     labelPodotdeli = new QLabel(QStringLiteral("подотдели: 0"), this);
     labelPodotdeli->setObjectName(QStringLiteral("labelPodotdeli"));
     auto *list = new QVBoxLayout;

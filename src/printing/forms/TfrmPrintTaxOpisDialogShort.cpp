@@ -8,6 +8,7 @@
 #include "printing/PrintDrivers.h"
 #include "printing/ShortDescriptions.h"
 #include "printing/TaxOpisPrinting.h"
+#include "printing/forms/PrintDialogCommon.h"
 #include "printing/forms/TfrmReportTaxShort.h"
 
 #include <QCheckBox>
@@ -65,13 +66,6 @@ bool sendJob(const QList<ShortTaxRow> &rows, int from, int to, const QString &jo
     return true;
 }
 
-void setGrey(QSpinBox *box, bool enabled)
-{
-    box->setEnabled(enabled);
-    box->setStyleSheet(enabled ? QStringLiteral("QSpinBox { background: white; }")
-                               : QStringLiteral("QSpinBox { background: palette(button); }"));
-}
-
 } // namespace
 
 TfrmPrintTaxOpisDialogShort::TfrmPrintTaxOpisDialogShort(QWidget *parent) : QDialog(parent)
@@ -101,7 +95,7 @@ TfrmPrintTaxOpisDialogShort::TfrmPrintTaxOpisDialogShort(QWidget *parent) : QDia
         box->setRange(1, kMaxOtdel);
         box->setValue(1);
         box->setMinimumWidth(80);
-        setGrey(box, false);
+        setFieldEnabled(box, false);
     }
     auto *range = new QHBoxLayout;
     range->addWidget(rbFrom);
@@ -187,14 +181,14 @@ void TfrmPrintTaxOpisDialogShort::FormShow()
 
 void TfrmPrintTaxOpisDialogShort::rbAllClick()
 {
-    setGrey(RxSpinEdit1, false);
-    setGrey(RxSpinEdit2, false);
+    setFieldEnabled(RxSpinEdit1, false);
+    setFieldEnabled(RxSpinEdit2, false);
 }
 
 void TfrmPrintTaxOpisDialogShort::rbFromClick()
 {
-    setGrey(RxSpinEdit1, true);
-    setGrey(RxSpinEdit2, true);
+    setFieldEnabled(RxSpinEdit1, true);
+    setFieldEnabled(RxSpinEdit2, true);
 }
 
 void TfrmPrintTaxOpisDialogShort::RxSpinEdit1Change()
@@ -235,7 +229,7 @@ void TfrmPrintTaxOpisDialogShort::BitBtn2Click()
         printing_ = false;
         return;
     }
-    reportForm().QRLabel_DL_NAME->caption = state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear;
+    reportForm().QRLabel_DL_NAME->caption = PrintDialogTitle();
     otdeli_ = ShortTaxCompartments(rows);
 
     ProgressSink &progress = progressSink();

@@ -7,7 +7,7 @@ namespace {
 // Lines of 8 pt, in layout units.
 constexpr double kLine = 25;
 constexpr double kBandHeight = 12 * kLine + 14;
-constexpr double kLeftWidth = 590;
+constexpr double kLeftWidth = 550;
 
 // The left part: one line each, top to bottom; the first is the print title.
 constexpr const char *kLeftFields[] = {"OTDPOD",    "VID_PODOTD", "PL",     "STOP_KLAS", "NZN",       "SKALA",
@@ -20,8 +20,8 @@ struct CompositionColumn {
     double left, width;
 };
 constexpr CompositionColumn kComposition[] = {
-    {"Д.вид", "DV", 600, 112}, {"У", "UCH", 716, 36}, {"Пр", "PR", 756, 36}, {"А", "A", 796, 40},
-    {"П", "PYLN", 840, 34},    {"h", "H", 878, 46},   {"B", "B", 928, 30},   {"D", "D", 962, 44},
+    {"Д.вид", "DV", 560, 120}, {"У", "UCH", 684, 36}, {"Пр", "PR", 724, 36}, {"А", "A", 764, 46},
+    {"П", "PYLN", 814, 36},    {"h", "H", 854, 50},   {"B", "B", 908, 34},   {"D", "D", 946, 60},
 };
 
 ReportControl &addText(ReportBand &band, const QString &name, double left, double top, double width)

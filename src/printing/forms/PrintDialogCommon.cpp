@@ -1,0 +1,39 @@
+#include "printing/forms/PrintDialogCommon.h"
+
+#include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
+#include "printing/PrintDrivers.h"
+#include "printing/forms/TfrmPrintSetting.h"
+
+#include <QRadioButton>
+
+QString PrintDialogTitle()
+{
+    const AppState &state = appState();
+    return (state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear).left(255);
+}
+
+void setFieldEnabled(QWidget *field, bool enabled)
+{
+    field->setEnabled(enabled);
+    field->setStyleSheet(enabled ? QStringLiteral("background: white;") : QStringLiteral("background: palette(button);"));
+}
+
+void showPrintSettings()
+{
+    if (!frmPrintSetting)
+        return;
+    frmPrintSetting->show();
+    frmPrintSetting->raise();
+    frmPrintSetting->activateWindow();
+}
+
+void checkDuplexChoice(QRadioButton *manual)
+{
+    if (pageSink().supportsDuplex())
+        return;
+    showError(QStringLiteral("Принтера които сте избрали не поддържа автоматично обръщане на листата.\r\n"
+                             "Моля изберете друг принтер или оставете опцията \"ръчно обръщане на листата\"."),
+              QStringLiteral("Поточен печат на описания"));
+    manual->setChecked(true);
+}
