@@ -111,6 +111,16 @@ quint16 habitatValue(quint16 habitatType, const QString &attribute, quint16 pres
 
 } // namespace
 
+bool HabitatTypeKnown(quint16 habitatType)
+{
+    return firstRow(HabitatTypeTable, u"TMID"_s, habitatType) >= 0;
+}
+
+bool MechanizationSoilKnown(quint16 soilType)
+{
+    return firstRow(MechanizationTable, u"PTID"_s, soilType) >= 0;
+}
+
 quint16 GetHabitatAttrValue(quint16 habitatType, const QString &attribute, quint16 present)
 {
     return habitatValue(habitatType, attribute, present, false);

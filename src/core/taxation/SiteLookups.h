@@ -7,6 +7,11 @@
 // attributes, of a soil's mechanical composition and the altitude range of a region's
 // sub-belts. Over an absent table every look-up gives its "not found" answer.
 
+// The table holds a row for the habitat type (for the soil type): only then has it
+// anything to propose or to refuse.
+bool HabitatTypeKnown(quint16 habitatType);
+bool MechanizationSoilKnown(quint16 soilType);
+
 quint16 GetHabitatAttrValue(quint16 habitatType, const QString &attribute, quint16 present);
 // Also takes the number of the second field when the first is empty, for "RELEF",
 // "POCHVA" and "PODPOIAS".

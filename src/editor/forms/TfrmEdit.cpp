@@ -8,6 +8,7 @@
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "editor/forms/EditStatusBar.h"
+#include "editor/forms/FieldHandlers.h"
 #include "editor/forms/PropertyGrids.h"
 
 #include <QAction>
@@ -82,6 +83,9 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     wireCompositionGrids();
     buildNamesPanel();
     bindFieldEntry();
+    fieldHandlers_ = new FieldHandlers(this);
+    bindSiteHandlers();
+    bindCutHandlers();
     FormCreate();
 
     // The client area is 1042 x 636 under the menu bar: the panels and the status bar.

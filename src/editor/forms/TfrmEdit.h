@@ -13,6 +13,7 @@
 
 class CompositionGrid;
 class EditStatusBar;
+class FieldHandlers;
 class FutureCompositionGrid;
 class NamesHelpModel;
 class PropertyGrids;
@@ -146,6 +147,61 @@ public:
     void N14Click();
     void NMenu_MarkedDataClick();
 
+    // Site description and erosion, editing configuration.
+    // The control Enter moves to from a site field, by the subcompartment kind.
+    QString NextSiteField(const QString &fieldName) const;
+    // The names group of a site field; "-" for a number or a field outside the site order.
+    QString SiteFieldTip(const QString &fieldName) const;
+    // Key handlers take the typed character (Enter '\r', Backspace '\b') and set it
+    // to a null QChar to swallow it.
+    void OnKeyPressOBSHTI(QLineEdit *edit, QChar &key);
+    void OnExitOBSHTI(QLineEdit *edit);
+    void editNADM_VISKeyPress(QLineEdit *edit, QChar &key);
+    void editNELESKeyPress(QLineEdit *edit, QChar &key);
+    void editNAKLONKeyPress(QLineEdit *edit, QChar &key);
+    void editSHEMAKeyPress(QLineEdit *edit, QChar &key);
+    void editEROZ_STKeyPress(QLineEdit *edit, QChar &key);
+    void editEROZ_STExit(QLineEdit *edit);
+    void editEROZTIP1KeyPress(QLineEdit *edit, QChar &key);
+    void editEROZTIP1Exit(QLineEdit *edit);
+    void editEROZVAL1KeyPress(QLineEdit *edit, QChar &key);
+    void editEROZVAL1Exit(QLineEdit *edit);
+    void editEROZVAL1Enter(QLineEdit *edit);
+    void editEROZTIP2KeyPress(QLineEdit *edit, QChar &key);
+    void editEROZTIP2Exit(QLineEdit *edit);
+    void editEROZVAL2KeyPress(QLineEdit *edit, QChar &key);
+    void editEROZVAL2Exit(QLineEdit *edit);
+    void editEROZVAL2Enter(QLineEdit *edit);
+
+    // Cuttings, editing configuration.
+    // The storey (1 or 2) of each cut position: 2 from the position holding the code 211 on.
+    std::array<quint8, 9> CutStoreys() const;
+    // The cut check; mode 2 also reports cuts without their percentage. False after its box.
+    bool ValidateCuts(int mode);
+    // Moves the cuts together to the first positions.
+    void ArangeSECH();
+    // The use percentages of both storeys from the cuts with yield.
+    void SumPercentSECH();
+    bool HasCutWithoutYield() const;
+    void ClearUseForCutWithoutYield();
+    // The screen text of the management direction linked to a cut kind; empty when none.
+    QString LinkedCutName(const QString &cutKind) const;
+    // The code stands in more than one cut position.
+    bool ExistsSECH(quint16 code) const;
+    void OnKeyPressSECH(QLineEdit *edit, QChar &key);
+    void OnExitSECH(QLineEdit *edit);
+    void OnKeyPressSECHP(QLineEdit *edit, QChar &key);
+    void OnExitSECHP(QLineEdit *edit);
+    void editSECHGKeyPress(QLineEdit *edit, QChar &key);
+    void editSECHGExit(QLineEdit *edit);
+    void editSECHNKeyPress(QLineEdit *edit, QChar &key);
+    void editSECHN2KeyPress(QLineEdit *edit, QChar &key);
+    void editSECHNExit(QLineEdit *edit);
+    void editOnChange();
+    void OnChangeSECH();
+    // A cut field was changed since the record was shown or collected.
+    bool CutsChanged = false;
+
     // Editor state.
     OtdelFile CurrentOtdelFile;
     // The program's main nomenclature, open while the form is shown.
@@ -274,10 +330,24 @@ private:
     // when it does not fit.
     bool prepareDescriptionPage(bool naturaFullNames);
     bool isPropagationOfPreviewedKey(const QWidget *receiver, const QKeyEvent *key) const;
+    // Per-field handlers of the site, erosion and cut fields.
+    void bindSiteHandlers();
+    void bindCutHandlers();
+    void moveOnFromSite(QLineEdit *edit);
+    void fillFromSiteType(quint16 siteType);
+    void fillFromSoil();
+    void proposeMechanicalComposition(quint16 soil);
+    bool siteEntryAllowed(QLineEdit *edit, quint16 code) const;
+    void checkAltitude(QLineEdit *left);
+    int cutPosition(const QLineEdit *edit) const;
+    int enabledCutKinds() const;
+    void useAfterCutChange(int useMode);
+    void setCutPercentColour(int position, const QColor &colour);
 
     Build build_;
     QHash<QString, QLineEdit *> fields_;
     PropertyGrids *propertyGrids_ = nullptr;
+    FieldHandlers *fieldHandlers_ = nullptr;
     const QKeyEvent *previewedKey_ = nullptr;
     QPointer<QWidget> previewedReceiver_;
 

@@ -210,6 +210,7 @@ bool TfrmEdit::FormToRecord(QString *message)
     if (!collectForm(collected, false, message))
         return false;
     CurrentPodotdel = collected;
+    CutsChanged = false;
     return true;
 }
 

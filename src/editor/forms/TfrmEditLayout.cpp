@@ -288,6 +288,28 @@ QLineEdit *newFormEdit(QWidget *panel, const QString &name, const QRect &place, 
     return edit;
 }
 
+void setFieldBackground(QLineEdit *edit, BgrColor colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, colorFromBgr(colour));
+    edit->setPalette(palette);
+}
+
+void setFieldTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+void showFieldText(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 void TfrmEdit::buildLayout()
 {
     auto *client = new QWidget(this);

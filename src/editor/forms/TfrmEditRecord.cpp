@@ -13,6 +13,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
+#include "editor/forms/FormControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,7 +75,6 @@ const ShownField kUnevenFields[] = {
 
 constexpr int kCutStorey2 = 211;
 constexpr int kCutWholeStorey2 = 161;
-constexpr int kCutWithoutYield = 215;
 
 QString numberText(qint64 value)
 {
@@ -89,18 +89,12 @@ QString tenthsText(qint64 value)
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
+    setFieldTextColour(widget, colour);
 }
 
 void setBase(QLineEdit *edit, BgrColor colour)
 {
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, colorFromBgr(colour));
-    edit->setPalette(palette);
+    setFieldBackground(edit, colour);
 }
 
 } // namespace
@@ -270,7 +264,6 @@ void TfrmEdit::showCuts()
     CutPositionStoreys.fill(0);
     HasStorey2Cut = false;
     PrcStorey2 = 0;
-    bool withoutYield = false;
     int storey = 1;
     int shown = 0;
     for (int j = 1; j <= 9; ++j) {
@@ -281,7 +274,6 @@ void TfrmEdit::showCuts()
         CutPositionStoreys[size_t(j - 1)] = quint8(storey);
         if (!code)
             continue;
-        withoutYield = withoutYield || code == kCutWithoutYield;
         HasStorey2Cut = HasStorey2Cut || code == kCutStorey2;
         if (storey == 2 && PrcStorey2 == 0 && percent)
             PrcStorey2 = quint8(qMin<int>(percent, 255));
@@ -297,6 +289,7 @@ void TfrmEdit::showCuts()
                              : look == 2 ? colorFromBgr(0xC0C0C0)
                                          : colorFromBgr(FieldTextColor));
     }
+    const bool withoutYield = HasCutWithoutYield();
     for (int x = 1; x <= 9; ++x) {
         // The filled positions and the first free one are open; the rest wait.
         const bool open = x <= shown + 1;
@@ -313,6 +306,7 @@ void TfrmEdit::showCuts()
     NPOLZ3->setEnabled(!withoutYield);
     if (withoutYield)
         gridSS->SetPolzReadOnly(true);
+    CutsChanged = false;
 }
 
 void TfrmEdit::tickModeMenus()

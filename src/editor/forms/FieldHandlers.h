@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+
+class QLineEdit;
+
+// The per-field events of the description form's editing configuration, delivered the
+// way the form's handlers are written: a typed character (Enter as '\r', Backspace as
+// '\b') that the handler may swallow (set to a null QChar) or replace, leaving a field
+// and entering it. Focus passing to another window, such as a message box, is neither
+// leaving nor entering. In the viewing configuration only the enter handlers run.
+class FieldHandlers : public QObject {
+public:
+    using KeyPress = std::function<void(QLineEdit *, QChar &)>;
+    using Focus = std::function<void(QLineEdit *)>;
+
+    explicit FieldHandlers(QObject *parent) : QObject(parent) {}
+
+    void bind(QLineEdit *edit, KeyPress onKeyPress, Focus onExit, Focus onEnter = {});
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Handlers {
+        KeyPress keyPress;
+        Focus exit;
+        Focus enter;
+        bool entered = false;
+    };
+    QHash<QObject *, Handlers> handlers_;
+};
+
+// A form's handler method as a field handler.
+template <class Form>
+FieldHandlers::KeyPress keyHandler(Form *form, void (Form::*handler)(QLineEdit *, QChar &))
+{
+    return [form, handler](QLineEdit *edit, QChar &key) { (form->*handler)(edit, key); };
+}
+
+template <class Form>
+FieldHandlers::Focus focusHandler(Form *form, void (Form::*handler)(QLineEdit *))
+{
+    return [form, handler](QLineEdit *edit) { (form->*handler)(edit); };
+}

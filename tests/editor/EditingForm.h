@@ -1,0 +1,118 @@
+#pragma once
+
+// The description form in its editing configuration over a one-record project, with
+// typing and Enter sent to its fields as a user sends them.
+
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/FormRegistry.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "core/taxation/TaxTables.h"
+#include "editor/forms/TfrmEdit.h"
+#include "support/TestFiles.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class EditingFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(BuildPodotdelNames());
+        ASSERT_TRUE(LoadNames(QStringLiteral(QTA_PROGRAM_DIR)));
+    }
+
+    void SetUp() override
+    {
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        appState() = AppState{};
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        appState().ProjectDir = project.path();
+        appState().ProjectTitle = QStringLiteral("Тест");
+        formRegistry() = FormRegistry{};
+        HabitatTypeTable = TaxTable();
+        MechanizationTable = TaxTable();
+        GoRegionTable = TaxTable();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        appState() = AppState{};
+        HabitatTypeTable = TaxTable();
+        MechanizationTable = TaxTable();
+        GoRegionTable = TaxTable();
+        ValidateBeforeSave = ValidateOrigin = ValidateSpeciesOrigin = ValidateAltitude = ValidateDensity = 0;
+        ValidateScheme = ConfirmHeightBonitet = AllowUseWithoutCut = CutsLimitStorey1 = 0;
+        EnterUnevenAfterStroej = 0;
+    }
+
+    static TPodotdelRec emptyRecord()
+    {
+        TPodotdelRec r{};
+        r.OTD = 5;
+        r.POD = PodotdelNameToCode(QStringLiteral("а"));
+        r.GTU = 1;
+        return r;
+    }
+
+    void show(const TPodotdelRec &record)
+    {
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), record.OTD), {record}));
+        form = std::make_unique<TfrmEdit>();
+        formRegistry().frmEdit = form.get();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    QLineEdit *edit(const QString &name) const
+    {
+        QLineEdit *found = form->field(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QString text(const QString &name) const { return edit(name)->text(); }
+    QString focused() const { return form->focusWidget() ? form->focusWidget()->objectName() : QString(); }
+
+    void focus(const QString &name) { edit(name)->setFocus(Qt::OtherFocusReason); }
+    // Characters typed at the caret, Cyrillic included; nothing typed over a selection
+    // deletes it.
+    void type(const QString &name, const QString &typed)
+    {
+        if (typed.isEmpty() && edit(name)->hasSelectedText())
+            QTest::keyClick(edit(name), Qt::Key_Backspace);
+        for (QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, edit(name), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    void enter(const QString &name) { QTest::keyClick(edit(name), Qt::Key_Return); }
+    // The field entered, its old text selected and replaced by typing, then Enter.
+    void enterText(const QString &name, const QString &typed)
+    {
+        focus(name);
+        edit(name)->selectAll();
+        type(name, typed);
+        enter(name);
+    }
+    // The field entered and its text replaced by typing, then left for the given field.
+    void typeAndLeave(const QString &name, const QString &typed, const QString &next)
+    {
+        focus(name);
+        edit(name)->selectAll();
+        type(name, typed);
+        focus(next);
+    }
+    QString status() const { return form->statusPanelText(2); }
+
+    TestDir project;
+    std::unique_ptr<TfrmEdit> form;
+};
