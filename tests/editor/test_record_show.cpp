@@ -140,8 +140,9 @@ TEST_F(RecordShowTest, CutsWithGapsAreShownPackedAndSetTheSecondStoreyUse)
 
 TEST_F(RecordShowTest, ACutWithoutYieldLocksTheUseModes)
 {
+    // The cut without yield is the kind shown as "бмд" (181 in the sample nomenclature).
     TPodotdelRec r = baseRecord();
-    r.SECH[0] = 215;
+    r.SECH[0] = 181;
     r.POLZV_MODE = 2;
     show(r);
     EXPECT_FALSE(form->NPOLZ2->isEnabled());

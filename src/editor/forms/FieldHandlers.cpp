@@ -6,30 +6,25 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace {
-
-// The character a key types, as the handlers see it; null for keys that type nothing
-// (arrows, Delete, function keys), which reach the field untouched.
-QChar typedChar(const QKeyEvent *key)
+QChar typedCharacter(const QKeyEvent *key)
 {
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        return QLatin1Char('\r');
-    if (key->key() == Qt::Key_Backspace)
-        return QLatin1Char('\b');
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return {};
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QLatin1Char('\r');
+    case Qt::Key_Backspace: return QLatin1Char('\b');
+    default: break;
+    }
     const QString text = key->text();
-    if (text.size() != 1 || !text.at(0).isPrint())
+    if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
         return {};
     return text.at(0);
 }
 
-bool movesWithinWindow(const QFocusEvent *focus)
+bool isFieldMove(const QEvent *focusEvent)
 {
-    return focus->reason() != Qt::ActiveWindowFocusReason && focus->reason() != Qt::PopupFocusReason;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(focusEvent)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
-
-} // namespace
 
 void FieldHandlers::bind(QLineEdit *edit, KeyPress onKeyPress, Focus onExit, Focus onEnter)
 {
@@ -56,7 +51,7 @@ bool FieldHandlers::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         if (!editing || !found->keyPress)
             return false;
-        const QChar typed = typedChar(static_cast<QKeyEvent *>(event));
+        const QChar typed = typedCharacter(static_cast<QKeyEvent *>(event));
         if (typed.isNull())
             return false;
         QChar key = typed;
@@ -73,7 +68,7 @@ bool FieldHandlers::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     case QEvent::FocusIn:
-        if (!movesWithinWindow(static_cast<QFocusEvent *>(event)))
+        if (!isFieldMove(event))
             return false;
         found->entered = true;
         if (found->enter) {
@@ -84,7 +79,7 @@ bool FieldHandlers::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut: {
         // A field that lost the focus before it was ever entered (a handler sent the
         // focus elsewhere while it was passing) was never left either.
-        if (!movesWithinWindow(static_cast<QFocusEvent *>(event)) || !found->entered)
+        if (!isFieldMove(event) || !found->entered)
             return false;
         found->entered = false;
         if (editing && found->exit) {

@@ -5,7 +5,16 @@
 
 #include <functional>
 
+class QEvent;
+class QKeyEvent;
 class QLineEdit;
+
+// The character a key types, as the form's key handlers see it: Enter '\r', Backspace
+// '\b'; null for a key that types nothing (arrows, Delete, function keys).
+QChar typedCharacter(const QKeyEvent *key);
+// Focus that comes or goes with the window's activation or a pop-up (a message box) is
+// no move between the form's fields.
+bool isFieldMove(const QEvent *focusEvent);
 
 // The per-field events of the description form's editing configuration, delivered the
 // way the form's handlers are written: a typed character (Enter as '\r', Backspace as

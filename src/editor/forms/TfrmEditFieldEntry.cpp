@@ -11,6 +11,8 @@
 #include "core/record/DamageTexts.h"
 #include "composition/CompositionGrid.h"
 #include "editor/forms/FieldEntryHandlers.h"
+#include "editor/forms/FieldHandlers.h"
+#include "editor/forms/FormControls.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -103,42 +105,6 @@ void paintFlagLabel(TfrmEdit &form, QWidget *box, bool focused)
     }
 }
 
-// Focus that comes or goes with the window's activation or a pop-up is no move between
-// the form's fields.
-bool isFieldMove(const QEvent *event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-// The character a key types, as the handlers see it; null for a key that types nothing.
-QChar typedCharacter(const QKeyEvent *key)
-{
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return kEnterKey;
-    case Qt::Key_Backspace: return kBackspaceKey;
-    default: break;
-    }
-    const QString text = key->text();
-    if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
-        return {};
-    return text.at(0);
-}
-
-void setFieldColour(QLineEdit *edit, BgrColor colour)
-{
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, colorFromBgr(colour));
-    edit->setPalette(palette);
-}
-
-// A screen text wider than its field shows its beginning, as a shown record does.
-void showEntry(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    edit->setCursorPosition(0);
-}
 
 // ---- The coded fields ---------------------------------------------------------------
 
@@ -273,7 +239,7 @@ void restoreCode(TfrmEdit &form, QLineEdit *edit, const QString &tip, bool rerea
     }
     if (reread)
         form.rereadCurrentPodotdel();
-    showEntry(edit, NameCodeToEkran(tip, stored(form.CurrentPodotdel)));
+    showFieldText(edit, NameCodeToEkran(tip, stored(form.CurrentPodotdel)));
 }
 
 // The look-up of Enter and exit: true when the field holds a valid entry (or nothing).
@@ -285,7 +251,7 @@ bool applyLookup(TfrmEdit &form, QLineEdit *edit, const CodedField &coded)
     }
     const QString entry = entryOf(coded.lookup, coded.tip, edit->text());
     if (!entry.isEmpty()) {
-        showEntry(edit, entry);
+        showFieldText(edit, entry);
         return true;
     }
     switch (coded.bad) {
@@ -373,7 +339,7 @@ bool applyPurposeLookup(TfrmEdit &form, QLineEdit *edit, int n)
     }
     const QString entry = NormalizeNameEntry(QStringLiteral("nzn"), edit->text());
     if (!entry.isEmpty()) {
-        showEntry(edit, entry);
+        showFieldText(edit, entry);
         return true;
     }
     restoreCode(form, edit, QStringLiteral("nzn"), true, [n](const TPodotdelRec &r) -> quint16 { return r.PREDN[n - 1]; });
@@ -405,7 +371,7 @@ void purposeEnter(TfrmEdit &form, QLineEdit *edit, int n)
     }
     QLineEdit *following = purposeField(form, next);
     following->setEnabled(true);
-    setFieldColour(following, FieldColor);
+    setFieldBackground(following, FieldColor);
     following->setFocus();
 }
 
@@ -474,7 +440,7 @@ void TfrmEdit::ArangePREDN()
         // One empty field after the filled ones stays open.
         for (int n = k + 2; n <= kPurposeCount; ++n) {
             purposeField(*this, n)->setEnabled(false);
-            setFieldColour(purposeField(*this, n), PanelColor);
+            setFieldBackground(purposeField(*this, n), PanelColor);
         }
     }
 }
