@@ -192,3 +192,66 @@ TEST(PreparedReport, TitleOnTheFirstPageOnlyAndRowsThatStretch)
 }
 
 } // namespace
+
+namespace {
+
+const ReportItem *itemOf(const PreparedPage &page, const QString &text)
+{
+    for (const ReportItem &item : page.items)
+        if (item.text == text)
+            return &item;
+    return nullptr;
+}
+
+TEST(PreparedReport, LandscapeColumnsFillDownThenAcross)
+{
+    // Landscape A4 is 1587 units high: 1236 between header and footer, 24 rows of 50 in
+    // a column. Columns of (297 - 40 - 10) / 2 mm with 20 mm margins and a 10 mm gap.
+    SmallReport small(60);
+    small.report.landscape = true;
+    small.report.columns = 2;
+    small.report.columnGapMm = 10;
+    PreparedReport prepared;
+    ASSERT_TRUE(prepared.prepare(small.report));
+    EXPECT_TRUE(prepared.landscape());
+    ASSERT_EQ(prepared.pageCount(), 2);
+    const PreparedPage &first = prepared.pages()[0];
+    EXPECT_EQ(texts(first).size(), 1 + 48 + 1);
+    const double left = 20 * kReportUnitsPerMm;
+    const double right = left + (297 - 40 - 10) / 2.0 * kReportUnitsPerMm + 10 * kReportUnitsPerMm;
+    struct Place {
+        const char *text;
+        double left, top;
+    };
+    const double body = 10 * kReportUnitsPerMm + 100;
+    for (const Place &p : {Place{"1", left, body}, Place{"24", left, body + 23 * 50}, Place{"25", right, body},
+                           Place{"48", right, body + 23 * 50}}) {
+        const ReportItem *item = itemOf(first, QString::fromLatin1(p.text));
+        ASSERT_NE(item, nullptr) << p.text;
+        EXPECT_NEAR(item->rect.left(), p.left, 0.01) << p.text;
+        EXPECT_NEAR(item->rect.top(), p.top, 0.01) << p.text;
+    }
+    // The footer and the summary run from the left margin; the summary below the rows.
+    EXPECT_NEAR(itemOf(first, "Край")->rect.top(), kA4WidthUnits - 10 * kReportUnitsPerMm - 100, 0.01);
+    EXPECT_EQ(texts(prepared.pages()[1]).mid(1, 12).first(), "49");
+    const ReportItem *summary = itemOf(prepared.pages()[1], "Всичко");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NEAR(summary->rect.left(), left, 0.01);
+    EXPECT_NEAR(summary->rect.top(), body + 12 * 50, 0.01);
+}
+
+TEST(PreparedReport, SummaryGoesBelowTheLongerColumn)
+{
+    SmallReport small(30);
+    small.report.landscape = true;
+    small.report.columns = 2;
+    small.report.columnGapMm = 10;
+    PreparedReport prepared;
+    ASSERT_TRUE(prepared.prepare(small.report));
+    ASSERT_EQ(prepared.pageCount(), 1);
+    const ReportItem *summary = itemOf(prepared.pages()[0], "Всичко");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NEAR(summary->rect.top(), 10 * kReportUnitsPerMm + 100 + 24 * 50, 0.01);
+}
+
+} // namespace
