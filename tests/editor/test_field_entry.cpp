@@ -520,8 +520,9 @@ TEST_F(FieldEntryTest, SoilPreparationAreasNeedTheAreaAndStayWithinIt)
         QTest::keyClick(edit(c.field), Qt::Key_Return);
         EXPECT_EQ(focused(), c.focus) << c.area.toStdString() << " " << c.field.toStdString();
         EXPECT_EQ(status(), c.status) << c.area.toStdString() << " " << c.field.toStdString();
-        if (c.focus == u"editArea")
+        if (c.focus == u"editArea") {
             EXPECT_EQ(text(c.field), QString()) << c.area.toStdString();
+        }
     }
 }
 
