@@ -99,6 +99,8 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
 TfrmEdit::~TfrmEdit()
 {
     qApp->removeEventFilter(this);
+    // The fields lose their focus as they are destroyed, after the form's own members.
+    delete fieldEntryFilter_;
     // Hiding the children below loses focus and fires their exit signals; by then this
     // form is only a QWidget, so none of them may reach it any more.
     for (QObject *child : findChildren<QObject *>())

@@ -375,6 +375,7 @@ private:
     bool fieldKeyPress(QLineEdit *edit, QChar &key);
     void fieldExit(QLineEdit *edit);
     QPointer<QWidget> enteredControl_;
+    QObject *fieldEntryFilter_ = nullptr;
 };
 
 extern TfrmEdit *frmEdit;

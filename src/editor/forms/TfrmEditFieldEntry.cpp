@@ -466,6 +466,7 @@ void TfrmEdit::chbMarkClick()
 void TfrmEdit::bindFieldEntry()
 {
     auto *filter = new FieldEntryFilter(this);
+    fieldEntryFilter_ = filter;
     for (QLineEdit *edit : std::as_const(fields_))
         edit->installEventFilter(filter);
     for (const FlagLabel &flag : kFlagLabels)
