@@ -6,14 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-QStringList splitCsvRecords(const QString &text)
+QStringList splitCsvRecords(const QString &text, bool quotesGroup)
 {
     QStringList records;
     QString current;
     bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('"'))
+        if (c == QLatin1Char('"') && quotesGroup)
             quoted = !quoted;
         if (!quoted && (c == QLatin1Char('\r') || c == QLatin1Char('\n'))) {
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
@@ -29,7 +29,8 @@ QStringList splitCsvRecords(const QString &text)
     return records;
 }
 
-CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList &names, const QStringList &required)
+CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList &names, const QStringList &required,
+                                          Records records)
 {
     delimiter_ = QChar();
     columns_.clear();
@@ -44,7 +45,7 @@ CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList
     if (file.error() != QFileDevice::NoError)
         return Status::CannotOpen;
     // Files saved on Linux are UTF-8; those of the old programs Windows-1251.
-    QStringList lines = splitCsvRecords(codepage::decodeTextFile(bytes));
+    QStringList lines = splitCsvRecords(codepage::decodeTextFile(bytes), records == Records::Quoted);
     if (lines.size() < 2)
         return Status::TooShort;
     const QString delimiter = DetectCsvDelimiter(lines.first());

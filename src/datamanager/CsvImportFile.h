@@ -13,7 +13,12 @@ class CsvImportFile {
 public:
     enum class Status { Ok, Missing, CannotOpen, TooShort, NoDelimiter, Encoding, MissingNames };
 
-    Status read(const QString &path, const QStringList &names, const QStringList &required);
+    // Quoted: a record ends at a line break outside double quotes. Lines: every line is
+    // a record and double quotes are ordinary characters.
+    enum class Records { Quoted, Lines };
+
+    Status read(const QString &path, const QStringList &names, const QStringList &required,
+                Records records = Records::Quoted);
 
     QChar delimiter() const { return delimiter_; }
     const QStringList &records() const { return records_; }
@@ -22,6 +27,8 @@ public:
     // The field of a split record under the name; empty when the name has no column.
     QString field(const QStringList &fields, const QString &name) const;
     bool hasColumn(const QString &name) const { return columns_.contains(name); }
+    // The layout's name whose column is at the position; empty for none.
+    QString nameAt(int position) const { return columns_.key(position); }
 
     // "\"Отдел\", \"Ред1\"" for the message about missing names.
     QString missingNamesText() const;
@@ -33,5 +40,6 @@ private:
     QStringList missing_;
 };
 
-// The records of a text: a CR LF, LF or CR outside double quotes ends one.
-QStringList splitCsvRecords(const QString &text);
+// The records of a text: a CR LF, LF or CR ends one, outside double quotes when they
+// group text.
+QStringList splitCsvRecords(const QString &text, bool quotesGroup = true);

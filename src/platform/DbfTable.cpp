@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -510,6 +511,27 @@ bool DbfTable::create(const QString &requestedPath, const DbfFieldList &fields)
     DBFUpdateHeader(dbf);
     DBFClose(dbf);
     return open(path, Mode::ReadWrite) || fail(Error::CannotCreate, cannotCreate);
+}
+
+bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget, QString *error)
+{
+    const QString target = findPathNoCase(requestedTarget);
+    const std::shared_ptr<Handle> shared = openHandles().value(handleKey(target)).lock();
+    const bool wasOpen = shared && shared->dbf;
+    const bool writable = wasOpen && shared->writable;
+    if (shared)
+        shared->release();
+    std::error_code failure;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), failure);
+    if (failure && error)
+        *error = QStringLiteral("Неможе да бъде записан файл %1 (%2)").arg(target, QString::fromStdString(failure.message()));
+    if (wasOpen) {
+        // Opening again fills the shared handle, which every other table object holds.
+        DbfTable reopened;
+        reopened.open(target, writable ? Mode::ReadWrite : Mode::ReadOnly);
+    }
+    return !failure;
 }
 
 void DbfTable::close()

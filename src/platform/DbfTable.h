@@ -104,6 +104,10 @@ public:
     // Writes a new empty table in place of any existing file and opens it read-write.
     bool create(const QString &path, const DbfFieldList &fields);
     void close();
+    // Puts the table file at source in place of the one at target by a rename. Every
+    // table object open on target lets go of the old file first and is on the new one
+    // afterwards; when the rename fails the old file stays, open in them as before.
+    static bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
 
     bool isOpen() const;
     bool isReadOnly() const { return mode_ == Mode::ReadOnly; }

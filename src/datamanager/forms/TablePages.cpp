@@ -6,6 +6,7 @@
 #include "core/project/ProjectTables.h"
 #include "core/util/DbfGridModel.h"
 #include "datamanager/CyrillicRepair.h"
+#include "datamanager/SideTableImports.h"
 #include "datamanager/StagingTable.h"
 #include "datamanager/forms/ControlTable.h"
 #include "datamanager/forms/FileChoosers.h"
@@ -55,13 +56,13 @@ const ControlRow kOldpodControls[] = {
     {K::Edit,   "FilenameEditOldPod", "", "",                                8,  28, 380, 22},
     {K::Label,  "Label27",            "Допуск на подотдели с пресечна площ над                  кв.м.", "", 8, 56, 380, 16},
     {K::Edit,   "EditOldpodLimit",    "", "",                              250,  53,  50, 22},
-    {K::Label,  "Label24",            "Добавяне на забежка \"част\" при пресечната площ под                  %", "", 8, 80, 388, 16},
+    {K::Label,  "Label24",            "Добавяне на забежка \"част\" при пресечната площ под                  %", "", 8, 80, 440, 16},
     {K::Edit,   "EditOldpodLimit2",   "", "",                              310,  77,  32, 22},
     {K::Spin,   "UpDown1",            "", "",                              342,  77,  20, 22},
     {K::Check,  "chbOldPodMode",      "Само за подотделите в проекта", "",   8, 102, 300, 20},
     {K::Button, "btnOldpodTemplate",  "Изтегли шаблон", "",                396,  28, 160, 22},
     {K::Button, "btnOldPodTest",      "Тест за съответствие", "",          396,  54, 160, 22},
-    {K::Button, "btnOldPod",          "Въвеждане", "",                     396,  78, 160, 22},
+    {K::Button, "btnOldPod",          "Въвеждане", "",                     396, 102, 160, 22},
     {K::Label,  "LabelOldpod",        "Данни", "",                           8, 128, 230, 16},
     {K::Button, "btnOldpodSaveAsXLS", "Запиши XLS", "",                    244, 122,  90, 22},
     {K::Button, "btnOldpodSaveAsCSV", "Запиши CSV", "",                    338, 122,  90, 22},
@@ -69,6 +70,7 @@ const ControlRow kOldpodControls[] = {
     {K::Grid,   "DBGridOldpod",       "", "",                                8, 146, 548, 272},
     {K::Image,  "ImageInfoCyrFix1",   "", "",                                8, 424,  32, 32},
     {K::Link,   "LabelCyrFix_OldPod", "Корекция на повредена кирилица", "", 48, 432, 260, 18},
+    {K::StatusBar, "StatusBarOldpod", "", "",                                0, 458, 564, 20},
 };
 const ControlRow kNotesControls[] = {
     {K::Label,  "Label45",            "Входен файл", "",                     8,   8, 200, 16},
@@ -91,18 +93,6 @@ const ControlRow kNotesControls[] = {
 
 const QString kRepairCaption = QStringLiteral("Корекция на повредена кирилица");
 
-const QList<StagingTable::Column> kImotiColumns = {
-    {QStringLiteral("OTD"), QStringLiteral("отдел"), 0, 50},
-    {QStringLiteral("POD"), QStringLiteral("подотдел"), 10, 70},
-    {QStringLiteral("IMOT_ID"), QStringLiteral("идентификатор на имот"), 32, 150},
-};
-const QList<StagingTable::Column> kOldpodColumns = {
-    {QStringLiteral("OTD"), QStringLiteral("отдел"), 0, 70},
-    {QStringLiteral("POD"), QStringLiteral("подотдел"), 10, 70},
-    {QStringLiteral("OLDOTD"), QStringLiteral("стар отдел"), 0, 80},
-    {QStringLiteral("OLDPOD"), QStringLiteral("стар подотдел"), 10, 90},
-    {QStringLiteral("ZABEL"), QStringLiteral("забележка"), 10, 70},
-};
 // Staging columns in order, as fields of the project tables.
 const QStringList kImotiFields = {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")};
 const QStringList kOldpodFields = {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OTD_OLD"),
@@ -141,11 +131,11 @@ void placeInGap(const QLabel *label, QWidget *edit, QWidget *after = nullptr)
         after->move(x + edit->width(), after->y());
 }
 
-void showColumns(QTableView *grid, QAbstractItemModel *model, const QList<int> &pixels)
+void showColumns(QTableView *grid, StagingTable *staging)
 {
-    grid->setModel(model);
-    for (int c = 0; c < pixels.size(); ++c)
-        grid->setColumnWidth(c, pixels[c]);
+    grid->setModel(staging);
+    for (int c = 0; c < staging->columns().size(); ++c)
+        grid->setColumnWidth(c, staging->columns()[c].pixels);
 }
 
 } // namespace
@@ -181,10 +171,10 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     placeInGap(pageControl<QLabel>(oldpod, "Label27"), EditOldpodLimit);
     placeInGap(pageControl<QLabel>(oldpod, "Label24"), EditOldpodLimit2, pageControl<QWidget>(oldpod, "UpDown1"));
 
-    RxMemImoti = new StagingTable(kImotiColumns, this);
-    RxMemOldpod = new StagingTable(kOldpodColumns, this);
-    showColumns(DBGridImoti, RxMemImoti, {50, 70, 150});
-    showColumns(DBGridOldpod, RxMemOldpod, {70, 70, 80, 90, 70});
+    RxMemImoti = new StagingTable(imotiStagingColumns(), this);
+    RxMemOldpod = new StagingTable(oldpodStagingColumns(), this);
+    showColumns(DBGridImoti, RxMemImoti);
+    showColumns(DBGridOldpod, RxMemOldpod);
     QList<DbfGridModel::Column> notesColumns;
     for (const NotesColumn &c : kNotesColumns)
         notesColumns.append({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
@@ -221,6 +211,8 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     insertPos->setEnabled(false);
     // The one-row import is not offered yet: every file goes through the full import.
     chbNotesInsertPos->setEnabled(false);
+
+    connectSideTablePages();
 
     const QIcon open = form->style()->standardIcon(QStyle::SP_DirOpenIcon);
     connect(FilenameEditNotes->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,

@@ -8,6 +8,7 @@ class DbfGridModel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QStatusBar;
 class QTableView;
 class StagingTable;
 
@@ -32,6 +33,28 @@ public:
     void LoadCurrentOldpod();
     // "notes.dbf" of the project in the grid, when the file exists.
     void openNotes();
+
+    // The property page's commands. filter: 1 the intersection layout, 2 the standard one.
+    void chooseImotiFile();
+    void imotiFileChosen(const QString &path, int filter);
+    void Label50Click();
+    void LoadCSVImotiFromDirectory(const QString &folder);
+    void btnImotiClick();
+    void btnImotiTestClick();
+    void btnImotiEmptyTableClick();
+    void btnImotiSaveAsCSVClick();
+    void btnImotiSaveAsXLSClick();
+    // The old-subcompartment page's commands.
+    void chooseOldpodFile();
+    void oldpodFileChosen(const QString &path, int filter);
+    void btnOldPodClick();
+    void btnOldPodTestClick();
+    void btnOldpodEmptyTableClick();
+    void btnOldpodSaveAsCSVClick();
+    void btnOldpodSaveAsXLSClick();
+    // Writes the staging table of the page to a file chosen in the save dialog.
+    bool saveImotiAs(const QString &path, bool xls);
+    bool saveOldpodAs(const QString &path, bool xls);
 
     // The notes page's commands on "notes.dbf".
     void chooseNotesFile();
@@ -60,6 +83,9 @@ public:
     QTableView *DBGridImoti, *DBGridOldpod, *DBGridPodotdNotes;
     QLabel *LabelImoti, *LabelOldpod, *LabelNotes;
     QLineEdit *EditImotiLimitArea, *EditOldpodLimit, *EditOldpodLimit2, *FilenameEditNotes;
+    QLineEdit *FilenameEditImoti, *FilenameEditOldPod;
+    QCheckBox *chbImotiKeepData, *chbImotiMode, *chbOldPodMode;
+    QStatusBar *StatusBarImoti, *StatusBarOldpod;
     QCheckBox *chbNotesInsertPos, *cbNotesImportInMarkedOnly;
     QLabel *LabelCyrFix_Imoti, *LabelCyrFix_OldPod, *LabelCyrFix_Notes;
     QLabel *Image1, *ImageInfoCyrFix1, *Image2;
@@ -68,6 +94,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct ApplyPage;
+    void applyStaging(const ApplyPage &page);
+    void connectSideTablePages();
+    bool saveStagingAs(StagingTable *staging, const QString &path, bool xls, bool imoti);
     void notesTableChanged();
     bool confirmNotesDeletion(const QString &words);
     bool loadStaging(StagingTable *staging, const QString &fileName, const QStringList &fields, QLabel *label,

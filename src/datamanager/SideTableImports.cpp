@@ -1,0 +1,597 @@
+#include "datamanager/SideTableImports.h"
+
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/batch/BatchRun.h"
+#include "core/project/OldSubcompartmentsTable.h"
+#include "core/project/ProjectTables.h"
+#include "core/project/PropertiesTable.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "datamanager/CsvImportFile.h"
+#include "datamanager/StagingTable.h"
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSet>
+
+#include <functional>
+
+namespace {
+
+const QString kOtd = QStringLiteral("Отдел");
+const QString kPod = QStringLiteral("Подотдел");
+const QString kCut = QStringLiteral("Площ_на_сечението");
+const QString kImotId = QStringLiteral("Идентификатор_на_имот");
+const QString kMasiv = QStringLiteral("№_Масив");
+const QString kImot = QStringLiteral("№_Имот");
+const QString kNewOtd = QStringLiteral("Нов_отдел");
+const QString kNewPod = QStringLiteral("Нов_подотдел");
+const QString kOldOtd = QStringLiteral("Стар_отдел");
+const QString kOldPod = QStringLiteral("Стар_подотдел");
+const QString kNewArea = QStringLiteral("Нова_площ");
+const QString kNote = QStringLiteral("Забележка");
+
+QString podKey(qint64 otd, const QString &name)
+{
+    return QStringLiteral("%1:%2").arg(otd).arg(name);
+}
+
+// Opens the file by the reading rules of the two pages; on Loaded the file's records
+// are ready and the message window has been emptied.
+StagingLoadResult openCsv(CsvImportFile &file, const QString &path, const QStringList &names,
+                          const QStringList &required, const QString &noDelimiterText)
+{
+    StagingLoadResult result;
+    if (!QFileInfo(path).isFile())
+        return result;
+    messageLog().clear();
+    switch (file.read(path, names, required, CsvImportFile::Records::Lines)) {
+    case CsvImportFile::Status::Ok: result.outcome = StagingLoadResult::Outcome::Loaded; return result;
+    case CsvImportFile::Status::Missing: return result;
+    case CsvImportFile::Status::TooShort: result.outcome = StagingLoadResult::Outcome::Empty; return result;
+    case CsvImportFile::Status::CannotOpen:
+        result.message = QStringLiteral("Не може да бъде отворен файл \"%1\".").arg(path);
+        break;
+    case CsvImportFile::Status::NoDelimiter: result.message = noDelimiterText.arg(path); break;
+    case CsvImportFile::Status::Encoding:
+        result.message =
+            QStringLiteral("Проверете кодирането (encoding) на файл \"%1\", трябва да бъде Windows-1251.").arg(path);
+        break;
+    case CsvImportFile::Status::MissingNames:
+        result.message = QStringLiteral("Не бяха открити данни за %1 във файл \"%2\".").arg(file.missingNamesText(), path);
+        break;
+    }
+    result.outcome = StagingLoadResult::Outcome::Stopped;
+    return result;
+}
+
+// The fields of a data line: cut at every delimiter, a delimiter at the very end adds
+// none; double quotes are ordinary characters.
+QStringList lineFields(const QString &line, QChar delimiter)
+{
+    QStringList fields = line.split(delimiter);
+    if (line.endsWith(delimiter))
+        fields.removeLast();
+    return fields;
+}
+
+// Visits a data line's non-empty fields, trimmed, in file order, with the name whose
+// column they are in; the visitor answers false at an invalid value, which ends the row.
+void readRow(const CsvImportFile &file, const QString &line, const std::function<bool(const QString &, const QString &)> &use)
+{
+    const QStringList fields = lineFields(line, file.delimiter());
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString value = fields[i].trimmed();
+        const QString name = file.nameAt(i);
+        if (value.isEmpty() || name.isEmpty())
+            continue;
+        if (!use(name, value))
+            return;
+    }
+}
+
+// A compartment number 1..9999, else the row message.
+bool readOtdel(const QString &value, int row, const QString &path, qint64 &otd)
+{
+    bool ok = false;
+    otd = value.toLongLong(&ok);
+    if (ok && otd >= 1 && otd <= 9999)
+        return true;
+    otd = 0;
+    messageLog().addLine(
+        QStringLiteral("Невалиден номер на отдел \"%1\" в ред %2, файл %3").arg(value).arg(row).arg(path));
+    return false;
+}
+
+// A known subcompartment name, else the row message; a name beginning with "*" is passed
+// over silently.
+bool readName(const QString &value, int row, const QString &path, QString &name)
+{
+    if (value.startsWith(QLatin1Char('*')))
+        return true;
+    if (PodotdelNameToCode(value) != 0) {
+        name = value;
+        return true;
+    }
+    name.clear();
+    messageLog().addLine(
+        QStringLiteral("Невалидно име за подотдел \"%1\" в ред %2, файл %3").arg(value).arg(row).arg(path));
+    return false;
+}
+
+bool readDecimal(QString value, bool commaToo, double &number)
+{
+    if (commaToo)
+        value.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    number = QLocale::c().toDouble(value, &ok);
+    return ok;
+}
+
+void startProgress(const QString &message, int maximum)
+{
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(message, QString(), maximum);
+    progress.showWindow();
+}
+
+// Walks the data lines with the progress window; the visitor gets the line and its row number.
+void forEachDataLine(const CsvImportFile &file, const std::function<void(const QString &, int)> &visit)
+{
+    startProgress(QStringLiteral("Зареждане на данни от файл..."), int(file.records().size()) + 1);
+    for (int i = 0; i < file.records().size(); ++i) {
+        progressSink().processEvents();
+        progressSink().setProgress(i + 1);
+        visit(file.records().at(i), i + 1);
+    }
+    progressSink().closeWindow();
+}
+
+StagingLoadResult loadImoti(StagingTable &staging, const QString &path, bool keepRows, qint64 areaLimit,
+                            bool intersection)
+{
+    CsvImportFile file;
+    const QStringList names = intersection ? QStringList{kOtd, kPod, kCut, kImotId, kMasiv, kImot}
+                                           : QStringList{kOtd, kPod, kImotId};
+    const QStringList required = intersection ? names.mid(0, 4) : QStringList{kOtd};
+    StagingLoadResult result =
+        openCsv(file, path, names, required,
+                intersection ? QStringLiteral("Невалиден CSV файл \"%1\", проверете разделителя.")
+                             : QStringLiteral("Невалиден CSV файл \"%1\"."));
+    if (result.outcome != StagingLoadResult::Outcome::Loaded)
+        return result;
+    if (!keepRows)
+        staging.clear();
+    QSet<QString> keys;
+    forEachDataLine(file, [&](const QString &line, int row) {
+        qint64 otd = 0;
+        QString name, id, masiv, imot;
+        double area = 0;
+        readRow(file, line, [&](const QString &column, const QString &value) {
+            if (column == kOtd)
+                return readOtdel(value, row, path, otd);
+            if (column == kPod)
+                return readName(value, row, path, name);
+            if (column == kCut) {
+                if (readDecimal(value, false, area))
+                    return true;
+                area = 0;
+                messageLog().addLine(
+                    QStringLiteral("Невалидна площ от контролния блок в ред %1, файл %2").arg(row).arg(path));
+                return false;
+            }
+            if (column == kImotId)
+                id = value;
+            else if (column == kMasiv)
+                masiv = value;
+            else if (column == kImot)
+                imot = value;
+            return true;
+        });
+        if (!masiv.isEmpty() && !imot.isEmpty())
+            id = masiv + QLatin1Char('.') + imot;
+        if (otd == 0 || name.isEmpty() || id.isEmpty() || (intersection && area < double(areaLimit)))
+            return;
+        const QString key = (podKey(otd, name) + QLatin1Char(':') + id).toLower();
+        if (intersection && keys.contains(key))
+            return;
+        keys.insert(key);
+        staging.appendRow({otd, name, id});
+    });
+    return result;
+}
+
+StagingLoadResult loadOldpod(StagingTable &staging, const QString &path, qint64 areaLimit, qint64 shareLimit,
+                             bool intersection)
+{
+    CsvImportFile file;
+    const QStringList names = intersection ? QStringList{kNewOtd, kNewPod, kOldOtd, kOldPod, kNewArea, kCut}
+                                           : QStringList{kNewOtd, kNewPod, kOldOtd, kOldPod, kNote};
+    StagingLoadResult result = openCsv(file, path, names, names, QStringLiteral("Невалиден CSV файл \"%1\"."));
+    if (result.outcome != StagingLoadResult::Outcome::Loaded)
+        return result;
+    QSet<QString> keys;
+    forEachDataLine(file, [&](const QString &line, int row) {
+        qint64 otd = 0, oldOtd = 0;
+        QString name, oldName, note;
+        double newArea = 0, cutArea = 0;
+        readRow(file, line, [&](const QString &column, const QString &value) {
+            if (column == kNewOtd)
+                return readOtdel(value, row, path, otd);
+            if (column == kNewPod)
+                return readName(value, row, path, name);
+            if (column == kOldOtd)
+                return readOtdel(value, row, path, oldOtd) || !intersection;
+            if (column == kOldPod) {
+                if (intersection)
+                    return readName(value, row, path, oldName);
+                oldName = value;
+            } else if (column == kNote) {
+                note = value;
+            } else if (column == kNewArea) {
+                if (readDecimal(value, true, newArea))
+                    return true;
+                newArea = 0;
+                messageLog().addLine(QStringLiteral("Невалидна стйност \"%1\" за Нова_площ в ред %2, файл %3")
+                                         .arg(value)
+                                         .arg(row)
+                                         .arg(path));
+                return false;
+            } else if (column == kCut) {
+                if (readDecimal(value, true, cutArea))
+                    return true;
+                cutArea = 0;
+                messageLog().addLine(QStringLiteral("Невалидна стйност за \"%1\" Площ_на_сечението в ред %2, файл %3")
+                                         .arg(value)
+                                         .arg(row)
+                                         .arg(path));
+                return false;
+            }
+            return true;
+        });
+        if (otd == 0 || name.isEmpty())
+            return;
+        if (!intersection) {
+            if (oldOtd > 0 || !oldName.isEmpty() || !note.isEmpty())
+                staging.appendRow({otd, name, oldOtd > 0 ? QVariant(oldOtd) : QVariant(), oldName, note});
+            return;
+        }
+        if (oldOtd == 0 || oldName.isEmpty() || cutArea < double(areaLimit))
+            return;
+        const double share = cutArea > 0 && newArea > 0 ? cutArea / newArea * 100 : 0;
+        const QString part = share < double(shareLimit) ? QStringLiteral("част") : QString();
+        const QString key = (podKey(otd, name) + QLatin1Char(':') + podKey(oldOtd, oldName)).toLower();
+        if (keys.contains(key))
+            return;
+        keys.insert(key);
+        staging.appendRow({otd, name, oldOtd, oldName, part});
+    });
+    if (messageLog().hasLines())
+        messageLog().showWindow();
+    return result;
+}
+
+struct SideTable {
+    QString fileName;
+    bool (*create)(const QString &folder);
+    QStringList stagingFields;
+    QStringList tableFields;
+    QString applyCaption; // boxes of a table that cannot be created or opened
+};
+
+const SideTable &imotiSide()
+{
+    static const SideTable side{QStringLiteral("imoti.dbf"), CreateImotiTable,
+                                {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")},
+                                {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")},
+                                QStringLiteral("Импорт на имоти от файл")};
+    return side;
+}
+
+const SideTable &oldpodSide()
+{
+    static const SideTable side{
+        QStringLiteral("podotd.dbf"), CreateOldPodotdTable,
+        {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OLDOTD"), QStringLiteral("OLDPOD"),
+         QStringLiteral("ZABEL")},
+        {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OTD_OLD"), QStringLiteral("POD_OLD"),
+         QStringLiteral("ZABELEJKA")},
+        QStringLiteral("Импорт на стари подотдели от файл")};
+    return side;
+}
+
+// The staging row's values joined as one key.
+QString rowKey(const StagingTable &staging, int row, const QStringList &fields)
+{
+    QStringList parts;
+    for (const QString &field : fields)
+        parts.append(staging.value(row, field).toString());
+    return parts.join(QLatin1Char(':')).toLower();
+}
+
+// keepExisting: rows the table holds already are written also when projectOnly would
+// leave their subcompartment out, as the apply adds to the table.
+ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, const QString &projectDir,
+                           bool projectOnly, bool keepExisting, const QString &writeMessage)
+{
+    ApplyResult result;
+    if (!BatchRun::checkProjectFolder(projectDir))
+        return result;
+    const QString path = projectFilePath(projectDir, side.fileName);
+    if (!QFileInfo::exists(path))
+        side.create(projectDir);
+    if (!QFileInfo::exists(path)) {
+        result.message = QStringLiteral("Не може да бъде създаден файл %1").arg(path);
+        return result;
+    }
+    DbfFieldList fields;
+    QSet<QString> existing;
+    {
+        DbfTable old;
+        if (!old.open(path, DbfTable::Mode::ReadOnly)) {
+            result.message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+            return result;
+        }
+        fields = old.fields();
+        old.forEachRow([&](int, const DbfRow &row) {
+            QStringList parts;
+            for (const QString &field : side.tableFields) {
+                const int index = old.fieldIndex(field);
+                const bool number = index >= 0 && fields[index].type != 'C';
+                parts.append(number ? QString::number(row.integer(index)) : row.text(index));
+            }
+            existing.insert(parts.join(QLatin1Char(':')).toLower());
+            return keepExisting;
+        });
+    }
+    QSet<QString> project;
+    if (projectOnly) {
+        messageLog().clear();
+        for (const QString &key : projectPodotdelKeys(projectDir))
+            project.insert(key.toLower());
+    }
+
+    // The new table is written beside the old one and takes its place only when whole.
+    const QString fresh = projectFilePath(projectDir, QLatin1Char('~') + side.fileName);
+    const auto fail = [&](const QString &reason) {
+        QFile::remove(fresh);
+        result.message = reason;
+        return result;
+    };
+    DbfTable table;
+    if (!table.create(fresh, fields))
+        return fail(table.errorString());
+    startProgress(writeMessage, staging.rowCount());
+    QSet<QString> written;
+    for (int i = 0; i < staging.rowCount(); ++i) {
+        progressSink().setProgress(i + 1);
+        progressSink().processEvents();
+        const QString pod = podKey(staging.value(i, side.stagingFields[0]).toLongLong(),
+                                   staging.value(i, side.stagingFields[1]).toString());
+        const QString key = rowKey(staging, i, side.stagingFields);
+        if (projectOnly && !project.contains(pod.toLower()) && !(keepExisting && existing.contains(key)))
+            continue;
+        if (written.contains(key))
+            continue;
+        written.insert(key);
+        DbfRow row = table.newRow();
+        for (int f = 0; f < side.stagingFields.size(); ++f)
+            row.setText(side.tableFields[f], staging.value(i, side.stagingFields[f]).toString());
+        if (table.append(row) < 0) {
+            progressSink().closeWindow();
+            const QString reason = table.errorString();
+            table.close();
+            return fail(reason);
+        }
+    }
+    progressSink().closeWindow();
+    result.tableRows = table.rowCount();
+    table.close();
+    QString error;
+    if (!DbfTable::replaceFile(fresh, path, &error))
+        return fail(error);
+    result.applied = true;
+    result.written = int(written.size());
+    return result;
+}
+
+CorrespondenceResult testSideTable(const QString &projectDir, const QString &fileName, const QString &title,
+                                   const QString &listProgress, const QString &noRowsText, const QString &missingInTable)
+{
+    CorrespondenceResult result;
+    if (!BatchRun::checkProjectFolder(projectDir))
+        return result;
+    const QString path = projectFilePath(projectDir, fileName);
+    result.error = true;
+    if (!QFileInfo::exists(path)) {
+        result.message = QStringLiteral("Не може да бъде намерен файл %1").arg(path);
+        return result;
+    }
+    DbfTable table;
+    if (!table.open(path, DbfTable::Mode::ReadOnly)) {
+        result.message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+        return result;
+    }
+    result.error = false;
+    messageLog().clear();
+    const QStringList project = projectPodotdelKeys(projectDir);
+    if (project.isEmpty()) {
+        result.message = QStringLiteral("Липсват таксационни данни!");
+        return result;
+    }
+    startProgress(listProgress, table.recordCount());
+    QStringList listed;
+    QSet<QString> listedKeys;
+    table.forEachRow([&](int record, const DbfRow &row) {
+        progressSink().setProgress(record + 1);
+        const QString key = podKey(row.integer(u"OTD"), row.text(u"POD"));
+        if (!listedKeys.contains(key.toLower())) {
+            listedKeys.insert(key.toLower());
+            listed.append(key);
+        }
+        return true;
+    });
+    progressSink().closeWindow();
+    table.close();
+    if (listed.isEmpty()) {
+        result.message = noRowsText;
+        return result;
+    }
+    QSet<QString> projectKeys;
+    for (const QString &key : project)
+        projectKeys.insert(key.toLower());
+    result.report = {title, QStringLiteral("%1 %2г.").arg(appState().ProjectTitle, appState().ProjectYear),
+                     QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat), QStringLiteral("---"),
+                     QString()};
+    for (const QString &key : project) {
+        if (!listedKeys.contains(key.toLower()))
+            result.report.append(QStringLiteral("%1 -> %2").arg(key, missingInTable));
+    }
+    for (const QString &key : listed) {
+        if (!projectKeys.contains(key.toLower()))
+            result.report.append(QStringLiteral("%1 -> Липсва в таксационните данни").arg(key));
+    }
+    if (result.report.size() == 5)
+        result.report.append(QStringLiteral("Данните са коректни!"));
+    return result;
+}
+
+bool saveCsv(const StagingTable &staging, const QString &path, const QString &header, QString *message)
+{
+    QByteArray bytes = codepage::encodeWin1251(header) + "\r\n";
+    for (int i = 0; i < staging.rowCount(); ++i) {
+        QStringList values;
+        for (const StagingTable::Column &c : staging.columns())
+            values.append(staging.value(i, c.field).toString());
+        bytes += codepage::encodeWin1251(values.join(QLatin1Char(';'))) + "\r\n";
+    }
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return true;
+    if (message)
+        *message = QStringLiteral("Не може да бъде записан файл %1 (%2)").arg(path, out.errorString());
+    return false;
+}
+
+} // namespace
+
+const QList<StagingTable::Column> &imotiStagingColumns()
+{
+    static const QList<StagingTable::Column> columns = {
+        {QStringLiteral("OTD"), QStringLiteral("отдел"), 0, 50},
+        {QStringLiteral("POD"), QStringLiteral("подотдел"), 10, 70},
+        {QStringLiteral("IMOT_ID"), QStringLiteral("идентификатор на имот"), 32, 150},
+    };
+    return columns;
+}
+
+const QList<StagingTable::Column> &oldpodStagingColumns()
+{
+    static const QList<StagingTable::Column> columns = {
+        {QStringLiteral("OTD"), QStringLiteral("отдел"), 0, 70},
+        {QStringLiteral("POD"), QStringLiteral("подотдел"), 10, 70},
+        {QStringLiteral("OLDOTD"), QStringLiteral("стар отдел"), 0, 80},
+        {QStringLiteral("OLDPOD"), QStringLiteral("стар подотдел"), 10, 90},
+        {QStringLiteral("ZABEL"), QStringLiteral("забележка"), 10, 70},
+    };
+    return columns;
+}
+
+StagingLoadResult LoadCSVImoti(StagingTable &staging, const QString &path, bool keepRows, qint64 areaLimit)
+{
+    return loadImoti(staging, path, keepRows, areaLimit, true);
+}
+
+StagingLoadResult LoadCSVImoti_Standart(StagingTable &staging, const QString &path, bool keepRows)
+{
+    return loadImoti(staging, path, keepRows, 0, false);
+}
+
+StagingLoadResult LoadCSV_Oldpod_TrelisInt(StagingTable &staging, const QString &path, qint64 areaLimit,
+                                           qint64 shareLimit)
+{
+    return loadOldpod(staging, path, areaLimit, shareLimit, true);
+}
+
+StagingLoadResult LoadCSV_Oldpod_Manual(StagingTable &staging, const QString &path)
+{
+    return loadOldpod(staging, path, 0, 0, false);
+}
+
+QStringList projectPodotdelKeys(const QString &projectDir)
+{
+    QStringList keys;
+    const int last = GetLastOtdel(projectDir);
+    startProgress(QStringLiteral("Списък подотдели..."), last);
+    for (const OtdelFileEntry &entry : listOtdelFiles(projectDir)) {
+        if (entry.otdel > last)
+            break;
+        progressSink().setProgressText(QStringLiteral("отдел %1").arg(entry.otdel));
+        QList<TPodotdelRec> records;
+        if (readOtdelRecords(entry.path, records)) {
+            for (const TPodotdelRec &r : records)
+                keys.append(podKey(entry.otdel, PodotdelCodeToName(r.POD)));
+        }
+        progressSink().setProgress(entry.otdel);
+        progressSink().processEvents();
+    }
+    progressSink().closeWindow();
+    return keys;
+}
+
+ApplyResult ImotiIn(const StagingTable &staging, const QString &projectDir, bool projectOnly)
+{
+    return applySideTable(imotiSide(), staging, projectDir, projectOnly, false, QStringLiteral("Въвеждане на имоти от файл..."));
+}
+
+ApplyResult Oldpod_In(const StagingTable &staging, const QString &projectDir, bool projectOnly)
+{
+    messageLog().clear();
+    return applySideTable(oldpodSide(), staging, projectDir, projectOnly, true,
+                          QStringLiteral("Въвеждане на стари подотдели..."));
+}
+
+CorrespondenceResult ImotiTest(const QString &projectDir)
+{
+    return testSideTable(projectDir, QStringLiteral("imoti.dbf"), QStringLiteral("Имоти - Тест за съответствие"),
+                         QStringLiteral("Списък имоти..."), QStringLiteral("Липсват данни за имоти!"),
+                         QStringLiteral("Липсва в списъка с имоти"));
+}
+
+CorrespondenceResult Oldpod_Test(const QString &projectDir)
+{
+    return testSideTable(projectDir, QStringLiteral("podotd.dbf"),
+                         QStringLiteral("Стари подотдели - Тест за съответствие"),
+                         QStringLiteral("Списък стари подотдели..."), QStringLiteral("Липсват данни за стари подотдели!"),
+                         QStringLiteral("Липсва в списъка със стари подотдели"));
+}
+
+bool emptySideTable(const QString &projectDir, const QString &fileName, QString *message)
+{
+    DbfTable table;
+    if (!table.open(projectFilePath(projectDir, fileName), DbfTable::Mode::ReadWrite)) {
+        if (message)
+            *message = QStringLiteral("Не може да бъде отворен файл %1").arg(fileName);
+        return false;
+    }
+    for (int record : table.liveRecords())
+        table.remove(record);
+    return true;
+}
+
+bool saveImotiCsv(const StagingTable &staging, const QString &path, QString *message)
+{
+    return saveCsv(staging, path, QStringLiteral("Отдел;Подотдел;Идентификатор_на_имот"), message);
+}
+
+bool saveOldpodCsv(const StagingTable &staging, const QString &path, QString *message)
+{
+    return saveCsv(staging, path, QStringLiteral("Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка"), message);
+}

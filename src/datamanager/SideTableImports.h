@@ -1,0 +1,74 @@
+#pragma once
+
+#include "datamanager/StagingTable.h"
+
+#include <QString>
+#include <QStringList>
+
+// The property identifiers ("imoti.dbf") and the old subcompartments ("podotd.dbf"):
+// CSV files loaded into the page's staging table, the staging table written into the
+// project table, the correspondence test against the data files, and the CSV save.
+// Keys are compared as values, without regard to letter case.
+
+// The staging tables' columns: field, grid title, text width and grid width.
+const QList<StagingTable::Column> &imotiStagingColumns();
+const QList<StagingTable::Column> &oldpodStagingColumns();
+
+struct StagingLoadResult {
+    enum class Outcome {
+        Nothing, // the file is missing: nothing happened
+        Empty,   // fewer than two lines: nothing loaded
+        Stopped, // the file cannot be used: message says why; the staging table is untouched
+        Loaded,
+    };
+    Outcome outcome = Outcome::Nothing;
+    QString message;
+};
+
+// The two layouts of each page: the intersection export of the GIS tool and the plain
+// file the page saves.
+enum class SideTableLayout { Intersection, Standard };
+
+// Bad values go to the message window with their row numbers; the row is judged on what
+// was read before the bad value. keepRows false empties the staging table first (once
+// the file has proved usable). areaLimit is in square metres.
+StagingLoadResult LoadCSVImoti(StagingTable &staging, const QString &path, bool keepRows, qint64 areaLimit);
+StagingLoadResult LoadCSVImoti_Standart(StagingTable &staging, const QString &path, bool keepRows);
+// Every load appends; rows whose intersection covers less than shareLimit per cent of
+// the new subcompartment get the note "част".
+StagingLoadResult LoadCSV_Oldpod_TrelisInt(StagingTable &staging, const QString &path, qint64 areaLimit,
+                                           qint64 shareLimit);
+StagingLoadResult LoadCSV_Oldpod_Manual(StagingTable &staging, const QString &path);
+
+// "<compartment>:<name>" of every record of the data files, in file order.
+QStringList projectPodotdelKeys(const QString &projectDir);
+
+struct ApplyResult {
+    bool applied = false;
+    QString message; // why not, in the system's words
+    int written = 0;
+    int tableRows = 0;
+};
+
+// Writes the staging table's distinct rows (only those of subcompartments with records
+// when projectOnly) as a new table and puts it in place of the project table by a
+// rename: a failure leaves the old table whole.
+ApplyResult ImotiIn(const StagingTable &staging, const QString &projectDir, bool projectOnly);
+ApplyResult Oldpod_In(const StagingTable &staging, const QString &projectDir, bool projectOnly);
+
+struct CorrespondenceResult {
+    QString message; // a box instead of a report
+    bool error = false; // the box's icon: error rather than warning
+    QStringList report;
+};
+
+// The subcompartments of the data files against those the project table names.
+CorrespondenceResult ImotiTest(const QString &projectDir);
+CorrespondenceResult Oldpod_Test(const QString &projectDir);
+
+// Deletes every row of the project table; false with the message when it cannot be opened.
+bool emptySideTable(const QString &projectDir, const QString &fileName, QString *message);
+
+// The staging table in the standard layout (Windows-1251, CR LF, no quoting).
+bool saveImotiCsv(const StagingTable &staging, const QString &path, QString *message);
+bool saveOldpodCsv(const StagingTable &staging, const QString &path, QString *message);

@@ -1,0 +1,441 @@
+// The commands of the property and old-subcompartment pages: CSV loads into the staging
+// tables, the apply into "imoti.dbf" / "podotd.dbf", the correspondence tests, emptying
+// and the saves as CSV and XLS.
+#include "datamanager/forms/TablePages.h"
+
+#include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/batch/BatchRun.h"
+#include "core/util/ElapsedTime.h"
+#include "datamanager/SideTableImports.h"
+#include "datamanager/StagingTable.h"
+#include "datamanager/forms/ControlTable.h"
+#include "datamanager/forms/FileChoosers.h"
+#include "datamanager/forms/TfrmDataManager.h"
+#include "platform/GridExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+
+namespace {
+
+const QString kLayoutFilters = QStringLiteral("CSV (Trelis Intersection) (*.csv);;CSV (Comma delimited) (*.csv)");
+
+QString captioned(const char *words)
+{
+    return QString::fromUtf8(words) + projectCaptionSuffix();
+}
+
+QString rowCountText(int rows)
+{
+    return QStringLiteral("Данни (%1 записа)").arg(rows);
+}
+
+// Backspace and digits pass, but not a "0" typed at the first position; every other key
+// is dropped, with the warning beep where the page asks for one.
+class DigitFilter : public QObject {
+public:
+    DigitFilter(QLineEdit *edit, bool beep) : QObject(edit), beep_(beep)
+    {
+        edit->installEventFilter(this);
+        // What cannot be typed cannot be pasted either.
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        const auto *edit = static_cast<QLineEdit *>(watched);
+        const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+        if (digit && !(text == QLatin1String("0") && edit->cursorPosition() == 0))
+            return false;
+        if (beep_)
+            QApplication::beep();
+        return true;
+    }
+
+private:
+    bool beep_;
+};
+
+qint64 limitOf(const QLineEdit *edit)
+{
+    return edit->text().toLongLong();
+}
+
+QString chooseSaveFile(QWidget *parent, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Запиши като.."), QString(), filter);
+}
+
+} // namespace
+
+void TablePages::connectSideTablePages()
+{
+    QWidget *imoti = form()->PageControl1->widget(10);
+    QWidget *oldpod = form()->PageControl1->widget(11);
+    FilenameEditImoti = pageControl<QLineEdit>(imoti, "FilenameEditImoti");
+    FilenameEditOldPod = pageControl<QLineEdit>(oldpod, "FilenameEditOldPod");
+    chbImotiKeepData = pageControl<QCheckBox>(imoti, "chbImotiKeepData");
+    chbImotiMode = pageControl<QCheckBox>(imoti, "chbImotiMode");
+    chbOldPodMode = pageControl<QCheckBox>(oldpod, "chbOldPodMode");
+    StatusBarImoti = pageControl<QStatusBar>(imoti, "StatusBarImoti");
+    StatusBarOldpod = pageControl<QStatusBar>(oldpod, "StatusBarOldpod");
+    for (QCheckBox *box : {chbImotiKeepData, chbImotiMode, chbOldPodMode})
+        box->setChecked(true);
+
+    new DigitFilter(EditImotiLimitArea, true);
+    new DigitFilter(EditOldpodLimit, true);
+    new DigitFilter(EditOldpodLimit2, false);
+    EditImotiLimitArea->setMaxLength(6);
+    EditOldpodLimit->setMaxLength(6);
+    EditOldpodLimit2->setMaxLength(2);
+    // The up-down control steps the share limit of the edit beside it.
+    auto *upDown = pageControl<QSpinBox>(oldpod, "UpDown1");
+    upDown->setRange(0, 100);
+    upDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    connect(upDown, &QSpinBox::valueChanged, this,
+            [this](int value) { EditOldpodLimit2->setText(QString::number(value)); });
+    connect(EditOldpodLimit2, &QLineEdit::textEdited, upDown, [upDown](const QString &text) {
+        const QSignalBlocker blocker(upDown);
+        upDown->setValue(text.toInt());
+    });
+
+    const QIcon open = form()->style()->standardIcon(QStyle::SP_DirOpenIcon);
+    connect(FilenameEditImoti->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TablePages::chooseImotiFile);
+    connect(FilenameEditOldPod->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TablePages::chooseOldpodFile);
+    connect(pageControl<QLabel>(imoti, "Label50"), &QLabel::linkActivated, this, &TablePages::Label50Click);
+    const struct {
+        QWidget *page;
+        const char *button;
+        void (TablePages::*command)();
+    } commands[] = {{imoti, "btnImoti", &TablePages::btnImotiClick},
+                    {imoti, "btnImotiTest", &TablePages::btnImotiTestClick},
+                    {imoti, "btnImotiEmptyTable", &TablePages::btnImotiEmptyTableClick},
+                    {imoti, "btnImotiSaveAsCSV", &TablePages::btnImotiSaveAsCSVClick},
+                    {imoti, "btnImotiSaveAsXLS", &TablePages::btnImotiSaveAsXLSClick},
+                    {oldpod, "btnOldPod", &TablePages::btnOldPodClick},
+                    {oldpod, "btnOldPodTest", &TablePages::btnOldPodTestClick},
+                    {oldpod, "btnOldpodEmptyTable", &TablePages::btnOldpodEmptyTableClick},
+                    {oldpod, "btnOldpodSaveAsCSV", &TablePages::btnOldpodSaveAsCSVClick},
+                    {oldpod, "btnOldpodSaveAsXLS", &TablePages::btnOldpodSaveAsXLSClick}};
+    for (const auto &c : commands)
+        connect(pageControl<QPushButton>(c.page, c.button), &QPushButton::clicked, this, c.command);
+}
+
+void TablePages::chooseImotiFile()
+{
+    QString selected;
+    const QString path =
+        QFileDialog::getOpenFileName(form(), QStringLiteral("Избор на файл"), QString(), kLayoutFilters, &selected);
+    if (path.isEmpty())
+        return;
+    FilenameEditImoti->setText(QDir::toNativeSeparators(path));
+    imotiFileChosen(path, selected.startsWith(QLatin1String("CSV (Trelis")) ? 1 : 2);
+}
+
+void TablePages::imotiFileChosen(const QString &path, int filter)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    BatchGuard guard(captioned("Импортиране идентификатори на имоти"));
+    if (!guard.acquired())
+        return;
+    ImotiDataPresent = ImotiCsvPending = false;
+    const StagingLoadResult result =
+        filter == 1 ? LoadCSVImoti(*RxMemImoti, path, chbImotiKeepData->isChecked(), limitOf(EditImotiLimitArea))
+                    : LoadCSVImoti_Standart(*RxMemImoti, path, chbImotiKeepData->isChecked());
+    switch (result.outcome) {
+    case StagingLoadResult::Outcome::Nothing: return;
+    case StagingLoadResult::Outcome::Empty: LabelImoti->setText(QStringLiteral("Данни")); return;
+    case StagingLoadResult::Outcome::Stopped:
+        showWarning(result.message, captioned("Импортиране идентификатори на имоти"));
+        return;
+    case StagingLoadResult::Outcome::Loaded: break;
+    }
+    LabelImoti->setText(rowCountText(RxMemImoti->rowCount()));
+    ImotiDataPresent = ImotiCsvPending = RxMemImoti->rowCount() > 0;
+}
+
+void TablePages::Label50Click()
+{
+    const QString folder =
+        BrowseForFolder(form(), QStringLiteral("Изберете директория със TrelisInt CSV файлове"), QString());
+    // A cancelled choice reads nothing.
+    if (!folder.isEmpty())
+        LoadCSVImotiFromDirectory(folder);
+}
+
+void TablePages::LoadCSVImotiFromDirectory(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    if (files.isEmpty()) {
+        showError(QStringLiteral("Не бяха открити CSV файлове в указаната директория %1").arg(folder),
+                  QStringLiteral("Липсват данни"));
+        return;
+    }
+    if (!askYesNo(QStringLiteral("Бяха открити %1 файла, желаете ли да продължите със зареждането на данните?")
+                      .arg(files.size()),
+                  captioned("Идентификатори на имоти")))
+        return;
+    for (const QString &name : files)
+        imotiFileChosen(QDir(folder).filePath(name), 1);
+}
+
+// The texts and state of one page's apply.
+struct TablePages::ApplyPage {
+    const char *caption;
+    QString nothingLoaded;
+    QString warningWords;
+    QString errorCaption;
+    ApplyResult (*apply)(const StagingTable &, const QString &, bool);
+    StagingTable *staging;
+    QCheckBox *projectOnly;
+    QStatusBar *status;
+    bool &csvPending;
+    bool &dataPresent;
+    bool countTableRows; // the status counts the table's rows rather than the rows written
+};
+
+void TablePages::applyStaging(const ApplyPage &page)
+{
+    const QString caption = captioned(page.caption);
+    if (!page.csvPending) {
+        showWarning(page.nothingLoaded, caption);
+        return;
+    }
+    if (!askYesNo(BatchRun::warningText(page.warningWords), caption, UserMessages::Icon::Warning))
+        return;
+    BatchGuard guard(caption);
+    if (!guard.acquired())
+        return;
+    const QDateTime start = QDateTime::currentDateTime();
+    const ApplyResult result = page.apply(*page.staging, appState().ProjectDir, page.projectOnly->isChecked());
+    if (!result.applied) {
+        if (!result.message.isEmpty())
+            showError(result.message, page.errorCaption);
+        return;
+    }
+    page.csvPending = false;
+    page.dataPresent = result.tableRows > 0;
+    page.status->showMessage(QStringLiteral("Импортирани общо %1 записа за %2")
+                                 .arg(page.countTableRows ? result.tableRows : result.written)
+                                 .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start)));
+    if (messageLog().hasLines())
+        messageLog().showWindow();
+}
+
+void TablePages::btnImotiClick()
+{
+    applyStaging({"Импортиране идентификатори на имоти",
+                  QStringLiteral("Изберете входен CSV файл или директория с данни за идентификатори на имоти!"),
+                  QStringLiteral("Въвеждането на идентификатори на имоти ще препокрие съществуващите, уверете се че "
+                                 "сте направили архивно копие на проекта!"),
+                  QStringLiteral("Импорт на имоти от файл"), ImotiIn, RxMemImoti, chbImotiMode, StatusBarImoti,
+                  ImotiCsvPending, ImotiDataPresent, false});
+}
+
+// The test reads the project table, not the staging table: rows loaded and not yet
+// applied are left out, and the user is asked first.
+static bool confirmCorrespondenceTest(bool dataPresent, bool csvPending, const QString &missingWords,
+                                      const QString &caption)
+{
+    if (!dataPresent) {
+        showWarning(missingWords + QStringLiteral("\nЗа да извършите теста за съответствие, трябва първо да въведете "
+                                                  "данни."),
+                    caption);
+        return false;
+    }
+    return !csvPending
+           || askYesNo(QStringLiteral("ВНИМАНИЕ! Бяха заредени данни от CSV файл без да бъдат въведени. Теста за "
+                                      "съответствие няма да включва тези данни.\nЖелаете ли да продължите с теста?"),
+                       caption);
+}
+
+static void showCorrespondence(const CorrespondenceResult &result, const QString &caption)
+{
+    if (!result.message.isEmpty()) {
+        if (result.error)
+            showError(result.message, caption);
+        else
+            showWarning(result.message, caption);
+        return;
+    }
+    if (result.report.isEmpty())
+        return;
+    MessageLog &log = messageLog();
+    log.clear();
+    log.setLines(result.report);
+    log.showWindow();
+}
+
+void TablePages::btnImotiTestClick()
+{
+    if (confirmCorrespondenceTest(ImotiDataPresent, ImotiCsvPending,
+                                  QStringLiteral("Липсват въведени данни за идентификатори на имоти!"),
+                                  captioned("Тест за съответствие на идентификатори на имоти")))
+        showCorrespondence(ImotiTest(appState().ProjectDir), QStringLiteral("Имоти - Тест за съответствие"));
+}
+
+void TablePages::btnImotiEmptyTableClick()
+{
+    if (!askYesNo(BatchRun::warningText(QStringLiteral(
+                      "Изтриването на идентификатори на имоти ще изтрие всички съществуващи записи, уверете се че "
+                      "сте направили архивно копие на проекта!")),
+                  captioned("Изтриване идентификатори на имоти"), UserMessages::Icon::Warning))
+        return;
+    QString message;
+    if (!emptySideTable(appState().ProjectDir, QStringLiteral("imoti.dbf"), &message)) {
+        showError(message, QStringLiteral("Изтриване на имоти"));
+        return;
+    }
+    RxMemImoti->clear();
+    LabelImoti->setText(rowCountText(0));
+    ImotiDataPresent = ImotiCsvPending = false;
+}
+
+bool TablePages::saveStagingAs(StagingTable *staging, const QString &chosen, bool xls, bool imoti)
+{
+    QString path = chosen;
+    QString error;
+    bool saved = false;
+    if (xls) {
+        if (!path.endsWith(QLatin1String(".xls")))
+            path += QStringLiteral(".xls");
+        saved = exportModelAsXls(*staging, path, &error);
+    } else {
+        saved = imoti ? saveImotiCsv(*staging, path, &error) : saveOldpodCsv(*staging, path, &error);
+    }
+    if (!saved)
+        showError(error, QStringLiteral("Запиши като.."));
+    return saved;
+}
+
+bool TablePages::saveImotiAs(const QString &path, bool xls)
+{
+    return saveStagingAs(RxMemImoti, path, xls, true);
+}
+
+bool TablePages::saveOldpodAs(const QString &path, bool xls)
+{
+    return saveStagingAs(RxMemOldpod, path, xls, false);
+}
+
+void TablePages::btnImotiSaveAsCSVClick()
+{
+    const QString path = chooseSaveFile(form(), QStringLiteral("CSV файл (*.csv)"));
+    if (!path.isEmpty())
+        saveImotiAs(path, false);
+}
+
+void TablePages::btnImotiSaveAsXLSClick()
+{
+    const QString path = chooseSaveFile(form(), QStringLiteral("XLS файл (*.xls)"));
+    if (!path.isEmpty())
+        saveImotiAs(path, true);
+}
+
+void TablePages::chooseOldpodFile()
+{
+    QString selected;
+    const QString path =
+        QFileDialog::getOpenFileName(form(), QStringLiteral("Избор на файл"), QString(), kLayoutFilters, &selected);
+    if (path.isEmpty())
+        return;
+    FilenameEditOldPod->setText(QDir::toNativeSeparators(path));
+    oldpodFileChosen(path, selected.startsWith(QLatin1String("CSV (Trelis")) ? 1 : 2);
+}
+
+void TablePages::oldpodFileChosen(const QString &path, int filter)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    const QString caption = captioned("Импортиране на стари подотдели");
+    BatchGuard guard(caption);
+    if (!guard.acquired())
+        return;
+    if (filter == 1)
+        OldpodCsvPending = false;
+    const StagingLoadResult result =
+        filter == 1 ? LoadCSV_Oldpod_TrelisInt(*RxMemOldpod, path, limitOf(EditOldpodLimit), limitOf(EditOldpodLimit2))
+                    : LoadCSV_Oldpod_Manual(*RxMemOldpod, path);
+    switch (result.outcome) {
+    case StagingLoadResult::Outcome::Nothing: return;
+    case StagingLoadResult::Outcome::Empty: LabelOldpod->setText(QStringLiteral("Данни")); return;
+    case StagingLoadResult::Outcome::Stopped: showWarning(result.message, caption); return;
+    case StagingLoadResult::Outcome::Loaded: break;
+    }
+    LabelOldpod->setText(rowCountText(RxMemOldpod->rowCount()));
+    OldpodCsvPending = RxMemOldpod->rowCount() > 0;
+}
+
+void TablePages::btnOldPodClick()
+{
+    applyStaging({"Импортиране на стари подотдели",
+                  QStringLiteral("Изберете входен CSV файл с данни за стари подотдели!"),
+                  QStringLiteral("Въвеждането на стари подотдели от файл ще ДОБАВИ данни към съществуващите, уверете "
+                                 "се че сте направили архивно копие на проекта!"),
+                  QStringLiteral("Импорт на стари подотдели от файл"), Oldpod_In, RxMemOldpod, chbOldPodMode,
+                  StatusBarOldpod, OldpodCsvPending, OldpodDataPresent, true});
+}
+
+void TablePages::btnOldPodTestClick()
+{
+    if (confirmCorrespondenceTest(OldpodDataPresent, OldpodCsvPending,
+                                  QStringLiteral("Липсват въведени данни за стари подотдели!"),
+                                  captioned("Тест за съответствие на стари подотдели")))
+        showCorrespondence(Oldpod_Test(appState().ProjectDir), QStringLiteral("Стари подотдели - Тест за съответствие"));
+}
+
+void TablePages::btnOldpodEmptyTableClick()
+{
+    if (!askYesNo(BatchRun::warningText(QStringLiteral(
+                      "Изтриването на стари подотдели ще изтрие всички съществуващи записи, уверете се че сте "
+                      "направили архивно копие на проекта!")),
+                  captioned("Изтриване на стари подотдели"), UserMessages::Icon::Warning))
+        return;
+    QString message;
+    if (!emptySideTable(appState().ProjectDir, QStringLiteral("podotd.dbf"), &message)) {
+        showError(message, QStringLiteral("Изтриване на стари подотдели"));
+        return;
+    }
+    RxMemOldpod->clear();
+    LabelOldpod->setText(rowCountText(0));
+}
+
+void TablePages::btnOldpodSaveAsCSVClick()
+{
+    const QString path = chooseSaveFile(form(), QStringLiteral("CSV файл (*.csv)"));
+    if (!path.isEmpty())
+        saveOldpodAs(path, false);
+}
+
+void TablePages::btnOldpodSaveAsXLSClick()
+{
+    const QString path = chooseSaveFile(form(), QStringLiteral("XLS файл (*.xls)"));
+    if (!path.isEmpty())
+        saveOldpodAs(path, true);
+}
