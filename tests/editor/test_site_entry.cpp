@@ -252,13 +252,23 @@ TEST_F(SiteEntryTest, ErosionSiteOpensTheDegreeAndTheChainOpensOnward)
     EXPECT_EQ(status(), u"Въведете стойност за ровина на ерозия: ровина"_s);
     enterText(u"editEROZTIP2"_s, u"ров"_s);
     EXPECT_EQ(focused(), u"editEROZVAL2"_s);
-    enterText(u"editEROZVAL2"_s, u"350"_s);
-    EXPECT_EQ(text(u"editEROZVAL2"_s), u"400m"_s);
+    enterText(u"editEROZVAL2"_s, u"150"_s);
+    EXPECT_EQ(text(u"editEROZVAL2"_s), u"200m"_s);
     EXPECT_EQ(focused(), u"editPODPOIAS"_s);
     focus(u"editEROZVAL2"_s);
-    EXPECT_EQ(text(u"editEROZVAL2"_s), u"400"_s) << "the unit goes while the field is entered";
-    enterText(u"editEROZVAL2"_s, u"1234"_s);
-    EXPECT_EQ(text(u"editEROZVAL2"_s), u"900m"_s);
+    EXPECT_EQ(text(u"editEROZVAL2"_s), u"200"_s) << "the unit goes while the field is entered";
+    // The record keeps the length in one byte: 350 rounds to 400, which it cannot hold.
+    for (const QString &tooLong : {u"350"_s, u"1234"_s}) {
+        enterText(u"editEROZVAL2"_s, tooLong);
+        EXPECT_EQ(text(u"editEROZVAL2"_s), tooLong);
+        EXPECT_EQ(focused(), u"editEROZVAL2"_s);
+        EXPECT_EQ(status(), u"Невалидна дължина на ровина (най-много 200 m)!"_s);
+        focus(u"editPODPOIAS"_s);
+        EXPECT_EQ(focused(), u"editEROZVAL2"_s) << "nor can it be left with it";
+        EXPECT_EQ(text(u"editEROZVAL2"_s), tooLong);
+    }
+    enterText(u"editEROZVAL2"_s, u"90"_s);
+    EXPECT_EQ(text(u"editEROZVAL2"_s), u"100m"_s);
 
     // Emptying the second kind locks its extent again.
     enterText(u"editEROZTIP2"_s, u"0"_s);

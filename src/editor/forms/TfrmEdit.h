@@ -202,6 +202,11 @@ public:
     // A cut field was changed since the record was shown or collected.
     bool CutsChanged = false;
 
+    // Save-time validation: true when the description may be saved.
+    bool ValidateDescription();
+    // Heights far from the bonitet's band, one line each; empty when none.
+    QString CheckHeightAgainstBonitet() const;
+
     // Editor state.
     OtdelFile CurrentOtdelFile;
     // The program's main nomenclature, open while the form is shown.

@@ -30,6 +30,8 @@ const QString kKindMessage = u"Въведете коректна стойнос�
 const QString kShareMessage = u"Въведете процент на действаща ерозия"_s;
 const QString kGullyMessage = u"Въведете стойност за ровина на ерозия: ровина"_s;
 const QString kLengthMessage = u"Въведете дължина в метри на действаща ерозия"_s;
+constexpr int kLongestGully = 255; // metres, the most the record's byte holds
+const QString kGullyTooLongMessage = u"Невалидна дължина на ровина (най-много 200 m)!"_s;
 
 // The sixteen coded site fields that share the common handlers.
 const char *const kCommonSiteFields[] = {
@@ -593,6 +595,17 @@ int cappedStep(int step, int cap, const QString &text)
     return qMin(RoundToStep(quint16(step), text.toInt()), cap);
 }
 
+// The record keeps the gully length in one byte: a length it cannot hold is refused,
+// with the typed text and the focus left for the user to mend, never stored cut short.
+bool gullyLengthKept(TfrmEdit &form, QLineEdit *edit, const QString &text)
+{
+    if (cappedStep(100, 900, text) <= kLongestGully)
+        return true;
+    form.ShowStatusMessage(kGullyTooLongMessage, 1);
+    edit->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 } // namespace
 
 void TfrmEdit::editEROZVAL1KeyPress(QLineEdit *edit, QChar &key)
@@ -652,6 +665,8 @@ void TfrmEdit::editEROZVAL2KeyPress(QLineEdit *edit, QChar &key)
         edit->clear();
         return;
     }
+    if (!gullyLengthKept(*this, edit, edit->text()))
+        return;
     edit->setText(QString::number(cappedStep(100, 900, edit->text())));
     focusField(u"editPODPOIAS"_s);
 }
@@ -666,6 +681,10 @@ void TfrmEdit::editEROZVAL2Exit(QLineEdit *edit)
             edit->setFocus(Qt::OtherFocusReason);
         }
         CheckModified();
+        return;
+    }
+    if (!gullyLengthKept(*this, edit, text)) {
+        edit->setText(text);
         return;
     }
     ClearStatusMessage();
