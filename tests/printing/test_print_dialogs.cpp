@@ -308,6 +308,27 @@ TEST_F(PrintDialogs, SingleDialogNameSwitchesTwoSidedPrinting)
     EXPECT_TRUE(single->rbManual->isEnabled());
 }
 
+TEST_F(PrintDialogs, SinglePreviewNeedsBothNamesAndEnterMovesOn)
+{
+    EXPECT_FALSE(single->btnPrintPreview->isEnabled());
+    EXPECT_TRUE(single->btnPrint->isEnabled());
+    single->show();
+    single->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(single.get()));
+    single->edtOtdel->setFocus();
+    QTest::keyClick(single->edtOtdel, Qt::Key_Return);
+    EXPECT_TRUE(single->edtOtdel->hasFocus());
+    type(single->edtOtdel, "17");
+    EXPECT_FALSE(single->btnPrintPreview->isEnabled());
+    QTest::keyClick(single->edtOtdel, Qt::Key_Return);
+    EXPECT_TRUE(single->edtPodotd->hasFocus());
+    EXPECT_EQ(single->edtOtdel->text(), "17");
+    type(single->edtPodotd, "а");
+    EXPECT_TRUE(single->btnPrintPreview->isEnabled());
+    single->edtOtdel->clear();
+    EXPECT_FALSE(single->btnPrintPreview->isEnabled());
+}
+
 TEST_F(PrintDialogs, SinglePrintAndPreview)
 {
     writeCompartment(17, {"а", "б", "в"});
