@@ -186,7 +186,7 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
             } targets[] = {{zones.zone1, &TPodotdelRec::NATURA1}, {zones.zone2, &TPodotdelRec::NATURA2}};
             for (const auto &target : targets) {
                 if (target.text.isEmpty()) {
-                    r.*target.field = 0;
+                    std::memset(&(r.*target.field), 0, sizeof(uint16_t));
                     continue;
                 }
                 const quint16 code = NaturaTextToCode(target.text);
@@ -195,7 +195,7 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
                                     .arg(otdel)
                                     .arg(name, target.text));
                 else
-                    r.*target.field = code;
+                    std::memcpy(&(r.*target.field), &code, sizeof code); // the record is packed
             }
             if (addLeadingPurpose) {
                 const int nzn = naturaPurposeCode(r.NATURA1, r.NATURA2);

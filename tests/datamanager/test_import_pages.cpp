@@ -75,8 +75,8 @@ TEST_F(ImportPagesTest, TheAreaPageShowsTheLoadedAreasAndDeletesAll)
     EXPECT_EQ(recordedMessages().entries[1].text, QStringLiteral("Бяха изтрити площи в 1 подотдела с обща площ 4.2 ха."));
     QList<TPodotdelRec> records;
     ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 1), records));
-    EXPECT_EQ(records.value(0).AREA, 0);
-    EXPECT_EQ(records.value(0).V[0], 0);
+    EXPECT_EQ(+records.value(0).AREA, 0);
+    EXPECT_EQ(+records.value(0).V[0], 0);
 }
 
 TEST_F(ImportPagesTest, TheNaturaPageTestsAndWritesTheLoadedZones)

@@ -98,11 +98,13 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
 
 TfrmEdit::~TfrmEdit()
 {
+    // Hidden here, while the form is still whole: hiding moves the focus out of the current
+    // field, and its exit handlers must not run once the form is torn down to a QWidget.
+    hide();
     qApp->removeEventFilter(this);
     // The fields lose their focus as they are destroyed, after the form's own members.
     delete fieldEntryFilter_;
-    // Hiding the children below loses focus and fires their exit signals; by then this
-    // form is only a QWidget, so none of them may reach it any more.
+    // Nothing the fields send while they are destroyed may reach the form any more.
     for (QObject *child : findChildren<QObject *>())
         QObject::disconnect(child, nullptr, this, nullptr);
     if (frmEdit == this)
