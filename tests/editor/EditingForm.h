@@ -50,6 +50,7 @@ protected:
         HabitatTypeTable = TaxTable();
         MechanizationTable = TaxTable();
         GoRegionTable = TaxTable();
+        GrowthTable = TaxTable();
         ValidateBeforeSave = ValidateOrigin = ValidateSpeciesOrigin = ValidateAltitude = ValidateDensity = 0;
         ValidateScheme = ConfirmHeightBonitet = AllowUseWithoutCut = CutsLimitStorey1 = 0;
         EnterUnevenAfterStroej = 0;

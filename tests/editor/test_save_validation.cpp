@@ -192,6 +192,8 @@ TEST_F(SaveValidationTest, OneChangedFieldGivesItsMessages)
         {"altitude without region table", [](TPodotdelRec &) {}, [] { ValidateAltitude = 1; }, ""},
         {"coppice origin in a stand", [](TPodotdelRec &r) { r.PR[0] = 3; }, [] { ValidateOrigin = 1; },
          "Противоречие на произхода с вида на подотдела!\n\r"},
+        {"coppice origin of a conifer", [](TPodotdelRec &r) { r.PR[0] = 3; }, [] { ValidateSpeciesOrigin = 1; },
+         "Некоректен на произход \"3\" за дървесен вид \"Бял бор\" в ред 1!\n\r"},
         {"a second density in one storey",
          [](TPodotdelRec &r) {
              r.UCH[0] = 6;
@@ -336,6 +338,44 @@ TEST_F(SaveValidationTest, SwitchedOffTheCheckAcceptsAnythingUnchanged)
     ValidateBeforeSave = 1;
     EXPECT_FALSE(form->ValidateDescription());
     EXPECT_EQ(text(u"editDRV1"_s), u"бял бор"_s) << "the check's tidying stays in the form";
+}
+
+TEST_F(SaveValidationTest, HeightsFarFromTheBonitetAreConfirmed)
+{
+    // Scots pine of origin 1 at 60 years: bonitet 2 spans 16 to 20 m.
+    GrowthTable = TaxTable({u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"AGE"_s, u"BMAX"_s, u"B1"_s, u"B2"_s,
+                            u"B3"_s, u"B4"_s, u"BMIN"_s});
+    GrowthTable.appendRow({u"бял бор"_s, u"1"_s, u"-"_s, u"1"_s, u"60"_s, u"24"_s, u"20"_s, u"16"_s, u"12"_s,
+                           u"8"_s, u"4"_s});
+    ConfirmHeightBonitet = 1;
+    struct Case {
+        int heightTenths;
+        int bonitet;
+        const char *warning; // empty: no question
+    } cases[] = {
+        {410, 2, "Височината за \"бял бор\" ред 1, надхвърля два пъти максималната за бонитет 2"},
+        {400, 2, ""},
+        {79, 2, "Височината за \"бял бор\" ред 1, е два пъти под минималната за бонитет 2"},
+        {80, 2, ""},
+        {410, 0, ""},
+    };
+    for (const Case &c : cases) {
+        for (const auto answer : {UserMessages::Answer::Ok, UserMessages::Answer::Cancel}) {
+            TPodotdelRec r = validRecord();
+            r.H[0] = quint16(c.heightTenths);
+            r.B[0] = quint8(c.bonitet);
+            show(r);
+            recordedMessages().clear();
+            recordedMessages().answer = answer;
+            const QString warning = QString::fromUtf8(c.warning);
+            const bool saves = form->ValidateDescription();
+            EXPECT_EQ(saves, warning.isEmpty() || answer == UserMessages::Answer::Ok) << c.heightTenths;
+            EXPECT_EQ(questions(), warning.isEmpty() ? QStringList()
+                                                     : QStringList{warning + u"\n\r\n\rЖелаете ли да запишете промените?"_s})
+                << c.heightTenths;
+            form.reset();
+        }
+    }
 }
 
 } // namespace
