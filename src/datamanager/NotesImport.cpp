@@ -6,10 +6,17 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/CsvText.h"
 #include "datamanager/CsvImportFile.h"
+#include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 #include <array>
 
@@ -54,41 +61,48 @@ QString notesCsvHeader()
     return (QStringList{kOtd, kPod} + kRows).join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
-NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QString &projectDir, bool markedOnly)
+namespace {
+
+// Reads the file's header by the import's names; false with the message of a file that
+// cannot be used (empty for a missing or too short one).
+bool openNotesCsv(CsvImportFile &file, const QString &path, const QStringList &names, NotesImportResult &result)
 {
-    NotesImportResult result;
-    CsvImportFile file;
-    switch (file.read(path, QStringList{kOtd, kPod} + kRows, QStringList{kOtd, kPod} + kRows)) {
-    case CsvImportFile::Status::Ok: break;
+    switch (file.read(path, names, names)) {
+    case CsvImportFile::Status::Ok: return true;
     case CsvImportFile::Status::Missing:
-    case CsvImportFile::Status::TooShort: return result;
+    case CsvImportFile::Status::TooShort: return false;
     case CsvImportFile::Status::CannotOpen:
         result.message = QStringLiteral("Не може да бъде отворен файл \"%1\".").arg(path);
-        return result;
+        return false;
     case CsvImportFile::Status::NoDelimiter:
         result.message = QStringLiteral("Невалиден CSV файл \"%1\". Не е разпознат разделител!").arg(path);
-        return result;
+        return false;
     case CsvImportFile::Status::Encoding:
         result.message =
             QStringLiteral("Проверете кодирането (encoding) на файл \"%1\", трябва да бъде Windows-1251.").arg(path);
-        return result;
+        return false;
     case CsvImportFile::Status::MissingNames:
         result.message =
             QStringLiteral("Не бяха открити данни за %1 във файл \"%2\".").arg(file.missingNamesText(), path);
-        return result;
+        return false;
     }
-    result.log.append(QStringLiteral("Импортиране на допълнителна информация за %1 %2")
-                          .arg(appState().ProjectTitle, appState().ProjectYear));
-    result.log.append(QString());
+    return false;
+}
 
-    // Every line is read before the table is touched.
+// Every data line with a compartment, a name and at least one text; the bad ones are
+// reported with their numbers.
+QList<NoteLine> readNoteLines(const CsvImportFile &file, const QString &path, int rowCount, QStringList &log)
+{
+    log.append(QStringLiteral("Импортиране на допълнителна информация за %1 %2")
+                   .arg(appState().ProjectTitle, appState().ProjectYear));
+    log.append(QString());
     QList<NoteLine> lines;
     const QStringList &records = file.records();
     for (int i = 0; i < records.size(); ++i) {
         const int row = i + 1;
         const QStringList fields = SplitCsvLine(records[i], file.delimiter());
         if (fields.size() <= 2) {
-            result.log.append(QStringLiteral("Некоректни данни в ред %1, файл %2").arg(row).arg(path));
+            log.append(QStringLiteral("Некоректни данни в ред %1, файл %2").arg(row).arg(path));
             continue;
         }
         NoteLine line;
@@ -96,59 +110,114 @@ NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QSt
         bool ok = false;
         line.otd = otdText.toInt(&ok);
         if (!otdText.isEmpty() && (!ok || line.otd < 1 || line.otd > 9999)) {
-            result.log.append(
+            log.append(
                 QStringLiteral("Невалиден номер на отдел \"%1\" в ред %2, файл %3").arg(otdText).arg(row).arg(path));
             continue;
         }
         const QString name = file.field(fields, kPod).trimmed();
         if (!name.isEmpty() && !name.startsWith(QLatin1Char('*'))) {
             if (PodotdelNameToCode(name) == 0) {
-                result.log.append(
+                log.append(
                     QStringLiteral("Невалидно име за подотдел \"%1\" в ред %2, файл %3").arg(name).arg(row).arg(path));
                 continue;
             }
             line.name = name.left(10);
         }
         bool anyText = false;
-        for (int r = 0; r < 4; ++r) {
+        for (int r = 0; r < rowCount; ++r) {
             line.rows[r] = file.field(fields, kRows[r]);
             anyText = anyText || !line.rows[r].isEmpty();
         }
         if (line.otd > 0 && !line.name.isEmpty() && anyText)
             lines.append(line);
     }
+    return lines;
+}
 
+// The subcompartments of the data files, each once in file order, with the count of
+// notes that name it.
+struct ProjectCounters {
+    QStringList order;
     QHash<QString, int> counters;
     QSet<QString> marked;
-    QStringList projectOrder;
-    for (const ProjectPodotdel &p : projectPodotdels(projectDir)) {
-        const QString k = key(p.otd, p.name);
-        if (!counters.contains(k))
-            projectOrder.append(k);
-        counters.insert(k, 0);
-        if (p.marked)
-            marked.insert(k);
+
+    explicit ProjectCounters(const QString &projectDir)
+    {
+        for (const ProjectPodotdel &p : projectPodotdels(projectDir)) {
+            const QString k = key(p.otd, p.name);
+            if (!counters.contains(k))
+                order.append(k);
+            counters.insert(k, 0);
+            if (p.marked)
+                marked.insert(k);
+        }
     }
+
+    void appendSummary(QStringList &log, bool markedOnly, int markedCount, const QString &tooMany) const
+    {
+        if (order.isEmpty())
+            return;
+        int once = 0;
+        int none = 0;
+        QStringList repeated;
+        for (const QString &k : order) {
+            const int n = counters.value(k);
+            if (n == 0)
+                ++none;
+            else if (n == 1)
+                ++once;
+            else
+                repeated.append(QStringLiteral("[%1] Дублирана информация (%2 пъти)").arg(k).arg(n));
+        }
+        log.append(QString());
+        log.append(QStringLiteral("---"));
+        log.append(markedOnly ? QStringLiteral("Маркирани подотдели с допълнителна информация: %1").arg(markedCount)
+                              : QStringLiteral("Подотдели с допълнителна информация: %1").arg(once));
+        log.append(QStringLiteral("Подотдели без допълнителна информация: %1").arg(none));
+        if (!repeated.isEmpty()) {
+            log.append(QStringLiteral("Подотдели с дублирана допълнителна информация: %1").arg(repeated.size()));
+            log.append(QString());
+            log.append(repeated.mid(0, 999));
+            if (repeated.size() > 1000)
+                log.append(tooMany);
+        }
+    }
+};
+
+QString notImportedLine(int otd, const QString &name)
+{
+    return QStringLiteral("[%1:%2] Информацията не беше импортирана, подотделa липсва в проекта").arg(otd).arg(name);
+}
+
+} // namespace
+
+NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QString &projectDir, bool markedOnly)
+{
+    NotesImportResult result;
+    CsvImportFile file;
+    if (!openNotesCsv(file, path, QStringList{kOtd, kPod} + kRows, result))
+        return result;
+    // Every line is read before the table is touched.
+    const QList<NoteLine> lines = readNoteLines(file, path, 4, result.log);
+    ProjectCounters project(projectDir);
 
     // The old notes go only now, and with the marked-only flag only the marked ones.
     const int otdField = notes.fieldIndex(u"OTD");
     const int podField = notes.fieldIndex(u"POD");
     for (int record : notes.liveRecords()) {
         const DbfRow row = notes.row(record);
-        if (!markedOnly || marked.contains(key(int(row.integer(otdField)), row.text(podField))))
+        if (!markedOnly || project.marked.contains(key(int(row.integer(otdField)), row.text(podField))))
             notes.remove(record);
     }
     int written = 0;
     for (const NoteLine &line : lines) {
         const QString k = key(line.otd, line.name);
-        if (!counters.contains(k)) {
-            result.log.append(QStringLiteral("[%1:%2] Информацията не беше импортирана, подотделa липсва в проекта")
-                                  .arg(line.otd)
-                                  .arg(line.name));
+        if (!project.counters.contains(k)) {
+            result.log.append(notImportedLine(line.otd, line.name));
             continue;
         }
-        ++counters[k];
-        if (markedOnly && !marked.contains(k))
+        ++project.counters[k];
+        if (markedOnly && !project.marked.contains(k))
             continue;
         DbfRow row = notes.newRow();
         row.setInteger(otdField, line.otd);
@@ -163,33 +232,123 @@ NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QSt
         progressSink().processEvents();
     }
     result.imported = true;
+    project.appendSummary(result.log, markedOnly, written,
+                          QStringLiteral("Твърде много дублирана информация, проверете файла!"));
+    return result;
+}
 
-    if (projectOrder.isEmpty())
+NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const QString &projectDir, bool markedOnly,
+                                    bool firstPosition)
+{
+    NotesImportResult result;
+    CsvImportFile file;
+    if (!openNotesCsv(file, path, QStringList{kOtd, kPod, kRows[0]}, result))
         return result;
-    int once = 0;
-    int none = 0;
-    QStringList repeated;
-    for (const QString &k : projectOrder) {
-        const int n = counters.value(k);
-        if (n == 0)
-            ++none;
-        else if (n == 1)
-            ++once;
-        else
-            repeated.append(QStringLiteral("[%1] Дублирана информация (%2 пъти)").arg(k).arg(n));
+    const QList<NoteLine> lines = readNoteLines(file, path, 1, result.log);
+    std::optional<ProjectCounters> project;
+    if (markedOnly)
+        project.emplace(projectDir);
+
+    struct Entry {
+        int otd = 0;
+        QString name;
+        std::array<QString, 4> rows;
+    };
+    QList<Entry> entries;
+    notes.forEachRow([&](int, const DbfRow &row) {
+        Entry e{int(row.integer(u"OTD")), row.text(u"POD"), {}};
+        for (int r = 0; r < 4; ++r)
+            e.rows[r] = row.text(QStringLiteral("ROW%1").arg(r + 1));
+        entries.append(e);
+        return true;
+    });
+
+    int counted = 0;
+    for (const NoteLine &line : lines) {
+        if (markedOnly && !project->marked.contains(key(line.otd, line.name)))
+            continue;
+        ++counted;
+        const QString &text = line.rows[0];
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) {
+            return e.otd == line.otd && e.name == line.name;
+        });
+        if (found == entries.end()) {
+            entries.append({line.otd, line.name, {text}});
+            continue;
+        }
+        QStringList used;
+        for (const QString &r : found->rows) {
+            if (!r.isEmpty())
+                used.append(r);
+        }
+        if (used.size() == 4) {
+            result.log.append(QStringLiteral("[%1:%2] Липсва свободна позиция").arg(line.otd).arg(line.name));
+            continue;
+        }
+        if (firstPosition) {
+            used.prepend(text);
+            for (int r = 0; r < 4; ++r)
+                found->rows[r] = used.value(r);
+        } else {
+            *std::find(found->rows.begin(), found->rows.end(), QString()) = text;
+        }
     }
-    result.log.append(QString());
-    result.log.append(QStringLiteral("---"));
-    result.log.append(markedOnly ? QStringLiteral("Маркирани подотдели с допълнителна информация: %1").arg(written)
-                                 : QStringLiteral("Подотдели с допълнителна информация: %1").arg(once));
-    result.log.append(QStringLiteral("Подотдели без допълнителна информация: %1").arg(none));
-    if (!repeated.isEmpty()) {
-        result.log.append(QStringLiteral("Подотдели с дублирана допълнителна информация: %1").arg(repeated.size()));
-        result.log.append(QString());
-        result.log.append(repeated.mid(0, 999));
-        if (repeated.size() > 1000)
-            result.log.append(QStringLiteral("Твърде много дублирана информация, проверете файла!"));
+
+    if (!entries.isEmpty()) {
+        if (!project)
+            project.emplace(projectDir);
+        if (project->order.isEmpty()) {
+            result.log.append(QStringLiteral("Не бяха открити таксационни данни в проекта!"));
+            result.imported = true;
+            return result;
+        }
+        // Each compartment's notes in the order of their names, the compartments ascending.
+        QList<Entry> output;
+        QMap<int, QList<Entry>> byOtdel;
+        for (const Entry &e : entries) {
+            if (e.otd >= 1 && e.otd <= 9999)
+                byOtdel[e.otd].append(e);
+        }
+        for (auto it = byOtdel.begin(); it != byOtdel.end(); ++it) {
+            QList<Entry> matched;
+            for (const Entry &e : it.value()) {
+                const auto counter = project->counters.find(key(e.otd, e.name));
+                if (counter == project->counters.end()) {
+                    result.log.append(notImportedLine(e.otd, e.name));
+                    continue;
+                }
+                ++counter.value();
+                matched.append(e);
+            }
+            std::stable_sort(matched.begin(), matched.end(), [](const Entry &a, const Entry &b) {
+                return PodotdelNameToCode(a.name) < PodotdelNameToCode(b.name);
+            });
+            output.append(matched);
+        }
+        if (!output.isEmpty()) {
+            QString error;
+            const bool rewritten = rewriteTable(notes, [&](DbfTable &table) {
+                for (const Entry &e : output) {
+                    DbfRow row = table.newRow();
+                    row.setInteger(u"OTD", e.otd);
+                    row.setText(u"POD", e.name);
+                    for (int r = 0; r < 4; ++r)
+                        row.setText(QStringLiteral("ROW%1").arg(r + 1), e.rows[r]);
+                    if (table.append(row) < 0)
+                        return false;
+                }
+                return true;
+            }, &error);
+            if (!rewritten) {
+                result.message = error;
+                return result;
+            }
+        }
     }
+    result.imported = true;
+    if (project)
+        project->appendSummary(result.log, markedOnly, counted,
+                               QStringLiteral("Твърде много дублирана информация, проверете файла..."));
     return result;
 }
 

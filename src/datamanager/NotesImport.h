@@ -27,6 +27,13 @@ struct NotesImportResult {
 // subcompartments are replaced and every other note stays.
 NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QString &projectDir, bool markedOnly);
 
+// The one-row import ("Отдел", "Подотдел", "Ред1"): each line's text goes into the
+// subcompartment's notes at the first row (the others moving down) or at the first empty
+// row. The table is then written anew, ordered by compartment and name, without the
+// notes of subcompartments the data files do not hold.
+NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const QString &projectDir, bool markedOnly,
+                                    bool firstPosition);
+
 // The line that heads a saved notes file: the six names of the import.
 QString notesCsvHeader();
 

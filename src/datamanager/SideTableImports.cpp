@@ -10,6 +10,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "datamanager/CsvImportFile.h"
 #include "datamanager/StagingTable.h"
+#include "datamanager/TableRewrite.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 
@@ -331,26 +332,22 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
         result.message = QStringLiteral("Не може да бъде създаден файл %1").arg(path);
         return result;
     }
-    DbfFieldList fields;
-    QSet<QString> existing;
-    {
-        DbfTable old;
-        if (!old.open(path, DbfTable::Mode::ReadOnly)) {
-            result.message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
-            return result;
-        }
-        fields = old.fields();
-        old.forEachRow([&](int, const DbfRow &row) {
-            QStringList parts;
-            for (const QString &field : side.tableFields) {
-                const int index = old.fieldIndex(field);
-                const bool number = index >= 0 && fields[index].type != 'C';
-                parts.append(number ? QString::number(row.integer(index)) : row.text(index));
-            }
-            existing.insert(parts.join(QLatin1Char(':')).toLower());
-            return keepExisting;
-        });
+    DbfTable old;
+    if (!old.open(path, DbfTable::Mode::ReadOnly)) {
+        result.message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+        return result;
     }
+    QSet<QString> existing;
+    old.forEachRow([&](int, const DbfRow &row) {
+        QStringList parts;
+        for (const QString &field : side.tableFields) {
+            const int index = old.fieldIndex(field);
+            const bool number = index >= 0 && old.fields()[index].type != 'C';
+            parts.append(number ? QString::number(row.integer(index)) : row.text(index));
+        }
+        existing.insert(parts.join(QLatin1Char(':')).toLower());
+        return keepExisting;
+    });
     QSet<QString> project;
     if (projectOnly) {
         messageLog().clear();
@@ -358,47 +355,35 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
             project.insert(key.toLower());
     }
 
-    // The new table is written beside the old one and takes its place only when whole.
-    const QString fresh = projectFilePath(projectDir, QLatin1Char('~') + side.fileName);
-    const auto fail = [&](const QString &reason) {
-        QFile::remove(fresh);
-        result.message = reason;
-        return result;
-    };
-    DbfTable table;
-    if (!table.create(fresh, fields))
-        return fail(table.errorString());
+    // The new table takes the old one's place only when whole.
     startProgress(writeMessage, staging.rowCount());
     QSet<QString> written;
-    for (int i = 0; i < staging.rowCount(); ++i) {
-        progressSink().setProgress(i + 1);
-        progressSink().processEvents();
-        const QString pod = podKey(staging.value(i, side.stagingFields[0]).toLongLong(),
-                                   staging.value(i, side.stagingFields[1]).toString());
-        const QString key = rowKey(staging, i, side.stagingFields);
-        if (projectOnly && !project.contains(pod.toLower()) && !(keepExisting && existing.contains(key)))
-            continue;
-        if (written.contains(key))
-            continue;
-        written.insert(key);
-        DbfRow row = table.newRow();
-        for (int f = 0; f < side.stagingFields.size(); ++f)
-            row.setText(side.tableFields[f], staging.value(i, side.stagingFields[f]).toString());
-        if (table.append(row) < 0) {
-            progressSink().closeWindow();
-            const QString reason = table.errorString();
-            table.close();
-            return fail(reason);
+    const bool rewritten = rewriteTable(old, [&](DbfTable &table) {
+        for (int i = 0; i < staging.rowCount(); ++i) {
+            progressSink().setProgress(i + 1);
+            progressSink().processEvents();
+            const QString pod = podKey(staging.value(i, side.stagingFields[0]).toLongLong(),
+                                       staging.value(i, side.stagingFields[1]).toString());
+            const QString key = rowKey(staging, i, side.stagingFields);
+            if (projectOnly && !project.contains(pod.toLower()) && !(keepExisting && existing.contains(key)))
+                continue;
+            if (written.contains(key))
+                continue;
+            written.insert(key);
+            DbfRow row = table.newRow();
+            for (int f = 0; f < side.stagingFields.size(); ++f)
+                row.setText(side.tableFields[f], staging.value(i, side.stagingFields[f]).toString());
+            if (table.append(row) < 0)
+                return false;
         }
-    }
+        return true;
+    }, &result.message);
     progressSink().closeWindow();
-    result.tableRows = table.rowCount();
-    table.close();
-    QString error;
-    if (!DbfTable::replaceFile(fresh, path, &error))
-        return fail(error);
+    if (!rewritten)
+        return result;
     result.applied = true;
     result.written = int(written.size());
+    result.tableRows = old.rowCount();
     return result;
 }
 

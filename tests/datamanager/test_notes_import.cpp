@@ -10,8 +10,11 @@
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -156,6 +159,75 @@ TEST_F(NotesImportTest, MarkedOnlyReplacesTheMarkedSubcompartmentsNotesAlone)
 
     EXPECT_EQ(deleteNotes(notes, dir.path(), true), 1);
     EXPECT_EQ(allNotes().size(), 1);
+}
+
+using Rows = std::array<QString, 4>;
+
+TEST_F(NotesImportTest, OneRowGoesFirstOrIntoTheFirstEmptyRow)
+{
+    const struct {
+        Rows before;
+        bool first;
+        Rows after;
+    } cases[] = {
+        {{"", "x", "", "y"}, true, {"new", "x", "y", ""}},
+        {{"", "x", "", "y"}, false, {"new", "x", "", "y"}},
+        {{"a", "b", "c", ""}, true, {"new", "a", "b", "c"}},
+        {{"a", "b", "c", "d"}, true, {"a", "b", "c", "d"}},
+    };
+    for (const auto &c : cases) {
+        deleteNotes(notes, dir.path(), false);
+        addNote({QStringLiteral("3"), QStringLiteral("а"), c.before[0], c.before[1], c.before[2], c.before[3]});
+        const NotesImportResult result = importNotesOneRow(
+            notes, csv(codepage::encodeWin1251(QStringLiteral("Отдел;Подотдел;Ред1\r\n3;а;new\r\n"))), dir.path(),
+            false, c.first);
+        ASSERT_TRUE(result.imported) << result.message.toStdString();
+        const QList<Note> after = allNotes();
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ((Rows{after[0][2], after[0][3], after[0][4], after[0][5]}), c.after) << c.before[0].toStdString();
+        const bool full = std::none_of(c.before.begin(), c.before.end(), [](const QString &r) { return r.isEmpty(); });
+        EXPECT_EQ(result.log.contains(QStringLiteral("[3:а] Липсва свободна позиция")), full);
+    }
+}
+
+TEST_F(NotesImportTest, OneRowImportRewritesTheTableInOrderOfTheProject)
+{
+    addNote({QStringLiteral("4"), QStringLiteral("а"), QStringLiteral("four")});
+    addNote({QStringLiteral("9"), QStringLiteral("а"), QStringLiteral("gone")});
+    addNote({QStringLiteral("3"), QStringLiteral("б"), QStringLiteral("three b")});
+    const QString path = csv(codepage::encodeWin1251(QStringLiteral("Отдел;Подотдел;Ред1\r\n"
+                                                                    "3;а;first\r\n"
+                                                                    "3;а;second\r\n"
+                                                                    "x;а;bad\r\n")));
+    const NotesImportResult result = importNotesOneRow(notes, path, dir.path(), false, false);
+    ASSERT_TRUE(result.imported);
+    EXPECT_EQ(allNotes(), (QList<Note>{{"3", "а", "first", "second"}, {"3", "б", "three b"}, {"4", "а", "four"}}));
+    EXPECT_TRUE(result.log.contains(QStringLiteral("[9:а] Информацията не беше импортирана, подотделa липсва в проекта")));
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Невалиден номер на отдел \"x\" в ред 3, файл %1").arg(path)));
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Подотдели с допълнителна информация: 3")));
+
+    // With the marked-only flag a line of an unmarked subcompartment adds nothing, and
+    // the table is still ordered anew.
+    addNote({QStringLiteral("3"), QStringLiteral("а"), QStringLiteral("last")});
+    const NotesImportResult marked = importNotesOneRow(
+        notes, csv(codepage::encodeWin1251(QStringLiteral("Отдел;Подотдел;Ред1\r\n3;б;unmarked\r\n"))), dir.path(),
+        true, true);
+    ASSERT_TRUE(marked.imported);
+    EXPECT_EQ(allNotes(), (QList<Note>{{"3", "а", "first", "second"}, {"3", "а", "last"}, {"3", "б", "three b"},
+                                       {"4", "а", "four"}}));
+    EXPECT_TRUE(marked.log.contains(QStringLiteral("Маркирани подотдели с допълнителна информация: 0")));
+    EXPECT_TRUE(marked.log.contains(QStringLiteral("[3:а] Дублирана информация (2 пъти)")));
+}
+
+TEST_F(NotesImportTest, OneRowImportWithoutRecordsLeavesTheTable)
+{
+    addNote({QStringLiteral("9"), QStringLiteral("а"), QStringLiteral("kept")});
+    QDir(dir.file(QStringLiteral("0"))).removeRecursively();
+    const NotesImportResult result = importNotesOneRow(
+        notes, csv(codepage::encodeWin1251(QStringLiteral("Отдел;Подотдел;Ред1\r\n3;а;x\r\n"))), dir.path(), false,
+        true);
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Не бяха открити таксационни данни в проекта!")));
+    EXPECT_EQ(allNotes(), (QList<Note>{{"9", "а", "kept"}}));
 }
 
 } // namespace

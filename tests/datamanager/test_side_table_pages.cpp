@@ -13,6 +13,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QCheckBox>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +147,77 @@ TEST_F(SideTablePagesTest, OldSubcompartmentsAreAddedToTheTable)
     recordedMessages().clear();
     click("btnOldPodTest");
     EXPECT_EQ(texts().last(), QStringLiteral("Липсват данни за стари подотдели!"));
+}
+
+TEST_F(SideTablePagesTest, TheNotesGridFiltersKeysAndSwitchesWidths)
+{
+    DbfFieldList fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10)};
+    for (int r = 1; r <= 4; ++r)
+        fields.append(DbfField::character(QStringLiteral("ROW%1").arg(r), 254));
+    {
+        DbfTable notes;
+        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")), fields));
+        DbfRow row = notes.newRow();
+        row.setInteger(u"OTD", 1);
+        ASSERT_GE(notes.append(row), 0);
+    }
+    show(16);
+    QTableView *grid = pages->DBGridPodotdNotes;
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Допълнителна информация|Ред 1"));
+    const struct {
+        int column;
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {1, "а1-2ыБ", "а1-2"},
+        {0, "1x2", "12"},
+        {2, "Свободен текст!", "Свободен текст!"},
+        {1, "аЯ", "а"},
+        {0, "1-", "1"},
+    };
+    const auto openEditor = [grid]() -> QLineEdit * {
+        for (QLineEdit *edit : grid->findChildren<QLineEdit *>()) {
+            if (edit->isVisible())
+                return edit;
+        }
+        return nullptr;
+    };
+    for (const auto &c : cases) {
+        grid->setCurrentIndex(grid->model()->index(0, c.column));
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QLineEdit *editor = openEditor();
+            QWidget *target = editor ? static_cast<QWidget *>(editor) : grid;
+            const Qt::Key code = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, target, code, QString(ch), Qt::NoModifier);
+        }
+        ASSERT_NE(openEditor(), nullptr) << c.typed;
+        // Moving on commits the edit.
+        grid->setCurrentIndex(grid->model()->index(0, 5));
+        EXPECT_EQ(grid->model()->index(0, c.column).data().toString(), QString::fromUtf8(c.kept)) << c.typed;
+    }
+
+    // The one-row import: its position list is live only while it is chosen, and it
+    // asks before it changes the notes.
+    EXPECT_FALSE(pages->cbNotesInsertPos->isEnabled());
+    pages->chbNotesInsertPos->setChecked(true);
+    EXPECT_TRUE(pages->cbNotesInsertPos->isEnabled());
+    recordedMessages().clear();
+    pages->notesFileChosen(csv("Отдел;Подотдел;Ред1\r\n1;а;нов ред\r\n"));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(texts().first().contains(QStringLiteral("ще промени съществуващите данни")));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("нов ред"));
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("Свободен текст!"));
+
+    // A title click switches the automatic column widths on and off.
+    QHeaderView *header = grid->horizontalHeader();
+    const int narrow = header->sectionSize(0);
+    pages->DBGridPodotdNotesTitleClick();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_GE(header->sectionSize(0), 50);
+    pages->DBGridPodotdNotesTitleClick();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
+    (void)narrow;
 }
 
 } // namespace

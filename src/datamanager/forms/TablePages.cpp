@@ -82,9 +82,9 @@ const ControlRow kNotesControls[] = {
     {K::Button, "btnNotesCheck",      "Проверка", "",                      396,  54, 160, 22},
     {K::Button, "btnNotesSaveAs",     "Запиши като CSV", "",               396,  78, 160, 22},
     {K::Label,  "LabelNotes",         "Данни", "",                           8, 104, 300, 16},
-    {K::Navigator, "DBNaviNotes",     "", "",                                8, 122, 220, 22},
-    {K::Button, "btnNotesEmptyTableMarked", "Изтрий данни за маркирани", "", 232, 122, 180, 22},
-    {K::Button, "btnNotesEmptyTable", "Изтрий всички данни", "",           416, 122, 140, 22},
+    {K::Navigator, "DBNaviNotes",     "", "",                                8, 122, 184, 22},
+    {K::Button, "btnNotesEmptyTableMarked", "Изтрий данни за маркирани", "", 196, 122, 194, 22},
+    {K::Button, "btnNotesEmptyTable", "Изтрий всички данни", "",           394, 122, 162, 22},
     {K::Grid,   "DBGridPodotdNotes",  "", "",                                8, 146, 548, 272},
     {K::Image,  "Image2",             "", "",                                8, 424,  32, 32},
     {K::Link,   "LabelCyrFix_Notes",  "Корекция на повредена кирилица", "", 48, 432, 260, 18},
@@ -106,10 +106,10 @@ struct NotesColumn {
 const NotesColumn kNotesColumns[] = {
     {"OTD", "Отдел", 40},
     {"POD", "Подотдел", 55},
-    {"ROW1", "Ред 1", 100},
-    {"ROW2", "Ред 2", 100},
-    {"ROW3", "Ред 3", 100},
-    {"ROW4", "Ред 4", 100},
+    {"ROW1", "Допълнителна информация|Ред 1", 100},
+    {"ROW2", "Допълнителна информация|Ред 2", 100},
+    {"ROW3", "Допълнителна информация|Ред 3", 100},
+    {"ROW4", "Допълнителна информация|Ред 4", 100},
 };
 
 QString rowCountText(int rows)
@@ -179,6 +179,7 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     for (const NotesColumn &c : kNotesColumns)
         notesColumns.append({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
     notesModel = new DbfGridModel(TableNotes, notesColumns, this);
+    setupNotesGrid();
     DBGridPodotdNotes->setModel(notesModel);
     for (int c = 0; c < int(std::size(kNotesColumns)); ++c)
         DBGridPodotdNotes->setColumnWidth(c, kNotesColumns[c].pixels);
@@ -206,11 +207,10 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
         connect(pageControl<QPushButton>(t.page, t.button), &QPushButton::clicked, this,
                 [this, kind] { saveCsvTemplate(this->form(), kind); });
     }
-    auto *insertPos = pageControl<QComboBox>(notes, "cbNotesInsertPos");
-    insertPos->addItems({QStringLiteral("първа позиция"), QStringLiteral("последна позиция")});
-    insertPos->setEnabled(false);
-    // The one-row import is not offered yet: every file goes through the full import.
-    chbNotesInsertPos->setEnabled(false);
+    cbNotesInsertPos = pageControl<QComboBox>(notes, "cbNotesInsertPos");
+    cbNotesInsertPos->addItems({QStringLiteral("първа позиция"), QStringLiteral("последна позиция")});
+    connect(chbNotesInsertPos, &QCheckBox::toggled, this, &TablePages::chbNotesInsertPosClick);
+    chbNotesInsertPosClick();
 
     connectSideTablePages();
 

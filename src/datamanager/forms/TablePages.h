@@ -6,6 +6,7 @@
 
 class DbfGridModel;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
@@ -63,6 +64,10 @@ public:
     void btnNotesSaveAsClick();
     void saveNotesAs(const QString &path);
     void btnNotesCheckClick();
+    // The position list is live only while the one-row import is chosen.
+    void chbNotesInsertPosClick();
+    // A click on a column title switches the grid's automatic column widths.
+    void DBGridPodotdNotesTitleClick();
     void btnNotesEmptyTableClick();
     void btnNotesEmptyTableMarkedClick();
 
@@ -87,6 +92,7 @@ public:
     QCheckBox *chbImotiKeepData, *chbImotiMode, *chbOldPodMode;
     QStatusBar *StatusBarImoti, *StatusBarOldpod;
     QCheckBox *chbNotesInsertPos, *cbNotesImportInMarkedOnly;
+    QComboBox *cbNotesInsertPos = nullptr;
     QLabel *LabelCyrFix_Imoti, *LabelCyrFix_OldPod, *LabelCyrFix_Notes;
     QLabel *Image1, *ImageInfoCyrFix1, *Image2;
 
@@ -98,6 +104,7 @@ private:
     void applyStaging(const ApplyPage &page);
     void connectSideTablePages();
     bool saveStagingAs(StagingTable *staging, const QString &path, bool xls, bool imoti);
+    void setupNotesGrid();
     void notesTableChanged();
     bool confirmNotesDeletion(const QString &words);
     bool loadStaging(StagingTable *staging, const QString &fileName, const QStringList &fields, QLabel *label,

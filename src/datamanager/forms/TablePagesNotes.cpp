@@ -1,5 +1,6 @@
-// The commands of the notes page: the full import from CSV, the save as CSV, the check
-// and the two deletions, all on "notes.dbf" itself.
+// The commands of the notes page: the full and the one-row import from CSV, the save as
+// CSV, the check and the two deletions, all on "notes.dbf" itself, and its grid's looks
+// and key filter.
 #include "datamanager/forms/TablePages.h"
 
 #include "core/app/AppState.h"
@@ -13,8 +14,14 @@
 #include "core/util/Transliteration.h"
 #include "datamanager/NotesImport.h"
 #include "datamanager/forms/TfrmDataManager.h"
+#include "datamanager/forms/TwoLevelHeader.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -30,7 +37,102 @@ QString notesCaption(const char *words)
     return QString::fromUtf8(words) + projectCaptionSuffix();
 }
 
+// The keys the compartment and subcompartment columns take: digits, and in the name also
+// "-" and the lower-case letters names are made of.
+bool keyAllowed(int column, const QKeyEvent *key)
+{
+    if (column > 1 || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return true;
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return true; // moving keys, not typing
+    if (text.size() != 1)
+        return false;
+    const char16_t c = text.at(0).unicode();
+    if (c >= u'0' && c <= u'9')
+        return true;
+    return column == 1 && (c == u'-' || (c >= u'а' && c <= u'ъ') || c == u'ю' || c == u'я');
+}
+
+// Refuses, with the warning beep, what keyAllowed refuses, in the grid and in its editors.
+class NotesKeyFilter : public QObject {
+public:
+    NotesKeyFilter(QTableView *grid, QObject *parent) : QObject(parent), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        grid_->viewport()->update();
+        if (keyAllowed(grid_->currentIndex().column(), static_cast<QKeyEvent *>(event)))
+            return false;
+        QApplication::beep();
+        return true;
+    }
+
+private:
+    QTableView *grid_;
+};
+
+// The compartment and subcompartment columns' colours, the name centred; editors get
+// the key filter.
+class NotesGridDelegate : public QStyledItemDelegate {
+public:
+    NotesGridDelegate(NotesKeyFilter *keys, QObject *parent) : QStyledItemDelegate(parent), keys_(keys) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->installEventFilter(keys_);
+        return editor;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0)
+            option->backgroundBrush = QColor(224, 255, 255);
+        if (index.column() == 1) {
+            option->backgroundBrush = QColor(173, 255, 47);
+            option->displayAlignment = Qt::AlignCenter;
+        }
+    }
+
+private:
+    NotesKeyFilter *keys_;
+};
+
 } // namespace
+
+void TablePages::setupNotesGrid()
+{
+    DBGridPodotdNotes->setHorizontalHeader(new TwoLevelHeader(DBGridPodotdNotes));
+    auto *keys = new NotesKeyFilter(DBGridPodotdNotes, this);
+    DBGridPodotdNotes->installEventFilter(keys);
+    DBGridPodotdNotes->setItemDelegate(new NotesGridDelegate(keys, DBGridPodotdNotes));
+    connect(DBGridPodotdNotes->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TablePages::DBGridPodotdNotesTitleClick);
+}
+
+void TablePages::DBGridPodotdNotesTitleClick()
+{
+    QHeaderView *header = DBGridPodotdNotes->horizontalHeader();
+    const bool automatic = header->sectionResizeMode(0) != QHeaderView::Stretch;
+    header->setMinimumSectionSize(automatic ? 50 : 20);
+    header->setSectionResizeMode(automatic ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void TablePages::chbNotesInsertPosClick()
+{
+    const bool on = chbNotesInsertPos->isChecked();
+    cbNotesInsertPos->setEnabled(on);
+    QPalette palette = cbNotesInsertPos->palette();
+    palette.setColor(QPalette::Button, on ? palette.color(QPalette::Base) : palette.color(QPalette::Window));
+    cbNotesInsertPos->setPalette(palette);
+}
 
 void TablePages::notesTableChanged()
 {
@@ -59,17 +161,25 @@ void TablePages::notesFileChosen(const QString &path)
             return;
     }
     const QString caption = notesCaption("Въвеждане на допълнителна информация към подотделите");
-    if (TableNotes.rowCount() > 0
-        && !askYesNo(BatchRun::warningText(QStringLiteral(
-                         "Въвеждането на нови данни за допълнителна информация ще препокрие съществуващите данни, "
-                         "уверете се че сте направили архивно копие на проекта!")),
+    const bool oneRow = chbNotesInsertPos->isChecked();
+    // The one-row import always asks; the full one only when it replaces notes.
+    if ((oneRow || TableNotes.rowCount() > 0)
+        && !askYesNo(BatchRun::warningText(
+                         oneRow ? QStringLiteral("Въвеждането на нови данни за допълнителна информация ще промени "
+                                                 "съществуващите данни, уверете се че сте направили архивно копие на "
+                                                 "проекта!")
+                                : QStringLiteral("Въвеждането на нови данни за допълнителна информация ще препокрие "
+                                                 "съществуващите данни, уверете се че сте направили архивно копие на "
+                                                 "проекта!")),
                      caption, UserMessages::Icon::Warning))
         return;
     BatchGuard guard(caption);
     if (!guard.acquired())
         return;
+    const bool markedOnly = cbNotesImportInMarkedOnly->isChecked();
     const NotesImportResult result =
-        importNotesCsv(TableNotes, path, appState().ProjectDir, cbNotesImportInMarkedOnly->isChecked());
+        oneRow ? importNotesOneRow(TableNotes, path, appState().ProjectDir, markedOnly, cbNotesInsertPos->currentIndex() == 0)
+               : importNotesCsv(TableNotes, path, appState().ProjectDir, markedOnly);
     notesTableChanged();
     if (!result.message.isEmpty()) {
         FilenameEditNotes->clear();
