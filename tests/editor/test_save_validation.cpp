@@ -378,4 +378,23 @@ TEST_F(SaveValidationTest, HeightsFarFromTheBonitetAreConfirmed)
     }
 }
 
+TEST_F(SaveValidationTest, CultureWithoutSchemeIsConfirmedWhenAsked)
+{
+    for (const int asked : {0, 1}) {
+        ValidateScheme = asked;
+        show(validRecord());
+        edit(u"editVP"_s)->setText(u"нескл.култ"_s);
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Cancel;
+        EXPECT_EQ(form->ValidateDescription(), asked == 0);
+        EXPECT_EQ(questions(), asked ? QStringList{u"Не е въведенa схема. Желаете ли да запишете данните?"_s}
+                                     : QStringList());
+        edit(u"editSHEMA"_s)->setText(u"2x1"_s);
+        recordedMessages().clear();
+        EXPECT_TRUE(form->ValidateDescription());
+        EXPECT_TRUE(questions().isEmpty());
+        form.reset();
+    }
+}
+
 } // namespace

@@ -104,6 +104,7 @@ TfrmEdit::~TfrmEdit()
     qApp->removeEventFilter(this);
     // The fields lose their focus as they are destroyed, after the form's own members.
     delete fieldEntryFilter_;
+    delete fieldHandlers_;
     // Nothing the fields send while they are destroyed may reach the form any more.
     for (QObject *child : findChildren<QObject *>())
         QObject::disconnect(child, nullptr, this, nullptr);
