@@ -2,7 +2,6 @@
 
 #include "composition/GridCell.h"
 #include "composition/CellText.h"
-#include "composition/CompositionAreas.h"
 #include "composition/GrowingStock.h"
 #include "composition/StandUse.h"
 #include "composition/TableBonitet.h"
@@ -57,14 +56,6 @@ const ColumnLayout kColumnLayout[CompositionGrid::kColumns] = {
 };
 constexpr int kPrcLeftWithoutBranches = 493;
 constexpr int kPolzLeftWithoutBranches = 537;
-constexpr int kTitleHeight = 18;
-constexpr int kRowPitch = 20;
-constexpr int kCellHeight = 19;
-
-int rowTop(int row)
-{
-    return kTitleHeight + (row - 1) * kRowPitch;
-}
 
 // The copy of the composition: species to diameter per row, and the mass density.
 struct CopiedRows {
@@ -104,16 +95,7 @@ QString CompositionGrid::prefix(Column column)
 QLineEdit *CompositionGrid::takeOrCreate(const QString &name, const QRect &place, int tag,
                                          int maxLength, bool *created)
 {
-    QLineEdit *edit = panel_->findChild<QLineEdit *>(name);
-    if (created)
-        *created = !edit;
-    if (!edit) {
-        edit = new QLineEdit(panel_);
-        prepareGridCell(edit, name, tag, maxLength);
-        edit->setGeometry(place);
-    }
-    edit->installEventFilter(this);
-    return edit;
+    return takeOrCreateCell(panel_, this, name, place, tag, maxLength, created);
 }
 
 void CompositionGrid::buildCells()
@@ -124,16 +106,12 @@ void CompositionGrid::buildCells()
         for (int row = 1; row <= kCompositionRows; ++row) {
             cells_[layout.column][size_t(row - 1)] = takeOrCreate(
                 layout.prefix + QString::number(row),
-                QRect(layout.left, rowTop(row), layout.width, kCellHeight), layout.tag,
+                QRect(layout.left, gridRowTop(row), layout.width, kGridCellHeight), layout.tag,
                 layout.maxLength, &created);
         }
         createdAny = createdAny || created;
-        if (created) {
-            auto *title = new QLabel(layout.title, panel_);
-            title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
-            title->setAlignment(Qt::AlignCenter);
-            titles_[layout.column] = title;
-        }
+        if (created)
+            titles_[layout.column] = addColumnTitle(panel_, layout.title, layout.left, layout.width);
     }
     // The titles that move or hide with the branch columns, the form's own when it has them.
     const std::pair<Column, QString> named[] = {
@@ -144,18 +122,14 @@ void CompositionGrid::buildCells()
         else if (titles_[column])
             titles_[column]->setObjectName(name);
     }
-    if (createdAny) {
-        for (int row = 1; row <= kCompositionRows; ++row) {
-            auto *label = new QLabel(QString::number(row), panel_);
-            label->setGeometry(4, rowTop(row), 34, kCellHeight);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-    }
+    if (createdAny)
+        addRowNumbers(panel_, 4, 34);
     const auto totalCell = [this](const QString &name, Column column, int maxLength) {
         const ColumnLayout &layout = kColumnLayout[column];
         QLineEdit *edit = takeOrCreate(
-            name, QRect(layout.left, rowTop(kCompositionRows + 1), layout.width, kCellHeight), 0,
-            maxLength, nullptr);
+            name,
+            QRect(layout.left, gridRowTop(kCompositionRows + 1), layout.width, kGridCellHeight),
+            0, maxLength, nullptr);
         edit->setReadOnly(true);
         return edit;
     };
@@ -165,12 +139,12 @@ void CompositionGrid::buildCells()
 
     bool created = false;
     massDensity_ = takeOrCreate(u"editMASOVA_PYLNOTA"_s,
-                                QRect(103, rowTop(kCompositionRows + 2), 40, kCellHeight), 0, 4,
-                                &created);
+                                QRect(103, gridRowTop(kCompositionRows + 2), 40, kGridCellHeight),
+                                0, 4, &created);
     if (created) {
         massDensity_->setToolTip(u"масова пълнота"_s);
         auto *massLabel = new QLabel(u"масова п"_s, panel_);
-        massLabel->setGeometry(42, rowTop(kCompositionRows + 2), 56, kCellHeight);
+        massLabel->setGeometry(42, gridRowTop(kCompositionRows + 2), 56, kGridCellHeight);
     }
 }
 
@@ -250,13 +224,8 @@ QLineEdit *CompositionGrid::cell(Column column, int row) const
 
 CompositionGrid::CellPlace CompositionGrid::placeOf(const QObject *object) const
 {
-    for (int c = 0; c < kColumns; ++c) {
-        for (int r = 0; r < kCompositionRows; ++r) {
-            if (cells_[size_t(c)][size_t(r)] == object)
-                return {Column(c), r + 1};
-        }
-    }
-    return {DRV, 0};
+    const auto [column, row] = findGridCell(cells_, object);
+    return {Column(column), row};
 }
 
 void CompositionGrid::setEditing(bool editing)
@@ -430,10 +399,7 @@ void CompositionGrid::showResults(const Stand &s)
 
 RowParticipations CompositionGrid::participations() const
 {
-    RowParticipations result{};
-    for (int n = 1; n <= kCompositionRows; ++n)
-        result[size_t(n - 1)] = cellWhole(cell(UCH, n)->text());
-    return result;
+    return participationsIn(cells_[UCH]);
 }
 
 StoreyNumbers CompositionGrid::ComputeStoreys() const
@@ -458,10 +424,7 @@ bool CompositionGrid::CheckSSUchastie() const
 
 bool CompositionGrid::SSEntered() const
 {
-    bool anySpecies = false;
-    for (int n = 1; n <= kCompositionRows; ++n)
-        anySpecies = anySpecies || !cell(DRV, n)->text().isEmpty();
-    return CompositionEntered(participations(), anySpecies);
+    return CompositionEntered(participations(), anyCellText(cells_[DRV]));
 }
 
 void CompositionGrid::FocusIncompleteStorey()
@@ -485,10 +448,7 @@ void CompositionGrid::ColorSSRows()
     for (QLineEdit *total : {massDensity_, percent_, useTotal_, branchUseTotal_})
         setCellColors(total, base, &baseText);
 
-    bool anySpecies = false;
-    for (int n = 1; n <= kCompositionRows; ++n)
-        anySpecies = anySpecies || !cell(DRV, n)->text().isEmpty();
-    if (anySpecies) {
+    if (anyCellText(cells_[DRV])) {
         rowStoreys_ = ComputeStoreys();
         const RowParticipations p = participations();
         const int n = ::StoreyCount(rowStoreys_);
@@ -557,11 +517,7 @@ void CompositionGrid::ShowBranchColumns(bool visible)
 
 void CompositionGrid::CalcSSAreas()
 {
-    const int area = form_.area ? cellScaled(form_.area->text(), 1) : kEmpty;
-    const RowAreas areas = SplitAreaByParticipation(participations(),
-                                                    !cell(DRV, 1)->text().isEmpty(), area);
-    for (int row = 1; row <= kCompositionRows; ++row)
-        cell(ARE, row)->setText(scaledText(areas[size_t(row - 1)], 1));
+    showAreaSplit(form_.area, cells_[DRV], cells_[UCH], cells_[ARE]);
 }
 
 void CompositionGrid::ShowStockTotals()
@@ -667,12 +623,7 @@ void CompositionGrid::DeleteCompositionRow(int row)
 
 void CompositionGrid::RemoveEmptySSRows()
 {
-    for (int pass = 0; pass < 10; ++pass) {
-        for (int row = 1; row < kCompositionRows; ++row) {
-            if (cell(DRV, row)->text().isEmpty())
-                DeleteCompositionRow(row);
-        }
-    }
+    removeRowsWithoutSpecies(cells_[DRV], [this](int row) { DeleteCompositionRow(row); });
 }
 
 bool CompositionGrid::rowInsertAllowed(int row) const
@@ -807,8 +758,7 @@ void CompositionGrid::focusCell(Column column, int row)
 
 void CompositionGrid::focusNamed(const QString &name)
 {
-    if (QWidget *target = panel_->window()->findChild<QWidget *>(name))
-        target->setFocus();
+    focusInWindow(panel_, name);
 }
 
 void CompositionGrid::setUseMode(int mode)

@@ -2,7 +2,6 @@
 
 #include "composition/GridCell.h"
 #include "composition/CellText.h"
-#include "composition/CompositionAreas.h"
 #include "composition/CompositionGrid.h"
 #include "composition/ExactRounding.h"
 #include "core/app/AppState.h"
@@ -13,7 +12,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QPushButton>
@@ -40,14 +38,6 @@ const ColumnLayout kColumnLayout[FutureCompositionGrid::kColumns] = {
     {FutureCompositionGrid::ZALES, u"editBS_ZALES"_s, u"залес"_s, 195, 40, 0},
 };
 constexpr int kSpeciesTag = 25;
-constexpr int kTitleHeight = 18;
-constexpr int kRowPitch = 20;
-constexpr int kCellHeight = 19;
-
-int rowTop(int row)
-{
-    return kTitleHeight + (row - 1) * kRowPitch;
-}
 
 } // namespace
 
@@ -62,33 +52,26 @@ FutureCompositionGrid::FutureCompositionGrid(QWidget *panel)
         for (int row = 1; row <= kCompositionRows; ++row) {
             cells_[layout.column][size_t(row - 1)] = takeOrCreate(
                 layout.prefix + QString::number(row),
-                QRect(layout.left, rowTop(row), layout.width, kCellHeight),
+                QRect(layout.left, gridRowTop(row), layout.width, kGridCellHeight),
                 layout.column == DRV ? kSpeciesTag : 0, layout.maxLength, &created);
         }
-        if (created) {
-            auto *title = new QLabel(layout.title, panel_);
-            title->setGeometry(layout.left, 0, layout.width, kTitleHeight);
-            title->setAlignment(Qt::AlignCenter);
-        }
+        if (created)
+            addColumnTitle(panel_, layout.title, layout.left, layout.width);
         createdAny = createdAny || created;
     }
-    for (int row = 1; row <= kCompositionRows; ++row) {
-        if (createdAny) {
-            auto *label = new QLabel(QString::number(row), panel_);
-            label->setGeometry(2, rowTop(row), 20, kCellHeight);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
+    if (createdAny)
+        addRowNumbers(panel_, 2, 20);
+    for (int row = 1; row <= kCompositionRows; ++row)
         cell(Z, row)->setEnabled(false);
-    }
     zalesTotal_ = takeOrCreate(u"editBS_ZALES"_s,
-                               QRect(kColumnLayout[ZALES].left, rowTop(kCompositionRows + 1),
-                                     kColumnLayout[ZALES].width, kCellHeight),
+                               QRect(kColumnLayout[ZALES].left, gridRowTop(kCompositionRows + 1),
+                                     kColumnLayout[ZALES].width, kGridCellHeight),
                                0, 0, nullptr);
     copyButton_ = panel_->findChild<QAbstractButton *>(u"btnCopySsToBs"_s);
     if (!copyButton_) {
         copyButton_ = new QPushButton(u"копирай от сег.съст."_s, panel_);
         copyButton_->setObjectName(u"btnCopySsToBs"_s);
-        copyButton_->setGeometry(24, rowTop(kCompositionRows + 1), 147, kCellHeight + 2);
+        copyButton_->setGeometry(24, gridRowTop(kCompositionRows + 1), 147, kGridCellHeight + 2);
     }
     connect(copyButton_, &QAbstractButton::clicked, this, &FutureCompositionGrid::copyFromCurrent);
     setEditing(false);
@@ -98,16 +81,7 @@ FutureCompositionGrid::FutureCompositionGrid(QWidget *panel)
 QLineEdit *FutureCompositionGrid::takeOrCreate(const QString &name, const QRect &place, int tag,
                                                int maxLength, bool *created)
 {
-    QLineEdit *edit = panel_->findChild<QLineEdit *>(name);
-    if (created)
-        *created = !edit;
-    if (!edit) {
-        edit = new QLineEdit(panel_);
-        prepareGridCell(edit, name, tag, maxLength);
-        edit->setGeometry(place);
-    }
-    edit->installEventFilter(this);
-    return edit;
+    return takeOrCreateCell(panel_, this, name, place, tag, maxLength, created);
 }
 
 QLineEdit *FutureCompositionGrid::cell(Column column, int row) const
@@ -117,13 +91,8 @@ QLineEdit *FutureCompositionGrid::cell(Column column, int row) const
 
 FutureCompositionGrid::CellPlace FutureCompositionGrid::placeOf(const QObject *object) const
 {
-    for (int c = 0; c < kColumns; ++c) {
-        for (int r = 0; r < kCompositionRows; ++r) {
-            if (cells_[size_t(c)][size_t(r)] == object)
-                return {Column(c), r + 1};
-        }
-    }
-    return {DRV, 0};
+    const auto [column, row] = findGridCell(cells_, object);
+    return {Column(column), row};
 }
 
 void FutureCompositionGrid::setEditing(bool editing)
@@ -181,10 +150,7 @@ void FutureCompositionGrid::collectRows(TPodotdelRec &record) const
 
 RowParticipations FutureCompositionGrid::participations() const
 {
-    RowParticipations result{};
-    for (int n = 1; n <= kCompositionRows; ++n)
-        result[size_t(n - 1)] = cellWhole(cell(UCH, n)->text());
-    return result;
+    return participationsIn(cells_[UCH]);
 }
 
 StoreyNumbers FutureCompositionGrid::ComputeFutureStoreys() const
@@ -199,10 +165,7 @@ bool FutureCompositionGrid::CheckBSUchastie() const
 
 bool FutureCompositionGrid::BSEntered() const
 {
-    bool anySpecies = false;
-    for (int n = 1; n <= kCompositionRows; ++n)
-        anySpecies = anySpecies || !cell(DRV, n)->text().isEmpty();
-    return CompositionEntered(participations(), anySpecies);
+    return CompositionEntered(participations(), anyCellText(cells_[DRV]));
 }
 
 void FutureCompositionGrid::ColorBSRows()
@@ -231,11 +194,7 @@ void FutureCompositionGrid::ColorBSRows()
 
 void FutureCompositionGrid::CalcBSAreas()
 {
-    const int area = area_ ? cellScaled(area_->text(), 1) : kEmpty;
-    const RowAreas areas = SplitAreaByParticipation(participations(),
-                                                    !cell(DRV, 1)->text().isEmpty(), area);
-    for (int row = 1; row <= kCompositionRows; ++row)
-        cell(ARE, row)->setText(scaledText(areas[size_t(row - 1)], 1));
+    showAreaSplit(area_, cells_[DRV], cells_[UCH], cells_[ARE]);
 }
 
 void FutureCompositionGrid::ClearBSRow(int row)
@@ -256,12 +215,7 @@ void FutureCompositionGrid::DeleteBSRow(int row)
 
 void FutureCompositionGrid::RemoveEmptyBSRows()
 {
-    for (int pass = 0; pass < 10; ++pass) {
-        for (int row = 1; row < kCompositionRows; ++row) {
-            if (cell(DRV, row)->text().isEmpty())
-                DeleteBSRow(row);
-        }
-    }
+    removeRowsWithoutSpecies(cells_[DRV], [this](int row) { DeleteBSRow(row); });
 }
 
 void FutureCompositionGrid::copyFromCurrent()
@@ -305,8 +259,7 @@ void FutureCompositionGrid::copyFromCurrent()
 
 void FutureCompositionGrid::focusNamed(const QString &name)
 {
-    if (QWidget *target = panel_->window()->findChild<QWidget *>(name))
-        target->setFocus();
+    focusInWindow(panel_, name);
 }
 
 bool FutureCompositionGrid::eventFilter(QObject *watched, QEvent *event)

@@ -1,8 +1,11 @@
 #include "composition/GridCell.h"
 
+#include "composition/CellText.h"
+#include "composition/CompositionAreas.h"
 #include "core/forms/ControlTag.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -42,4 +45,80 @@ void setCellTextColor(QWidget *cell, const QColor &text)
     QPalette palette = cell->palette();
     palette.setColor(QPalette::Text, text);
     cell->setPalette(palette);
+}
+
+QLineEdit *takeOrCreateCell(QWidget *panel, QObject *filter, const QString &name,
+                            const QRect &place, int tag, int maxLength, bool *created)
+{
+    QLineEdit *edit = panel->findChild<QLineEdit *>(name);
+    if (created)
+        *created = !edit;
+    if (!edit) {
+        edit = new QLineEdit(panel);
+        prepareGridCell(edit, name, tag, maxLength);
+        edit->setGeometry(place);
+    }
+    edit->installEventFilter(filter);
+    return edit;
+}
+
+QLabel *addColumnTitle(QWidget *panel, const QString &title, int left, int width)
+{
+    auto *label = new QLabel(title, panel);
+    label->setGeometry(left, 0, width, kGridTitleHeight);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void addRowNumbers(QWidget *panel, int left, int width)
+{
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        auto *label = new QLabel(QString::number(row), panel);
+        label->setGeometry(left, gridRowTop(row), width, kGridCellHeight);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+RowParticipations participationsIn(const GridColumnCells &participation)
+{
+    RowParticipations result{};
+    for (size_t i = 0; i < participation.size(); ++i)
+        result[i] = cellWhole(participation[i]->text());
+    return result;
+}
+
+bool anyCellText(const GridColumnCells &column)
+{
+    for (const QLineEdit *cell : column) {
+        if (!cell->text().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void showAreaSplit(const QLineEdit *areaField, const GridColumnCells &species,
+                   const GridColumnCells &participation, const GridColumnCells &areas)
+{
+    const int area = areaField ? cellScaled(areaField->text(), 1) : kEmpty;
+    const RowAreas split = SplitAreaByParticipation(participationsIn(participation),
+                                                    !species[0]->text().isEmpty(), area);
+    for (size_t i = 0; i < areas.size(); ++i)
+        areas[i]->setText(scaledText(split[i], 1));
+}
+
+void removeRowsWithoutSpecies(const GridColumnCells &species,
+                              const std::function<void(int row)> &deleteRow)
+{
+    for (int pass = 0; pass < 10; ++pass) {
+        for (int row = 1; row < kCompositionRows; ++row) {
+            if (species[size_t(row - 1)]->text().isEmpty())
+                deleteRow(row);
+        }
+    }
+}
+
+void focusInWindow(const QWidget *panel, const QString &name)
+{
+    if (QWidget *target = panel->window()->findChild<QWidget *>(name))
+        target->setFocus();
 }

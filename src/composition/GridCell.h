@@ -1,10 +1,19 @@
 #pragma once
 
+#include "composition/CompositionStoreys.h"
+
 #include <QColor>
 #include <QString>
 
+#include <array>
+#include <functional>
+#include <utility>
+
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
+class QObject;
+class QRect;
 class QWidget;
 
 // A cell of the composition grids as the description form's edits are: named, with the
@@ -17,3 +26,50 @@ bool typingLimitReached(const QLineEdit *cell, const QKeyEvent *key);
 // Background and, when given, text colour of a cell.
 void setCellColors(QWidget *cell, const QColor &background, const QColor *text);
 void setCellTextColor(QWidget *cell, const QColor &text);
+
+// The layout both grids give the cells they create themselves.
+inline constexpr int kGridTitleHeight = 18;
+inline constexpr int kGridRowPitch = 20;
+inline constexpr int kGridCellHeight = 19;
+// Top of a row (1 for the first) below the column titles.
+constexpr int gridRowTop(int row)
+{
+    return kGridTitleHeight + (row - 1) * kGridRowPitch;
+}
+
+// The panel's own cell of that name, or a new one at place; either way filter watches it.
+// created tells which, when given.
+QLineEdit *takeOrCreateCell(QWidget *panel, QObject *filter, const QString &name,
+                            const QRect &place, int tag, int maxLength, bool *created);
+// A centred title over a column the grid created.
+QLabel *addColumnTitle(QWidget *panel, const QString &title, int left, int width);
+// The numbers 1..11 beside rows the grid created.
+void addRowNumbers(QWidget *panel, int left, int width);
+
+// One column of a grid, rows 1..11 at indexes 0..10.
+using GridColumnCells = std::array<QLineEdit *, kCompositionRows>;
+
+// Column index and row 1..11 of object among a grid's cells; row 0 when it is none.
+template <size_t Columns>
+std::pair<int, int> findGridCell(const std::array<GridColumnCells, Columns> &cells,
+                                 const QObject *object)
+{
+    for (size_t c = 0; c < Columns; ++c) {
+        for (size_t r = 0; r < cells[c].size(); ++r) {
+            if (cells[c][r] == object)
+                return {int(c), int(r) + 1};
+        }
+    }
+    return {0, 0};
+}
+
+RowParticipations participationsIn(const GridColumnCells &participation);
+bool anyCellText(const GridColumnCells &column);
+// The area field's value split over the rows by participation into the area cells.
+void showAreaSplit(const QLineEdit *areaField, const GridColumnCells &species,
+                   const GridColumnCells &participation, const GridColumnCells &areas);
+// Rows without species are deleted until the filled rows close up.
+void removeRowsWithoutSpecies(const GridColumnCells &species,
+                              const std::function<void(int row)> &deleteRow);
+// Focus to the named control of the panel's window, when it has one.
+void focusInWindow(const QWidget *panel, const QString &name);
