@@ -14,6 +14,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <functional>
+
 namespace {
 
 class PrinterPageSink : public PageSink {
@@ -96,6 +98,25 @@ QList<TPodotdelRec> compartmentRecords(int otd, const QString &dir)
     return records;
 }
 
+// A compartment's print run: its summary sheet first when asked, then, when descriptions
+// are asked and it has any, its records to printRecords. False when the run failed or
+// another one is under way.
+bool printCompartment(int otd, const QString &dir, const QString &title, bool tax, bool predlist,
+                      const std::function<bool(const QList<TPodotdelRec> &)> &printRecords)
+{
+    RunGuard guard;
+    if (!guard.acquired())
+        return false;
+    if (predlist && !printSummaryFirst(otd, dir, title))
+        return false;
+    if (!tax)
+        return true;
+    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
+    if (records.isEmpty())
+        return true;
+    return printRecords(records);
+}
+
 // Fills, lays out and sends the description of one record; false with the reason shown.
 class DescriptionRun {
 public:
@@ -175,101 +196,77 @@ bool OtdelHasPodotdeli(int otd, const QString &dir)
 
 bool PrintOtdel(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull)
 {
-    RunGuard guard;
-    if (!guard.acquired())
-        return false;
-    if (predlist && !printSummaryFirst(otd, dir, title))
-        return false;
-    if (!tax)
+    return printCompartment(otd, dir, title, tax, predlist, [&](const QList<TPodotdelRec> &records) {
+        DescriptionRun run(otd, title, naturaFull, int(records.size()));
+        for (const TPodotdelRec &record : records)
+            if (!run.print(record))
+                return false;
         return true;
-    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
-    if (records.isEmpty())
-        return true;
-    DescriptionRun run(otd, title, naturaFull, int(records.size()));
-    for (const TPodotdelRec &record : records)
-        if (!run.print(record))
-            return false;
-    return true;
+    });
 }
 
 bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, bool tax, bool predlist,
                           bool naturaFull)
 {
-    RunGuard guard;
-    if (!guard.acquired())
-        return false;
-    if (predlist && !printSummaryFirst(otd, dir, title))
-        return false;
-    if (!tax)
+    return printCompartment(otd, dir, title, tax, predlist, [&](const QList<TPodotdelRec> &records) {
+        const int n = int(records.size());
+        DescriptionRun run(otd, title, naturaFull, n);
+        if (!askOkCancel(QStringLiteral("Поставете %1 листа в принтера и натиснете бутона Ok.").arg(n / 2),
+                         QStringLiteral("Печат описания - двустранно, гръб [отдел %1]").arg(otd),
+                         UserMessages::Icon::Information))
+            return true;
+        for (int i = 1; i < n; i += 2)
+            if (!run.print(records[i]))
+                return false;
+        if (!askOkCancel(QStringLiteral("Обърнете последните %1 отпечатени листа, поставете ги в принтера и "
+                                        "натиснете бутона Ok.")
+                             .arg(n / 2 + n % 2),
+                         QStringLiteral("Печат описания - двустранно, лице [отдел %1]").arg(otd),
+                         UserMessages::Icon::Information))
+            return true;
+        for (int i = 0; i < n; i += 2)
+            if (!run.print(records[i]))
+                return false;
         return true;
-    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
-    const int n = int(records.size());
-    if (n == 0)
-        return true;
-    DescriptionRun run(otd, title, naturaFull, n);
-    if (!askOkCancel(QStringLiteral("Поставете %1 листа в принтера и натиснете бутона Ok.").arg(n / 2),
-                     QStringLiteral("Печат описания - двустранно, гръб [отдел %1]").arg(otd),
-                     UserMessages::Icon::Information))
-        return true;
-    for (int i = 1; i < n; i += 2)
-        if (!run.print(records[i]))
-            return false;
-    if (!askOkCancel(QStringLiteral("Обърнете последните %1 отпечатени листа, поставете ги в принтера и натиснете "
-                                    "бутона Ok.")
-                         .arg(n / 2 + n % 2),
-                     QStringLiteral("Печат описания - двустранно, лице [отдел %1]").arg(otd),
-                     UserMessages::Icon::Information))
-        return true;
-    for (int i = 0; i < n; i += 2)
-        if (!run.print(records[i]))
-            return false;
-    return true;
+    });
 }
 
 bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull)
 {
-    RunGuard guard;
-    if (!guard.acquired())
-        return false;
-    if (predlist && !printSummaryFirst(otd, dir, title))
-        return false;
-    if (!tax)
-        return true;
-    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
-    const int n = int(records.size());
-    if (n == 0)
-        return true;
-    pageSink().setDuplex(true);
-    bool ok = true;
-    {
-        DescriptionRun run(otd, title, naturaFull, n);
-        // The pair is kept in memory until it is sent; nothing is written to the project.
-        PreparedReport pair;
-        for (int i = 0; i < n && ok; ++i) {
-            if (!run.prepare(records[i])) {
-                ok = false;
-                break;
-            }
-            const PreparedReport &page = frmReportTaxOpis->prepared();
-            if (i % 2 == 0) {
-                pair = page;
-                pair.keepFirstPageOnly();
-            } else {
-                pair.appendFirstPageOf(page);
-                const QString job = QStringLiteral("d%1%2").arg(otd, 5, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0'));
-                if (!pageSink().printJob(pair, job)) {
-                    ok = run.failed();
+    return printCompartment(otd, dir, title, tax, predlist, [&](const QList<TPodotdelRec> &records) {
+        const int n = int(records.size());
+        pageSink().setDuplex(true);
+        bool ok = true;
+        {
+            DescriptionRun run(otd, title, naturaFull, n);
+            // The pair is kept in memory until it is sent; nothing is written to the project.
+            PreparedReport pair;
+            for (int i = 0; i < n && ok; ++i) {
+                if (!run.prepare(records[i])) {
+                    ok = false;
                     break;
                 }
-                pair.clear();
+                const PreparedReport &page = frmReportTaxOpis->prepared();
+                if (i % 2 == 0) {
+                    pair = page;
+                    pair.keepFirstPageOnly();
+                } else {
+                    pair.appendFirstPageOf(page);
+                    const QString job = QStringLiteral("d%1%2").arg(otd, 5, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0'));
+                    if (!pageSink().printJob(pair, job)) {
+                        ok = run.failed();
+                        break;
+                    }
+                    pair.clear();
+                }
+                run.counted();
             }
-            run.counted();
+            if (ok && pair.pageCount() > 0 && !pageSink().printJob(pair, pair.title()))
+                ok = run.failed();
         }
-        if (ok && pair.pageCount() > 0 && !pageSink().printJob(pair, pair.title()))
-            ok = run.failed();
-    }
-    pageSink().setDuplex(false);
-    return ok;
+        pageSink().setDuplex(false);
+        return ok;
+    });
 }
 
 bool PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
