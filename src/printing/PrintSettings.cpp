@@ -49,6 +49,42 @@ QColor penColor(BgrColor value)
     return colorFromBgr(value);
 }
 
+// Margins and base font, the part of the settings both pages have; what is not in the
+// file keeps the value settings already holds.
+template <typename Settings>
+void readPageLayout(const IniFile &ini, const QString &section, Settings &settings)
+{
+    settings.leftMm = margin(ini, section, kLeft, settings.leftMm);
+    settings.rightMm = margin(ini, section, kRight, settings.rightMm);
+    settings.topMm = margin(ini, section, kTop, settings.topMm);
+    settings.bottomMm = margin(ini, section, kBottom, settings.bottomMm);
+    settings.fontName = ini.readString(section, kFontName, settings.fontName);
+    settings.fontSize = fontSize(ini, section);
+}
+
+template <typename Settings>
+void writePageLayout(IniFile &ini, const QString &section, const Settings &settings)
+{
+    ini.writeInteger(section, kLeft, settings.leftMm);
+    ini.writeInteger(section, kRight, settings.rightMm);
+    ini.writeInteger(section, kTop, settings.topMm);
+    ini.writeInteger(section, kBottom, settings.bottomMm);
+    ini.writeString(section, kFontName, settings.fontName);
+    ini.writeInteger(section, kFontSize, settings.fontSize);
+}
+
+template <typename Settings>
+void applyPageLayout(Report &report, const Settings &settings)
+{
+    report.leftMarginMm = settings.leftMm;
+    report.rightMarginMm = settings.rightMm;
+    report.topMarginMm = settings.topMm;
+    report.bottomMarginMm = settings.bottomMm;
+    report.baseFont.family = settings.fontName;
+    report.baseFont.pointSize = settings.fontSize;
+    report.copies = settings.copies;
+}
+
 } // namespace
 
 PrintSettings readPrintSettings(const IniFile &ini)
@@ -56,12 +92,7 @@ PrintSettings readPrintSettings(const IniFile &ini)
     PrintSettings s;
     TaxOpisPrintSettings &t = s.taxOpis;
     const QString &tax = kTaxOpisPrintSection;
-    t.leftMm = margin(ini, tax, kLeft, 20);
-    t.rightMm = margin(ini, tax, kRight, 20);
-    t.topMm = margin(ini, tax, kTop, 10);
-    t.bottomMm = margin(ini, tax, kBottom, 10);
-    t.fontName = ini.readString(tax, kFontName, QStringLiteral("Arial"));
-    t.fontSize = fontSize(ini, tax);
+    readPageLayout(ini, tax, t);
     t.boldValues = ini.readInteger(tax, kBold, 0) == 1;
     t.compositionFrameColor = ini.readInteger(tax, kCompositionColor, 0);
     t.compositionFrameWidth = frameWidth(ini, kCompositionWidth);
@@ -71,12 +102,7 @@ PrintSettings readPrintSettings(const IniFile &ini)
 
     PredListPrintSettings &p = s.predList;
     const QString &pred = kPredListPrintSection;
-    p.leftMm = margin(ini, pred, kLeft, 15);
-    p.rightMm = margin(ini, pred, kRight, 15);
-    p.topMm = margin(ini, pred, kTop, 15);
-    p.bottomMm = margin(ini, pred, kBottom, 15);
-    p.fontName = ini.readString(pred, kFontName, QStringLiteral("Arial"));
-    p.fontSize = fontSize(ini, pred);
+    readPageLayout(ini, pred, p);
     p.copies = std::clamp(ini.readInteger(pred, kCopies, 1), 0, 100);
     return s;
 }
@@ -85,12 +111,7 @@ void writePrintSettings(IniFile &ini, const PrintSettings &settings)
 {
     const TaxOpisPrintSettings &t = settings.taxOpis;
     const QString &tax = kTaxOpisPrintSection;
-    ini.writeInteger(tax, kLeft, t.leftMm);
-    ini.writeInteger(tax, kRight, t.rightMm);
-    ini.writeInteger(tax, kTop, t.topMm);
-    ini.writeInteger(tax, kBottom, t.bottomMm);
-    ini.writeString(tax, kFontName, t.fontName);
-    ini.writeInteger(tax, kFontSize, t.fontSize);
+    writePageLayout(ini, tax, t);
     ini.writeInteger(tax, kBold, t.boldValues ? 1 : 0);
     ini.writeInteger(tax, kCompositionColor, t.compositionFrameColor);
     ini.writeInteger(tax, kCompositionWidth, t.compositionFrameWidth);
@@ -100,24 +121,13 @@ void writePrintSettings(IniFile &ini, const PrintSettings &settings)
 
     const PredListPrintSettings &p = settings.predList;
     const QString &pred = kPredListPrintSection;
-    ini.writeInteger(pred, kLeft, p.leftMm);
-    ini.writeInteger(pred, kRight, p.rightMm);
-    ini.writeInteger(pred, kTop, p.topMm);
-    ini.writeInteger(pred, kBottom, p.bottomMm);
-    ini.writeString(pred, kFontName, p.fontName);
-    ini.writeInteger(pred, kFontSize, p.fontSize);
+    writePageLayout(ini, pred, p);
     ini.writeInteger(pred, kCopies, p.copies);
 }
 
 void applyTaxOpisPrintSettings(Report &report, const TaxOpisPrintSettings &settings)
 {
-    report.leftMarginMm = settings.leftMm;
-    report.rightMarginMm = settings.rightMm;
-    report.topMarginMm = settings.topMm;
-    report.bottomMarginMm = settings.bottomMm;
-    report.baseFont.family = settings.fontName;
-    report.baseFont.pointSize = settings.fontSize;
-    report.copies = settings.copies;
+    applyPageLayout(report, settings);
     for (ReportControl *control : report.controls()) {
         if (control->kind() == ReportControlKind::Shape) {
             if (control->tag == 1) {
@@ -135,11 +145,5 @@ void applyTaxOpisPrintSettings(Report &report, const TaxOpisPrintSettings &setti
 
 void applyPredListPrintSettings(Report &report, const PredListPrintSettings &settings)
 {
-    report.leftMarginMm = settings.leftMm;
-    report.rightMarginMm = settings.rightMm;
-    report.topMarginMm = settings.topMm;
-    report.bottomMarginMm = settings.bottomMm;
-    report.baseFont.family = settings.fontName;
-    report.baseFont.pointSize = settings.fontSize;
-    report.copies = settings.copies;
+    applyPageLayout(report, settings);
 }
