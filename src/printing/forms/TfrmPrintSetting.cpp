@@ -169,6 +169,69 @@ const QStringList kFontSizes = {QStringLiteral("8"), QStringLiteral("9"), QStrin
                                 QStringLiteral("12")};
 const QStringList kFrameWidths = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 
+// The controls the description page tab and the summary sheet tab both have.
+struct PageControls {
+    QSpinBox *left, *right, *top, *bottom, *copies;
+    QComboBox *font, *fontSize;
+    QPushButton *standard;
+};
+
+PageControls descriptionPage(const TfrmPrintSetting &form)
+{
+    return {form.UpDown1, form.UpDown2, form.UpDown3, form.UpDown4, form.UpDown5,
+            form.FontComboBox1, form.ComboBox_FontSize1, form.BitBtn4};
+}
+
+PageControls summaryPage(const TfrmPrintSetting &form)
+{
+    return {form.UpDown6, form.UpDown7, form.UpDown8, form.UpDown9, form.UpDown10,
+            form.FontComboBox2, form.ComboBox_FontSize2, form.BitBtn1};
+}
+
+// The margins on the left; the font, the copies and the tab's own extra control, if any,
+// on the right.
+void layPageTab(QWidget *tab, const PageControls &page, QWidget *extra)
+{
+    auto *font = new QGroupBox(QStringLiteral("Шрифт и големина"), tab);
+    auto *fontLayout = new QHBoxLayout(font);
+    fontLayout->addWidget(page.font, 1);
+    fontLayout->addWidget(page.fontSize);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(font);
+    right->addWidget(singleGroup(QStringLiteral("Брой копия"), page.copies, tab));
+    if (extra)
+        right->addWidget(extra);
+    right->addStretch();
+    auto *layout = new QHBoxLayout(tab);
+    layout->addWidget(marginGroup(page.left, page.right, page.top, page.bottom, page.standard, tab));
+    layout->addLayout(right, 1);
+}
+
+template <typename Settings>
+void readPageControls(const PageControls &page, Settings &settings)
+{
+    settings.leftMm = page.left->value();
+    settings.rightMm = page.right->value();
+    settings.topMm = page.top->value();
+    settings.bottomMm = page.bottom->value();
+    settings.fontName = page.font->currentText();
+    settings.fontSize = page.fontSize->currentText().toInt();
+    settings.copies = page.copies->value();
+}
+
+template <typename Settings>
+void showInPageControls(const PageControls &page, const Settings &settings)
+{
+    page.left->setValue(settings.leftMm);
+    page.right->setValue(settings.rightMm);
+    page.top->setValue(settings.topMm);
+    page.bottom->setValue(settings.bottomMm);
+    selectText(page.font, settings.fontName);
+    selectText(page.fontSize, QString::number(settings.fontSize));
+    page.copies->setValue(settings.copies);
+}
+
 } // namespace
 
 TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
@@ -233,20 +296,7 @@ QWidget *TfrmPrintSetting::buildDescriptionTab()
     ComboBox_FontSize1 = itemsCombo(QStringLiteral("ComboBox_FontSize1"), kFontSizes, tab);
     CheckBox_FontBold1 = new QCheckBox(QStringLiteral("Удебелен шрифт на всички стойности"), tab);
     CheckBox_FontBold1->setObjectName(QStringLiteral("CheckBox_FontBold1"));
-
-    auto *font = new QGroupBox(QStringLiteral("Шрифт и големина"), tab);
-    auto *fontLayout = new QHBoxLayout(font);
-    fontLayout->addWidget(FontComboBox1, 1);
-    fontLayout->addWidget(ComboBox_FontSize1);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(font);
-    right->addWidget(singleGroup(QStringLiteral("Брой копия"), UpDown5, tab));
-    right->addWidget(CheckBox_FontBold1);
-    right->addStretch();
-    auto *layout = new QHBoxLayout(tab);
-    layout->addWidget(marginGroup(UpDown1, UpDown2, UpDown3, UpDown4, BitBtn4, tab));
-    layout->addLayout(right, 1);
+    layPageTab(tab, descriptionPage(*this), CheckBox_FontBold1);
     return tab;
 }
 
@@ -288,18 +338,7 @@ QWidget *TfrmPrintSetting::buildSummaryTab()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     FontComboBox2 = fontCombo(QStringLiteral("FontComboBox2"), tab);
     ComboBox_FontSize2 = itemsCombo(QStringLiteral("ComboBox_FontSize2"), kFontSizes, tab);
-
-    auto *font = new QGroupBox(QStringLiteral("Шрифт и големина"), tab);
-    auto *fontLayout = new QHBoxLayout(font);
-    fontLayout->addWidget(FontComboBox2, 1);
-    fontLayout->addWidget(ComboBox_FontSize2);
-    auto *right = new QVBoxLayout;
-    right->addWidget(font);
-    right->addWidget(singleGroup(QStringLiteral("Брой копия"), UpDown10, tab));
-    right->addStretch();
-    auto *layout = new QHBoxLayout(tab);
-    layout->addWidget(marginGroup(UpDown6, UpDown7, UpDown8, UpDown9, BitBtn1, tab));
-    layout->addLayout(right, 1);
+    layPageTab(tab, summaryPage(*this), nullptr);
     return tab;
 }
 
@@ -326,52 +365,26 @@ PrintSettings TfrmPrintSetting::controlSettings() const
 {
     PrintSettings s;
     TaxOpisPrintSettings &t = s.taxOpis;
-    t.leftMm = UpDown1->value();
-    t.rightMm = UpDown2->value();
-    t.topMm = UpDown3->value();
-    t.bottomMm = UpDown4->value();
-    t.fontName = FontComboBox1->currentText();
-    t.fontSize = ComboBox_FontSize1->currentText().toInt();
+    readPageControls(descriptionPage(*this), t);
     t.boldValues = CheckBox_FontBold1->isChecked();
     t.compositionFrameColor = ColorComboBox_SS->currentData().toInt();
     t.compositionFrameWidth = ComboBox_SS_Borderwidth->currentText().toInt();
     t.cuttingFrameColor = ColorComboBox_SECHZAL->currentData().toInt();
     t.cuttingFrameWidth = ComboBox_SECHZAL_Borderwidth->currentText().toInt();
-    t.copies = UpDown5->value();
-    PredListPrintSettings &p = s.predList;
-    p.leftMm = UpDown6->value();
-    p.rightMm = UpDown7->value();
-    p.topMm = UpDown8->value();
-    p.bottomMm = UpDown9->value();
-    p.fontName = FontComboBox2->currentText();
-    p.fontSize = ComboBox_FontSize2->currentText().toInt();
-    p.copies = UpDown10->value();
+    readPageControls(summaryPage(*this), s.predList);
     return s;
 }
 
 void TfrmPrintSetting::setControlSettings(const PrintSettings &s)
 {
     const TaxOpisPrintSettings &t = s.taxOpis;
-    UpDown1->setValue(t.leftMm);
-    UpDown2->setValue(t.rightMm);
-    UpDown3->setValue(t.topMm);
-    UpDown4->setValue(t.bottomMm);
-    selectText(FontComboBox1, t.fontName);
-    selectText(ComboBox_FontSize1, QString::number(t.fontSize));
+    showInPageControls(descriptionPage(*this), t);
     CheckBox_FontBold1->setChecked(t.boldValues);
     selectColor(ColorComboBox_SS, t.compositionFrameColor);
     selectText(ComboBox_SS_Borderwidth, QString::number(t.compositionFrameWidth));
     selectColor(ColorComboBox_SECHZAL, t.cuttingFrameColor);
     selectText(ComboBox_SECHZAL_Borderwidth, QString::number(t.cuttingFrameWidth));
-    UpDown5->setValue(t.copies);
-    const PredListPrintSettings &p = s.predList;
-    UpDown6->setValue(p.leftMm);
-    UpDown7->setValue(p.rightMm);
-    UpDown8->setValue(p.topMm);
-    UpDown9->setValue(p.bottomMm);
-    selectText(FontComboBox2, p.fontName);
-    selectText(ComboBox_FontSize2, QString::number(p.fontSize));
-    UpDown10->setValue(p.copies);
+    showInPageControls(summaryPage(*this), s.predList);
 }
 
 void TfrmPrintSetting::LoadSettings(const QString &path)
