@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QCheckBox>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +63,21 @@ protected:
     }
 
     QStringList texts() { return recordedMessages().texts(); }
+
+    // "notes.dbf" with one blank row per compartment.
+    void writeNotes(std::initializer_list<int> otds)
+    {
+        DbfFieldList fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10)};
+        for (int r = 1; r <= 4; ++r)
+            fields.append(DbfField::character(QStringLiteral("ROW%1").arg(r), 254));
+        DbfTable notes;
+        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")), fields));
+        for (int otd : otds) {
+            DbfRow row = notes.newRow();
+            row.setInteger(u"OTD", otd);
+            ASSERT_GE(notes.append(row), 0);
+        }
+    }
 
     TestDir dir;
     TfrmDataManager manager;
@@ -151,16 +168,7 @@ TEST_F(SideTablePagesTest, OldSubcompartmentsAreAddedToTheTable)
 
 TEST_F(SideTablePagesTest, TheNotesGridFiltersKeysAndSwitchesWidths)
 {
-    DbfFieldList fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10)};
-    for (int r = 1; r <= 4; ++r)
-        fields.append(DbfField::character(QStringLiteral("ROW%1").arg(r), 254));
-    {
-        DbfTable notes;
-        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")), fields));
-        DbfRow row = notes.newRow();
-        row.setInteger(u"OTD", 1);
-        ASSERT_GE(notes.append(row), 0);
-    }
+    writeNotes({1});
     show(16);
     QTableView *grid = pages->DBGridPodotdNotes;
     EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Допълнителна информация|Ред 1"));
@@ -218,6 +226,28 @@ TEST_F(SideTablePagesTest, TheNotesGridFiltersKeysAndSwitchesWidths)
     pages->DBGridPodotdNotesTitleClick();
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
     (void)narrow;
+}
+
+TEST_F(SideTablePagesTest, TheNotesNavigatorMovesAddsAndDeletesRows)
+{
+    writeNotes({1, 2});
+    show(16);
+    QTableView *grid = pages->DBGridPodotdNotes;
+    const auto button = [this](const char *name) {
+        return manager.findChild<QToolBar *>(QStringLiteral("DBNaviNotes"))->findChild<QToolButton *>(QString::fromLatin1(name));
+    };
+    QTest::mouseClick(button("nbLast"), Qt::LeftButton);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    QTest::mouseClick(button("nbFirst"), Qt::LeftButton);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(button("nbPost")->toolTip(), QStringLiteral("Запис"));
+    QTest::mouseClick(button("nbInsert"), Qt::LeftButton);
+    EXPECT_EQ(tableRows("notes.dbf"), 3);
+    QTest::mouseClick(button("nbCancel"), Qt::LeftButton);
+    QTest::mouseClick(button("nbFirst"), Qt::LeftButton);
+    QTest::mouseClick(button("nbDelete"), Qt::LeftButton);
+    EXPECT_EQ(tableRows("notes.dbf"), 2);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("2"));
 }
 
 } // namespace

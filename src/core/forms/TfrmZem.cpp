@@ -4,6 +4,7 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/GridEditActions.h"
+#include "core/forms/GridNavigator.h"
 #include "core/forms/GridPrint.h"
 #include "core/forms/GridViewClipboard.h"
 #include "core/land/LandAreas.h"
@@ -197,51 +198,13 @@ QWidget *TfrmZem::buildNavigator()
     auto *layout = new QHBoxLayout(DBNavigator1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto moveTo = [this](auto row) {
-        return [this, row] {
-            const int count = zemModel_->rowCount();
-            if (count == 0)
-                return;
-            const int target = qBound(0, row(DBGridEhZEM->currentIndex().row(), count), count - 1);
-            DBGridEhZEM->setCurrentIndex(zemModel_->index(target, qMax(0, DBGridEhZEM->currentIndex().column())));
-        };
-    };
-    struct Button {
-        const char *name;
-        const char *text;
-        const char *hint;
-        std::function<void()> click;
-    };
-    const Button buttons[] = {
-        {"nbFirst", "|<", "Начало", moveTo([](int, int) { return 0; })},
-        {"nbPrior", "<", "Предишен", moveTo([](int row, int) { return row - 1; })},
-        {"nbNext", ">", "Следващ", moveTo([](int row, int) { return row + 1; })},
-        {"nbLast", ">|", "Последен", moveTo([](int, int count) { return count - 1; })},
-        {"nbInsert", "+", "Нов",
-         [this] {
-             if (!zemModel_->insertRows(zemModel_->rowCount(), 1))
-                 return;
-             const QModelIndex cell = zemModel_->index(zemModel_->rowCount() - 1, 0);
-             DBGridEhZEM->setCurrentIndex(cell);
-             DBGridEhZEM->setFocus();
-             DBGridEhZEM->edit(cell);
-         }},
-        {"nbDelete", "-", "Изтрии",
-         [this] {
-             const QModelIndex cell = DBGridEhZEM->currentIndex();
-             if (cell.isValid() && askYesNo(QStringLiteral("Изтриване на записа?"), windowTitle(), UserMessages::Icon::Question))
-                 zemModel_->removeRows(cell.row(), 1);
-         }},
-        {"nbRefresh", "↻", "Обнови", [this] { TitleGrid(); }},
-    };
-    for (const Button &b : buttons) {
-        auto *button = new QToolButton(DBNavigator1);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setText(QString::fromUtf8(b.text));
-        button->setToolTip(QString::fromUtf8(b.hint));
-        connect(button, &QToolButton::clicked, this, b.click);
+    using B = NavigatorButton;
+    const QList<QToolButton *> buttons =
+        makeGridNavigator(DBNavigator1, DBGridEhZEM,
+                          {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete, B::Refresh},
+                          [this] { TitleGrid(); });
+    for (QToolButton *button : buttons)
         layout->addWidget(button);
-    }
     layout->addStretch();
     return DBNavigator1;
 }

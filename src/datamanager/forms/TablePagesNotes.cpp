@@ -7,6 +7,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
+#include "core/forms/GridNavigator.h"
 #include "core/project/NotesTable.h"
 #include "core/project/ProjectTables.h"
 #include "core/util/DbfGridModel.h"
@@ -22,6 +23,8 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -109,6 +112,14 @@ private:
 
 void TablePages::setupNotesGrid()
 {
+    auto *navigator = form()->PageControl1->widget(16)->findChild<QToolBar *>(QStringLiteral("DBNaviNotes"));
+    navigator->setIconSize(QSize(16, 16));
+    using B = NavigatorButton;
+    for (QToolButton *button : makeGridNavigator(navigator, DBGridPodotdNotes,
+                                                 {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete, B::Edit,
+                                                  B::Post, B::Cancel, B::Refresh},
+                                                 [this] { notesTableChanged(); }))
+        navigator->addWidget(button);
     DBGridPodotdNotes->setHorizontalHeader(new TwoLevelHeader(DBGridPodotdNotes));
     auto *keys = new NotesKeyFilter(DBGridPodotdNotes, this);
     DBGridPodotdNotes->installEventFilter(keys);
