@@ -301,7 +301,7 @@ TEST_F(FieldEntryTest, RestoreReadsTheStoredValueAgainOrEmptiesANewSubcompartmen
     form->CurrentPodotdel.SK = 3;
     enterText(u"editSK"_s, u"xyz"_s);
     EXPECT_EQ(text(u"editSK"_s), u"висок.иглол."_s);
-    EXPECT_EQ(form->CurrentPodotdel.SK, 1);
+    EXPECT_EQ(int(form->CurrentPodotdel.SK), 1);
 
     form->GoToOtdelPodotdel(12, u"ж"_s);
     ASSERT_TRUE(form->IsNewPodotdel);
@@ -479,7 +479,7 @@ TEST_F(FieldEntryTest, AreaSplitsOverTheCompositionAndSetsStandardUse)
     EXPECT_EQ(form->gridSS->cell(CompositionGrid::ARE, 1)->text(), u"6.0"_s);
     EXPECT_EQ(form->gridSS->useMode(), 1);
     EXPECT_TRUE(form->NPOLZ1->isChecked());
-    EXPECT_EQ(form->CurrentPodotdel.POLZV_MODE, 1);
+    EXPECT_EQ(int(form->CurrentPodotdel.POLZV_MODE), 1);
     EXPECT_TRUE(form->DataModified);
 
     // A manual use stays manual.

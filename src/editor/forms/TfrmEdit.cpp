@@ -102,7 +102,8 @@ TfrmEdit::~TfrmEdit()
     // field, and its exit handlers must not run once the form is torn down to a QWidget.
     hide();
     qApp->removeEventFilter(this);
-    // The fields lose their focus as they are destroyed, after the form's own members.
+    // The fields lose their focus as they are destroyed, after the form's own members:
+    // their handlers go first.
     delete fieldEntryFilter_;
     delete fieldHandlers_;
     // Nothing the fields send while they are destroyed may reach the form any more.
