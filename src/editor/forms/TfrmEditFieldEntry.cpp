@@ -149,18 +149,13 @@ bool podIsNumber(TfrmEdit &form)
     return IsNumberText(text(form, "editPOD"));
 }
 
-// The stand kinds whose territory category leads into their own site chain: the kinds
-// 20 and 7 go on to the altitude, the others start the site fields from their first.
-QString siteFieldAfterFondova(quint16 kind)
-{
-    return kind == 20 || kind == 7 ? QStringLiteral("editNADM_VIS") : QStringLiteral("editSYSTOIANIE");
-}
-
+// The stand kinds with a site chain of their own (water, shrubs, felling) go on from the
+// territory category as the site order says.
 QString afterFondova(TfrmEdit &form)
 {
     const quint16 kind = NameTextToCode(QStringLiteral("vp"), text(form, "editVP"));
     if (kind == 20 || kind == 21 || kind == 7)
-        return siteFieldAfterFondova(kind);
+        return form.NextSiteField(QStringLiteral("edinFONDOVA"));
     return podIsNumber(form) ? QStringLiteral("editNADM_VIS") : QStringLiteral("editSYSTOIANIE");
 }
 
