@@ -221,3 +221,24 @@ TEST_F(OtdelCursorTest, TheViewingConfigurationCreatesAndWritesNothing)
     EXPECT_EQ(cursor.open(OtdelFilePath(dir.path(), 45)), OtdelCursor::Opened::Empty);
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("1/45.yrd"))));
 }
+
+TEST_F(OtdelCursorTest, ARecordWithoutCompartmentOrNameIsNeverAdded)
+{
+    put(3, {QStringLiteral("а")});
+    const QString path = OtdelFilePath(dir.path(), 3);
+    const QByteArray before = TestDir::read(path);
+    const struct {
+        uint16_t otdel;
+        QString name;
+    } cases[] = {{0, QStringLiteral("б")}, {10000, QStringLiteral("б")}, {3, QString()}};
+    for (const auto &c : cases) {
+        cursor.open(path);
+        QString error;
+        EXPECT_FALSE(cursor.InsertPodotdelSorted(rec(c.otdel, c.name), &error)) << c.otdel;
+        EXPECT_FALSE(error.isEmpty());
+        // Past the last record an update would append it.
+        cursor.setPosition(cursor.count());
+        EXPECT_FALSE(cursor.UpdatePodotdel(rec(c.otdel, c.name), &error)) << c.otdel;
+        EXPECT_EQ(TestDir::read(path), before);
+    }
+}

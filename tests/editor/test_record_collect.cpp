@@ -71,9 +71,9 @@ TEST_F(RecordCollectTest, EveryDemoRecordChecksAsNotModifiedAfterItsShow)
     while (shown < 2000) {
         ASSERT_TRUE(form->RecordShown);
         form->CheckModified();
-        EXPECT_FALSE(form->DataModified) << form->CurrentOtdel << " " << form->CurrentRecordIndex;
+        EXPECT_FALSE(form->DataModified) << form->CurrentOtdel << " " << form->Cursor.position();
         ++shown;
-        if (form->CurrentOtdel == last && form->CurrentRecordIndex + 1 == form->CurrentRecordCount)
+        if (form->CurrentOtdel == last && form->Cursor.position() + 1 == form->Cursor.count())
             break;
         form->MovePodotdel(TfrmEdit::kMoveNext);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app/Options.h"
-#include "core/record/CompartmentFile.h"
 #include "core/record/SubcompartmentRecord.h"
+#include "editor/navigation/OtdelCursor.h"
 #include "platform/DbfTable.h"
 
 #include <QHash>
@@ -207,17 +207,32 @@ public:
     // Heights far from the bonitet's band, one line each; empty when none.
     QString CheckHeightAgainstBonitet() const;
 
+    // The file side: the open compartment file and the shown record's place in it (the
+    // one source of the compartment, the path and the new-subcompartment flag), the
+    // saves, the delete and the new subcompartment.
+    OtdelCursor Cursor;
+    uint16_t &CurrentOtdel = Cursor.CurrentOtdel;
+    uint16_t &FirstOtdel = Cursor.FirstOtdel;
+    QString &CurrentOtdelPath = Cursor.CurrentOtdelPath;
+    bool &IsNewPodotdel = Cursor.IsNewPodotdel;
+    quint8 LastSavedZem = 0; // land area of the last new subcompartment saved
+    bool InsertPodotdelSorted(const QString &name);
+    bool UpdatePodotdel();
+    bool SetGSUAllRecords(quint8 gtu);
+    void N6Click(); // "Изтриване"
+    void DeletePodotdel();
+    void Menu_NewPodotdClick();
+    QString NextFreePodotdelName();
+    void ResetGroupFocus();
+    void prepareCursor();
+    void showOtdelArea();
+    // Before the marked list shows another record: unsaved edits are never dropped silently.
+    void askSaveBeforeListMove();
+
     // Editor state.
-    OtdelFile CurrentOtdelFile;
     // The program's main nomenclature, open while the form is shown.
     DbfTable TableNames;
-    quint16 CurrentOtdel = 0;
-    bool IsNewPodotdel = false;
     TPodotdelRec CurrentPodotdel{};
-    QString CurrentOtdelPath;
-    quint16 FirstOtdel = 1;
-    int CurrentRecordIndex = 0; // position of the shown record in the open file
-    int CurrentRecordCount = 0;
     QString CurrentPodotdelName;
     // The storey (1 or 2) of each of the nine cut positions, whether a cut starts the
     // second storey, and the use percentage of the second storey taken from its cuts.

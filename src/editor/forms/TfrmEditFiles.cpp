@@ -29,144 +29,99 @@ QString tenthsText(qint64 tenths)
 
 } // namespace
 
+// The form follows the program's configuration: in the viewing configuration the
+// cursor creates and writes nothing.
+void TfrmEdit::prepareCursor()
+{
+    Cursor.setProjectDir(appState().ProjectDir);
+    Cursor.setWritable(!appState().ReadOnlyMode && build_ != Build::yrdViewer);
+}
+
 QString TfrmEdit::FindFirstOtdelFile()
 {
-    const QString project = appState().ProjectDir;
-    quint16 first = GetFirstOtdel(project);
-    if (first == 0)
-        first = 1;
-    FirstOtdel = first;
-    CurrentOtdel = first;
-    CurrentOtdelPath = OtdelFilePath(project, first);
-    return CurrentOtdelPath;
+    prepareCursor();
+    return Cursor.FindFirstOtdelFile();
 }
 
 QString TfrmEdit::FindNextOtdelFile()
 {
-    const QString project = appState().ProjectDir;
-    for (int otdel = CurrentOtdel + 1; otdel <= kMaxOtdel; ++otdel) {
-        if (OtdelFileHasData(project, quint16(otdel))) {
-            CurrentOtdel = quint16(otdel);
-            break;
-        }
-    }
-    CurrentOtdelPath = OtdelFilePath(project, CurrentOtdel);
-    return CurrentOtdelPath;
+    prepareCursor();
+    return Cursor.FindNextOtdelFile();
 }
 
 QString TfrmEdit::FindPrevOtdelFile()
 {
-    const QString project = appState().ProjectDir;
-    for (int otdel = CurrentOtdel - 1; otdel >= 1; --otdel) {
-        if (OtdelFileHasData(project, quint16(otdel))) {
-            CurrentOtdel = quint16(otdel);
-            break;
-        }
-    }
-    CurrentOtdelPath = OtdelFilePath(project, CurrentOtdel);
-    return CurrentOtdelPath;
+    prepareCursor();
+    return Cursor.FindPrevOtdelFile();
 }
 
 void TfrmEdit::OpenOtdelFile(const QString &path)
 {
-    CloseOtdelFile();
-    CurrentOtdelPath = path;
-    // The viewer never creates a compartment file: a missing one is shown as a new,
-    // empty subcompartment.
-    if (QFileInfo::exists(path)) {
-        const bool writable = !appState().ReadOnlyMode && QFileInfo(path).isWritable();
-        CurrentOtdelFile.open(path, writable ? OtdelFile::Mode::ReadWrite : OtdelFile::Mode::ReadOnly);
-    } else if (!appState().ReadOnlyMode) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            showError(QStringLiteral("Неможе да бъде създадена директория ") + QDir::toNativeSeparators(folder) +
-                          QStringLiteral(". Въвеждането на данни неможе да продължи!"),
-                      windowTitle());
-            return;
-        }
-        CurrentOtdelFile.open(path, OtdelFile::Mode::ReadWrite);
-    }
-    CurrentRecordCount = CurrentOtdelFile.isOpen() ? CurrentOtdelFile.recordCount() : 0;
-    if (CurrentRecordCount > 0) {
-        CurrentRecordIndex = 0;
+    prepareCursor();
+    QString error;
+    switch (Cursor.open(path, &error)) {
+    case OtdelCursor::Opened::Failed:
+        showWarning(error, windowTitle());
+        return;
+    case OtdelCursor::Opened::Records:
         ShowPodotdel();
         IsNewPodotdel = false;
-    } else {
+        break;
+    case OtdelCursor::Opened::Empty:
         NewPodotdel();
         setStatusPanelText(0, QStringLiteral("подотдел: 1 от 1"));
+        break;
     }
+    showOtdelArea();
+}
+
+void TfrmEdit::showOtdelArea()
+{
     setStatusPanelText(1, QStringLiteral("отдел площ: %1 xa").arg(tenthsText(SumOtdelArea())));
 }
 
 void TfrmEdit::CloseOtdelFile()
 {
-    CurrentOtdelFile.close();
-    CurrentRecordCount = 0;
-    CurrentRecordIndex = 0;
+    Cursor.close();
 }
 
 qint64 TfrmEdit::SumOtdelArea()
 {
-    qint64 sum = 0;
-    TPodotdelRec record{};
-    for (int i = 0; i < CurrentRecordCount; ++i) {
-        if (CurrentOtdelFile.readRecord(i, record))
-            sum += record.AREA;
-    }
-    return sum;
+    return Cursor.SumOtdelArea();
 }
 
 void TfrmEdit::MovePodotdel(int direction)
 {
-    if (!CurrentOtdelFile.isOpen() || CurrentRecordCount == 0)
-        return;
-    switch (direction) {
-    case kMoveFirst:
-        CurrentRecordIndex = 0;
+    prepareCursor();
+    switch (Cursor.MovePodotdel(OtdelCursor::Direction(direction))) {
+    case OtdelCursor::Moved::Nothing:
         break;
-    case kMoveLast:
-        CurrentRecordIndex = CurrentRecordCount - 1;
+    case OtdelCursor::Moved::Shown:
+        ShowPodotdel();
         break;
-    case kMoveNext:
-        if (CurrentRecordIndex + 1 >= CurrentRecordCount) {
-            OpenOtdelFile(FindNextOtdelFile());
-            IsNewPodotdel = false;
-            return;
-        }
-        ++CurrentRecordIndex;
+    case OtdelCursor::Moved::Empty:
+        NewPodotdel();
+        setStatusPanelText(0, QStringLiteral("подотдел: 1 от 1"));
         break;
-    case kMovePrevious:
-        if (CurrentRecordIndex <= 0) {
-            if (CurrentOtdel == FirstOtdel)
-                return;
-            OpenOtdelFile(FindPrevOtdelFile());
-            if (CurrentRecordCount > 1) {
-                CurrentRecordIndex = CurrentRecordCount - 1;
-                ShowPodotdel();
-            }
-            IsNewPodotdel = false;
-            return;
-        }
-        CurrentRecordIndex = qMin(CurrentRecordIndex, CurrentRecordCount) - 1;
-        break;
-    default:
-        return;
     }
-    ShowPodotdel();
-    IsNewPodotdel = false;
+    if (Cursor.lastMoveReopened())
+        showOtdelArea();
+    // A compartment without records can only take a new subcompartment: its save must
+    // insert what the form names, never write a blank record as the file's only one.
+    IsNewPodotdel = Cursor.count() == 0;
 }
 
 void TfrmEdit::ShowPodotdel()
 {
     RecordShown = false;
-    if (!CurrentOtdelFile.readRecord(CurrentRecordIndex, CurrentPodotdel))
+    if (!Cursor.current(CurrentPodotdel))
         return;
     RecordToForm();
     FilterImotiPodotd(quint16(field(QStringLiteral("editOTD"))->text().toUInt()),
                       field(QStringLiteral("editPOD"))->text());
     setPropertyGridsEnabled(true);
     NotesModified = false;
-    setStatusPanelText(0, QStringLiteral("подотдел: %1 от %2").arg(CurrentRecordIndex + 1).arg(CurrentRecordCount));
+    setStatusPanelText(0, QStringLiteral("подотдел: %1 от %2").arg(Cursor.position() + 1).arg(Cursor.count()));
     LabelVbroiki->hide();
     RecordShown = true;
     DataModified = false;
@@ -210,30 +165,12 @@ void TfrmEdit::NewPodotdel()
     btnNotes->setEnabled(false);
     ClearAllFields();
     setPropertyGridsEnabled(false);
-    CurrentRecordIndex = CurrentRecordCount;
+    Cursor.setPosition(Cursor.count());
     setUpdatesEnabled(true);
     IsNewPodotdel = true;
     ShowStatusMessage(QStringLiteral("Нов подотдел"), 3);
     DataModified = false;
     refreshModifiedMark();
-}
-
-bool TfrmEdit::AskSaveChanges()
-{
-    if (!RecordShown || !DataModified || AskSaveBeforeMove != 1 || build_ == Build::yrdViewer)
-        return false;
-    const QString caption = QStringLiteral("Запис на данни [%1:%2]")
-                                .arg(CurrentPodotdel.OTD)
-                                .arg(PodotdelCodeToName(CurrentPodotdel.POD));
-    if (!askYesNo(QStringLiteral("Желаете ли запишете данните преди да продължите?"), caption))
-        return false;
-    Menu_SaveClick();
-    return true;
-}
-
-void TfrmEdit::Menu_SaveClick()
-{
-    // The save command has no body of its own: Space in the navigation panel saves.
 }
 
 void TfrmEdit::moveToOtherOtdel(bool next)

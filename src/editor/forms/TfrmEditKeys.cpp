@@ -256,11 +256,9 @@ bool TfrmEdit::isPropagationOfPreviewedKey(const QWidget *receiver, const QKeyEv
            receiver->isAncestorOf(previewedReceiver_);
 }
 
-// Saving runs the checks before saving and the save itself, which are not part of this
-// build yet: the panel says so instead of pretending to have saved.
 void TfrmEdit::saveFromNavigationPanel()
 {
-    ShowStatusMessage(QStringLiteral("Записът на описание все още не е наличен в тази версия."), 1);
+    Menu_SaveClick();
 }
 
 void TfrmEdit::runCalculation(Calculation calculation)

@@ -49,17 +49,10 @@ void TfrmEdit::showListBeside(QWidget *list, int tag)
 
 int TfrmEdit::FindPodotdelByName(const QString &name)
 {
-    const uint16_t code = PodotdelNameToCode(name);
-    TPodotdelRec record{};
-    for (int i = 0; i < CurrentRecordCount; ++i) {
-        if (CurrentOtdelFile.readRecord(i, record) && record.POD == code) {
-            CurrentRecordIndex = i;
-            ShowPodotdel();
-            return i;
-        }
-    }
-    CurrentRecordIndex = CurrentRecordCount;
-    return -1;
+    const int found = Cursor.FindPodotdelByName(name);
+    if (found >= 0)
+        ShowPodotdel();
+    return found;
 }
 
 void TfrmEdit::GoToOtdel(int otdel)
@@ -91,7 +84,7 @@ void TfrmEdit::GoToOtdelPodotdel(int otdel, const QString &name)
     }
     CurrentOtdel = quint16(otdel);
     OpenOtdelFile(path);
-    if (CurrentRecordCount > 0 && FindPodotdelByName(name) >= 0)
+    if (Cursor.count() > 0 && FindPodotdelByName(name) >= 0)
         return;
     NewPodotdel();
     field(QStringLiteral("editOTD"))->setText(QString::number(otdel));
@@ -111,12 +104,12 @@ void TfrmEdit::ShowPodotdelFromMap(int otdel, const QString &name)
 
 void TfrmEdit::ListPodotdeli()
 {
-    if (CurrentRecordCount == 0 || !frmPodotdeliMap)
+    if (Cursor.count() == 0 || !frmPodotdeliMap)
         return;
     PodotdelList list;
     TPodotdelRec record{};
-    for (int i = 0; i < CurrentRecordCount; ++i) {
-        if (!CurrentOtdelFile.readRecord(i, record))
+    for (int i = 0; i < Cursor.count(); ++i) {
+        if (!Cursor.recordAt(i, record))
             continue;
         list.rows += PodotdelListRow{record.OTD, PodotdelCodeToName(record.POD), int32_t(record.AREA)};
         list.totalArea += int32_t(record.AREA);
@@ -134,6 +127,8 @@ bool TfrmEdit::ListMarkedPodotdeli(const QString &projectDir)
                   QStringLiteral("Филтър"));
         return false;
     }
+    // The scan reads the shown subcompartment again from its file.
+    askSaveBeforeListMove();
     const int shownOtdel = CurrentOtdel;
     const QString shownName = PodotdelCodeToName(CurrentPodotdel.POD);
     const bool wasNew = IsNewPodotdel;
@@ -159,7 +154,10 @@ bool TfrmEdit::ListMarkedPodotdeli(const QString &projectDir)
         GoToOtdelPodotdel(shownOtdel, shownName);
     if (list.rows.isEmpty() || !frmPodotdeliMap)
         return false;
-    frmPodotdeliMap->showPodotdelFromMap = [this](int otdel, const QString &name) { ShowPodotdelFromMap(otdel, name); };
+    frmPodotdeliMap->showPodotdelFromMap = [this](int otdel, const QString &name) {
+        askSaveBeforeListMove();
+        ShowPodotdelFromMap(otdel, name);
+    };
     frmPodotdeliMap->setList(list, QStringLiteral(" маркирани данни"));
     return true;
 }
@@ -188,8 +186,12 @@ void TfrmEdit::NMenu_MarkedDataClick()
 // first marked subcompartment when no list is open.
 void TfrmEdit::stepInList(bool next)
 {
-    AskSaveChanges();
-    if (frmPodotdeliMap && controlTag(frmPodotdeliMap) >= 2) {
+    const int tag = frmPodotdeliMap ? controlTag(frmPodotdeliMap) : 0;
+    // The marked list asks on its own (before its scan and before each record it
+    // shows), whatever the option says.
+    if (tag == 2)
+        AskSaveChanges();
+    if (tag >= 2) {
         const QString otd = field(QStringLiteral("editOTD"))->text();
         const QString pod = field(QStringLiteral("editPOD"))->text();
         if (!otd.isEmpty() && !pod.isEmpty())

@@ -178,6 +178,9 @@ void TfrmEdit::buildMenus()
     connect(N16, &QAction::triggered, this, &TfrmEdit::N16Click);
     connect(RTF1, &QAction::triggered, this, &TfrmEdit::RTF1Click);
     connect(N4, &QAction::triggered, this, &TfrmEdit::N4Click);
+    connect(Menu_Save, &QAction::triggered, this, &TfrmEdit::Menu_SaveClick);
+    connect(N6, &QAction::triggered, this, &TfrmEdit::N6Click);
+    connect(Menu_NewPodotd, &QAction::triggered, this, &TfrmEdit::Menu_NewPodotdClick);
     connect(N29, &QAction::triggered, this, &TfrmEdit::N29Click);
     connect(ServizInfo1, &QAction::triggered, this, &TfrmEdit::ServizInfo1Click);
 

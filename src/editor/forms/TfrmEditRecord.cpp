@@ -142,6 +142,7 @@ void TfrmEdit::RecordToForm()
     TPodotdelRec &r = CurrentPodotdel;
     ShownFieldTexts.clear();
     ClearAllFields();
+    ResetGroupFocus();
 
     field(QStringLiteral("editOTD"))->setText(QString::number(r.OTD));
     field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(r.POD));

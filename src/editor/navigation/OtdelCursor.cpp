@@ -130,6 +130,7 @@ OtdelCursor::Moved OtdelCursor::MovePodotdel(Direction direction)
 {
     const int n = count();
     Moved moved = Moved::Nothing;
+    reopened_ = false;
     switch (direction) {
     case First:
     case Last:
@@ -164,6 +165,7 @@ OtdelCursor::Moved OtdelCursor::MovePodotdel(Direction direction)
 
 OtdelCursor::Moved OtdelCursor::OpenPrevOtdel()
 {
+    reopened_ = true;
     close();
     const Opened opened = open(FindPrevOtdelFile());
     return opened == Opened::Records ? Moved::Shown : Moved::Empty;
@@ -171,6 +173,7 @@ OtdelCursor::Moved OtdelCursor::OpenPrevOtdel()
 
 OtdelCursor::Moved OtdelCursor::OpenNextOtdel()
 {
+    reopened_ = true;
     close();
     const Opened opened = open(FindNextOtdelFile());
     return opened == Opened::Records ? Moved::Shown : Moved::Empty;
@@ -220,6 +223,22 @@ QString OtdelCursor::NextFreePodotdelName()
     return name;
 }
 
+// A record that would be added must name its compartment and subcompartment: a blank
+// form saved in an empty compartment would otherwise store compartment 0 with no name.
+bool OtdelCursor::addable(const TPodotdelRec &record, QString *error) const
+{
+    QString why;
+    if (!IsValidOtdel(record.OTD))
+        why = QStringLiteral("Невалиден номер на отдел!");
+    else if (record.POD == 0 || record.POD >= kPodotdelNameCount)
+        why = QStringLiteral("Невалидно име на подотдел!");
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
 bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, QString *error)
 {
     const QString path = CurrentOtdelPath;
@@ -258,6 +277,8 @@ bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, 
 
 bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *error)
 {
+    if (!addable(record, error))
+        return false;
     const int n = count();
     if (n >= kMaxRecordsBeforeInsert) {
         if (error)
@@ -291,6 +312,8 @@ bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *erro
 bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &record, QString *error)
 {
     const int index = std::min(position_, count());
+    if (index == count() && !addable(record, error))
+        return false;
     const bool written = rewrite(
         [&](QByteArray &bytes) {
             const qsizetype offset = qsizetype(index) * kPodotdelRecSize;

@@ -58,6 +58,9 @@ public:
     // a reopen of an empty file nothing can be shown either (Empty).
     enum class Moved { Nothing, Shown, Empty };
     Moved MovePodotdel(Direction direction);
+    // The last move closed the file and opened a compartment file again (the next or
+    // previous one with data, or the same one at the project's ends).
+    bool lastMoveReopened() const { return reopened_; }
     // F4 / F5: the previous or next compartment with data, at its first record.
     Moved OpenPrevOtdel();
     Moved OpenNextOtdel();
@@ -70,7 +73,8 @@ public:
     QString NextFreePodotdelName();
 
     // Writes. Each answers false with the message to show, the file unchanged.
-    // A new record at its place in the sort order; the position then stands on it.
+    // A new record at its place in the sort order; the position then stands on it. A
+    // record without a valid compartment number and name is never added.
     bool InsertPodotdelSorted(const TPodotdelRec &record, QString *error);
     // Over the record at the position, or appended while a new one stands past the end.
     bool UpdatePodotdel(const TPodotdelRec &record, QString *error);
@@ -80,6 +84,7 @@ public:
     bool DeletePodotdel(QString *error);
 
 private:
+    bool addable(const TPodotdelRec &record, QString *error) const;
     bool rewrite(const std::function<bool(QByteArray &bytes)> &change, QString *error);
     QString pathOf(uint16_t otdel) const;
 
@@ -87,6 +92,7 @@ private:
     bool writable_ = true;
     OtdelFile file_;
     int position_ = 0;
+    bool reopened_ = false;
 };
 
 // The record count above which a compartment takes no new subcompartment.

@@ -1,0 +1,274 @@
+// Writing the form back into the open compartment file: the save command (a new
+// subcompartment inserted in sort order, a shown one rewritten in place), the delete,
+// "Нов подотдел" and the question before leaving unsaved edits.
+
+#include "editor/forms/TfrmEdit.h"
+
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/ControlTag.h"
+#include "core/land/LandAreas.h"
+#include "core/project/NotesTable.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "editor/forms/TfrmPodotdeliMap.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// Names whose code lies in this range are all digits; the rest carry a letter.
+constexpr int kFirstNumericNameCode = 3297;
+constexpr int kLastNumericNameCode = 13196;
+
+// The notes rows reach their table with every save while a row was edited.
+void saveNotesRows(TfrmEdit &form)
+{
+    PodotdNotesRows rows;
+    for (int i = 0; i < 4; ++i)
+        rows[size_t(i)] = form.field(QStringLiteral("EditNotesRow%1").arg(i + 1))->text().left(kPodotdNotesRowWidth);
+    SavePodotdNotes(quint16(form.field(QStringLiteral("editOTD"))->text().toUInt()),
+                    form.field(QStringLiteral("editPOD"))->text(), rows);
+}
+
+// Yes saves the shown description first.
+bool askToSave(const TPodotdelRec &shown)
+{
+    const QString caption =
+        QStringLiteral("Запис на данни [%1:%2]").arg(shown.OTD).arg(PodotdelCodeToName(shown.POD));
+    return askYesNo(QStringLiteral("Желаете ли запишете данните преди да продължите?"), caption);
+}
+
+} // namespace
+
+bool TfrmEdit::AskSaveChanges()
+{
+    if (!RecordShown || !DataModified || AskSaveBeforeMove != 1 || build_ == Build::yrdViewer)
+        return false;
+    if (!askToSave(CurrentPodotdel))
+        return false;
+    Menu_SaveClick();
+    return true;
+}
+
+void TfrmEdit::Menu_SaveClick()
+{
+    if (!ValidateDescription())
+        return;
+    if (IsNewPodotdel)
+        InsertPodotdelSorted(field(QStringLiteral("editPOD"))->text());
+    else
+        UpdatePodotdel();
+}
+
+bool TfrmEdit::InsertPodotdelSorted(const QString &name)
+{
+    QString error;
+    const TPodotdelRec before = CurrentPodotdel;
+    if (!FormToRecord(&error)) {
+        ShowStatusMessage(error, 1);
+        return false;
+    }
+    // The record takes the name it is saved under.
+    CurrentPodotdel.POD = PodotdelNameToCode(name);
+    prepareCursor();
+    if (!Cursor.InsertPodotdelSorted(CurrentPodotdel, &error)) {
+        CurrentPodotdel = before;
+        showWarning(error, windowTitle());
+        return false;
+    }
+    LastSavedZem = CurrentPodotdel.ZEM;
+    if (NotesModified)
+        saveNotesRows(*this);
+    ShowPodotdel();
+    IsNewPodotdel = false;
+    ShowStatusMessage(QStringLiteral("Данните са записани!"), 0);
+    DataModified = false;
+    refreshModifiedMark();
+    return true;
+}
+
+bool TfrmEdit::UpdatePodotdel()
+{
+    QString error;
+    const TPodotdelRec before = CurrentPodotdel;
+    const quint8 gtuBefore = CurrentGtu;
+    if (!FormToRecord(&error)) {
+        ShowStatusMessage(error, 1);
+        return false;
+    }
+    prepareCursor();
+    if (!Cursor.UpdatePodotdel(CurrentPodotdel, &error)) {
+        CurrentPodotdel = before;
+        CurrentGtu = gtuBefore;
+        showWarning(error, windowTitle());
+        return false;
+    }
+    field(QStringLiteral("editOTD"))->setText(QString::number(CurrentPodotdel.OTD));
+    field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(CurrentPodotdel.POD));
+    if (NotesModified)
+        saveNotesRows(*this);
+    IsNewPodotdel = false;
+    postPropertyGrids();
+    if (GtuChanged && SetGSUAllRecords(CurrentGtu))
+        GtuChanged = false;
+    ShowStatusMessage(QStringLiteral("Данните са обновени!"), 2);
+    DataModified = false;
+    refreshModifiedMark();
+    return true;
+}
+
+bool TfrmEdit::SetGSUAllRecords(quint8 gtu)
+{
+    QString error;
+    prepareCursor();
+    if (!Cursor.SetGSUAllRecords(gtu, &error)) {
+        showWarning(error, windowTitle());
+        return false;
+    }
+    Cursor.current(CurrentPodotdel);
+    return true;
+}
+
+void TfrmEdit::N6Click()
+{
+    DeletePodotdel();
+}
+
+void TfrmEdit::DeletePodotdel()
+{
+    // Only Yes deletes: No, Escape and closing the box leave the file as it is.
+    if (!askYesNo(QStringLiteral("Сигурни ли сте че желаете да изтриете този подотдел?"), windowTitle()))
+        return;
+    if (IsNewPodotdel) {
+        // Nothing of a new subcompartment is in the file: the file's last record is
+        // shown again, or the empty compartment stays on its new subcompartment.
+        if (Cursor.count() > 0) {
+            Cursor.setPosition(Cursor.count() - 1);
+            ShowPodotdel();
+            IsNewPodotdel = false;
+        }
+        return;
+    }
+    QString error;
+    prepareCursor();
+    if (!Cursor.DeletePodotdel(&error)) {
+        showWarning(error, windowTitle());
+        return;
+    }
+    if (Cursor.count() > 0) {
+        ShowPodotdel();
+        return;
+    }
+    // The only record went: the compartment now opens as a new subcompartment does.
+    NewPodotdel();
+    setStatusPanelText(0, QStringLiteral("подотдел: 1 от 1"));
+}
+
+QString TfrmEdit::NextFreePodotdelName()
+{
+    return Cursor.NextFreePodotdelName();
+}
+
+void TfrmEdit::Menu_NewPodotdClick()
+{
+    if (IsNewPodotdel)
+        return;
+    QLineEdit *otd = field(QStringLiteral("editOTD"));
+    QLineEdit *pod = field(QStringLiteral("editPOD"));
+    if (otd->text().isEmpty()) {
+        showMessage(QStringLiteral("Въведете номер на отдел!"));
+        otd->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const int number = otd->text().toInt();
+    if (number < 1 || number > kMaxOtdel) {
+        showMessage(QStringLiteral("Невалиден номер на отдел!"));
+        otd->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QString name = NextFreePodotdelName();
+    if (name.isEmpty()) {
+        showMessage(QStringLiteral("Въведете име на подотдел!"));
+        pod->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    pod->setText(name);
+    // As on leaving the name: the shown description may be saved first, then the typed
+    // compartment and name are gone to, which starts the new subcompartment.
+    if (number != CurrentPodotdel.OTD || name != PodotdelCodeToName(CurrentPodotdel.POD))
+        AskSaveChanges();
+    if (name != CurrentPodotdelName || number != CurrentOtdel) {
+        CurrentPodotdelName = name;
+        GoToOtdelPodotdel(number, name);
+    }
+
+    const int code = PodotdelNameToCode(name);
+    const bool numeric = code >= kFirstNumericNameCode && code <= kLastNumericNameCode;
+    QString focus = numeric ? QStringLiteral("editVG") : QStringLiteral("editSK");
+    if (EnterZemAfterPod == 1) {
+        focus = QStringLiteral("editZEM");
+        auto *labelZem = findChild<QLabel *>(QStringLiteral("LabelZEM"));
+        auto *labelEknm = findChild<QLabel *>(QStringLiteral("LabelEKNM"));
+        labelZem->setText(QStringLiteral("зем"));
+        labelEknm->show();
+        if (LastSavedZem != 0) {
+            QLineEdit *zem = field(QStringLiteral("editZEM"));
+            zem->setText(QString::number(LastSavedZem));
+            zem->selectAll();
+            labelZem->setText(GetZemName(LastSavedZem));
+            bool zemIsNumber = false;
+            labelZem->text().toInt(&zemIsNumber);
+            if (zemIsNumber)
+                labelZem->setText(QStringLiteral("зем"));
+            else
+                labelEknm->hide();
+        }
+    }
+    focusField(focus);
+}
+
+void TfrmEdit::ResetGroupFocus()
+{
+    const struct {
+        const char *prefix;
+        int from;
+        int to;
+        const char *target;
+    } groups[] = {
+        {"editPREDN", 2, 10, "editPREDN1"},
+        {nullptr, 0, 0, "editMESTO"}, // the erosion fields
+        {"editSECH", 2, 9, "editSECH1"},
+        {"editSECHP", 2, 9, "editSECHP1"},
+    };
+    const auto inGroup = [](const QString &name, const char *prefix, int from, int to) {
+        if (!prefix) {
+            return name == QLatin1String("editEROZ_ST") || name == QLatin1String("editEROZTIP1") ||
+                   name == QLatin1String("editEROZVAL1") || name == QLatin1String("editEROZTIP2") ||
+                   name == QLatin1String("editEROZVAL2");
+        }
+        const QString head = QString::fromLatin1(prefix);
+        if (!name.startsWith(head))
+            return false;
+        bool isNumber = false;
+        const int n = name.mid(head.size()).toInt(&isNumber);
+        return isNumber && n >= from && n <= to;
+    };
+    for (const auto &group : groups) {
+        auto *edit = qobject_cast<QLineEdit *>(focusWidget());
+        if (edit && inGroup(edit->objectName(), group.prefix, group.from, group.to))
+            focusField(QString::fromLatin1(group.target));
+    }
+}
+
+void TfrmEdit::askSaveBeforeListMove()
+{
+    if (build_ == Build::yrdViewer || appState().ReadOnlyMode || !RecordShown)
+        return;
+    CheckModified();
+    if (DataModified && askToSave(CurrentPodotdel))
+        Menu_SaveClick();
+}

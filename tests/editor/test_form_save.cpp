@@ -1,0 +1,425 @@
+// The description form writing its compartment file in the editing configuration,
+// driven through its widgets: the save from the navigation panel (a new subcompartment
+// inserted in order, a shown one rewritten in place), the delete and its question,
+// "Нов подотдел", the question before the marked list moves on, and the focus leaving
+// the later fields of a group before a record is shown.
+
+#include "core/app/AppState.h"
+#include "core/app/Options.h"
+#include "core/app/UserMessages.h"
+#include "core/forms/FormRegistry.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
+#include "editor/forms/TfrmEdit.h"
+#include "editor/forms/TfrmPodotdeliMap.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TPodotdelRec record(quint16 otd, const QString &name, qint32 area = 10, bool marked = false)
+{
+    TPodotdelRec r;
+    ClearPodotdelRecord(r);
+    r.OTD = otd;
+    r.POD = PodotdelNameToCode(name);
+    r.GTU = 2;
+    r.AREA = area;
+    r.MARK = marked ? 1 : 0;
+    return r;
+}
+
+QList<TPodotdelRec> recordsIn(const QString &path)
+{
+    QList<TPodotdelRec> records;
+    readOtdelRecords(path, records);
+    return records;
+}
+
+QStringList namesIn(const QString &path)
+{
+    QStringList names;
+    for (const TPodotdelRec &r : recordsIn(path))
+        names += PodotdelCodeToName(r.POD);
+    return names;
+}
+
+class FormSaveTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(BuildPodotdelNames()); }
+
+    void SetUp() override
+    {
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        appState() = AppState{};
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        appState().ProjectDir = project.path();
+        appState().ReadOnlyMode = false; // the editing configuration
+        formRegistry() = FormRegistry{};
+    }
+
+    void TearDown() override
+    {
+        closeForm();
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        appState() = AppState{};
+    }
+
+    void put(quint16 otd, const QList<TPodotdelRec> &records)
+    {
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), otd), records));
+    }
+
+    void put(quint16 otd, const QStringList &names)
+    {
+        QList<TPodotdelRec> records;
+        for (const QString &name : names)
+            records += record(otd, name);
+        put(otd, records);
+    }
+
+    // The list window is the form's child.
+    void closeForm()
+    {
+        lists.reset();
+        form.reset();
+    }
+
+    QString path(quint16 otd) const { return OtdelFilePath(project.path(), otd); }
+
+    void showForm()
+    {
+        form = std::make_unique<TfrmEdit>();
+        formRegistry().frmEdit = form.get();
+        lists = std::make_unique<TfrmPodotdeliMap>(form.get());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    QLineEdit *edit(const char *name) const { return form->field(QString::fromUtf8(name)); }
+    QString shown() const { return edit("editOTD")->text() + QLatin1Char('/') + edit("editPOD")->text(); }
+
+    void key(int k)
+    {
+        QWidget *receiver = form->focusWidget() ? form->focusWidget() : form.get();
+        QTest::keyClick(receiver, Qt::Key(k));
+    }
+
+    // Esc opens the navigation panel, Space in it saves.
+    void saveByKeys()
+    {
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(form->PanelNavigation->isVisible());
+        QTest::sendKeyEvent(QTest::Click, form->MemoShorkeys, Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier);
+        EXPECT_FALSE(form->PanelNavigation->isVisible());
+    }
+
+    void trigger(const char *name) { form->findChild<QAction *>(QString::fromUtf8(name))->trigger(); }
+
+    TestDir project;
+    std::unique_ptr<TfrmEdit> form;
+    std::unique_ptr<TfrmPodotdeliMap> lists;
+};
+
+} // namespace
+
+TEST_F(FormSaveTest, SavingANewSubcompartmentInsertsItInOrderWithItsOwnSection)
+{
+    const struct {
+        QStringList before;
+        QString added;
+        QStringList after;
+        QString position;
+    } cases[] = {
+        {{"а", "в"}, "б", {"а", "б", "в"}, "подотдел: 2 от 3"},
+        {{"а", "я1"}, "3", {"а", "я1", "3"}, "подотдел: 3 от 3"},
+        {{"я", "б1"}, "а1", {"я", "а1", "б1"}, "подотдел: 2 от 3"},
+    };
+    for (const auto &c : cases) {
+        put(3, c.before);
+        showForm();
+        form->GoToOtdelPodotdel(3, c.added);
+        ASSERT_TRUE(form->IsNewPodotdel);
+        edit("editArea")->setText(QStringLiteral("2.5"));
+        edit("editGTU")->setText(QStringLiteral("4"));
+        saveByKeys();
+
+        EXPECT_EQ(namesIn(path(3)), c.after) << c.added.toStdString();
+        const QList<TPodotdelRec> records = recordsIn(path(3));
+        for (const TPodotdelRec &r : records) {
+            const bool added = PodotdelCodeToName(r.POD) == c.added;
+            EXPECT_EQ(r.OTD, 3);
+            EXPECT_EQ(r.GTU, added ? 4 : 2) << PodotdelCodeToName(r.POD).toStdString();
+            EXPECT_EQ(+r.AREA, added ? 25 : 10);
+        }
+        EXPECT_FALSE(form->IsNewPodotdel);
+        EXPECT_EQ(shown(), QStringLiteral("3/") + c.added);
+        EXPECT_EQ(form->statusPanelText(0), c.position);
+        EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Данните са записани!"));
+        EXPECT_FALSE(form->DataModified);
+        closeForm();
+    }
+}
+
+TEST_F(FormSaveTest, SavingAShownSubcompartmentRewritesItAndCarriesTheSectionIntoTheCompartment)
+{
+    put(3, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+    put(7, {QStringLiteral("а")});
+    const QByteArray otherBefore = TestDir::read(path(7));
+    showForm();
+    key(Qt::Key_PageDown);
+    ASSERT_EQ(shown(), QStringLiteral("3/б"));
+    edit("editArea")->setText(QStringLiteral("7.7"));
+    edit("editGTU")->setText(QStringLiteral("5"));
+    saveByKeys();
+
+    const QList<TPodotdelRec> records = recordsIn(path(3));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(+records[0].AREA, 10);
+    EXPECT_EQ(+records[1].AREA, 77);
+    EXPECT_EQ(+records[2].AREA, 10);
+    for (const TPodotdelRec &r : records)
+        EXPECT_EQ(r.GTU, 5);
+    EXPECT_EQ(TestDir::read(path(7)), otherBefore);
+    EXPECT_EQ(shown(), QStringLiteral("3/б"));
+    EXPECT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 2 от 3"));
+    EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Данните са обновени!"));
+
+    // Saved again with the same section: only the record changes.
+    edit("editArea")->setText(QStringLiteral("1.1"));
+    saveByKeys();
+    EXPECT_EQ(+recordsIn(path(3))[1].AREA, 11);
+    EXPECT_EQ(recordsIn(path(3))[0].GTU, 5);
+}
+
+TEST_F(FormSaveTest, AnEmptyCompartmentNeverGetsABlankRecord)
+{
+    // No data: the form starts a new subcompartment of compartment 1, and PageDown
+    // reopens that same empty compartment.
+    showForm();
+    ASSERT_TRUE(form->IsNewPodotdel);
+    key(Qt::Key_PageDown);
+    EXPECT_TRUE(form->IsNewPodotdel);
+    saveByKeys();
+    EXPECT_EQ(TestDir::read(path(1)), QByteArray());
+    EXPECT_EQ(form->field(QStringLiteral("editPOD"))->text(), QString());
+    EXPECT_TRUE(recordedMessages().texts().contains(QStringLiteral("Невалидно име на подотдел!")));
+
+    edit("editPOD")->setText(QStringLiteral("а"));
+    saveByKeys();
+    const QList<TPodotdelRec> records = recordsIn(path(1));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].OTD, 1);
+    EXPECT_EQ(PodotdelCodeToName(records[0].POD), QStringLiteral("а"));
+}
+
+TEST_F(FormSaveTest, AFullCompartmentRefusesANewSubcompartmentAndKeepsItsFile)
+{
+    QStringList names;
+    for (int i = 1; i <= kMaxRecordsBeforeInsert; ++i)
+        names += QString::number(i);
+    put(2, names);
+    const QByteArray before = TestDir::read(path(2));
+    showForm();
+    form->GoToOtdelPodotdel(2, QStringLiteral("а"));
+    ASSERT_TRUE(form->IsNewPodotdel);
+    saveByKeys();
+    EXPECT_EQ(TestDir::read(path(2)), before);
+    EXPECT_TRUE(form->IsNewPodotdel);
+    ASSERT_FALSE(recordedMessages().entries.isEmpty());
+    EXPECT_EQ(recordedMessages().entries.last().icon, UserMessages::Icon::Warning);
+}
+
+TEST_F(FormSaveTest, DeletingRemovesTheShownRecordAndShowsItsNeighbour)
+{
+    const struct {
+        int pageDowns;
+        QStringList after;
+        QString shown;
+        QString position;
+    } cases[] = {
+        {0, {"б", "в"}, "3/б", "подотдел: 1 от 2"},
+        {2, {"а", "б"}, "3/б", "подотдел: 2 от 2"},
+        {1, {"а", "в"}, "3/в", "подотдел: 2 от 2"},
+    };
+    for (const auto &c : cases) {
+        put(3, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+        {
+            QFile file(path(3));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("TAIL");
+        }
+        showForm();
+        for (int i = 0; i < c.pageDowns; ++i)
+            key(Qt::Key_PageDown);
+        recordedMessages().clear();
+        form->N6->trigger();
+        ASSERT_EQ(recordedMessages().texts(),
+                  QStringList{QStringLiteral("Сигурни ли сте че желаете да изтриете този подотдел?")});
+        EXPECT_EQ(recordedMessages().entries[0].buttons, UserMessages::Buttons::YesNo);
+        EXPECT_EQ(namesIn(path(3)), c.after);
+        EXPECT_TRUE(TestDir::read(path(3)).endsWith("TAIL"));
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(form->statusPanelText(0), c.position);
+        closeForm();
+    }
+}
+
+TEST_F(FormSaveTest, OnlyYesDeletes)
+{
+    put(3, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+    const QByteArray before = TestDir::read(path(3));
+    showForm();
+    key(Qt::Key_PageDown);
+    // No, and Escape or closing the box, which answer Cancel.
+    for (UserMessages::Answer answer : {UserMessages::Answer::No, UserMessages::Answer::Cancel}) {
+        recordedMessages().answer = answer;
+        form->N6->trigger();
+        EXPECT_EQ(TestDir::read(path(3)), before);
+        EXPECT_EQ(shown(), QStringLiteral("3/б"));
+    }
+}
+
+TEST_F(FormSaveTest, DeletingANewSubcompartmentWritesNothing)
+{
+    put(3, {QStringLiteral("а"), QStringLiteral("в")});
+    const QByteArray before = TestDir::read(path(3));
+    showForm();
+    form->GoToOtdelPodotdel(3, QStringLiteral("б"));
+    ASSERT_TRUE(form->IsNewPodotdel);
+    form->N6->trigger();
+    EXPECT_EQ(TestDir::read(path(3)), before);
+    EXPECT_FALSE(form->IsNewPodotdel);
+    EXPECT_EQ(shown(), QStringLiteral("3/в"));
+}
+
+TEST_F(FormSaveTest, DeletingTheOnlyRecordLeavesANewSubcompartment)
+{
+    put(4, {QStringLiteral("а")});
+    showForm();
+    form->N6->trigger();
+    EXPECT_EQ(TestDir::read(path(4)), QByteArray());
+    EXPECT_TRUE(form->IsNewPodotdel);
+    EXPECT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 1 от 1"));
+}
+
+TEST_F(FormSaveTest, NewSubcompartmentTakesTheNextFreeName)
+{
+    const struct {
+        QStringList names;
+        QString next;
+        const char *focus;
+    } cases[] = {
+        {{"а", "и"}, "к", "editSK"},
+        {{"щ"}, "ю", "editSK"},
+        {{"а", "3"}, "4", "editVG"},
+    };
+    for (const auto &c : cases) {
+        put(5, c.names);
+        showForm();
+        form->Menu_NewPodotd->trigger();
+        EXPECT_TRUE(form->IsNewPodotdel);
+        EXPECT_EQ(shown(), QStringLiteral("5/") + c.next);
+        EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Нов подотдел"));
+        EXPECT_EQ(form->focusWidget(), edit(c.focus)) << c.next.toStdString();
+        // Nothing is written until the save.
+        EXPECT_EQ(namesIn(path(5)), c.names);
+        saveByKeys();
+        EXPECT_EQ(namesIn(path(5)).last(), c.next);
+        closeForm();
+    }
+}
+
+TEST_F(FormSaveTest, NewSubcompartmentNeedsACompartmentAndAFreeName)
+{
+    QList<TPodotdelRec> last{record(5, QString())};
+    last[0].POD = kPodotdelNameCount - 1;
+    put(5, last);
+    showForm();
+    form->Menu_NewPodotd->trigger();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Въведете име на подотдел!")});
+    EXPECT_EQ(form->focusWidget(), edit("editPOD"));
+    EXPECT_FALSE(form->IsNewPodotdel);
+
+    const struct {
+        QString typed;
+        QString message;
+    } cases[] = {
+        {QString(), QStringLiteral("Въведете номер на отдел!")},
+        {QStringLiteral("0"), QStringLiteral("Невалиден номер на отдел!")},
+        {QStringLiteral("10000"), QStringLiteral("Невалиден номер на отдел!")},
+    };
+    for (const auto &c : cases) {
+        recordedMessages().clear();
+        edit("editOTD")->setText(c.typed);
+        form->Menu_NewPodotd->trigger();
+        EXPECT_EQ(recordedMessages().texts(), QStringList{c.message}) << c.typed.toStdString();
+        EXPECT_EQ(form->focusWidget(), edit("editOTD"));
+    }
+}
+
+TEST_F(FormSaveTest, TheMarkedListAsksBeforeLeavingUnsavedEdits)
+{
+    put(3, QList<TPodotdelRec>{record(3, QStringLiteral("а"), 10, true), record(3, QStringLiteral("б"), 20, true)});
+    put(7, QList<TPodotdelRec>{record(7, QStringLiteral("а"), 30, true)});
+    showForm();
+    form->NMenu_MarkedDataClick();
+    ASSERT_EQ(shown(), QStringLiteral("3/а"));
+    const QString question = QStringLiteral("Желаете ли запишете данните преди да продължите?");
+
+    // Without edits the list moves on without a word.
+    recordedMessages().clear();
+    key(Qt::Key_F7);
+    EXPECT_EQ(shown(), QStringLiteral("3/б"));
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+
+    // No: the edit is dropped, but only after the question.
+    const QByteArray before = TestDir::read(path(3));
+    edit("editArea")->setText(QStringLiteral("9.9"));
+    recordedMessages().answer = UserMessages::Answer::No;
+    key(Qt::Key_F7);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{question});
+    EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Запис на данни [3:б]"));
+    EXPECT_EQ(shown(), QStringLiteral("7/а"));
+    EXPECT_EQ(TestDir::read(path(3)), before);
+
+    // Yes: saved, then moved; also from the list's own button.
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    edit("editArea")->setText(QStringLiteral("4.4"));
+    lists->GoPrev();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{question});
+    EXPECT_EQ(+recordsIn(path(7))[0].AREA, 44);
+    EXPECT_EQ(shown(), QStringLiteral("3/б"));
+}
+
+TEST_F(FormSaveTest, FocusLeavesTheLaterFieldsOfAGroupBeforeARecordIsShown)
+{
+    put(3, {QStringLiteral("а"), QStringLiteral("б")});
+    showForm();
+    const struct {
+        const char *focused;
+        const char *after;
+    } cases[] = {
+        {"editPREDN3", "editPREDN1"}, {"editEROZTIP2", "editMESTO"}, {"editSECH9", "editSECH1"},
+        {"editSECHP2", "editSECHP1"}, {"editVG", "editVG"},
+    };
+    for (const auto &c : cases) {
+        edit(c.focused)->setEnabled(true);
+        edit(c.focused)->setFocus();
+        ASSERT_EQ(form->focusWidget(), edit(c.focused));
+        form->MovePodotdel(TfrmEdit::kMoveFirst);
+        EXPECT_EQ(form->focusWidget(), edit(c.after)) << c.focused;
+    }
+}
