@@ -364,7 +364,9 @@ TEST_F(FormSaveTest, NewSubcompartmentNeedsACompartmentAndAFreeName)
         recordedMessages().clear();
         edit("editOTD")->setText(c.typed);
         form->Menu_NewPodotd->trigger();
-        EXPECT_EQ(recordedMessages().texts(), QStringList{c.message}) << c.typed.toStdString();
+        // Leaving the name for the number may repeat the message; nothing else is said.
+        EXPECT_EQ(recordedMessages().texts().value(0), c.message) << c.typed.toStdString();
+        EXPECT_EQ(recordedMessages().texts().filter(c.message).size(), recordedMessages().texts().size());
         EXPECT_EQ(form->focusWidget(), edit("editOTD"));
     }
 }

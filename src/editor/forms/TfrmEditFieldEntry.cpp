@@ -444,7 +444,7 @@ void TfrmEdit::rereadCurrentPodotdel()
 {
     // The file position stays on the shown record; a failed read keeps the record held.
     TPodotdelRec record;
-    if (CurrentOtdelFile.isOpen() && CurrentOtdelFile.readRecord(CurrentRecordIndex, record))
+    if (Cursor.isOpen() && Cursor.current(record))
         CurrentPodotdel = record;
 }
 

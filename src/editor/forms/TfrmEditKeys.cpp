@@ -138,15 +138,17 @@ void TfrmEdit::MemoShorkeysKeyPress(const QString &key)
     if (key.size() != 1)
         return;
     const QChar c = key.at(0);
+    // The focus moves before the panel hides: hiding the focused memo would first hand
+    // the focus to a field whose exit handler then runs for nothing.
     if (c == QChar(27)) {
-        HideNavigationPanel();
         focusField(QStringLiteral("editSK"));
+        HideNavigationPanel();
         return;
     }
     if (c == QLatin1Char(' ')) {
         saveFromNavigationPanel();
-        HideNavigationPanel();
         focusField(QStringLiteral("editSK"));
+        HideNavigationPanel();
         return;
     }
     for (const FocusKey &entry : kFocusKeys) {
