@@ -3,6 +3,8 @@
 // file at a compartment's end) and shows it in every control.
 
 #include "core/app/AppState.h"
+#include "core/land/LandAreas.h"
+#include "core/project/NotesTable.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/SubcompartmentNames.h"
 #include "data/tools/DemoProject.h"
@@ -26,7 +28,12 @@ void BM_PageDown(benchmark::State &state)
     appState().ProjectDir = folder;
     appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
     appState().ReadOnlyMode = true;
+    // The tables a shown record looks into, open as with an open project.
     TfrmEdit form;
+    if (!form.OpenImotiTable(folder + QStringLiteral("/imoti.dbf")) ||
+        !form.OpenPodotdTable(folder + QStringLiteral("/podotd.dbf")) || !OpenPodotdNotesTable(folder) ||
+        !OpenZemTable(folder))
+        qFatal("demo project tables");
     form.show();
     for (auto _ : state)
         form.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
