@@ -1,11 +1,13 @@
-// PageDown through every subcompartment of the 50,000-subcompartment demo project on the
-// description form: each step reads the record it shows (opening the next compartment
-// file at a compartment's end) and shows it in every control.
+// PageDown through the 50,000-subcompartment demo project on the description form: each
+// step reads the record it shows (opening the next compartment file at a compartment's
+// end) and shows it in every control. Once with the form alone over every
+// subcompartment, once with the project tables a shown record looks into (properties,
+// old subcompartments, notes, land areas) open as with an open project.
 
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
-#include "core/project/NotesTable.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
 #include "data/tools/DemoProject.h"
 #include "editor/forms/TfrmEdit.h"
@@ -17,30 +19,54 @@
 
 namespace {
 
-void BM_PageDown(benchmark::State &state)
+const QString &demoFolder()
 {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("demo"));
-    QString error;
-    if (!BuildPodotdelNames() || !LoadNames(QStringLiteral(QTA_PROGRAM_DIR)) ||
-        !writeDemoProject({folder, 1, kMaxDemoSize}, QStringLiteral(QTA_PROGRAM_DIR), error))
-        qFatal("demo project: %s", qPrintable(error));
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString path = dir.filePath(QStringLiteral("demo"));
+        QString error;
+        if (!BuildPodotdelNames() || !LoadNames(QStringLiteral(QTA_PROGRAM_DIR)) ||
+            !writeDemoProject({path, 1, kMaxDemoSize}, QStringLiteral(QTA_PROGRAM_DIR), error))
+            qFatal("demo project: %s", qPrintable(error));
+        return path;
+    }();
+    return folder;
+}
+
+void pageDown(benchmark::State &state, bool projectTables)
+{
+    const QString folder = demoFolder();
     appState().ProjectDir = folder;
     appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
     appState().ReadOnlyMode = true;
-    // The tables a shown record looks into, open as with an open project.
     TfrmEdit form;
-    if (!form.OpenImotiTable(folder + QStringLiteral("/imoti.dbf")) ||
-        !form.OpenPodotdTable(folder + QStringLiteral("/podotd.dbf")) || !OpenPodotdNotesTable(folder) ||
-        !OpenZemTable(folder))
+    if (projectTables &&
+        (!form.OpenImotiTable(folder + QStringLiteral("/imoti.dbf")) ||
+         !form.OpenPodotdTable(folder + QStringLiteral("/podotd.dbf")) || !OpenPodotdNotesTable(folder) ||
+         !OpenZemTable(folder)))
         qFatal("demo project tables");
     form.show();
     for (auto _ : state)
         form.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
     state.SetItemsProcessed(state.iterations());
+    form.CloseProjectTables();
+    ClosePodotdNotesTable();
+    CloseZemTable();
+}
+
+void BM_PageDown(benchmark::State &state)
+{
+    pageDown(state, false);
 }
 // One step per subcompartment of the demo.
 BENCHMARK(BM_PageDown)->Iterations(kMaxDemoSize)->Unit(benchmark::kMillisecond);
+
+void BM_PageDownWithProjectTables(benchmark::State &state)
+{
+    pageDown(state, true);
+}
+// The tables are searched row by row for every shown record, so a sample of steps.
+BENCHMARK(BM_PageDownWithProjectTables)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
