@@ -309,11 +309,11 @@ const SideTable &oldpodSide()
 }
 
 // The staging row's values joined as one key.
-QString rowKey(const StagingTable &staging, int row, const QStringList &fields)
+QString rowKey(const StagingTable &staging, int row)
 {
     QStringList parts;
-    for (const QString &field : fields)
-        parts.append(staging.value(row, field).toString());
+    for (int c = 0; c < staging.columnCount(); ++c)
+        parts.append(staging.text(row, c));
     return parts.join(QLatin1Char(':')).toLower();
 }
 
@@ -364,7 +364,7 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
             progressSink().processEvents();
             const QString pod = podKey(staging.value(i, side.stagingFields[0]).toLongLong(),
                                        staging.value(i, side.stagingFields[1]).toString());
-            const QString key = rowKey(staging, i, side.stagingFields);
+            const QString key = rowKey(staging, i);
             if (projectOnly && !project.contains(pod.toLower()) && !(keepExisting && existing.contains(key)))
                 continue;
             if (written.contains(key))
@@ -453,8 +453,8 @@ bool saveCsv(const StagingTable &staging, const QString &path, const QString &he
     QByteArray bytes = codepage::encodeWin1251(header) + "\r\n";
     for (int i = 0; i < staging.rowCount(); ++i) {
         QStringList values;
-        for (const StagingTable::Column &c : staging.columns())
-            values.append(staging.value(i, c.field).toString());
+        for (int c = 0; c < staging.columnCount(); ++c)
+            values.append(staging.text(i, c));
         bytes += codepage::encodeWin1251(values.join(QLatin1Char(';'))) + "\r\n";
     }
     QSaveFile out(path);

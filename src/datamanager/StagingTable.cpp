@@ -15,8 +15,12 @@ void StagingTable::clear()
 QVariant StagingTable::stored(int column, const QVariant &value) const
 {
     const Column &c = columns_.at(column);
-    if (c.width == 0)
-        return value.toString().trimmed().toLongLong();
+    if (c.width == 0) {
+        // Left empty it stays empty in the grid and in the table it is written to.
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
     return value.toString().left(c.width);
 }
 
@@ -38,6 +42,12 @@ QVariant StagingTable::value(int row, const QString &field) const
             return rows_.value(row).value(c);
     }
     return {};
+}
+
+QString StagingTable::text(int row, int column) const
+{
+    const QVariant v = rows_.value(row).value(column);
+    return columns_.value(column).width == 0 ? QString::number(v.toLongLong()) : v.toString();
 }
 
 int StagingTable::rowCount(const QModelIndex &parent) const

@@ -8,7 +8,7 @@
 
 // The page's own copy of a project table's rows, shown and edited in its grid before
 // anything is written back: rows stay in the order they were appended, texts are cut
-// to their column's width, an integer column left empty reads as 0.
+// to their column's width, an integer column left empty stays empty and reads as 0.
 class StagingTable : public QAbstractTableModel {
     Q_OBJECT
 
@@ -27,6 +27,8 @@ public:
     // Values in column order; missing values are empty.
     void appendRow(const QVariantList &values);
     QVariant value(int row, const QString &field) const;
+    // The value as text, an integer column's as a number (an empty one as 0).
+    QString text(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -221,11 +221,16 @@ TEST_F(SideTableTest, OldSubcompartmentLoadsMarkSmallSharesAndKeepNotes)
                                "3;в;5;а;\r\n");
     oldpod.clear();
     ASSERT_EQ(LoadCSV_Oldpod_Manual(oldpod, manual).outcome, StagingLoadResult::Outcome::Loaded);
-    EXPECT_EQ(rowsOf(oldpod), (QList<Row>{{"3", "а", "0", "QQ", "бел"},
-                                          {"3", "б", "0", "", "само бележ"},
+    EXPECT_EQ(rowsOf(oldpod), (QList<Row>{{"3", "а", "", "QQ", "бел"},
+                                          {"3", "б", "", "", "само бележ"},
                                           {"3", "в", "5", "а", ""},
                                           {"3", "в", "5", "а", ""}}));
     EXPECT_EQ(log(), (QStringList{QStringLiteral("Невалиден номер на отдел \"x\" в ред 1, файл %1").arg(manual)}));
+
+    // Saved, an empty old compartment is written as 0.
+    const QString saved = dir.file(QStringLiteral("saved.csv"));
+    ASSERT_TRUE(saveOldpodCsv(oldpod, saved, nullptr));
+    EXPECT_TRUE(codepage::decodeWin1251(TestDir::read(saved)).contains(QStringLiteral("\r\n3;б;0;;само бележ\r\n")));
 }
 
 TEST_F(SideTableTest, ApplyReplacesThePropertyTableAndOpenTablesFollow)
