@@ -1,24 +1,16 @@
 // The one-page taxation description: filling the page from a record of the demo project,
 // and laying it out and writing it as PDF, the work of one page of a compartment export.
 
-#include "core/land/LandAreas.h"
-#include "core/nomenclature/AssortmentPercents.h"
-#include "core/nomenclature/MainNomenclature.h"
-#include "core/nomenclature/SideNomenclatures.h"
+#include "BenchSupport.h"
+
 #include "core/record/CompartmentFiles.h"
-#include "core/record/LetterCodes.h"
-#include "core/record/SubcompartmentNames.h"
-#include "data/tools/DemoProject.h"
 #include "printing/DescriptionPageTexts.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -31,19 +23,9 @@ struct DemoRecords {
 
     DemoRecords()
     {
-        const QString program = QStringLiteral(QTA_PROGRAM_DIR);
-        BuildPodotdelNames();
-        InitLetterCodes();
-        if (!LoadNames(program) || !LoadNaturaZones(program) || !LoadProSites(program) || !LoadEkatte(program))
-            return;
         const QString folder = dir.filePath(QStringLiteral("demo"));
-        QString error;
-        if (!writeDemoProject({folder, 1, 300}, program, error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!openDemoProject(folder, 300))
             return;
-        }
-        LoadSortTable(folder);
-        OpenZemTable(folder);
         for (const OtdelFileEntry &entry : listOtdelFiles(folder)) {
             QList<TPodotdelRec> file;
             readOtdelRecords(entry.path, file);
@@ -114,11 +96,5 @@ BENCHMARK(BM_FillAndPdfOfThirtyPages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

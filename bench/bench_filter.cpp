@@ -1,6 +1,8 @@
 // The search store on the 50,000-subcompartment demo project: loading every record
 // against a plain read of every data file, and one search with five criteria.
 
+#include "BenchSupport.h"
+
 #include "filter/FilterPredicate.h"
 #include "filter/FilterStore.h"
 
@@ -10,14 +12,9 @@
 #include "core/app/ProgressAndLog.h"
 #include "data/tools/DemoProject.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,14 +64,8 @@ void BM_PlainReadEveryDataFile(benchmark::State &state)
     std::vector<char> buffer;
     for (auto _ : state) {
         int64_t bytes = 0;
-        for (const std::string &path : project().paths) {
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            struct stat st {};
-            ::fstat(fd, &st);
-            buffer.resize(size_t(st.st_size));
-            bytes += ::read(fd, buffer.data(), buffer.size());
-            ::close(fd);
-        }
+        for (const std::string &path : project().paths)
+            bytes += readWholeFile(path, buffer);
         benchmark::DoNotOptimize(bytes);
         if (bytes != int64_t(kMaxDemoSize) * kPodotdelRecSize)
             state.SkipWithError("bytes missing");
@@ -119,10 +110,5 @@ BENCHMARK(BM_SearchFiveCriteria)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    project();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { project(); });
 }

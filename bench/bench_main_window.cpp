@@ -1,6 +1,8 @@
 // Start-up of the main window over the sample program tables, and opening the demo
 // project of 50,000 subcompartments with its summary, through the real windows.
 
+#include "BenchSupport.h"
+
 #include "core/app/ProgressAndLog.h"
 #include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmMain.h"
@@ -9,7 +11,7 @@
 #include "core/forms/TfrmSettings.h"
 #include "data/tools/DemoProject.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -144,11 +146,5 @@ BENCHMARK(BM_ProjectSummaryOfDemo)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -1,16 +1,13 @@
 // Reading every record of a project of 50,000 subcompartments through the compartment
 // file routines, against one plain read per file of the same bytes.
 
+#include "BenchSupport.h"
+
 #include "core/record/CompartmentFiles.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -75,13 +72,8 @@ void BM_PlainReadPerFile(benchmark::State &state)
         int64_t area = 0;
         int64_t bytes = 0;
         for (const std::string &path : paths) {
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            struct stat st {};
-            ::fstat(fd, &st);
-            buffer.resize(size_t(st.st_size));
-            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-            ::close(fd);
-            for (ssize_t offset = 6; offset + 4 <= got; offset += kPodotdelRecSize) {
+            const long long got = readWholeFile(path, buffer);
+            for (long long offset = 6; offset + 4 <= got; offset += kPodotdelRecSize) {
                 int32_t value;
                 std::memcpy(&value, buffer.data() + offset, 4);
                 area += value;
@@ -102,10 +94,5 @@ BENCHMARK(BM_PlainReadPerFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    project();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { project(); });
 }

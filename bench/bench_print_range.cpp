@@ -2,16 +2,11 @@
 // print dialog: each description filled, laid out and drawn, to a sink in place of the
 // printer. Reports pages per second.
 
+#include "BenchSupport.h"
+
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
-#include "core/land/LandAreas.h"
-#include "core/nomenclature/AssortmentPercents.h"
-#include "core/nomenclature/MainNomenclature.h"
-#include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
-#include "core/record/LetterCodes.h"
-#include "core/record/SubcompartmentNames.h"
-#include "data/tools/DemoProject.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportRenderer.h"
 #include "printing/PrintDrivers.h"
@@ -19,7 +14,6 @@
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -27,8 +21,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -66,19 +58,9 @@ struct DemoProject {
 
     DemoProject()
     {
-        const QString program = QStringLiteral(QTA_PROGRAM_DIR);
-        BuildPodotdelNames();
-        InitLetterCodes();
-        if (!LoadNames(program) || !LoadNaturaZones(program) || !LoadProSites(program) || !LoadEkatte(program))
-            return;
         folder = dir.filePath(QStringLiteral("demo"));
-        QString error;
-        if (!writeDemoProject({folder, 1, kSubcompartments}, program, error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!openDemoProject(folder, kSubcompartments))
             return;
-        }
-        LoadSortTable(folder);
-        OpenZemTable(folder);
         appState().ProjectDir = folder;
         appState().ProjectTitle = QStringLiteral("Демонстрационно ДГС");
         appState().ProjectYear = QStringLiteral("2026");
@@ -115,11 +97,5 @@ BENCHMARK(BM_PrintRangeToPageSink)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,8 @@
 // Recomputing the growing stock and the use of every record of the 50,000-subcompartment
 // demo project, with small sample taxation tables, as a batch run over a project does.
 
+#include "BenchSupport.h"
+
 #include "composition/GrowingStock.h"
 #include "composition/Stand.h"
 #include "core/record/CompartmentFiles.h"
@@ -8,7 +10,6 @@
 #include "core/taxation/TaxTables.h"
 #include "data/tools/DemoProject.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -90,10 +91,5 @@ BENCHMARK(BM_RecalcStockAndUse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    project();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { project(); });
 }
