@@ -1,8 +1,9 @@
 // PageDown through the 50,000-subcompartment demo project on the description form: each
 // step reads the record it shows (opening the next compartment file at a compartment's
-// end) and shows it in every control. Once with the form alone over every
-// subcompartment, once with the project tables a shown record looks into (properties,
-// old subcompartments, notes, land areas) open as with an open project.
+// end) and shows it in every control. Over every subcompartment once with the form
+// alone, once with the project tables a shown record looks into (properties, old
+// subcompartments, notes, land areas) open as with an open project; their first look-up
+// indexes them.
 
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
@@ -65,8 +66,7 @@ void BM_PageDownWithProjectTables(benchmark::State &state)
 {
     pageDown(state, true);
 }
-// The tables are searched row by row for every shown record, so a sample of steps.
-BENCHMARK(BM_PageDownWithProjectTables)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownWithProjectTables)->Iterations(kMaxDemoSize)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "composition/CellText.h"
 #include "composition/CompositionAreas.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/PaletteColours.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,18 +34,15 @@ bool typingLimitReached(const QLineEdit *cell, const QKeyEvent *key)
 
 void setCellColors(QWidget *cell, const QColor &background, const QColor *text)
 {
-    QPalette palette = cell->palette();
-    palette.setColor(QPalette::Base, background);
     if (text)
-        palette.setColor(QPalette::Text, *text);
-    cell->setPalette(palette);
+        setPaletteColours(cell, {{QPalette::Base, background}, {QPalette::Text, *text}});
+    else
+        setPaletteColours(cell, {{QPalette::Base, background}});
 }
 
 void setCellTextColor(QWidget *cell, const QColor &text)
 {
-    QPalette palette = cell->palette();
-    palette.setColor(QPalette::Text, text);
-    cell->setPalette(palette);
+    setPaletteColours(cell, {{QPalette::Text, text}});
 }
 
 QLineEdit *takeOrCreateCell(QWidget *panel, QObject *filter, const QString &name,

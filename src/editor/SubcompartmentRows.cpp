@@ -1,5 +1,7 @@
 #include "editor/SubcompartmentRows.h"
 
+#include "core/project/ProjectTables.h"
+
 bool SubcompartmentRows::open(const QString &path)
 {
     records_.clear();
@@ -19,13 +21,7 @@ void SubcompartmentRows::filter(quint16 otd, const QString &name)
     records_.clear();
     if (!table_.isOpen())
         return;
-    const int otdField = table_.fieldIndex(u"OTD");
-    const int podField = table_.fieldIndex(u"POD");
-    table_.forEachRow([&](int record, const DbfRow &row) {
-        if (row.integer(otdField) == otd && row.text(podField) == name)
-            records_.append(record);
-        return true;
-    });
+    records_ = podotdelRecords(table_, otd, name);
 }
 
 DbfRow SubcompartmentRows::newRow(const QString &otdText) const

@@ -9,9 +9,12 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -385,16 +388,57 @@ bool DbfRow::setBlank(int index)
 // The open file, shared by every table object on it: each sees the rows the others
 // wrote, and an append by one never lands on a row another appended, as tables of the
 // old engine on one file behaved.
+// A look-up of rows by a number field and an optional text field. Every subcompartment
+// shows its rows from the project tables, which hold the rows of the whole project, so
+// they are found through this instead of a pass over the file.
+struct DbfTable::KeyIndex {
+    using Key = std::pair<qint64, QString>;
+
+    int numberField = -1;
+    int textField = -1;
+    QHash<Key, QList<int>> records;   // each list in record order
+    std::vector<std::optional<Key>> keyOf; // by record; none for a deleted or blank-keyed row
+
+    std::optional<Key> keyOfRow(const DbfRow &row) const
+    {
+        if (row.isDeleted() || row.isBlank(numberField))
+            return std::nullopt;
+        return Key{row.integer(numberField), textField < 0 ? QString() : row.text(textField)};
+    }
+
+    void put(int record, const std::optional<Key> &key)
+    {
+        if (size_t(record) >= keyOf.size())
+            keyOf.resize(size_t(record) + 1);
+        if (const std::optional<Key> old = keyOf[size_t(record)]) {
+            QList<int> &list = records[*old];
+            list.removeOne(record);
+            if (list.isEmpty())
+                records.remove(*old);
+        }
+        keyOf[size_t(record)] = key;
+        if (key) {
+            QList<int> &list = records[*key];
+            list.insert(std::lower_bound(list.begin(), list.end(), record), record);
+        }
+    }
+};
+
+// The open file, shared by every table object on it: each sees the rows the others
+// wrote, and an append by one never lands on a row another appended, as tables of the
+// old engine on one file behaved.
 struct DbfTable::Handle {
     DBFHandle dbf = nullptr;
     bool writable = false;
     std::shared_ptr<const DbfFieldList> fields;
+    std::vector<KeyIndex> indexes; // built on first use, kept by every write
     ~Handle() { release(); }
     void release()
     {
         if (dbf)
             DBFClose(dbf);
         dbf = nullptr;
+        indexes.clear();
     }
 };
 
@@ -646,6 +690,8 @@ bool DbfTable::update(int record, const DbfRow &row)
     if (!DBFWriteTuple(handle_->dbf, record, raw.data()))
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
     commitToFile();
+    const DbfRow written(fieldList(), raw);
+    reindex(record, &written);
     return true;
 }
 
@@ -656,7 +702,38 @@ bool DbfTable::remove(int record)
     if (record < 0 || record >= recordCount() || !DBFMarkRecordDeleted(handle_->dbf, record, 1))
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
     commitToFile();
+    reindex(record, nullptr);
     return true;
+}
+
+void DbfTable::reindex(int record, const DbfRow *row)
+{
+    for (KeyIndex &index : handle_->indexes)
+        index.put(record, row ? index.keyOfRow(*row) : std::nullopt);
+}
+
+QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
+{
+    if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
+        return {};
+    textField = qMax(textField, -1);
+    auto &indexes = handle_->indexes;
+    auto index = std::find_if(indexes.begin(), indexes.end(), [&](const KeyIndex &i) {
+        return i.numberField == numberField && i.textField == textField;
+    });
+    if (index == indexes.end()) {
+        KeyIndex built;
+        built.numberField = numberField;
+        built.textField = textField;
+        built.keyOf.reserve(size_t(recordCount()));
+        forEachRow([&built](int record, const DbfRow &row) {
+            built.put(record, built.keyOfRow(row));
+            return true;
+        });
+        indexes.push_back(std::move(built));
+        index = indexes.end() - 1;
+    }
+    return index->records.value({number, textField < 0 ? QString() : text});
 }
 
 // shapelib keeps a written record and the new row count in memory until the table is

@@ -132,6 +132,12 @@ public:
     bool update(int record, const DbfRow &row);
     bool remove(int record);
 
+    // The live records, in file order, whose numeric field holds `number` (a blank
+    // field holds no number) and, when textField is given, whose character field reads
+    // `text`. The first look-up on a pair of fields indexes the table in one pass; the
+    // writes through any table object on the file keep the index.
+    QList<int> recordsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {}) const;
+
     // Visits the live rows in file order; the visitor answers false to stop.
     template <class Visitor>
     void forEachRow(Visitor &&visit) const
@@ -152,6 +158,8 @@ private:
     void commitToFile();
 
     struct Handle;
+    struct KeyIndex;
+    void reindex(int record, const DbfRow *row);
     static QHash<QString, std::weak_ptr<Handle>> &openHandles();
     const std::shared_ptr<const DbfFieldList> &fieldList() const;
 

@@ -240,3 +240,26 @@ TEST(OtdelFiles, TypedFileAppendsAndRefusesGaps)
     EXPECT_EQ(+back.POD, 5);
     EXPECT_FALSE(file.readRecord(-1, back));
 }
+
+// The compartment that PageDown and PageUp go to across gaps: empty and short files and
+// missing folders are passed over, a name in capitals is found, both project ends answer 0.
+TEST(OtdelFiles, AdjacentCompartmentWithData)
+{
+    TestDir dir;
+    writeOtdel(dir, 3, 2);
+    writeOtdel(dir, 4, 0);
+    dir.write(QStringLiteral("0/5.yrd"), QByteArray(10, 'x'));
+    dir.write(QStringLiteral("0/7.YRD"), recordBytes(7, 1));
+    writeOtdel(dir, 200, 1);
+    struct Case {
+        int from;
+        bool ascending;
+        int found;
+    } const cases[] = {
+        {0, true, 3},   {3, true, 7},    {7, true, 200}, {200, true, 0},  {9999, true, 0},
+        {200, false, 7}, {7, false, 3}, {3, false, 0},  {1000, false, 200}, {1, false, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AdjacentOtdelWithData(dir.path(), uint16_t(c.from), c.ascending), c.found)
+            << c.from << (c.ascending ? " up" : " down");
+}

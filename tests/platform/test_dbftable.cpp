@@ -393,3 +393,54 @@ TEST(DbfTable, TablesOnOneFileFollowItsRecreationAndLaterWriters)
     ASSERT_EQ(reopened.rowCount(), 1);
     EXPECT_EQ(reopened.row(0).integer(u"OTD"), 5);
 }
+
+// The look-up by a number and a text field stays true to the file through every write,
+// whichever table object on the file makes it, and through a replacement of the file.
+TEST(DbfTable, LookUpByNumberAndTextFollowsEveryWrite)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    DbfTable table;
+    ASSERT_TRUE(table.create(path, kImoti));
+    const int otd = table.fieldIndex(u"OTD");
+    const int pod = table.fieldIndex(u"POD");
+    const auto lookUp = [&](const DbfTable &t, int number, const QString &text) {
+        return t.recordsWhere(otd, number, pod, text);
+    };
+    appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
+    appendRow(table, 2, QStringLiteral("а"), QStringLiteral("200"));
+    appendRow(table, 1, QStringLiteral("а"), QStringLiteral("101"));
+    DbfRow blank = table.newRow(); // no compartment: never a subcompartment's row
+    ASSERT_TRUE(blank.setText(u"POD", QStringLiteral("а")));
+    ASSERT_GE(table.append(blank), 0);
+
+    EXPECT_EQ(lookUp(table, 1, QStringLiteral("а")), (QList<int>{0, 2}));
+    EXPECT_EQ(lookUp(table, 0, QStringLiteral("а")), QList<int>{});
+    EXPECT_EQ(table.recordsWhere(otd, 2), QList<int>{1});
+
+    DbfTable other;
+    ASSERT_TRUE(other.open(path));
+    appendRow(other, 1, QStringLiteral("а"), QStringLiteral("102"));
+    DbfRow moved = other.row(0);
+    ASSERT_TRUE(moved.setText(u"POD", QStringLiteral("б")));
+    ASSERT_TRUE(other.update(0, moved));
+    ASSERT_TRUE(other.remove(2));
+    EXPECT_EQ(lookUp(table, 1, QStringLiteral("а")), QList<int>{4});
+    EXPECT_EQ(lookUp(table, 1, QStringLiteral("б")), QList<int>{0});
+    DbfRow back = table.row(0);
+    ASSERT_TRUE(back.setText(u"POD", QStringLiteral("а")));
+    ASSERT_TRUE(table.update(0, back));
+    EXPECT_EQ(lookUp(other, 1, QStringLiteral("а")), (QList<int>{0, 4}));
+    EXPECT_EQ(table.recordsWhere(otd, 1), (QList<int>{0, 4}));
+
+    DbfTable fresh;
+    const QString freshPath = dir.file(QStringLiteral("fresh.dbf"));
+    ASSERT_TRUE(fresh.create(freshPath, kImoti));
+    appendRow(fresh, 3, QStringLiteral("в"), QStringLiteral("300"));
+    appendRow(fresh, 1, QStringLiteral("а"), QStringLiteral("103"));
+    fresh.close();
+    ASSERT_TRUE(DbfTable::replaceFile(freshPath, path));
+    EXPECT_EQ(lookUp(table, 1, QStringLiteral("а")), QList<int>{1});
+    EXPECT_EQ(lookUp(other, 3, QStringLiteral("в")), QList<int>{0});
+    EXPECT_EQ(lookUp(table, 2, QStringLiteral("а")), QList<int>{});
+}

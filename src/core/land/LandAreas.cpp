@@ -33,13 +33,8 @@ DbfRow findZemRow(quint8 number)
     DbfRow found;
     if (!table.isOpen())
         return found;
-    const int idField = table.fieldIndex(u"ZEMID");
-    table.forEachRow([&](int, const DbfRow &row) {
-        if (!row.isBlank(idField) && row.integer(idField) == number)
-            found = row;
-        return !found.isValid();
-    });
-    return found;
+    const QList<int> records = table.recordsWhere(table.fieldIndex(u"ZEMID"), number);
+    return records.isEmpty() ? found : table.row(records.first());
 }
 
 } // namespace

@@ -25,17 +25,8 @@ const ProjectTableSchema &schema()
 int firstRow(quint16 otd, const QString &name)
 {
     const DbfTable &table = podotdNotesTable();
-    int found = -1;
-    if (!table.isOpen())
-        return found;
-    const int otdField = table.fieldIndex(u"OTD");
-    const int podField = table.fieldIndex(u"POD");
-    table.forEachRow([&](int record, const DbfRow &row) {
-        if (isPodotdelRow(row, otdField, podField, otd, name))
-            found = record;
-        return found < 0;
-    });
-    return found;
+    const QList<int> records = podotdelRecords(table, otd, name);
+    return records.isEmpty() ? -1 : records.first();
 }
 
 QStringList nonEmptyRows(quint16 otd, const QString &name)

@@ -22,14 +22,12 @@ void forEachOldPodotd(quint16 otd, const QString &name, Visitor &&visit)
     const DbfTable &table = oldPodotdTable();
     if (!table.isOpen())
         return;
-    const int otdField = table.fieldIndex(u"OTD");
-    const int podField = table.fieldIndex(u"POD");
     const int oldField = table.fieldIndex(u"OTD_OLD");
-    table.forEachRow([&](int, const DbfRow &row) {
-        if (!isPodotdelRow(row, otdField, podField, otd, name) || row.isBlank(oldField))
-            return true;
-        return visit(row);
-    });
+    for (int record : podotdelRecords(table, otd, name)) {
+        const DbfRow row = table.row(record);
+        if (!row.isBlank(oldField) && !visit(row))
+            return;
+    }
 }
 
 } // namespace

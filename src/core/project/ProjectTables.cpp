@@ -61,9 +61,9 @@ bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTable
     return ok;
 }
 
-bool isPodotdelRow(const DbfRow &row, int otdField, int podField, quint16 otd, const QString &name)
+QList<int> podotdelRecords(const DbfTable &table, quint16 otd, const QString &name)
 {
-    return !row.isBlank(otdField) && row.integer(otdField) == otd && row.text(podField) == trimmedRight(name);
+    return table.recordsWhere(table.fieldIndex(u"OTD"), otd, table.fieldIndex(u"POD"), trimmedRight(name));
 }
 
 bool CopySortTable(const QString &folder)

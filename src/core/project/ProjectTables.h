@@ -24,9 +24,10 @@ bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTable
 // write it is left to the caller's own message.
 bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTableSchema &schema);
 
-// The rows of one subcompartment: OTD and POD compared as values, POD as the stored
-// name text (trailing blanks are not significant, as in the file).
-bool isPodotdelRow(const DbfRow &row, int otdField, int podField, quint16 otd, const QString &name);
+// The live records of one subcompartment in a table of OTD and POD, in file order: OTD
+// and POD compared as values, POD as the stored name text (trailing blanks are not
+// significant, as in the file).
+QList<int> podotdelRecords(const DbfTable &table, quint16 otd, const QString &name);
 
 // Copies the program folder's "sort.dbf" over the project's. A missing template or a
 // copy that fails is reported in a box captioned "Сортименти" and answers false.

@@ -21,12 +21,11 @@ void forEachImot(quint16 otd, const QString &name, Visitor &&visit)
     const DbfTable &table = imotiTable();
     if (!table.isOpen())
         return;
-    const int otdField = table.fieldIndex(u"OTD");
-    const int podField = table.fieldIndex(u"POD");
     const int idField = table.fieldIndex(u"IMOT_ID");
-    table.forEachRow([&](int, const DbfRow &row) {
-        return !isPodotdelRow(row, otdField, podField, otd, name) || visit(row.text(idField));
-    });
+    for (int record : podotdelRecords(table, otd, name)) {
+        if (!visit(table.row(record).text(idField)))
+            return;
+    }
 }
 
 } // namespace

@@ -94,6 +94,31 @@ bool OtdelFileHasData(const QString &projectDir, uint16_t otdel)
     return QFileInfo::exists(path) && fileHasRecords(path);
 }
 
+uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending)
+{
+    int listedFolder = -1;
+    QStringList names(kOtdelsPerFolder);
+    std::bitset<kOtdelsPerFolder> present;
+    const int step = ascending ? 1 : -1;
+    for (int n = from + step; n >= 1 && n <= kMaxOtdel; n += step) {
+        const int folder = n / kOtdelsPerFolder;
+        const QString exact = folderPath(projectDir, folder) + QLatin1Char('/') + QString::number(n) + QStringLiteral(".yrd");
+        if (QFileInfo::exists(exact)) {
+            if (fileHasRecords(exact))
+                return uint16_t(n);
+            continue;
+        }
+        if (folder != listedFolder) {
+            listedFolder = folder;
+            names.fill(QString());
+            present = dataFilesInFolder(projectDir, folder, &names);
+        }
+        if (present.test(size_t(n % kOtdelsPerFolder)) && fileHasRecords(names[n % kOtdelsPerFolder]))
+            return uint16_t(n);
+    }
+    return 0;
+}
+
 uint16_t GetFirstOtdel(const QString &projectDir)
 {
     return findOtdelWithData(projectDir, true);

@@ -4,6 +4,7 @@
 #include "editor/forms/TfrmEdit.h"
 
 #include "core/forms/ControlTag.h"
+#include "core/forms/PaletteColours.h"
 #include "editor/forms/FormControls.h"
 
 #include <QCheckBox>
@@ -290,18 +291,12 @@ QLineEdit *newFormEdit(QWidget *panel, const QString &name, const QRect &place, 
 
 void setFieldBackground(QLineEdit *edit, BgrColor colour)
 {
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, colorFromBgr(colour));
-    edit->setPalette(palette);
+    setPaletteColours(edit, {{QPalette::Base, colorFromBgr(colour)}});
 }
 
 void setFieldTextColour(QWidget *widget, const QColor &colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
+    setPaletteColours(widget, {{QPalette::Text, colour}, {QPalette::WindowText, colour}, {QPalette::ButtonText, colour}});
 }
 
 void showFieldText(QLineEdit *edit, const QString &text)

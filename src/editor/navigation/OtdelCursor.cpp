@@ -35,24 +35,16 @@ QString OtdelCursor::FindFirstOtdelFile()
 
 QString OtdelCursor::FindNextOtdelFile()
 {
-    for (int n = CurrentOtdel + 1; n <= kMaxOtdel; ++n) {
-        if (OtdelFileHasData(projectDir_, uint16_t(n))) {
-            CurrentOtdel = uint16_t(n);
-            break;
-        }
-    }
+    if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, true))
+        CurrentOtdel = found;
     CurrentOtdelPath = pathOf(CurrentOtdel);
     return CurrentOtdelPath;
 }
 
 QString OtdelCursor::FindPrevOtdelFile()
 {
-    for (int n = CurrentOtdel - 1; n >= 1; --n) {
-        if (OtdelFileHasData(projectDir_, uint16_t(n))) {
-            CurrentOtdel = uint16_t(n);
-            break;
-        }
-    }
+    if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, false))
+        CurrentOtdel = found;
     CurrentOtdelPath = pathOf(CurrentOtdel);
     return CurrentOtdelPath;
 }

@@ -1,0 +1,53 @@
+#include "core/forms/PaletteColours.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the palette changes a widget is told of.
+class PaletteChanges : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(PaletteColours, SetsEveryGroupAndKeepsThemWhenTheParentChanges)
+{
+    QWidget panel;
+    auto *edit = new QLineEdit(&panel);
+    const QColor inherited = edit->palette().color(QPalette::Text);
+    setPaletteColours(edit, {{QPalette::Text, inherited}, {QPalette::Base, Qt::yellow}});
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(edit->palette().color(group, QPalette::Base), QColor(Qt::yellow)) << group;
+
+    // The text colour was only inherited before; it is the edit's own now.
+    QPalette red = panel.palette();
+    red.setColor(QPalette::Text, Qt::red);
+    panel.setPalette(red);
+    EXPECT_EQ(edit->palette().color(QPalette::Text), inherited);
+}
+
+TEST(PaletteColours, ColoursAlreadyHeldChangeNothing)
+{
+    QLineEdit edit;
+    setPaletteColours(&edit, {{QPalette::Base, Qt::yellow}, {QPalette::Text, Qt::blue}});
+    PaletteChanges changes;
+    edit.installEventFilter(&changes);
+    setPaletteColours(&edit, {{QPalette::Base, Qt::yellow}, {QPalette::Text, Qt::blue}});
+    EXPECT_EQ(changes.count, 0);
+    setPaletteColours(&edit, {{QPalette::Base, Qt::yellow}, {QPalette::Text, Qt::red}});
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::yellow));
+}
