@@ -291,17 +291,33 @@ TEST_F(FormSaveTest, OnlyYesDeletes)
     }
 }
 
-TEST_F(FormSaveTest, DeletingANewSubcompartmentWritesNothing)
+// The record shown before the new subcompartment comes back, wherever it stands.
+TEST_F(FormSaveTest, DeletingANewSubcompartmentWritesNothingAndShowsTheRecordBefore)
 {
-    put(3, {QStringLiteral("а"), QStringLiteral("в")});
+    put(3, {QStringLiteral("а"), QStringLiteral("в"), QStringLiteral("г")});
+    put(7, {QStringLiteral("а")});
     const QByteArray before = TestDir::read(path(3));
-    showForm();
-    form->GoToOtdelPodotdel(3, QStringLiteral("б"));
-    ASSERT_TRUE(form->IsNewPodotdel);
-    form->N6->trigger();
-    EXPECT_EQ(TestDir::read(path(3)), before);
-    EXPECT_FALSE(form->IsNewPodotdel);
-    EXPECT_EQ(shown(), QStringLiteral("3/в"));
+    const struct {
+        int startOtd;
+        int pageDowns;
+        const char *back;
+    } cases[] = {
+        {3, 0, "3/а"}, {3, 1, "3/в"}, {3, 2, "3/г"},
+        {7, 0, "3/г"}, // shown before in another compartment: the file's last record
+    };
+    for (const auto &c : cases) {
+        showForm();
+        form->GoToOtdel(c.startOtd);
+        for (int i = 0; i < c.pageDowns; ++i)
+            key(Qt::Key_PageDown);
+        form->GoToOtdelPodotdel(3, QStringLiteral("б"));
+        ASSERT_TRUE(form->IsNewPodotdel);
+        form->N6->trigger();
+        EXPECT_EQ(TestDir::read(path(3)), before);
+        EXPECT_FALSE(form->IsNewPodotdel);
+        EXPECT_EQ(shown(), QString::fromUtf8(c.back)) << c.startOtd << " " << c.pageDowns;
+        closeForm();
+    }
 }
 
 TEST_F(FormSaveTest, DeletingTheOnlyRecordLeavesANewSubcompartment)

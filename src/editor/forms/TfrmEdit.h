@@ -396,6 +396,9 @@ private:
     void fieldExit(QLineEdit *edit);
     QPointer<QWidget> enteredControl_;
     QObject *fieldEntryFilter_ = nullptr;
+    // The record shown last, which a new subcompartment given up by a delete returns to.
+    uint16_t lastShownOtdel_ = 0;
+    int lastShownPosition_ = -1;
 };
 
 extern TfrmEdit *frmEdit;

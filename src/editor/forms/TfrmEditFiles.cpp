@@ -124,6 +124,8 @@ void TfrmEdit::ShowPodotdel()
     setStatusPanelText(0, QStringLiteral("подотдел: %1 от %2").arg(Cursor.position() + 1).arg(Cursor.count()));
     LabelVbroiki->hide();
     RecordShown = true;
+    lastShownOtdel_ = CurrentOtdel;
+    lastShownPosition_ = Cursor.position();
     DataModified = false;
     GtuChanged = false;
     refreshModifiedMark();

@@ -82,10 +82,16 @@ void TfrmEdit::GoToOtdelPodotdel(int otdel, const QString &name)
         showMessage(QStringLiteral("Невалидно име на подотдел!"));
         return;
     }
+    // Reopening the file shows its first record on the way; a new subcompartment given
+    // up again returns to the one shown before the go-to.
+    const uint16_t shownOtdel = lastShownOtdel_;
+    const int shownPosition = lastShownPosition_;
     CurrentOtdel = quint16(otdel);
     OpenOtdelFile(path);
     if (Cursor.count() > 0 && FindPodotdelByName(name) >= 0)
         return;
+    lastShownOtdel_ = shownOtdel;
+    lastShownPosition_ = shownPosition;
     NewPodotdel();
     field(QStringLiteral("editOTD"))->setText(QString::number(otdel));
     field(QStringLiteral("editPOD"))->setText(name);

@@ -144,10 +144,12 @@ void TfrmEdit::DeletePodotdel()
     if (!askYesNo(QStringLiteral("Сигурни ли сте че желаете да изтриете този подотдел?"), windowTitle()))
         return;
     if (IsNewPodotdel) {
-        // Nothing of a new subcompartment is in the file: the file's last record is
-        // shown again, or the empty compartment stays on its new subcompartment.
+        // Nothing of a new subcompartment is in the file: the record shown before it
+        // comes back (the file's last one when that was in another compartment), or the
+        // empty compartment stays on its new subcompartment.
         if (Cursor.count() > 0) {
-            Cursor.setPosition(Cursor.count() - 1);
+            const bool sameFile = lastShownOtdel_ == CurrentOtdel && lastShownPosition_ < Cursor.count();
+            Cursor.setPosition(sameFile && lastShownPosition_ >= 0 ? lastShownPosition_ : Cursor.count() - 1);
             ShowPodotdel();
             IsNewPodotdel = false;
         }
