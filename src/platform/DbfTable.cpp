@@ -385,9 +385,6 @@ bool DbfRow::setBlank(int index)
 
 // ---------------------------------------------------------------- DbfTable
 
-// The open file, shared by every table object on it: each sees the rows the others
-// wrote, and an append by one never lands on a row another appended, as tables of the
-// old engine on one file behaved.
 // A look-up of rows by a number field and an optional text field. Every subcompartment
 // shows its rows from the project tables, which hold the rows of the whole project, so
 // they are found through this instead of a pass over the file.

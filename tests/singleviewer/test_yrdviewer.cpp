@@ -150,8 +150,9 @@ TEST_F(YrdViewerTest, OnlyTheExitCommandIsOffered)
     }
     EXPECT_EQ(visible, QStringList{QStringLiteral("Файл")});
     for (QAction *item : form->findChildren<QAction *>()) {
-        if (controlTag(item) == 0)
+        if (controlTag(item) == 0) {
             EXPECT_FALSE(item->isVisible()) << item->objectName().toStdString();
+        }
     }
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
         form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer.png"));

@@ -54,33 +54,16 @@ bool fileHasRecords(const QString &path)
     return file.size() >= kPodotdelRecSize;
 }
 
-// Scans the folders in the given direction; answers the first compartment with data.
-uint16_t findOtdelWithData(const QString &projectDir, bool ascending)
+QString otdelFileName(int otdel, const QString &extension)
 {
-    for (int step = 0; step <= kMaxOtdelFolder; ++step) {
-        const int folder = ascending ? step : kMaxOtdelFolder - step;
-        QStringList names(kOtdelsPerFolder);
-        const auto present = dataFilesInFolder(projectDir, folder, &names);
-        if (present.none())
-            continue;
-        for (int i = 0; i < kOtdelsPerFolder; ++i) {
-            const int slot = ascending ? i : kOtdelsPerFolder - 1 - i;
-            const int otdel = folder * kOtdelsPerFolder + slot;
-            if (otdel == 0 || !present.test(size_t(slot)))
-                continue;
-            if (fileHasRecords(names[slot]))
-                return uint16_t(otdel);
-        }
-    }
-    return 0;
+    return QString::number(otdel) + QLatin1Char('.') + extension;
 }
 
 } // namespace
 
 QString OtdelFilePath(const QString &projectDir, int otdel, const QString &extension)
 {
-    return findFileNoCase(folderPath(projectDir, otdel / kOtdelsPerFolder),
-                          QString::number(otdel) + QLatin1Char('.') + extension);
+    return findFileNoCase(folderPath(projectDir, otdel / kOtdelsPerFolder), otdelFileName(otdel, extension));
 }
 
 bool IsValidOtdel(uint16_t number)
@@ -102,7 +85,8 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
     const int step = ascending ? 1 : -1;
     for (int n = from + step; n >= 1 && n <= kMaxOtdel; n += step) {
         const int folder = n / kOtdelsPerFolder;
-        const QString exact = folderPath(projectDir, folder) + QLatin1Char('/') + QString::number(n) + QStringLiteral(".yrd");
+        const int slot = n % kOtdelsPerFolder;
+        const QString exact = folderPath(projectDir, folder) + QLatin1Char('/') + otdelFileName(n, QStringLiteral("yrd"));
         if (QFileInfo::exists(exact)) {
             if (fileHasRecords(exact))
                 return uint16_t(n);
@@ -113,7 +97,12 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
             names.fill(QString());
             present = dataFilesInFolder(projectDir, folder, &names);
         }
-        if (present.test(size_t(n % kOtdelsPerFolder)) && fileHasRecords(names[n % kOtdelsPerFolder]))
+        if (present.none()) {
+            // No data file in the folder at all (or no folder): on to the next one.
+            n = folder * kOtdelsPerFolder + (ascending ? kOtdelsPerFolder - 1 : 0);
+            continue;
+        }
+        if (present.test(size_t(slot)) && fileHasRecords(names[slot]))
             return uint16_t(n);
     }
     return 0;
@@ -121,12 +110,12 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
 
 uint16_t GetFirstOtdel(const QString &projectDir)
 {
-    return findOtdelWithData(projectDir, true);
+    return AdjacentOtdelWithData(projectDir, 0, true);
 }
 
 uint16_t GetLastOtdel(const QString &projectDir)
 {
-    return findOtdelWithData(projectDir, false);
+    return AdjacentOtdelWithData(projectDir, kMaxOtdel + 1, false);
 }
 
 int CountOtdelFiles(const QString &projectDir)

@@ -27,11 +27,12 @@ bool IsValidOtdel(uint16_t number);
 // media still has data.
 bool OtdelFileHasData(const QString &projectDir, uint16_t otdel);
 
-// The lowest / highest compartment 1..9999 with data; 0 when there is none.
 // The nearest compartment after `from` (before it, when not ascending) with data, or 0.
 // A compartment's file is looked for by its name first; a folder is listed at most
 // once, for the names that differ in letter case.
 uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending);
+
+// The lowest / highest compartment 1..9999 with data; 0 when there is none.
 uint16_t GetFirstOtdel(const QString &projectDir);
 uint16_t GetLastOtdel(const QString &projectDir);
 

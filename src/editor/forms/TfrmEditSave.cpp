@@ -148,8 +148,9 @@ void TfrmEdit::DeletePodotdel()
         // comes back (the file's last one when that was in another compartment), or the
         // empty compartment stays on its new subcompartment.
         if (Cursor.count() > 0) {
-            const bool sameFile = lastShownOtdel_ == CurrentOtdel && lastShownPosition_ < Cursor.count();
-            Cursor.setPosition(sameFile && lastShownPosition_ >= 0 ? lastShownPosition_ : Cursor.count() - 1);
+            const bool shownHere = lastShownOtdel_ == CurrentOtdel && lastShownPosition_ >= 0
+                                   && lastShownPosition_ < Cursor.count();
+            Cursor.setPosition(shownHere ? lastShownPosition_ : Cursor.count() - 1);
             ShowPodotdel();
             IsNewPodotdel = false;
         }
