@@ -46,7 +46,7 @@ int runBenchmarks(int argc, char **argv, void (*prepare)())
     return runSpecified(argc, argv, prepare);
 }
 
-bool openDemoProject(const QString &folder, int subcompartments)
+bool writeDemoFixture(const QString &folder, int subcompartments)
 {
     const QString program = QStringLiteral(QTA_PROGRAM_DIR);
     BuildPodotdelNames();
@@ -58,6 +58,13 @@ bool openDemoProject(const QString &folder, int subcompartments)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
+    return true;
+}
+
+bool openDemoProject(const QString &folder, int subcompartments)
+{
+    if (!writeDemoFixture(folder, subcompartments))
+        return false;
     LoadSortTable(folder);
     OpenZemTable(folder);
     return true;

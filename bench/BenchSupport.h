@@ -13,8 +13,10 @@ int runWidgetBenchmarks(int argc, char **argv);
 int runBenchmarks(int argc, char **argv, void (*prepare)());
 
 // The sample program tables loaded and a demo project of that many subcompartments
-// written into folder, its assortment and land tables open; false, with the reason on
-// stderr where there is one, when that fails.
+// written into folder; false, with the reason on stderr where there is one, when that
+// fails.
+bool writeDemoFixture(const QString &folder, int subcompartments);
+// The same with the project's assortment and land tables open.
 bool openDemoProject(const QString &folder, int subcompartments);
 
 // One plain read of a whole file into buffer, as the fastest reading could do it; the

@@ -7,8 +7,6 @@
 #include "filter/FilterStore.h"
 
 #include "core/record/CompartmentFiles.h"
-#include "core/nomenclature/MainNomenclature.h"
-#include "core/record/SubcompartmentNames.h"
 #include "core/app/ProgressAndLog.h"
 #include "data/tools/DemoProject.h"
 
@@ -16,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,12 +26,8 @@ struct Project {
 
     Project()
     {
-        QString error;
-        if (!BuildPodotdelNames() || !LoadNames(QStringLiteral(QTA_PROGRAM_DIR))
-            || !writeDemoProject({dir.path(), 1, kMaxDemoSize}, QStringLiteral(QTA_PROGRAM_DIR), error)) {
-            std::fprintf(stderr, "bench_filter: %s\n", qPrintable(error));
+        if (!writeDemoFixture(dir.path(), kMaxDemoSize))
             std::exit(1);
-        }
         for (const OtdelFileEntry &entry : listOtdelFiles(dir.path()))
             paths.push_back(entry.path.toStdString());
     }

@@ -5,15 +5,14 @@
 // subcompartments, notes, land areas) open as with an open project; their first look-up
 // indexes them.
 
+#include "BenchSupport.h"
+
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
-#include "core/nomenclature/MainNomenclature.h"
 #include "core/project/NotesTable.h"
-#include "core/record/SubcompartmentNames.h"
 #include "data/tools/DemoProject.h"
 #include "editor/forms/TfrmEdit.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -25,10 +24,8 @@ const QString &demoFolder()
     static QTemporaryDir dir;
     static const QString folder = [] {
         const QString path = dir.filePath(QStringLiteral("demo"));
-        QString error;
-        if (!BuildPodotdelNames() || !LoadNames(QStringLiteral(QTA_PROGRAM_DIR)) ||
-            !writeDemoProject({path, 1, kMaxDemoSize}, QStringLiteral(QTA_PROGRAM_DIR), error))
-            qFatal("demo project: %s", qPrintable(error));
+        if (!writeDemoFixture(path, kMaxDemoSize))
+            qFatal("demo project not written");
         return path;
     }();
     return folder;
@@ -72,9 +69,5 @@ BENCHMARK(BM_PageDownWithProjectTables)->Iterations(kMaxDemoSize)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -1,14 +1,12 @@
 // Showing a record on the description form: record to every control, as each page move
 // does, over the records of the demo project.
 
+#include "BenchSupport.h"
+
 #include "core/app/AppState.h"
-#include "core/nomenclature/MainNomenclature.h"
 #include "core/record/CompartmentFiles.h"
-#include "core/record/SubcompartmentNames.h"
-#include "data/tools/DemoProject.h"
 #include "editor/forms/TfrmEdit.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,10 +17,8 @@ void BM_ShowRecord(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
-    QString error;
-    if (!BuildPodotdelNames() || !LoadNames(QStringLiteral(QTA_PROGRAM_DIR)) ||
-        !writeDemoProject({folder, 1, 2000}, QStringLiteral(QTA_PROGRAM_DIR), error))
-        qFatal("demo project: %s", qPrintable(error));
+    if (!writeDemoFixture(folder, 2000))
+        qFatal("demo project not written");
     QList<TPodotdelRec> records;
     for (const OtdelFileEntry &entry : listOtdelFiles(folder)) {
         QList<TPodotdelRec> file;
@@ -47,9 +43,5 @@ BENCHMARK(BM_ShowRecord)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

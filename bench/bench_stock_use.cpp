@@ -41,12 +41,9 @@ struct Project {
 
     Project()
     {
-        if (!LoadNames(QStringLiteral(QTA_PROGRAM_DIR)))
-            qFatal("names.dbf missing in the program folder");
-        QString error;
         const QString folder = dir.filePath(u"demo"_s);
-        if (!writeDemoProject({folder, 1, kMaxDemoSize}, QStringLiteral(QTA_PROGRAM_DIR), error))
-            qFatal("%s", qPrintable(error));
+        if (!writeDemoFixture(folder, kMaxDemoSize))
+            qFatal("demo project not written");
         QList<TPodotdelRec> file;
         for (const OtdelFileEntry &entry : listOtdelFiles(folder)) {
             readOtdelRecords(entry.path, file);
