@@ -143,7 +143,6 @@ void TfrmPrintTaxOpisDialogShort::showEvent(QShowEvent *event)
 
 void TfrmPrintTaxOpisDialogShort::closeEvent(QCloseEvent *event)
 {
-    otdeli_.clear();
     if (frmReportTaxShort) {
         frmReportTaxShort->TableData.clear();
         frmReportTaxShort->releasePrepared();
@@ -162,7 +161,6 @@ void TfrmPrintTaxOpisDialogShort::keyPressEvent(QKeyEvent *event)
 
 void TfrmPrintTaxOpisDialogShort::FormShow()
 {
-    otdeli_.clear();
     // The range runs over the compartments the project really has.
     const QString dir = appState().ProjectDir;
     const int first = dir.isEmpty() ? 0 : GetFirstOtdel(dir);
@@ -230,11 +228,10 @@ void TfrmPrintTaxOpisDialogShort::BitBtn2Click()
         return;
     }
     reportForm().QRLabel_DL_NAME->caption = PrintDialogTitle();
-    otdeli_ = ShortTaxCompartments(rows);
+    const QList<int> numbers = ShortTaxCompartments(rows);
 
     ProgressSink &progress = progressSink();
     if (cbNewPage->isChecked()) {
-        const QList<int> numbers = otdeli_;
         // An empty list leaves the gauge empty.
         const int maximum = all ? std::max(0, int(numbers.size()) - 1) : last - first;
         progress.start(printingMessage(), QString(), maximum);
@@ -248,9 +245,9 @@ void TfrmPrintTaxOpisDialogShort::BitBtn2Click()
                 break;
         }
         progress.closeWindow();
-    } else if (!otdeli_.isEmpty()) {
-        const int from = all ? otdeli_.first() : first;
-        const int to = all ? otdeli_.last() : last;
+    } else if (!numbers.isEmpty()) {
+        const int from = all ? numbers.first() : first;
+        const int to = all ? numbers.last() : last;
         sendJob(rows, from, to, ShortTaxJobName(from, to));
     }
     reportForm().releasePrepared();

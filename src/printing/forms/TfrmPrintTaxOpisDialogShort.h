@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QList>
 
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-struct ShortTaxRow;
 
 // The dialog of the short descriptions: all compartments or a range, each compartment on
 // pages of its own or all in one run. Modeless and above the other windows.
@@ -39,8 +37,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The compartments of the last print, ascending.
-    QList<int> otdeli_;
     bool printing_ = false;
 };
 
