@@ -5,12 +5,25 @@
 #include "printing/PrintDrivers.h"
 #include "printing/forms/TfrmPrintSetting.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 
 QString PrintDialogTitle()
 {
     const AppState &state = appState();
     return (state.ProjectTitle + QLatin1Char(' ') + state.ProjectYear).left(255);
+}
+
+QLineEdit *digitsEdit(const QString &name, int maxDigits, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxDigits);
+    edit->setFixedWidth(60);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), edit));
+    return edit;
 }
 
 void setFieldEnabled(QWidget *field, bool enabled)

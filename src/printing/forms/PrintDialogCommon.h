@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QRadioButton;
 class QWidget;
 
@@ -10,6 +11,8 @@ class QWidget;
 // The print title the dialogs hand to the drivers: project title and year, at most 255
 // characters.
 QString PrintDialogTitle();
+// A number edit of at most maxDigits digits; any other key is dropped without a sound.
+QLineEdit *digitsEdit(const QString &name, int maxDigits, QWidget *parent);
 // An edit or spin box enabled on white, or disabled and greyed.
 void setFieldEnabled(QWidget *field, bool enabled);
 // The print-settings dialog, brought to the front.

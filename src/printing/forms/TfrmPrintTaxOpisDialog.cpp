@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TfrmPrintTaxOpisDialog *frmPrintTaxOpisDialog = nullptr;
@@ -33,17 +32,6 @@ const QString kSection = QStringLiteral("поточен печат");
 QString caption()
 {
     return QStringLiteral("Печат на таксационни описания");
-}
-
-QLineEdit *numberEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(4);
-    edit->setFixedWidth(60);
-    // Digits only; anything else is dropped without a sound.
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edit));
-    return edit;
 }
 
 } // namespace
@@ -61,8 +49,8 @@ TfrmPrintTaxOpisDialog::TfrmPrintTaxOpisDialog(QWidget *parent) : QDialog(parent
     rbFrom = new QRadioButton(QStringLiteral("от"), range);
     rbFrom->setObjectName(QStringLiteral("rbFrom"));
     rbFrom->setChecked(true);
-    EditOtOtd = numberEdit(QStringLiteral("EditOtOtd"), range);
-    EditDoOtd = numberEdit(QStringLiteral("EditDoOtd"), range);
+    EditOtOtd = digitsEdit(QStringLiteral("EditOtOtd"), 4, range);
+    EditDoOtd = digitsEdit(QStringLiteral("EditDoOtd"), 4, range);
     rbAll = new QRadioButton(QStringLiteral("Всички"), range);
     rbAll->setObjectName(QStringLiteral("rbAll"));
     auto *rangeLayout = new QHBoxLayout(range);

@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -76,16 +75,6 @@ constexpr CriterionCombo kCombos[] = {
     {"cbSOB", "собственост", "sob"},  {"cbNZN", "предназначение", "nzn"},
 };
 
-QLineEdit *numberEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(3);
-    edit->setFixedWidth(60);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
-    return edit;
-}
-
 quint16 chosenCode(const QComboBox *box, const char *group)
 {
     if (box->currentIndex() <= 0)
@@ -127,9 +116,9 @@ TfrmPrintTaxOpisDialogFilter::TfrmPrintTaxOpisDialogFilter(QWidget *parent) : QD
     for (int i = 1; i <= 10; ++i)
         cbUCH->addItem(QString::number(i));
     addRow(QStringLiteral("участие"), cbUCH);
-    edtGTU = numberEdit(QStringLiteral("edtGTU"), filter);
+    edtGTU = digitsEdit(QStringLiteral("edtGTU"), 3, filter);
     addRow(QStringLiteral("гту"), edtGTU);
-    edtZEM = numberEdit(QStringLiteral("edtZEM"), filter);
+    edtZEM = digitsEdit(QStringLiteral("edtZEM"), 3, filter);
     addRow(QStringLiteral("землище"), edtZEM);
     for (const CriterionCombo &c : kCombos) {
         auto *box = new QComboBox(filter);
