@@ -1,16 +1,12 @@
+#include "DemoProjectTest.h"
+
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
-#include "core/land/LandAreas.h"
-#include "core/nomenclature/AssortmentPercents.h"
 #include "core/nomenclature/MainNomenclature.h"
-#include "core/nomenclature/SideNomenclatures.h"
 #include "core/project/NotesTable.h"
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/PropertiesTable.h"
 #include "core/record/CompartmentFiles.h"
-#include "core/record/LetterCodes.h"
-#include "core/record/SubcompartmentNames.h"
-#include "data/tools/DemoProject.h"
 #include "platform/CodePage.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
@@ -39,29 +35,14 @@ QString run(const QString &program, const QStringList &arguments)
 }
 
 // One page description of the demo project: a subcompartment with a stand and a use.
-class DescriptionOutput : public ::testing::Test {
+class DescriptionOutput : public DemoProjectTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        BuildPodotdelNames();
-        InitLetterCodes();
-        ASSERT_TRUE(LoadNames(QTA_PROGRAM_DIR));
-        ASSERT_TRUE(LoadNaturaZones(QTA_PROGRAM_DIR));
-        ASSERT_TRUE(LoadProSites(QTA_PROGRAM_DIR));
-        ASSERT_TRUE(LoadEkatte(QTA_PROGRAM_DIR));
-    }
-
     void SetUp() override
     {
-        DemoOptions options;
-        options.folder = project.file("demo");
-        options.size = 30;
-        QString error;
-        ASSERT_TRUE(writeDemoProject(options, QTA_PROGRAM_DIR, error)) << error.toStdString();
-        ASSERT_TRUE(LoadSortTable(options.folder));
-        ASSERT_TRUE(OpenZemTable(options.folder));
+        const QString folder = writeDemo(1, 30);
+        ASSERT_FALSE(folder.isEmpty());
         QList<TPodotdelRec> records;
-        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(options.folder, GetFirstOtdel(options.folder)), records));
+        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(folder, GetFirstOtdel(folder)), records));
         const auto withUse = std::find_if(records.begin(), records.end(), [](const TPodotdelRec &r) {
             return r.POLZK[0] > 0 && r.DRV[0] != 0;
         });
@@ -72,13 +53,11 @@ protected:
     void TearDown() override
     {
         ReleaseTaxOpis();
-        CloseZemTable();
-        FreeSortTable();
+        DemoProjectTest::TearDown();
     }
 
     QString species() const { return NameCodeToPrint(QStringLiteral("dv"), record.DRV[0]); }
 
-    TestDir project;
     TfrmReportTaxOpis form;
     TPodotdelRec record{};
 };

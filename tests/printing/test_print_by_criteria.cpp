@@ -1,23 +1,18 @@
 // Printing by criteria: the record test, and the dialog's search, preview and print on a
 // demo project.
 
+#include "DemoProjectTest.h"
 #include "RecordingSink.h"
 
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
-#include "core/land/LandAreas.h"
-#include "core/nomenclature/AssortmentPercents.h"
 #include "core/nomenclature/MainNomenclature.h"
-#include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
-#include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
-#include "data/tools/DemoProject.h"
 #include "printing/PrintByCriteria.h"
 #include "printing/forms/TfrmPrintTaxOpisDialogFilter.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
-#include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,25 +71,12 @@ TEST(PrintCriteriaTest, RecordTests)
     EXPECT_FALSE(PrintCriteria{}.any());
 }
 
-class PrintByCriteria : public ::testing::Test {
+class PrintByCriteria : public DemoProjectTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        BuildPodotdelNames();
-        InitLetterCodes();
-        ASSERT_TRUE(LoadNames(QTA_PROGRAM_DIR));
-        ASSERT_TRUE(LoadNaturaZones(QTA_PROGRAM_DIR));
-        ASSERT_TRUE(LoadProSites(QTA_PROGRAM_DIR));
-        ASSERT_TRUE(LoadEkatte(QTA_PROGRAM_DIR));
-    }
-
     void SetUp() override
     {
-        folder = project.file("demo");
-        QString error;
-        ASSERT_TRUE(writeDemoProject({folder, 7, 120}, QTA_PROGRAM_DIR, error)) << error.toStdString();
-        ASSERT_TRUE(LoadSortTable(folder));
-        ASSERT_TRUE(OpenZemTable(folder));
+        folder = writeDemo(7, 120);
+        ASSERT_FALSE(folder.isEmpty());
         appState() = AppState{};
         appState().ProjectDir = folder;
         appState().ProjectTitle = QStringLiteral("Демонстрационно ДГС");
@@ -108,8 +90,7 @@ protected:
     void TearDown() override
     {
         setPageSink(nullptr);
-        CloseZemTable();
-        FreeSortTable();
+        DemoProjectTest::TearDown();
     }
 
     // The subcompartments with the species in some row, read straight from the files.
@@ -129,7 +110,6 @@ protected:
         return list;
     }
 
-    TestDir project;
     QString folder;
     TfrmReportTaxOpis taxOpis;
     RecordingSink sink;
