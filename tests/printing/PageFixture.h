@@ -6,9 +6,12 @@
 #include "core/nomenclature/AssortmentPercents.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
+#include "core/record/CompartmentFiles.h"
 #include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/record/SubcompartmentRecord.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,20 @@ protected:
         for (int p : params)
             r.P[i++] = qint16(p);
         NameRecs.append(r);
+    }
+
+    // A compartment data file in folder with a record of each name, in that order.
+    static void writeCompartmentFile(const QString &folder, int otd, const QStringList &names)
+    {
+        QList<TPodotdelRec> records;
+        for (const QString &name : names) {
+            TPodotdelRec r{};
+            r.OTD = quint16(otd);
+            r.POD = PodotdelNameToCode(name);
+            r.AREA = int(records.size()) + 1;
+            records.append(r);
+        }
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(folder, otd), records));
     }
 
     TPodotdelRec rec{};

@@ -13,6 +13,7 @@
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 #include "support/TestFiles.h"
+#include "support/TestProject.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,10 +36,7 @@ protected:
     {
         PageFixture::SetUp();
         setPageSink(&sink);
-        appState() = AppState{};
-        appState().ProjectDir = dir.path();
-        appState().ProjectTitle = QStringLiteral("ДГС Тест");
-        appState().ProjectYear = QStringLiteral("2024");
+        openTestProject(dir.path());
         recordedMessages().answer = UserMessages::Answer::Ok;
         PredListOldPod = true;
         PredListNZN = false;
@@ -47,18 +45,7 @@ protected:
     }
     void TearDown() override { setPageSink(nullptr); }
 
-    void writeCompartment(int otd, const QStringList &names) const
-    {
-        QList<TPodotdelRec> records;
-        for (const QString &name : names) {
-            TPodotdelRec r{};
-            r.OTD = quint16(otd);
-            r.POD = PodotdelNameToCode(name);
-            r.AREA = 10;
-            records.append(r);
-        }
-        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), records));
-    }
+    void writeCompartment(int otd, const QStringList &names) const { writeCompartmentFile(dir.path(), otd, names); }
 
     // What a batch run prints: summary sheets as "лист <n>", descriptions by name.
     QStringList printed() const

@@ -22,18 +22,7 @@ protected:
     }
     void TearDown() override { setPageSink(nullptr); }
 
-    void writeCompartment(int otd, const QStringList &names) const
-    {
-        QList<TPodotdelRec> records;
-        for (const QString &name : names) {
-            TPodotdelRec r{};
-            r.OTD = quint16(otd);
-            r.POD = PodotdelNameToCode(name);
-            r.AREA = int(records.size()) + 1;
-            records.append(r);
-        }
-        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), records));
-    }
+    void writeCompartment(int otd, const QStringList &names) const { writeCompartmentFile(dir.path(), otd, names); }
     QStringList prompts() const
     {
         QStringList list;
