@@ -10,6 +10,7 @@
 #include "printing/forms/TfrmPrintTaxOpisDialogShort.h"
 #include "printing/forms/TfrmReportTaxShort.h"
 #include "support/TestFiles.h"
+#include "support/TestProject.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,10 +40,7 @@ protected:
         add("cr", 2, "равнинен");
         setPageSink(&sink);
         setProgressSink(&progress);
-        appState() = AppState{};
-        appState().ProjectDir = dir.path();
-        appState().ProjectTitle = QStringLiteral("ДГС Тест");
-        appState().ProjectYear = QStringLiteral("2024");
+        openTestProject(dir.path());
         dialog = std::make_unique<TfrmPrintTaxOpisDialogShort>();
     }
     void TearDown() override
@@ -86,12 +84,6 @@ protected:
                 return true;
         return false;
     }
-
-    // The job names and, per page, its blocks by column.
-    struct Job {
-        QString name;
-        QList<QList<QStringList>> pages;
-    };
 
     TestDir dir;
     RecordingSink sink;
