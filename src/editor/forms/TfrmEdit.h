@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <array>
+#include <utility>
 
 class CompositionGrid;
 class EditStatusBar;
@@ -358,6 +359,9 @@ private:
     void fillFromSoil();
     void proposeMechanicalComposition(quint16 soil);
     bool siteEntryAllowed(QLineEdit *edit, quint16 code) const;
+    // The lowest and highest altitude of the shown sub-belt in the shown subregion; both 0
+    // when the region gives the sub-belt no range.
+    std::pair<int, int> shownAltitudeRange() const;
     void checkAltitude(QLineEdit *left);
     int cutPosition(const QLineEdit *edit) const;
     int enabledCutKinds() const;

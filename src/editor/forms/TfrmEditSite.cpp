@@ -301,6 +301,13 @@ void TfrmEdit::OnKeyPressOBSHTI(QLineEdit *edit, QChar &key)
     moveOnFromSite(edit);
 }
 
+std::pair<int, int> TfrmEdit::shownAltitudeRange() const
+{
+    const quint32 range = GetGoPPRange(NameTextToCode(u"go"_s, field(u"editOBLAST"_s)->text()),
+                                       NameTextToCode(u"pp"_s, field(u"editPODPOIAS"_s)->text()));
+    return {int(range & 0xFFFF), int(range >> 16)};
+}
+
 void TfrmEdit::checkAltitude(QLineEdit *left)
 {
     const QString name = left->objectName();
@@ -310,10 +317,7 @@ void TfrmEdit::checkAltitude(QLineEdit *left)
         return;
     if (name != u"editMESTO"_s && name != u"editNADM_VIS"_s && name != u"editOBLAST"_s && name != u"editPODPOIAS"_s)
         return;
-    const quint32 range = GetGoPPRange(NameTextToCode(u"go"_s, field(u"editOBLAST"_s)->text()),
-                                       NameTextToCode(u"pp"_s, field(u"editPODPOIAS"_s)->text()));
-    const int lower = int(range & 0xFFFF);
-    const int upper = int(range >> 16);
+    const auto [lower, upper] = shownAltitudeRange();
     if (lower == 0 && upper == 0) {
         // The region gives the sub-belt no range: said, but the altitude stays.
         ShowStatusMessage(u"Некоректна стойност за подпояс или подобласт!"_s, 1);

@@ -5,11 +5,11 @@
 
 #include "composition/CellText.h"
 #include "composition/CompositionGrid.h"
+#include "composition/ExactRounding.h"
 #include "composition/FutureCompositionGrid.h"
 #include "composition/StandUse.h"
 #include "core/app/UserMessages.h"
 #include "core/nomenclature/MainNomenclature.h"
-#include "core/taxation/SiteLookups.h"
 #include "core/taxation/VolumeLookups.h"
 
 #include <QCheckBox>
@@ -51,17 +51,6 @@ int whole(const QString &text)
 int tenths(const QString &text)
 {
     return valueOf(cellScaled(text, 1));
-}
-
-// n × a / 100 to the nearest whole number, halves to even, exactly.
-qint64 percentOfHalfEven(qint64 n, qint64 a)
-{
-    const qint64 product = n * a;
-    qint64 quotient = product / 100;
-    const qint64 remainder = product % 100;
-    if (remainder > 50 || (remainder == 50 && quotient % 2 != 0))
-        ++quotient;
-    return quotient;
 }
 
 } // namespace
@@ -184,7 +173,7 @@ bool TfrmEdit::ValidateDescription()
     const int area = tenths(text(u"editArea"_s));
     if (NameTextToCode(u"ns"_s, text(u"editNASOKA"_s)) != kNoSoilPreparation) {
         const int unfit = whole(text(u"editNELES"_s));
-        const qint64 suitable = unfit ? area - percentOfHalfEven(unfit, area) : area;
+        const qint64 suitable = area - roundHalfEven(qint64(unfit) * area, 100);
         const int prepared = tenths(text(u"editPP_AREA1"_s)) + tenths(text(u"editPP_AREA2"_s));
         const int planted = gridBS->SumBSZales();
         if (suitable == 0 && (planted > 0 || prepared > 0))
@@ -263,10 +252,7 @@ bool TfrmEdit::ValidateDescription()
     }
 
     if (ValidateAltitude == 1 && !text(u"editNADM_VIS"_s).isEmpty() && !text(u"editMESTO"_s).isEmpty()) {
-        const quint32 range = GetGoPPRange(NameTextToCode(u"go"_s, text(u"editOBLAST"_s)),
-                                           NameTextToCode(u"pp"_s, text(u"editPODPOIAS"_s)));
-        const int lower = int(range & 0xFFFF);
-        const int upper = int(range >> 16);
+        const auto [lower, upper] = shownAltitudeRange();
         // "No range" is the one the look-up gives for a sub-belt its region does not
         // know, as when the field is entered.
         if (lower == 0 && upper == 0) {
@@ -278,9 +264,7 @@ bool TfrmEdit::ValidateDescription()
                                          .arg(lower)
                                          .arg(upper)
                                          .arg(text(u"editPODPOIAS"_s), text(u"editOBLAST"_s));
-            if (altitude < lower)
-                add(conflict);
-            if (altitude > upper)
+            if (altitude < lower || altitude > upper)
                 add(conflict);
         }
     }
