@@ -21,6 +21,21 @@ bool codedFieldExit(TfrmEdit &form, QLineEdit *edit);
 bool numberFieldKeyPress(TfrmEdit &form, QLineEdit *edit, QChar &key);
 bool numberFieldExit(TfrmEdit &form, QLineEdit *edit);
 
+// The key rules the fields share.
+bool isAsciiDigit(QChar c);
+// The text the field would hold with the character typed at the caret, over any selection.
+QString textWithKey(const QLineEdit *edit, QChar key);
+// Backspace, or a digit that leaves no leading zero.
+bool wholeNumberKeyAccepted(const QLineEdit *edit, QChar key);
+// The same up to a cap: a refused key is swallowed, and a digit that would pass the cap
+// leaves the cap itself.
+void capWholeNumberKey(QLineEdit *edit, QChar &key, int cap);
+// The planting schemes ("1.5х2.5"): digits, "." (a typed "," becomes one) and the cross,
+// Cyrillic or Latin; any other key is refused with a message that shows the form.
+void schemeKey(TfrmEdit &form, QChar &key);
+// Enter in a scheme: true when the field may be left, emptied or holding its cross; a
+// text without the cross takes back what the record showed, with the message.
+bool schemeEntered(TfrmEdit &form, QLineEdit *edit);
 // Gives the named field the focus.
 void focusFormField(TfrmEdit &form, const QString &name);
 // True for an empty text and for "0": both empty a field.

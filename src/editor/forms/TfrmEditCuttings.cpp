@@ -9,6 +9,7 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "editor/forms/FieldEntryHandlers.h"
 #include "editor/forms/FieldHandlers.h"
 #include "editor/forms/FormControls.h"
 
@@ -30,11 +31,6 @@ constexpr int kTechnicalCut = 7;
 const QString kCaption = u"Сечи"_s;
 const QString kWithoutYield = u"бмд"_s;
 
-bool emptyOrZero(const QString &text)
-{
-    return text.isEmpty() || text == u"0"_s;
-}
-
 int param(quint16 code, int n)
 {
     return code ? GetNameParam(u"vs"_s, code, n) : 0;
@@ -44,41 +40,6 @@ QString upperPrint(quint16 code)
 {
     return NameCodeToPrint(u"vs"_s, code).toUpper();
 }
-
-// The text a typed digit would leave: the selection replaced, else inserted at the caret.
-QString textWithDigit(const QLineEdit *edit, QChar digit)
-{
-    QString text = edit->text();
-    if (edit->hasSelectedText())
-        return text.replace(edit->selectionStart(), edit->selectedText().size(), digit);
-    return text.insert(edit->cursorPosition(), digit);
-}
-
-int insertionPoint(const QLineEdit *edit)
-{
-    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-}
-
-// Digits and Backspace; "0" not at the start; a digit that would pass the cap leaves the
-// cap itself. The cap is judged once the field holds minLength characters.
-void cappedDigitKey(QLineEdit *edit, QChar &key, int cap, int minLength)
-{
-    if (key == u'\b')
-        return;
-    if (key < u'0' || key > u'9' || (key == u'0' && insertionPoint(edit) == 0)) {
-        key = QChar();
-        return;
-    }
-    if (edit->text().size() >= minLength && textWithDigit(edit, key).toInt() > cap) {
-        key = QChar();
-        edit->setText(QString::number(cap));
-        edit->setCursorPosition(int(edit->text().size()));
-    }
-}
-
-} // namespace
-
-namespace {
 
 QLineEdit *kindField(const TfrmEdit &form, int position)
 {
@@ -421,7 +382,7 @@ void TfrmEdit::OnKeyPressSECH(QLineEdit *edit, QChar &key)
     const int next = qMin(c + 1, kPositions);
     CutsChanged = true;
     const QString text = edit->text();
-    if (emptyOrZero(text)) {
+    if (isEmptyEntry(text)) {
         edit->clear();
         if (c < enabledCutKinds()) {
             kindField(*this, next)->setFocus(Qt::OtherFocusReason);
@@ -489,11 +450,11 @@ void TfrmEdit::OnExitSECH(QLineEdit *edit)
 void TfrmEdit::OnKeyPressSECHP(QLineEdit *edit, QChar &key)
 {
     if (key != u'\r') {
-        cappedDigitKey(edit, key, 100, 2);
+        capWholeNumberKey(edit, key, 100);
         return;
     }
     const int a = cutPosition(edit);
-    if (emptyOrZero(edit->text()))
+    if (isEmptyEntry(edit->text()))
         edit->clear();
     if (a < enabledCutKinds())
         kindField(*this, qMin(a + 1, kPositions))->setFocus(Qt::OtherFocusReason);
@@ -540,7 +501,7 @@ void TfrmEdit::OnExitSECHP(QLineEdit *edit)
 void TfrmEdit::editSECHGKeyPress(QLineEdit *edit, QChar &key)
 {
     if (key != u'\r') {
-        cappedDigitKey(edit, key, 10, 1);
+        capWholeNumberKey(edit, key, 10);
         return;
     }
     if (edit->text() == u"0"_s)
@@ -566,7 +527,7 @@ void directionKey(TfrmEdit &form, QLineEdit *edit, QChar key, const QString &nex
 {
     if (key != u'\r')
         return;
-    if (!emptyOrZero(edit->text())) {
+    if (!isEmptyEntry(edit->text())) {
         const QString entry = NormalizeNameEntry(u"vsn"_s, edit->text());
         showFieldText(edit, entry);
         if (entry.isEmpty())
@@ -593,7 +554,7 @@ void TfrmEdit::editSECHN2KeyPress(QLineEdit *edit, QChar &key)
 void TfrmEdit::editSECHNExit(QLineEdit *edit)
 {
     QLineEdit *percent = field(u"editSECHN_PRC"_s);
-    const QString entry = emptyOrZero(edit->text()) ? QString() : NormalizeNameEntry(u"vsn"_s, edit->text());
+    const QString entry = isEmptyEntry(edit->text()) ? QString() : NormalizeNameEntry(u"vsn"_s, edit->text());
     if (entry.isEmpty()) {
         edit->clear();
         percent->clear();

@@ -14,6 +14,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/CsvText.h"
 #include "editor/forms/FieldEntryHandlers.h"
+#include "editor/forms/FormControls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,12 +33,13 @@ QLineEdit *fieldOf(TfrmEdit &form, const char *name)
     return form.field(QString::fromUtf8(name));
 }
 
+} // namespace
+
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
 
-// The text the field would hold with the character typed at the caret.
 QString textWithKey(const QLineEdit *edit, QChar key)
 {
     QString text = edit->text();
@@ -49,29 +51,51 @@ QString textWithKey(const QLineEdit *edit, QChar key)
     return text.insert(caret, key);
 }
 
-// Backspace and the digits, no leading zero.
-bool wholeNumberKey(const QLineEdit *edit, QChar key)
+bool wholeNumberKeyAccepted(const QLineEdit *edit, QChar key)
 {
     if (key == kBackspaceKey)
         return true;
     return isAsciiDigit(key) && !textWithKey(edit, key).startsWith(u'0');
 }
 
-// A whole number up to a limit: a digit that would pass it gives the limit itself.
-void limitedNumberKey(QLineEdit *edit, QChar &key, int limit)
+void capWholeNumberKey(QLineEdit *edit, QChar &key, int cap)
 {
-    if (key == kEnterKey)
-        return;
-    if (!wholeNumberKey(edit, key)) {
+    if (!wholeNumberKeyAccepted(edit, key)) {
         key = QChar();
         return;
     }
-    if (key != kBackspaceKey && textWithKey(edit, key).toInt() > limit) {
+    if (key != kBackspaceKey && textWithKey(edit, key).toInt() > cap) {
         key = QChar();
-        edit->setText(QString::number(limit));
+        edit->setText(QString::number(cap));
         edit->setCursorPosition(int(edit->text().size()));
     }
 }
+
+void schemeKey(TfrmEdit &form, QChar &key)
+{
+    if (key == u',')
+        key = u'.';
+    if (!(key == kBackspaceKey || isAsciiDigit(key) || key == u'.' || key == u'x' || key == QChar(0x0445))) {
+        key = QChar();
+        form.ShowStatusMessage(kSchemeMessage, 1);
+    }
+}
+
+bool schemeEntered(TfrmEdit &form, QLineEdit *edit)
+{
+    const QString text = edit->text();
+    if (isEmptyEntry(text)) {
+        edit->clear();
+        return true;
+    }
+    if (text.contains(QChar(0x0445)) || text.contains(u'x')) // Cyrillic х, Latin x
+        return true;
+    showFieldText(edit, form.ShownFieldTexts.value(edit));
+    form.ShowStatusMessage(kSchemeMessage, 1);
+    return false;
+}
+
+namespace {
 
 // The area fields take one decimal place; "," and "." both give the system separator.
 void decimalKey(QLineEdit *edit, QChar &key)
@@ -327,35 +351,6 @@ void podExit(TfrmEdit &form)
 
 // ---- Key handlers by field ------------------------------------------------------------
 
-void schemeEnter(TfrmEdit &form, QLineEdit *edit)
-{
-    const QString text = edit->text();
-    if (isEmptyEntry(text)) {
-        edit->clear();
-        focusFormField(form, QStringLiteral("editZM"));
-    } else if (text.contains(QChar(0x0445)) || text.contains(u'x')) { // Cyrillic х, Latin x
-        focusFormField(form, QStringLiteral("editZM"));
-    } else {
-        edit->setText(form.ShownFieldTexts.value(edit));
-        form.ShowStatusMessage(kSchemeMessage, 1);
-    }
-}
-
-void schemeKey(TfrmEdit &form, QChar &key)
-{
-    if (key == u'*') {
-        key = QChar();
-        focusFormField(form, QStringLiteral("editSK"));
-        return;
-    }
-    if (key == u',')
-        key = u'.';
-    if (!(key == kBackspaceKey || isAsciiDigit(key) || key == u'.' || key == u'x' || key == QChar(0x0445))) {
-        key = QChar();
-        form.ShowStatusMessage(kSchemeMessage, 1);
-    }
-}
-
 bool sklopKeyAccepted(const QLineEdit *edit, QChar key)
 {
     if (key == kBackspaceKey)
@@ -398,7 +393,10 @@ const NumberField kNumberFields[] = {
          emptyZeroAndMove(f, e, EnterAltitudeFirst == 1 ? QStringLiteral("editSORT") : QStringLiteral("editNADM_VIS"));
      }},
     {"editSL", KeyRule::UpTo250, [](TfrmEdit &f, QLineEdit *e) { emptyZeroAndMove(f, e, QStringLiteral("editAGEMIN")); }},
-    {"editSHEMA_ZALES", KeyRule::Scheme, schemeEnter},
+    {"editSHEMA_ZALES", KeyRule::Scheme, [](TfrmEdit &f, QLineEdit *e) {
+         if (schemeEntered(f, e))
+             focusFormField(f, QStringLiteral("editZM"));
+     }},
 };
 // clang-format on
 
@@ -425,7 +423,7 @@ bool numberFieldKeyPress(TfrmEdit &form, QLineEdit *edit, QChar &key)
     }
     switch (number->keys) {
     case KeyRule::WholeNumber:
-        if (!wholeNumberKey(edit, key))
+        if (!wholeNumberKeyAccepted(edit, key))
             key = QChar();
         break;
     case KeyRule::Podotdel:
@@ -433,13 +431,20 @@ bool numberFieldKeyPress(TfrmEdit &form, QLineEdit *edit, QChar &key)
             key = QChar();
         break;
     case KeyRule::Decimal: decimalKey(edit, key); break;
-    case KeyRule::UpToTen: limitedNumberKey(edit, key, 10); break;
-    case KeyRule::UpTo250: limitedNumberKey(edit, key, 250); break;
+    case KeyRule::UpToTen: capWholeNumberKey(edit, key, 10); break;
+    case KeyRule::UpTo250: capWholeNumberKey(edit, key, 250); break;
     case KeyRule::Closure:
         if (!sklopKeyAccepted(edit, key))
             key = QChar();
         break;
-    case KeyRule::Scheme: schemeKey(form, key); break;
+    case KeyRule::Scheme:
+        if (key == u'*') {
+            key = QChar();
+            focusFormField(form, QStringLiteral("editSK"));
+        } else {
+            schemeKey(form, key);
+        }
+        break;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/Rounding.h"
 #include "core/taxation/SiteLookups.h"
+#include "editor/forms/FieldEntryHandlers.h"
 #include "editor/forms/FieldHandlers.h"
 #include "editor/forms/FormControls.h"
 
@@ -24,7 +25,6 @@ constexpr BgrColor kSilver = 0xC0C0C0;
 const QString kAltitudeMessage = u"Въведете стойност за надморска височина, през 50m"_s;
 const QString kUnfitMessage = u"Въведете стойност от 5 до 100"_s;
 const QString kSlopeMessage = u"Въведете стойност от 1 до 90"_s;
-const QString kSchemeMessage = u"Въведете стойност от вида: 1.5х2.5"_s;
 const QString kDegreeMessage = u"Въведете валидна стойност за степен на ерозия!"_s;
 const QString kKindMessage = u"Въведете коректна стойност за вид на ерозия! "_s;
 const QString kShareMessage = u"Въведете процент на действаща ерозия"_s;
@@ -72,16 +72,6 @@ QString nextInChain(const char *const (&chain)[N], const QString &name)
             return QString::fromUtf8(chain[i + 1]);
     }
     return {};
-}
-
-bool emptyOrZero(const QString &text)
-{
-    return text.isEmpty() || text == u"0"_s;
-}
-
-bool isDigit(QChar key)
-{
-    return key >= u'0' && key <= u'9';
 }
 
 QString digitsBefore(const QString &text, QChar unit)
@@ -248,23 +238,13 @@ void TfrmEdit::OnKeyPressOBSHTI(QLineEdit *edit, QChar &key)
             key = QChar();
             focusField(u"editDRV1"_s);
         } else if (name == u"editPRAVO"_s) {
-            if (key == u'\b')
-                return;
-            if (!isDigit(key) || (key == u'0' && edit->cursorPosition() == 0)) {
-                key = QChar();
-                return;
-            }
-            if (edit->text().size() >= 2 && (edit->text() + key).toInt() > 99) {
-                key = QChar();
-                edit->setText(u"99"_s);
-                edit->setCursorPosition(2);
-            }
+            capWholeNumberKey(edit, key, 99);
         }
         return;
     }
 
     const QString text = edit->text();
-    if (emptyOrZero(text)) {
+    if (isEmptyEntry(text)) {
         edit->clear();
         moveOnFromSite(edit);
         return;
@@ -333,7 +313,7 @@ void TfrmEdit::OnExitOBSHTI(QLineEdit *edit)
     ClearStatusMessage();
     const QString name = edit->objectName();
     const QString text = edit->text();
-    if (emptyOrZero(text)) {
+    if (isEmptyEntry(text)) {
         edit->clear();
         CheckModified();
         return;
@@ -356,10 +336,10 @@ void TfrmEdit::OnExitOBSHTI(QLineEdit *edit)
 
 namespace {
 
-// Digits and Backspace only; "0" is refused at the start. Answers whether the key passed.
+// Digits and Backspace only, no leading zero. Answers whether the key passed.
 bool digitKey(const QLineEdit *edit, QChar &key)
 {
-    if (key == u'\b' || (isDigit(key) && !(key == u'0' && edit->cursorPosition() == 0)))
+    if (wholeNumberKeyAccepted(edit, key))
         return true;
     key = QChar();
     return false;
@@ -375,7 +355,7 @@ void TfrmEdit::editNADM_VISKeyPress(QLineEdit *edit, QChar &key)
         return;
     }
     const int value = edit->text().toInt();
-    if (emptyOrZero(edit->text()))
+    if (isEmptyEntry(edit->text()))
         edit->clear();
     else if (value > 50)
         edit->setText(QString::number(RoundToStep(50, value)));
@@ -385,12 +365,13 @@ void TfrmEdit::editNADM_VISKeyPress(QLineEdit *edit, QChar &key)
 void TfrmEdit::editNELESKeyPress(QLineEdit *edit, QChar &key)
 {
     if (key != u'\r') {
-        const bool zeroAtStart = key == u'0' && edit->cursorPosition() == 0;
-        if (!digitKey(edit, key) && !zeroAtStart)
+        // A leading zero is refused without a word.
+        const bool digit = isAsciiDigit(key);
+        if (!digitKey(edit, key) && !digit)
             ShowStatusMessage(kUnfitMessage, 1);
         return;
     }
-    if (emptyOrZero(edit->text()))
+    if (isEmptyEntry(edit->text()))
         edit->clear();
     else
         edit->setText(QString::number(RoundToStep(5, edit->text().toInt())));
@@ -400,12 +381,13 @@ void TfrmEdit::editNELESKeyPress(QLineEdit *edit, QChar &key)
 void TfrmEdit::editNAKLONKeyPress(QLineEdit *edit, QChar &key)
 {
     if (key != u'\r') {
-        const bool zeroAtStart = key == u'0' && edit->cursorPosition() == 0;
-        if (!digitKey(edit, key) && !zeroAtStart)
+        // A leading zero is refused without a word.
+        const bool digit = isAsciiDigit(key);
+        if (!digitKey(edit, key) && !digit)
             ShowStatusMessage(kSlopeMessage, 1);
         return;
     }
-    if (emptyOrZero(edit->text()))
+    if (isEmptyEntry(edit->text()))
         edit->clear();
     else if (edit->text().toInt() > 90)
         edit->setText(u"90"_s);
@@ -414,24 +396,10 @@ void TfrmEdit::editNAKLONKeyPress(QLineEdit *edit, QChar &key)
 
 void TfrmEdit::editSHEMAKeyPress(QLineEdit *edit, QChar &key)
 {
-    if (key != u'\r') {
-        if (key == u',')
-            key = u'.';
-        else if (!(isDigit(key) || key == u'.' || key == u'x' || key == u'х' || key == u'\b')) {
-            key = QChar();
-            ShowStatusMessage(kSchemeMessage, 1);
-        }
-        return;
-    }
-    const QString text = edit->text();
-    if (emptyOrZero(text)) {
-        edit->clear();
-    } else if (!text.contains(u'х') && !text.contains(u'x')) {
-        showFieldText(edit, ShownFieldTexts.value(edit));
-        ShowStatusMessage(kSchemeMessage, 1);
-        return;
-    }
-    moveOnFromSite(edit);
+    if (key != u'\r')
+        schemeKey(*this, key);
+    else if (schemeEntered(*this, edit))
+        moveOnFromSite(edit);
 }
 
 namespace {
@@ -454,7 +422,7 @@ void TfrmEdit::editEROZ_STKeyPress(QLineEdit *edit, QChar &key)
     if (key != u'\r' || !erosionFieldOpen(edit))
         return;
     const QString text = edit->text();
-    if (emptyOrZero(text)) {
+    if (isEmptyEntry(text)) {
         edit->clear();
         focusField(u"editKAMEN"_s);
         return;
@@ -473,7 +441,7 @@ void TfrmEdit::editEROZ_STKeyPress(QLineEdit *edit, QChar &key)
 void TfrmEdit::editEROZ_STExit(QLineEdit *edit)
 {
     const QString text = edit->text();
-    if (!erosionFieldOpen(edit) || emptyOrZero(text)) {
+    if (!erosionFieldOpen(edit) || isEmptyEntry(text)) {
         ClearStatusMessage();
         return;
     }
@@ -513,7 +481,7 @@ void erosionKindKey(TfrmEdit &form, QLineEdit *edit, const ErosionKind &rules)
 {
     QLineEdit *extent = form.field(QString::fromUtf8(rules.extent));
     const QString text = edit->text();
-    if (emptyOrZero(text)) {
+    if (isEmptyEntry(text)) {
         edit->clear();
         extent->clear();
         openErosionField(extent, false);
@@ -535,7 +503,7 @@ void erosionKindExit(TfrmEdit &form, QLineEdit *edit, const ErosionKind &rules)
 {
     form.ClearStatusMessage();
     QLineEdit *extent = form.field(QString::fromUtf8(rules.extent));
-    const QString entry = emptyOrZero(edit->text()) ? QString() : NormalizeNameEntry(u"ero"_s, edit->text());
+    const QString entry = isEmptyEntry(edit->text()) ? QString() : NormalizeNameEntry(u"ero"_s, edit->text());
     if (entry.isEmpty()) {
         edit->clear();
         extent->clear();
@@ -618,7 +586,7 @@ void TfrmEdit::editEROZVAL1KeyPress(QLineEdit *edit, QChar &key)
         extentKey(*this, edit, key, kShareMessage);
         return;
     }
-    if (emptyOrZero(edit->text())) {
+    if (isEmptyEntry(edit->text())) {
         if (erosionFieldOpen(edit)) {
             ShowStatusMessage(kShareMessage, 1);
             edit->clear();
@@ -634,7 +602,7 @@ void TfrmEdit::editEROZVAL1KeyPress(QLineEdit *edit, QChar &key)
 void TfrmEdit::editEROZVAL1Exit(QLineEdit *edit)
 {
     const QString text = digitsBefore(edit->text(), u'%');
-    if (emptyOrZero(text)) {
+    if (isEmptyEntry(text)) {
         if (!erosionFieldOpen(edit))
             return;
         edit->clear();
@@ -664,7 +632,7 @@ void TfrmEdit::editEROZVAL2KeyPress(QLineEdit *edit, QChar &key)
         extentKey(*this, edit, key, kLengthMessage);
         return;
     }
-    if (emptyOrZero(edit->text())) {
+    if (isEmptyEntry(edit->text())) {
         ShowStatusMessage(kLengthMessage, 1);
         edit->clear();
         return;
@@ -678,7 +646,7 @@ void TfrmEdit::editEROZVAL2KeyPress(QLineEdit *edit, QChar &key)
 void TfrmEdit::editEROZVAL2Exit(QLineEdit *edit)
 {
     const QString text = digitsBefore(edit->text(), u'm');
-    if (emptyOrZero(text)) {
+    if (isEmptyEntry(text)) {
         if (!field(u"editEROZTIP2"_s)->text().isEmpty()) {
             ShowStatusMessage(kLengthMessage, 1);
             edit->clear();
