@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace {
+
 QChar typedCharacter(const QKeyEvent *key)
 {
     switch (key->key()) {
@@ -18,6 +20,24 @@ QChar typedCharacter(const QKeyEvent *key)
     if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
         return {};
     return text.at(0);
+}
+
+} // namespace
+
+bool deliverTypedKey(QLineEdit *edit, const QKeyEvent *event, const std::function<void(QChar &)> &handler)
+{
+    const QChar typed = typedCharacter(event);
+    if (typed.isNull())
+        return false;
+    QChar key = typed;
+    handler(key);
+    if (key.isNull())
+        return true;
+    if (key == typed)
+        return false;
+    if (!edit->isReadOnly())
+        edit->insert(QString(key));
+    return true;
 }
 
 bool isFieldMove(const QEvent *focusEvent)
@@ -51,21 +71,9 @@ bool FieldHandlers::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         if (!editing || !found->keyPress)
             return false;
-        const QChar typed = typedCharacter(static_cast<QKeyEvent *>(event));
-        if (typed.isNull())
-            return false;
-        QChar key = typed;
         // The handler may move the focus or show a box; the field outlives both.
         const KeyPress handler = found->keyPress;
-        handler(edit, key);
-        if (key.isNull())
-            return true;
-        if (key != typed) {
-            if (!edit->isReadOnly())
-                edit->insert(QString(key));
-            return true;
-        }
-        return false;
+        return deliverTypedKey(edit, static_cast<QKeyEvent *>(event), [&](QChar &key) { handler(edit, key); });
     }
     case QEvent::FocusIn:
         if (!isFieldMove(event))

@@ -9,9 +9,11 @@ class QEvent;
 class QKeyEvent;
 class QLineEdit;
 
-// The character a key types, as the form's key handlers see it: Enter '\r', Backspace
-// '\b'; null for a key that types nothing (arrows, Delete, function keys).
-QChar typedCharacter(const QKeyEvent *key);
+// Hands the character a key types (Enter as '\r', Backspace as '\b') to a key handler,
+// which may swallow it (set it to a null QChar) or replace it; a key that types nothing
+// (an arrow, Delete, a function key) is passed over. True when the key event is taken:
+// swallowed, or replaced by the handler's character, which a field not read-only takes.
+bool deliverTypedKey(QLineEdit *edit, const QKeyEvent *event, const std::function<void(QChar &)> &handler);
 // Focus that comes or goes with the window's activation or a pop-up (a message box) is
 // no move between the form's fields.
 bool isFieldMove(const QEvent *focusEvent);

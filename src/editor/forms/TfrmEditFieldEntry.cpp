@@ -520,21 +520,7 @@ bool TfrmEdit::fieldEntryEvent(QWidget *control, QEvent *event)
 
     if (!bound || edit->isReadOnly())
         return false;
-    auto *keyEvent = static_cast<QKeyEvent *>(event);
-    const QChar typed = typedCharacter(keyEvent);
-    if (typed.isNull())
-        return false;
-    QChar key = typed;
-    const bool served = fieldKeyPress(edit, key);
-    if (!served)
-        return false;
-    if (key.isNull())
-        return true;
-    if (key != typed) {
-        edit->insert(QString(key));
-        return true;
-    }
-    return false;
+    return deliverTypedKey(edit, static_cast<QKeyEvent *>(event), [&](QChar &key) { fieldKeyPress(edit, key); });
 }
 
 bool TfrmEdit::fieldKeyPress(QLineEdit *edit, QChar &key)
