@@ -366,7 +366,8 @@ private:
     int cutPosition(const QLineEdit *edit) const;
     int enabledCutKinds() const;
     void useAfterCutChange(int useMode);
-    void setCutPercentColour(int position, const QColor &colour);
+    // A cut percentage's colour by its kind's look: 1 blue, 2 silver, else the field's.
+    void setCutPercentLook(int position, int look);
 
     Build build_;
     QHash<QString, QLineEdit *> fields_;

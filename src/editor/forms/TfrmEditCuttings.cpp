@@ -71,15 +71,6 @@ int storey2Start(const TfrmEdit &form)
     return 0;
 }
 
-QColor percentColour(int look)
-{
-    if (look == 1)
-        return Qt::blue;
-    if (look == 2)
-        return colorFromBgr(0xC0C0C0);
-    return colorFromBgr(FieldTextColor);
-}
-
 } // namespace
 
 int TfrmEdit::cutPosition(const QLineEdit *edit) const
@@ -98,8 +89,11 @@ int TfrmEdit::enabledCutKinds() const
     return count;
 }
 
-void TfrmEdit::setCutPercentColour(int position, const QColor &colour)
+void TfrmEdit::setCutPercentLook(int position, int look)
 {
+    const QColor colour = look == 1   ? QColor(Qt::blue)
+                          : look == 2 ? colorFromBgr(0xC0C0C0)
+                                      : colorFromBgr(FieldTextColor);
     setFieldTextColour(percentField(*this, position), colour);
 }
 
@@ -440,7 +434,7 @@ void TfrmEdit::OnExitSECH(QLineEdit *edit)
     if (!NPOLZ2->isEnabled())
         ClearUseForCutWithoutYield();
     CutsChanged = true;
-    setCutPercentColour(c, percentColour(param(NameTextToCode(u"vs"_s, edit->text()), 8)));
+    setCutPercentLook(c, param(NameTextToCode(u"vs"_s, edit->text()), 8));
     QLineEdit *direction = field(u"editSECHN"_s);
     if (c == 1 && direction->text().isEmpty())
         showFieldText(direction, LinkedCutName(edit->text()));
@@ -479,7 +473,7 @@ void TfrmEdit::OnExitSECHP(QLineEdit *edit)
     ValidateCuts(2);
     if (p2 != 0 && p8 != 1 && p8 != 2)
         edit->clear();
-    setCutPercentColour(a, percentColour(p8));
+    setCutPercentLook(a, p8);
 
     int own = !edit->text().isEmpty() && p2 == 0 ? edit->text().toInt() : 0;
     const int start2 = storey2Start(*this);

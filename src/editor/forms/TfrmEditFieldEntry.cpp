@@ -97,11 +97,7 @@ void paintFlagLabel(TfrmEdit &form, QWidget *box, bool focused)
         if (box->objectName() != QLatin1String(flag.box))
             continue;
         QWidget *label = flag.label ? form.findChild<QLabel *>(QString::fromUtf8(flag.label)) : box;
-        QPalette palette = label->palette();
-        const QColor colour = focused ? QColor(Qt::black) : colorFromBgr(LabelTextColor);
-        palette.setColor(QPalette::WindowText, colour);
-        palette.setColor(QPalette::ButtonText, colour);
-        label->setPalette(palette);
+        setFieldTextColour(label, focused ? QColor(Qt::black) : colorFromBgr(LabelTextColor));
     }
 }
 
@@ -451,10 +447,8 @@ void TfrmEdit::rereadCurrentPodotdel()
 void TfrmEdit::chbMarkClick()
 {
     auto *mark = findChild<QCheckBox *>(QStringLiteral("chbMark"));
-    auto *label = findChild<QLabel *>(QStringLiteral("LabelMark"));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, mark->isChecked() ? QColor(Qt::blue) : QColor(Qt::gray));
-    label->setPalette(palette);
+    setFieldTextColour(findChild<QLabel *>(QStringLiteral("LabelMark")),
+                       mark->isChecked() ? QColor(Qt::blue) : QColor(Qt::gray));
     CheckModified();
 }
 

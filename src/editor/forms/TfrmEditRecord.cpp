@@ -87,20 +87,6 @@ QString tenthsText(qint64 value)
     return value ? scaledText(int(value), 1) : QString();
 }
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    setFieldTextColour(widget, colour);
-}
-
-void setBase(QLineEdit *edit, BgrColor colour)
-{
-    setFieldBackground(edit, colour);
-}
-
-} // namespace
-
-namespace {
-
 template <size_t N>
 void showFields(TfrmEdit &form, const ShownField (&fields)[N], bool remember)
 {
@@ -124,14 +110,14 @@ void TfrmEdit::ClearAllFields()
         if (controlTag(edit) == -1)
             continue;
         edit->clear();
-        setTextColour(edit, colorFromBgr(FieldTextColor));
+        setFieldTextColour(edit, colorFromBgr(FieldTextColor));
     }
     for (const char *name : {"chbMark", "chbPodrast", "chbNovoustoena", "chbSTROEJ", "chbLESFOND"}) {
         if (auto *check = findChild<QCheckBox *>(QString::fromUtf8(name)))
             check->setChecked(false);
     }
     for (const char *name : {"chbMark", "chbPodrast"})
-        setTextColour(findChild<QCheckBox *>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
+        setFieldTextColour(findChild<QCheckBox *>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
     ClearStatusMessage();
     findChild<QLabel *>(QStringLiteral("LabelZEM"))->setText(QStringLiteral("зем"));
     findChild<QLabel *>(QStringLiteral("LabelEKNM"))->show();
@@ -175,13 +161,13 @@ void TfrmEdit::RecordToForm()
         QLineEdit *edit = field(QStringLiteral("editPREDN%1").arg(i));
         edit->setText(NameCodeToEkran(QStringLiteral("nzn"), r.PREDN[i - 1]));
         edit->setEnabled(true);
-        setBase(edit, FieldColor);
+        setFieldBackground(edit, FieldColor);
         if (r.PREDN[i - 1])
             ++purposes;
     }
     for (int i = purposes + 2; i <= 10; ++i) {
         field(QStringLiteral("editPREDN%1").arg(i))->setEnabled(false);
-        setBase(field(QStringLiteral("editPREDN%1").arg(i)), PanelColor);
+        setFieldBackground(field(QStringLiteral("editPREDN%1").arg(i)), PanelColor);
     }
 
     showFields(*this, kOwnershipFields, false);
@@ -212,7 +198,7 @@ void TfrmEdit::RecordToForm()
 
     auto *mark = findChild<QCheckBox *>(QStringLiteral("chbMark"));
     mark->setChecked(r.MARK != 0);
-    setTextColour(findChild<QLabel *>(QStringLiteral("LabelMark")), r.MARK ? QColor(Qt::blue) : QColor(Qt::gray));
+    setFieldTextColour(findChild<QLabel *>(QStringLiteral("LabelMark")), r.MARK ? QColor(Qt::blue) : QColor(Qt::gray));
     findChild<QCheckBox *>(QStringLiteral("chbPodrast"))->setChecked(r.PODRAST != 0);
     findChild<QCheckBox *>(QStringLiteral("chbNovoustoena"))->setChecked(r.NOVOUSTOENA != 0);
     findChild<QCheckBox *>(QStringLiteral("chbSTROEJ"))->setChecked(r.GR_STROEJ != 0);
@@ -240,7 +226,7 @@ void TfrmEdit::showErosion()
     const TPodotdelRec &r = CurrentPodotdel;
     const auto open = [](QLineEdit *edit, bool editable) {
         edit->setReadOnly(!editable || appState().ReadOnlyMode);
-        setBase(edit, editable ? FieldColor : BgrColor(0xC0C0C0));
+        setFieldBackground(edit, editable ? FieldColor : BgrColor(0xC0C0C0));
     };
     open(field(QStringLiteral("editEROZ_ST")), (r.MESTO >= 131 && r.MESTO <= 135) || r.EROZ_ST != 0);
     open(field(QStringLiteral("editEROZTIP1")), r.EROZTIP1 != 0);
@@ -285,10 +271,7 @@ void TfrmEdit::showCuts()
         QLineEdit *share = field(QStringLiteral("editSECHP%1").arg(shown));
         kind->setText(NameCodeToEkran(QStringLiteral("vs"), code));
         share->setText(numberText(percent));
-        const int look = GetNameParam(QStringLiteral("vs"), code, 8);
-        setTextColour(share, look == 1   ? QColor(Qt::blue)
-                             : look == 2 ? colorFromBgr(0xC0C0C0)
-                                         : colorFromBgr(FieldTextColor));
+        setCutPercentLook(shown, GetNameParam(QStringLiteral("vs"), code, 8));
     }
     const bool withoutYield = HasCutWithoutYield();
     for (int x = 1; x <= 9; ++x) {
@@ -297,7 +280,7 @@ void TfrmEdit::showCuts()
         for (const QString &prefix : {QStringLiteral("editSECH"), QStringLiteral("editSECHP")}) {
             QLineEdit *edit = field(prefix + QString::number(x));
             edit->setEnabled(open);
-            setBase(edit, open ? FieldColor : PanelColor);
+            setFieldBackground(edit, open ? FieldColor : PanelColor);
         }
     }
     gridSS->setPrcStorey2(PrcStorey2);
@@ -334,11 +317,11 @@ void TfrmEdit::showNotesMark()
     const quint16 otd = quint16(field(QStringLiteral("editOTD"))->text().toUInt());
     const QString name = field(QStringLiteral("editPOD"))->text();
     if (HasPodotdNotes(otd, name)) {
-        setTextColour(btnNotes, QColor(255, 99, 71));
+        setFieldTextColour(btnNotes, QColor(255, 99, 71));
         const PodotdNotesRows rows = GetPodotdNotesRows(otd, name);
         for (int i = 0; i < 4; ++i)
             field(QStringLiteral("EditNotesRow%1").arg(i + 1))->setText(rows[size_t(i)]);
     } else {
-        setTextColour(btnNotes, QColor(Qt::gray));
+        setFieldTextColour(btnNotes, QColor(Qt::gray));
     }
 }
