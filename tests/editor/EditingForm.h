@@ -1,13 +1,17 @@
 #pragma once
 
-// The description form in its editing configuration over a one-record project, with
-// typing and Enter sent to its fields as a user sends them.
+// The description form as the tests meet it: the nomenclatures its fields look up, the
+// form shown and active in either configuration, and a fixture of the editing
+// configuration over a one-record project with typing and Enter sent to its fields as a
+// user sends them.
 
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/FormRegistry.h"
+#include "core/forms/TfrmMain.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/taxation/TaxTables.h"
@@ -21,13 +25,43 @@
 
 #include <memory>
 
+// The subcompartment names and the program's nomenclatures, zones and protected sites.
+inline void loadFormNomenclatures()
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    ASSERT_TRUE(LoadNames(QStringLiteral(QTA_PROGRAM_DIR)));
+    ASSERT_TRUE(LoadNaturaZones(QStringLiteral(QTA_PROGRAM_DIR)));
+    ASSERT_TRUE(LoadProSites(QStringLiteral(QTA_PROGRAM_DIR)));
+}
+
+// Shows the window and waits until it is exposed and active, as the user meets it.
+inline void showActive(QWidget *window)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// A new description form over the project in appState(), shown and active; the viewing
+// configuration is set up as the main window sets it up.
+inline void showDescriptionForm(std::unique_ptr<TfrmEdit> &form, bool viewing = false,
+                                TfrmEdit::Build build = TfrmEdit::Build::QTAView)
+{
+    appState().ReadOnlyMode = viewing;
+    form = std::make_unique<TfrmEdit>(nullptr, build);
+    formRegistry().frmEdit = form.get();
+    if (viewing && build == TfrmEdit::Build::QTAView) {
+        TfrmMain main(QStringLiteral(QTA_PROGRAM_DIR), {});
+        main.EditMenuControl(false);
+        main.EditEventControl();
+    }
+    showActive(form.get());
+}
+
 class EditingFormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(BuildPodotdelNames());
-        ASSERT_TRUE(LoadNames(QStringLiteral(QTA_PROGRAM_DIR)));
-    }
+    static void SetUpTestSuite() { loadFormNomenclatures(); }
 
     void SetUp() override
     {
@@ -65,15 +99,10 @@ protected:
         return r;
     }
 
-    void show(const TPodotdelRec &record)
+    void show(const TPodotdelRec &record, bool viewing = false)
     {
         ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), record.OTD), {record}));
-        form = std::make_unique<TfrmEdit>();
-        formRegistry().frmEdit = form.get();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        showDescriptionForm(form, viewing);
     }
 
     QLineEdit *edit(const QString &name) const

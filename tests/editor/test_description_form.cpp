@@ -1,6 +1,8 @@
 // The description form's shell driven through its widgets: layout, keys in both
 // configurations, the navigation panel, the status bar and the export names.
 
+#include "EditingForm.h"
+
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/record/CompartmentFiles.h"
@@ -8,7 +10,6 @@
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
-#include "core/forms/TfrmMain.h"
 #include "editor/ExportFileName.h"
 #include "editor/forms/EditStatusBar.h"
 #include "editor/forms/FormControls.h"
@@ -72,21 +73,7 @@ protected:
         ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {record(7, "а", 30), record(7, "б", 1)}));
     }
 
-    void showForm(bool viewing)
-    {
-        appState().ReadOnlyMode = viewing;
-        form = std::make_unique<TfrmEdit>();
-        formRegistry().frmEdit = form.get();
-        if (viewing) {
-            TfrmMain main(QStringLiteral(QTA_PROGRAM_DIR), {});
-            main.EditMenuControl(false);
-            main.EditEventControl();
-        }
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
+    void showForm(bool viewing) { showDescriptionForm(form, viewing); }
 
     void key(int k, QWidget *target = nullptr)
     {

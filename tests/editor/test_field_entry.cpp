@@ -3,10 +3,11 @@
 // where the focus goes, which keys a field takes, the purposes, the land area, the
 // areas and going to a typed compartment or subcompartment.
 
+#include "EditingForm.h"
+
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/FormRegistry.h"
-#include "core/forms/TfrmMain.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
@@ -62,13 +63,7 @@ TPodotdelRec describedRecord(quint16 otd, const QString &name)
 
 class FieldEntryTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(BuildPodotdelNames());
-        ASSERT_TRUE(LoadNames(QStringLiteral(QTA_PROGRAM_DIR)));
-        ASSERT_TRUE(LoadNaturaZones(QStringLiteral(QTA_PROGRAM_DIR)));
-        ASSERT_TRUE(LoadProSites(QStringLiteral(QTA_PROGRAM_DIR)));
-    }
+    static void SetUpTestSuite() { loadFormNomenclatures(); }
 
     void SetUp() override
     {
@@ -104,18 +99,7 @@ protected:
 
     void showForm(bool viewing = false, TfrmEdit::Build build = TfrmEdit::Build::QTAView)
     {
-        appState().ReadOnlyMode = viewing;
-        form = std::make_unique<TfrmEdit>(nullptr, build);
-        formRegistry().frmEdit = form.get();
-        if (viewing && build == TfrmEdit::Build::QTAView) {
-            TfrmMain main(QStringLiteral(QTA_PROGRAM_DIR), {});
-            main.EditMenuControl(false);
-            main.EditEventControl();
-        }
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        showDescriptionForm(form, viewing, build);
     }
 
     QLineEdit *edit(const QString &name) const

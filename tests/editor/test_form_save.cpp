@@ -4,10 +4,13 @@
 // "Нов подотдел", the question before the marked list moves on, and the focus leaving
 // the later fields of a group before a record is shown.
 
+#include "EditingForm.h"
+
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/FormRegistry.h"
+#include "core/land/LandAreas.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/TfrmEdit.h"
@@ -101,10 +104,7 @@ protected:
         form = std::make_unique<TfrmEdit>();
         formRegistry().frmEdit = form.get();
         lists = std::make_unique<TfrmPodotdeliMap>(form.get());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        showActive(form.get());
     }
 
     QLineEdit *edit(const char *name) const { return form->field(QString::fromUtf8(name)); }

@@ -1,6 +1,8 @@
 // The names help beside the description form: which entries it lists for a field, the
 // row it puts the cursor on, and the panel as the user meets it through the widgets.
 
+#include "EditingForm.h"
+
 #include "core/app/AppState.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
@@ -47,13 +49,7 @@ QList<int> groupCodes(const QString &tip, int above = 0)
 
 class NamesHelpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(BuildPodotdelNames());
-        ASSERT_TRUE(LoadNames(QStringLiteral(QTA_PROGRAM_DIR)));
-        ASSERT_TRUE(LoadNaturaZones(QStringLiteral(QTA_PROGRAM_DIR)));
-        ASSERT_TRUE(LoadProSites(QStringLiteral(QTA_PROGRAM_DIR)));
-    }
+    static void SetUpTestSuite() { loadFormNomenclatures(); }
 
     void SetUp() override
     {
@@ -174,12 +170,7 @@ protected:
 
     void showForm(bool viewing, TfrmEdit::Build build = TfrmEdit::Build::QTAView)
     {
-        appState().ReadOnlyMode = viewing;
-        form = std::make_unique<TfrmEdit>(nullptr, build);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        showDescriptionForm(form, viewing, build);
     }
 
     void enter(const char *name)

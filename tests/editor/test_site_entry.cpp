@@ -316,12 +316,11 @@ TEST_F(SiteEntryTest, AltitudeIsCheckedAgainstTheSubBeltRange)
 
 TEST_F(SiteEntryTest, ViewingConfigurationRunsOnlyTheExtentEnterHandlers)
 {
-    appState().ReadOnlyMode = true;
     TPodotdelRec r = emptyRecord();
     r.EROZTIP1 = 1;
     r.EROZVAL1 = 30;
     r.NADM_VIS = 74;
-    show(r);
+    show(r, true);
     focus(u"editNADM_VIS"_s);
     enter(u"editNADM_VIS"_s);
     focus(u"editEROZVAL1"_s);
