@@ -18,6 +18,7 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -75,6 +76,8 @@ protected:
         closeForm();
         recordedMessages().answer = UserMessages::Answer::Ok;
         appState() = AppState{};
+        EnterZemAfterPod = 0;
+        CloseZemTable();
     }
 
     void put(quint16 otd, const QList<TPodotdelRec> &records)
@@ -354,6 +357,45 @@ TEST_F(FormSaveTest, NewSubcompartmentTakesTheNextFreeName)
         saveByKeys();
         EXPECT_EQ(namesIn(path(5)).last(), c.next);
         closeForm();
+    }
+}
+
+TEST_F(FormSaveTest, NewSubcompartmentProposesTheLandAreaLastSaved)
+{
+    EnterZemAfterPod = 1;
+    ASSERT_TRUE(OpenZemTable(project.path()));
+    DbfRow row = zemTable().newRow();
+    row.setText(u"ZEMID", QStringLiteral("44"));
+    row.setText(u"EKNM", QStringLiteral("02676"));
+    row.setText(u"IME", QStringLiteral("гр. БАНСКО"));
+    ASSERT_GE(zemTable().append(row), 0);
+    put(5, {QStringLiteral("а")});
+    showForm();
+    const auto label = [this](const char *name) { return form->findChild<QLabel *>(QString::fromUtf8(name)); };
+
+    // Nothing saved yet: the land area waits empty under the plain caption.
+    form->Menu_NewPodotd->trigger();
+    EXPECT_EQ(form->focusWidget(), edit("editZEM"));
+    EXPECT_EQ(edit("editZEM")->text(), QString());
+    EXPECT_EQ(label("LabelZEM")->text(), QStringLiteral("зем"));
+    EXPECT_TRUE(label("LabelEKNM")->isVisible());
+
+    // Each land area saved is proposed, selected, under its settlement's name when the
+    // table knows it, else under the plain caption.
+    const struct {
+        const char *zem;
+        const char *caption;
+        bool codeShown;
+    } cases[] = {{"44", "гр. БАНСКО", false}, {"7", "зем", true}};
+    for (const auto &c : cases) {
+        edit("editZEM")->setText(QString::fromUtf8(c.zem));
+        saveByKeys();
+        ASSERT_FALSE(form->IsNewPodotdel) << c.zem;
+        form->Menu_NewPodotd->trigger();
+        EXPECT_EQ(form->focusWidget(), edit("editZEM")) << c.zem;
+        EXPECT_EQ(edit("editZEM")->selectedText(), QString::fromUtf8(c.zem));
+        EXPECT_EQ(label("LabelZEM")->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(label("LabelEKNM")->isVisible(), c.codeShown) << c.zem;
     }
 }
 

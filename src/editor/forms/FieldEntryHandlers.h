@@ -36,6 +36,10 @@ void schemeKey(TfrmEdit &form, QChar &key);
 // Enter in a scheme: true when the field may be left, emptied or holding its cross; a
 // text without the cross takes back what the record showed, with the message.
 bool schemeEntered(TfrmEdit &form, QLineEdit *edit);
+// The land-area labels for the settlement's name: without a name, or with one that reads
+// as a number, the caption is "зем" beside the settlement code; a name stands alone.
+void showZemLabels(TfrmEdit &form, const QString &zemCaption);
+
 // Gives the named field the focus.
 void focusFormField(TfrmEdit &form, const QString &name);
 // True for an empty text and for "0": both empty a field.

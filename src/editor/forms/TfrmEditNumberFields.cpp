@@ -95,6 +95,22 @@ bool schemeEntered(TfrmEdit &form, QLineEdit *edit)
     return false;
 }
 
+void showZemLabels(TfrmEdit &form, const QString &zemCaption)
+{
+    auto *labelZem = form.findChild<QLabel *>(QStringLiteral("LabelZEM"));
+    auto *labelEknm = form.findChild<QLabel *>(QStringLiteral("LabelEKNM"));
+    bool isNumber = false;
+    zemCaption.toInt(&isNumber);
+    if (zemCaption.isEmpty() || isNumber) {
+        labelZem->setText(QStringLiteral("зем"));
+        labelEknm->show();
+    } else {
+        labelZem->setText(zemCaption);
+        labelZem->resize(qMax(labelZem->width(), labelZem->sizeHint().width()), labelZem->height());
+        labelEknm->hide();
+    }
+}
+
 namespace {
 
 // The area fields take one decimal place; "," and "." both give the system separator.
@@ -184,22 +200,6 @@ void preparationEnter(TfrmEdit &form, QLineEdit *edit, bool second)
 }
 
 // ---- Land area ------------------------------------------------------------------------
-
-void showZemLabels(TfrmEdit &form, const QString &zemCaption)
-{
-    auto *labelZem = form.findChild<QLabel *>(QStringLiteral("LabelZEM"));
-    auto *labelEknm = form.findChild<QLabel *>(QStringLiteral("LabelEKNM"));
-    bool isNumber = false;
-    zemCaption.toInt(&isNumber);
-    if (zemCaption.isEmpty() || isNumber) {
-        labelZem->setText(QStringLiteral("зем"));
-        labelEknm->show();
-    } else {
-        labelZem->setText(zemCaption);
-        labelZem->resize(qMax(labelZem->width(), labelZem->sizeHint().width()), labelZem->height());
-        labelEknm->hide();
-    }
-}
 
 // A number the record's byte cannot hold is refused: the field takes back the stored
 // land area.

@@ -12,10 +12,10 @@
 #include "core/project/NotesTable.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+#include "editor/forms/FieldEntryHandlers.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -214,22 +214,13 @@ void TfrmEdit::Menu_NewPodotdClick()
     QString focus = numeric ? QStringLiteral("editVG") : QStringLiteral("editSK");
     if (EnterZemAfterPod == 1) {
         focus = QStringLiteral("editZEM");
-        auto *labelZem = findChild<QLabel *>(QStringLiteral("LabelZEM"));
-        auto *labelEknm = findChild<QLabel *>(QStringLiteral("LabelEKNM"));
-        labelZem->setText(QStringLiteral("зем"));
-        labelEknm->show();
+        // The land area of the last new subcompartment saved is proposed.
         if (LastSavedZem != 0) {
             QLineEdit *zem = field(QStringLiteral("editZEM"));
             zem->setText(QString::number(LastSavedZem));
             zem->selectAll();
-            labelZem->setText(GetZemName(LastSavedZem));
-            bool zemIsNumber = false;
-            labelZem->text().toInt(&zemIsNumber);
-            if (zemIsNumber)
-                labelZem->setText(QStringLiteral("зем"));
-            else
-                labelEknm->hide();
         }
+        showZemLabels(*this, LastSavedZem ? GetZemName(LastSavedZem) : QString());
     }
     focusField(focus);
 }
