@@ -284,15 +284,13 @@ struct SideTable {
     bool (*create)(const QString &folder);
     QStringList stagingFields;
     QStringList tableFields;
-    QString applyCaption; // boxes of a table that cannot be created or opened
 };
 
 const SideTable &imotiSide()
 {
     static const SideTable side{QStringLiteral("imoti.dbf"), CreateImotiTable,
                                 {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")},
-                                {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")},
-                                QStringLiteral("Импорт на имоти от файл")};
+                                {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")}};
     return side;
 }
 
@@ -303,8 +301,7 @@ const SideTable &oldpodSide()
         {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OLDOTD"), QStringLiteral("OLDPOD"),
          QStringLiteral("ZABEL")},
         {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OTD_OLD"), QStringLiteral("POD_OLD"),
-         QStringLiteral("ZABELEJKA")},
-        QStringLiteral("Импорт на стари подотдели от файл")};
+         QStringLiteral("ZABELEJKA")}};
     return side;
 }
 
@@ -338,16 +335,18 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
         return result;
     }
     QSet<QString> existing;
-    old.forEachRow([&](int, const DbfRow &row) {
-        QStringList parts;
-        for (const QString &field : side.tableFields) {
-            const int index = old.fieldIndex(field);
-            const bool number = index >= 0 && old.fields()[index].type != 'C';
-            parts.append(number ? QString::number(row.integer(index)) : row.text(index));
-        }
-        existing.insert(parts.join(QLatin1Char(':')).toLower());
-        return keepExisting;
-    });
+    if (keepExisting) {
+        old.forEachRow([&](int, const DbfRow &row) {
+            QStringList parts;
+            for (const QString &field : side.tableFields) {
+                const int index = old.fieldIndex(field);
+                const bool number = index >= 0 && old.fields()[index].type != 'C';
+                parts.append(number ? QString::number(row.integer(index)) : row.text(index));
+            }
+            existing.insert(parts.join(QLatin1Char(':')).toLower());
+            return true;
+        });
+    }
     QSet<QString> project;
     if (projectOnly) {
         messageLog().clear();
@@ -365,7 +364,7 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
             const QString pod = podKey(staging.value(i, side.stagingFields[0]).toLongLong(),
                                        staging.value(i, side.stagingFields[1]).toString());
             const QString key = rowKey(staging, i);
-            if (projectOnly && !project.contains(pod.toLower()) && !(keepExisting && existing.contains(key)))
+            if (projectOnly && !project.contains(pod.toLower()) && !existing.contains(key))
                 continue;
             if (written.contains(key))
                 continue;
