@@ -3,6 +3,7 @@
 #include "core/app/UserMessages.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/record/SubcompartmentRecord.h"
+#include "datamanager/SideTableImports.h"
 #include "datamanager/StagingTable.h"
 #include "datamanager/forms/TablePages.h"
 #include "datamanager/forms/TfrmDataManager.h"
@@ -93,7 +94,8 @@ TEST_F(SideTablePagesTest, PropertiesAreLoadedAppliedAndTested)
     click("btnImotiTest");
     EXPECT_TRUE(texts().last().startsWith(QStringLiteral("Липсват въведени данни за идентификатори на имоти!")));
 
-    pages->imotiFileChosen(csv("Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;100.1\r\n7;а;700.7\r\n"), 2);
+    pages->imotiFileChosen(csv("Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;100.1\r\n7;а;700.7\r\n"),
+                           SideTableLayout::Standard);
     EXPECT_EQ(pages->LabelImoti->text(), QStringLiteral("Данни (2 записа)"));
     EXPECT_TRUE(pages->ImotiCsvPending);
 
@@ -153,7 +155,8 @@ TEST_F(SideTablePagesTest, LimitEditsTakeDigitsOnly)
 TEST_F(SideTablePagesTest, OldSubcompartmentsAreAddedToTheTable)
 {
     show(11);
-    pages->oldpodFileChosen(csv("Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;а;3;б;\r\n"), 2);
+    pages->oldpodFileChosen(csv("Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;а;3;б;\r\n"),
+                            SideTableLayout::Standard);
     EXPECT_EQ(pages->LabelOldpod->text(), QStringLiteral("Данни (1 записа)"));
     click("btnOldPod");
     EXPECT_EQ(tableRows("podotd.dbf"), 1);

@@ -12,6 +12,7 @@ class QLineEdit;
 class QStatusBar;
 class QTableView;
 class StagingTable;
+enum class SideTableLayout;
 
 // The pages of the properties, the old subcompartments and the additional information
 // (pages 10, 11 and 16): their grids over "imoti.dbf", "podotd.dbf" and "notes.dbf", the
@@ -35,9 +36,9 @@ public:
     // "notes.dbf" of the project in the grid, when the file exists.
     void openNotes();
 
-    // The property page's commands. filter: 1 the intersection layout, 2 the standard one.
+    // The property page's commands.
     void chooseImotiFile();
-    void imotiFileChosen(const QString &path, int filter);
+    void imotiFileChosen(const QString &path, SideTableLayout layout);
     void Label50Click();
     void LoadCSVImotiFromDirectory(const QString &folder);
     void btnImotiClick();
@@ -47,7 +48,7 @@ public:
     void btnImotiSaveAsXLSClick();
     // The old-subcompartment page's commands.
     void chooseOldpodFile();
-    void oldpodFileChosen(const QString &path, int filter);
+    void oldpodFileChosen(const QString &path, SideTableLayout layout);
     void btnOldPodClick();
     void btnOldPodTestClick();
     void btnOldpodEmptyTableClick();

@@ -32,6 +32,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace {
 
 const QString kLayoutFilters = QStringLiteral("CSV (Trelis Intersection) (*.csv);;CSV (Comma delimited) (*.csv)");
@@ -82,6 +84,21 @@ private:
 qint64 limitOf(const QLineEdit *edit)
 {
     return edit->text().toLongLong();
+}
+
+// The open dialog offering both layouts; the chosen path goes into the edit and on to
+// the load of its layout. A cancelled dialog does nothing.
+void chooseLayoutFile(QWidget *parent, QLineEdit *edit,
+                      const std::function<void(const QString &, SideTableLayout)> &load)
+{
+    QString selected;
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Избор на файл"), QString(), kLayoutFilters, &selected);
+    if (path.isEmpty())
+        return;
+    edit->setText(QDir::toNativeSeparators(path));
+    load(path, selected.startsWith(QLatin1String("CSV (Trelis")) ? SideTableLayout::Intersection
+                                                                 : SideTableLayout::Standard);
 }
 
 QString chooseSaveFile(QWidget *parent, const QString &filter)
@@ -148,16 +165,11 @@ void TablePages::connectSideTablePages()
 
 void TablePages::chooseImotiFile()
 {
-    QString selected;
-    const QString path =
-        QFileDialog::getOpenFileName(form(), QStringLiteral("Избор на файл"), QString(), kLayoutFilters, &selected);
-    if (path.isEmpty())
-        return;
-    FilenameEditImoti->setText(QDir::toNativeSeparators(path));
-    imotiFileChosen(path, selected.startsWith(QLatin1String("CSV (Trelis")) ? 1 : 2);
+    chooseLayoutFile(form(), FilenameEditImoti,
+                     [this](const QString &path, SideTableLayout layout) { imotiFileChosen(path, layout); });
 }
 
-void TablePages::imotiFileChosen(const QString &path, int filter)
+void TablePages::imotiFileChosen(const QString &path, SideTableLayout layout)
 {
     if (!QFileInfo(path).isFile())
         return;
@@ -166,8 +178,9 @@ void TablePages::imotiFileChosen(const QString &path, int filter)
         return;
     ImotiDataPresent = ImotiCsvPending = false;
     const StagingLoadResult result =
-        filter == 1 ? LoadCSVImoti(*RxMemImoti, path, chbImotiKeepData->isChecked(), limitOf(EditImotiLimitArea))
-                    : LoadCSVImoti_Standart(*RxMemImoti, path, chbImotiKeepData->isChecked());
+        layout == SideTableLayout::Intersection
+            ? LoadCSVImoti(*RxMemImoti, path, chbImotiKeepData->isChecked(), limitOf(EditImotiLimitArea))
+            : LoadCSVImoti_Standart(*RxMemImoti, path, chbImotiKeepData->isChecked());
     switch (result.outcome) {
     case StagingLoadResult::Outcome::Nothing: return;
     case StagingLoadResult::Outcome::Empty: LabelImoti->setText(QStringLiteral("Данни")); return;
@@ -202,7 +215,7 @@ void TablePages::LoadCSVImotiFromDirectory(const QString &folder)
                   captioned("Идентификатори на имоти")))
         return;
     for (const QString &name : files)
-        imotiFileChosen(QDir(folder).filePath(name), 1);
+        imotiFileChosen(QDir(folder).filePath(name), SideTableLayout::Intersection);
 }
 
 // The texts and state of one page's apply.
@@ -360,16 +373,11 @@ void TablePages::btnImotiSaveAsXLSClick()
 
 void TablePages::chooseOldpodFile()
 {
-    QString selected;
-    const QString path =
-        QFileDialog::getOpenFileName(form(), QStringLiteral("Избор на файл"), QString(), kLayoutFilters, &selected);
-    if (path.isEmpty())
-        return;
-    FilenameEditOldPod->setText(QDir::toNativeSeparators(path));
-    oldpodFileChosen(path, selected.startsWith(QLatin1String("CSV (Trelis")) ? 1 : 2);
+    chooseLayoutFile(form(), FilenameEditOldPod,
+                     [this](const QString &path, SideTableLayout layout) { oldpodFileChosen(path, layout); });
 }
 
-void TablePages::oldpodFileChosen(const QString &path, int filter)
+void TablePages::oldpodFileChosen(const QString &path, SideTableLayout layout)
 {
     if (!QFileInfo(path).isFile())
         return;
@@ -377,11 +385,12 @@ void TablePages::oldpodFileChosen(const QString &path, int filter)
     BatchGuard guard(caption);
     if (!guard.acquired())
         return;
-    if (filter == 1)
+    const bool intersection = layout == SideTableLayout::Intersection;
+    if (intersection)
         OldpodCsvPending = false;
     const StagingLoadResult result =
-        filter == 1 ? LoadCSV_Oldpod_TrelisInt(*RxMemOldpod, path, limitOf(EditOldpodLimit), limitOf(EditOldpodLimit2))
-                    : LoadCSV_Oldpod_Manual(*RxMemOldpod, path);
+        intersection ? LoadCSV_Oldpod_TrelisInt(*RxMemOldpod, path, limitOf(EditOldpodLimit), limitOf(EditOldpodLimit2))
+                     : LoadCSV_Oldpod_Manual(*RxMemOldpod, path);
     switch (result.outcome) {
     case StagingLoadResult::Outcome::Nothing: return;
     case StagingLoadResult::Outcome::Empty: LabelOldpod->setText(QStringLiteral("Данни")); return;
