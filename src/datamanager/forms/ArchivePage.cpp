@@ -8,9 +8,9 @@
 #include "core/app/UserMessages.h"
 #include "datamanager/ProjectArchive.h"
 #include "datamanager/forms/ControlTable.h"
+#include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
-#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 namespace {
 
@@ -72,11 +71,8 @@ ArchivePage::ArchivePage(TfrmDataManager *form, QWidget *sheet) : DataManagerPag
     editFnCustomZIP->setEnabled(false);
     AbMeter2->hide();
     labelZipItem->hide();
-    const QIcon open = sheet->style()->standardIcon(QStyle::SP_DirOpenIcon);
-    connect(DirectoryEditProjectZIP->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &ArchivePage::chooseFolder);
-    connect(editFnCustomZIP->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &ArchivePage::chooseFile);
+    addChooserButton(DirectoryEditProjectZIP, this, [this] { chooseFolder(); });
+    addChooserButton(editFnCustomZIP, this, [this] { chooseFile(); });
     for (QRadioButton *radio : {RadioArchivMode1, RadioArchivMode2, RadioArchivMode3})
         connect(radio, &QRadioButton::clicked, this, &ArchivePage::RadioArchivModeClick);
     connect(btnZip, &QPushButton::clicked, this, &ArchivePage::btnZipClick);

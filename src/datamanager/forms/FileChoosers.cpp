@@ -3,8 +3,17 @@
 #include "core/app/UserMessages.h"
 #include "datamanager/CsvTemplates.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QStyle>
+
+void addChooserButton(QLineEdit *edit, QObject *receiver, const std::function<void()> &choose)
+{
+    const QIcon open = edit->style()->standardIcon(QStyle::SP_DirOpenIcon);
+    QObject::connect(edit->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, receiver, choose);
+}
 
 QString BrowseForFolder(QWidget *parent, const QString &title, const QString &initialFolder)
 {

@@ -2,7 +2,15 @@
 
 #include <QString>
 
+#include <functional>
+
+class QLineEdit;
+class QObject;
 class QWidget;
+
+// The folder button at the right end of a file or folder edit; a click runs choose,
+// for as long as receiver lives.
+void addChooserButton(QLineEdit *edit, QObject *receiver, const std::function<void()> &choose);
 
 // The folder browser of the data manager's pages: the chosen folder, or an empty text
 // when the user cancels (a cancelled choice must read nothing).

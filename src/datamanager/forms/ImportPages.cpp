@@ -11,7 +11,6 @@
 #include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -98,12 +96,6 @@ void runStagingLoad(const QString &caption, QTableView *grid, DbfGridModel *mode
         status->showMessage(result.status);
 }
 
-void addChooser(QLineEdit *edit, QObject *receiver, const std::function<void()> &choose)
-{
-    const QIcon open = edit->style()->standardIcon(QStyle::SP_DirOpenIcon);
-    QObject::connect(edit->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, receiver, choose);
-}
-
 } // namespace
 
 AreaPage::AreaPage(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(form, sheet)
@@ -118,7 +110,7 @@ AreaPage::AreaPage(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(form
     chbAreDosCyr->setChecked(true);
     areaModel = makeGrid(tableArea, DBGridArea, kAreaColumns, this);
     areaModel->setReadOnly(true);
-    addChooser(FilenameEditArea, this, [this] { chooseAreaFile(); });
+    addChooserButton(FilenameEditArea, this, [this] { chooseAreaFile(); });
     connect(pageControl<QPushButton>(page, "btnAreaTemplate"), &QPushButton::clicked, this,
             [this] { saveCsvTemplate(this->form(), QStringLiteral("area")); });
     connect(pageControl<QPushButton>(page, "btnAreaHelp"), &QPushButton::clicked, this, &AreaPage::btnAreaHelpClick);
@@ -195,7 +187,7 @@ NaturaPage::NaturaPage(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     StatusBarNatura = pageControl<QStatusBar>(page, "StatusBarNatura");
     chbNaturaAddNZN = pageControl<QCheckBox>(page, "chbNaturaAddNZN");
     naturaModel = makeGrid(tableNatura, DBGridNatura, kNaturaColumns, this);
-    addChooser(FilenameEditNatura, this, [this] { chooseNaturaFile(); });
+    addChooserButton(FilenameEditNatura, this, [this] { chooseNaturaFile(); });
     connect(pageControl<QPushButton>(page, "btnNaturaTemplate"), &QPushButton::clicked, this,
             [this] { saveCsvTemplate(this->form(), QStringLiteral("natura")); });
     const struct {

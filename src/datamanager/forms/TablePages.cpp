@@ -12,7 +12,6 @@
 #include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -214,9 +213,7 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
 
     connectSideTablePages();
 
-    const QIcon open = form->style()->standardIcon(QStyle::SP_DirOpenIcon);
-    connect(FilenameEditNotes->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TablePages::chooseNotesFile);
+    addChooserButton(FilenameEditNotes, this, [this] { chooseNotesFile(); });
     const struct {
         const char *button;
         void (TablePages::*command)();

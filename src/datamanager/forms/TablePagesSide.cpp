@@ -15,7 +15,6 @@
 #include "datamanager/forms/TfrmDataManager.h"
 #include "platform/GridExport.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -29,7 +28,6 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 
 #include <functional>
@@ -139,11 +137,8 @@ void TablePages::connectSideTablePages()
         upDown->setValue(text.toInt());
     });
 
-    const QIcon open = form()->style()->standardIcon(QStyle::SP_DirOpenIcon);
-    connect(FilenameEditImoti->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TablePages::chooseImotiFile);
-    connect(FilenameEditOldPod->addAction(open, QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TablePages::chooseOldpodFile);
+    addChooserButton(FilenameEditImoti, this, [this] { chooseImotiFile(); });
+    addChooserButton(FilenameEditOldPod, this, [this] { chooseOldpodFile(); });
     connect(pageControl<QLabel>(imoti, "Label50"), &QLabel::linkActivated, this, &TablePages::Label50Click);
     const struct {
         QWidget *page;
