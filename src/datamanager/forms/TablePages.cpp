@@ -111,11 +111,6 @@ const NotesColumn kNotesColumns[] = {
     {"ROW4", "Допълнителна информация|Ред 4", 100},
 };
 
-QString rowCountText(int rows)
-{
-    return QStringLiteral("Данни (%1 записа)").arg(rows);
-}
-
 // The edits that sit in the blank gap of their label's text go where the gap begins
 // in the label's font.
 void placeInGap(const QLabel *label, QWidget *edit, QWidget *after = nullptr)
@@ -226,6 +221,16 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
 }
 
 TablePages::~TablePages() = default;
+
+QString TablePages::rowCountText(int rows)
+{
+    return QStringLiteral("Данни (%1 записа)").arg(rows);
+}
+
+QString TablePages::captioned(const char *words)
+{
+    return QString::fromUtf8(words) + projectCaptionSuffix();
+}
 
 void TablePages::formShow()
 {

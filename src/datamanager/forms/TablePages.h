@@ -101,6 +101,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // "Данни (%d записа)" of the pages' row counts.
+    static QString rowCountText(int rows);
+    // The words followed by the project's title and year, as the pages' captions are.
+    static QString captioned(const char *words);
+
     struct ApplyPage;
     void applyStaging(const ApplyPage &page);
     void connectSideTablePages();

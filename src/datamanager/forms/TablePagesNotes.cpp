@@ -35,11 +35,6 @@
 
 namespace {
 
-QString notesCaption(const char *words)
-{
-    return QString::fromUtf8(words) + projectCaptionSuffix();
-}
-
 // The keys the compartment and subcompartment columns take: digits, and in the name also
 // "-" and the lower-case letters names are made of.
 bool keyAllowed(int column, const QKeyEvent *key)
@@ -171,7 +166,7 @@ void TablePages::notesFileChosen(const QString &path)
         if (!TableNotes.isOpen())
             return;
     }
-    const QString caption = notesCaption("Въвеждане на допълнителна информация към подотделите");
+    const QString caption = captioned("Въвеждане на допълнителна информация към подотделите");
     const bool oneRow = chbNotesInsertPos->isChecked();
     // The one-row import always asks; the full one only when it replaces notes.
     if ((oneRow || TableNotes.rowCount() > 0)
@@ -194,7 +189,7 @@ void TablePages::notesFileChosen(const QString &path)
     notesTableChanged();
     if (!result.message.isEmpty()) {
         FilenameEditNotes->clear();
-        showWarning(result.message, notesCaption("Въвеждане на данни от файл"));
+        showWarning(result.message, captioned("Въвеждане на данни от файл"));
     }
     if (result.log.isEmpty())
         return;
@@ -256,7 +251,7 @@ void TablePages::btnNotesCheckClick()
 
 bool TablePages::confirmNotesDeletion(const QString &words)
 {
-    return askYesNo(BatchRun::warningText(words), notesCaption("Изтриване на допълнителна информация"),
+    return askYesNo(BatchRun::warningText(words), captioned("Изтриване на допълнителна информация"),
                     UserMessages::Icon::Warning)
            && TableNotes.isOpen();
 }
@@ -266,7 +261,7 @@ void TablePages::btnNotesEmptyTableClick()
     if (!confirmNotesDeletion(QStringLiteral("Ще бъдат изтрити всички съществуващи данни за допълнителната информация "
                                              "към подотделите, уверете се че сте направили архивно копие на проекта!")))
         return;
-    BatchGuard guard(notesCaption("Изтриване на допълнителна информация"));
+    BatchGuard guard(captioned("Изтриване на допълнителна информация"));
     if (!guard.acquired())
         return;
     deleteNotes(TableNotes, appState().ProjectDir, false);
@@ -279,7 +274,7 @@ void TablePages::btnNotesEmptyTableMarkedClick()
                                              "маркираните подотдели, уверете се че сте направили архивно копие на "
                                              "проекта!")))
         return;
-    const QString caption = notesCaption("Изтриване на допълнителна информация");
+    const QString caption = captioned("Изтриване на допълнителна информация");
     BatchGuard guard(caption);
     if (!guard.acquired())
         return;

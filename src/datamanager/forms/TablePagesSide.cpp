@@ -36,16 +36,6 @@ namespace {
 
 const QString kLayoutFilters = QStringLiteral("CSV (Trelis Intersection) (*.csv);;CSV (Comma delimited) (*.csv)");
 
-QString captioned(const char *words)
-{
-    return QString::fromUtf8(words) + projectCaptionSuffix();
-}
-
-QString rowCountText(int rows)
-{
-    return QStringLiteral("Данни (%1 записа)").arg(rows);
-}
-
 // Backspace and digits pass, but not a "0" typed at the first position; every other key
 // is dropped, with the warning beep where the page asks for one.
 class DigitFilter : public QObject {
