@@ -265,10 +265,6 @@ TEST_F(StagingImportTest, NaturaTestChangesNothingAndWriteSetsZonesAndPurposes)
         EXPECT_EQ(row[5], QString::fromLatin1(row[0] == QStringLiteral("9:а") ? "0" : "1")) << row[0].toStdString();
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(StagingImportTest, DeletingAreasClearsEveryAreaStockAndUse)
 {
     TPodotdelRec r = record("а", 25);

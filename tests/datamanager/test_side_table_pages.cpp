@@ -12,6 +12,7 @@
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
@@ -222,19 +223,20 @@ TEST_F(SideTablePagesTest, TheNotesGridFiltersKeysAndSwitchesWidths)
 
     // A title click switches the automatic column widths on and off.
     QHeaderView *header = grid->horizontalHeader();
-    const int narrow = header->sectionSize(0);
     pages->DBGridPodotdNotesTitleClick();
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
     EXPECT_GE(header->sectionSize(0), 50);
     pages->DBGridPodotdNotesTitleClick();
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
-    (void)narrow;
 }
 
 TEST_F(SideTablePagesTest, TheNotesNavigatorMovesAddsAndDeletesRows)
 {
     writeNotes({1, 2});
     show(16);
+    // The editors of the grid take the focus of an active window.
+    manager.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&manager));
     QTableView *grid = pages->DBGridPodotdNotes;
     const auto button = [this](const char *name) {
         return manager.findChild<QToolBar *>(QStringLiteral("DBNaviNotes"))->findChild<QToolButton *>(QString::fromLatin1(name));
@@ -243,10 +245,22 @@ TEST_F(SideTablePagesTest, TheNotesNavigatorMovesAddsAndDeletesRows)
     EXPECT_EQ(grid->currentIndex().row(), 1);
     QTest::mouseClick(button("nbFirst"), Qt::LeftButton);
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    EXPECT_EQ(button("nbPost")->toolTip(), QStringLiteral("Запис"));
+    const auto typeIntoEditor = [grid](const char *text) {
+        QLineEdit *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << text;
+        QTest::keyClicks(editor, QString::fromLatin1(text));
+    };
+    // A new row opens its first cell; "Запис" keeps what was typed, "Отказ" drops it.
     QTest::mouseClick(button("nbInsert"), Qt::LeftButton);
     EXPECT_EQ(tableRows("notes.dbf"), 3);
+    typeIntoEditor("7");
+    QTest::mouseClick(button("nbPost"), Qt::LeftButton);
+    EXPECT_EQ(grid->model()->index(2, 0).data().toString(), QStringLiteral("7"));
+    QTest::mouseClick(button("nbEdit"), Qt::LeftButton);
+    typeIntoEditor("9");
     QTest::mouseClick(button("nbCancel"), Qt::LeftButton);
+    QTest::mouseClick(button("nbPost"), Qt::LeftButton); // would keep an editor still open
+    EXPECT_EQ(grid->model()->index(2, 0).data().toString(), QStringLiteral("7"));
     QTest::mouseClick(button("nbFirst"), Qt::LeftButton);
     QTest::mouseClick(button("nbDelete"), Qt::LeftButton);
     EXPECT_EQ(tableRows("notes.dbf"), 2);
