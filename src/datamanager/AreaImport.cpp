@@ -3,6 +3,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
+#include "core/util/AreaText.h"
 #include "core/util/CsvText.h"
 #include "datamanager/CyrillicRepair.h"
 #include "datamanager/StagingTextFile.h"

@@ -6,7 +6,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/SubcompartmentNames.h"
-#include "core/util/CsvText.h"
+#include "core/util/AreaText.h"
 #include "datamanager/OtdPodText.h"
 #include "datamanager/StagingTextFile.h"
 #include "derivations/purposes/PurposeEdits.h"

@@ -8,6 +8,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/project/ProjectTables.h"
 #include "core/record/SubcompartmentNames.h"
+#include "core/util/AreaText.h"
 #include "core/util/CsvText.h"
 #include "core/util/ElapsedTime.h"
 #include "platform/CodePage.h"

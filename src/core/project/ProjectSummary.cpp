@@ -3,7 +3,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentRecord.h"
-#include "core/util/CsvText.h"
+#include "core/util/AreaText.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -11,13 +11,6 @@ QChar systemDecimalSeparator()
     return point.isEmpty() ? QLatin1Char('.') : point.at(0);
 }
 
-QString formatTenths(qint64 tenths)
-{
-    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
-    const quint64 magnitude = tenths < 0 ? 0 - quint64(tenths) : quint64(tenths);
-    return sign + QString::number(magnitude / 10) + systemDecimalSeparator() + QString::number(magnitude % 10);
-}
-
 QString NormalizeDecimalSeparator(const QString &text, QChar decimalSeparator)
 {
     if (text.contains(decimalSeparator))

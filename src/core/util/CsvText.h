@@ -6,9 +6,6 @@
 
 // The system's decimal separator, as number texts from CSV files are read with it.
 QChar systemDecimalSeparator();
-// An amount in tenths (an area in tenths of a hectare) as "%1.1f" writes it, with the
-// system's decimal separator; exact, with no detour through a double.
-QString formatTenths(qint64 tenths);
 
 // Makes a number text readable with the given decimal separator: when the text does
 // not hold it, the first "," (or, for a "," separator, the first ".") becomes it.

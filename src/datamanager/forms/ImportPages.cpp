@@ -3,7 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
-#include "core/util/CsvText.h"
+#include "core/util/AreaText.h"
 #include "core/util/DbfGridModel.h"
 #include "datamanager/AreaImport.h"
 #include "datamanager/NaturaImport.h"
