@@ -282,27 +282,47 @@ StagingLoadResult loadOldpod(StagingTable &staging, const QString &path, qint64 
 struct SideTable {
     QString fileName;
     bool (*create)(const QString &folder);
-    QStringList stagingFields;
-    QStringList tableFields;
+    QStringList tableFields; // the fields of the staging table's columns, in their order
 };
 
 const SideTable &imotiSide()
 {
     static const SideTable side{QStringLiteral("imoti.dbf"), CreateImotiTable,
-                                {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")},
                                 {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")}};
     return side;
 }
 
 const SideTable &oldpodSide()
 {
-    static const SideTable side{
-        QStringLiteral("podotd.dbf"), CreateOldPodotdTable,
-        {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OLDOTD"), QStringLiteral("OLDPOD"),
-         QStringLiteral("ZABEL")},
-        {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OTD_OLD"), QStringLiteral("POD_OLD"),
-         QStringLiteral("ZABELEJKA")}};
+    static const SideTable side{QStringLiteral("podotd.dbf"), CreateOldPodotdTable,
+                                {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OTD_OLD"),
+                                 QStringLiteral("POD_OLD"), QStringLiteral("ZABELEJKA")}};
     return side;
+}
+
+// The rows of the project table appended to the staging table; a missing table adds none.
+bool readSideTable(const SideTable &side, StagingTable &staging, const QString &projectDir, QString *message)
+{
+    const QString path = projectFilePath(projectDir, side.fileName);
+    if (!QFileInfo::exists(path))
+        return true;
+    DbfTable table;
+    if (!table.open(path, DbfTable::Mode::ReadOnly)) {
+        if (message)
+            *message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+        return false;
+    }
+    QList<int> columns;
+    for (const QString &field : side.tableFields)
+        columns.append(table.fieldIndex(field));
+    table.forEachRow([&](int, const DbfRow &row) {
+        QVariantList values;
+        for (int column : columns)
+            values.append(column < 0 ? QVariant() : QVariant(row.text(column)));
+        staging.appendRow(values);
+        return true;
+    });
+    return true;
 }
 
 // The staging row's values joined as one key.
@@ -361,8 +381,7 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
         for (int i = 0; i < staging.rowCount(); ++i) {
             progressSink().setProgress(i + 1);
             progressSink().processEvents();
-            const QString pod = podKey(staging.value(i, side.stagingFields[0]).toLongLong(),
-                                       staging.value(i, side.stagingFields[1]).toString());
+            const QString pod = podKey(staging.text(i, 0).toLongLong(), staging.text(i, 1));
             const QString key = rowKey(staging, i);
             if (projectOnly && !project.contains(pod.toLower()) && !existing.contains(key))
                 continue;
@@ -370,8 +389,8 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
                 continue;
             written.insert(key);
             DbfRow row = table.newRow();
-            for (int f = 0; f < side.stagingFields.size(); ++f)
-                row.setText(side.tableFields[f], staging.value(i, side.stagingFields[f]).toString());
+            for (int f = 0; f < side.tableFields.size(); ++f)
+                row.setText(side.tableFields[f], staging.value(i, staging.columns()[f].field).toString());
             if (table.append(row) < 0)
                 return false;
         }
@@ -528,6 +547,16 @@ QStringList projectPodotdelKeys(const QString &projectDir)
     }
     progressSink().closeWindow();
     return keys;
+}
+
+bool readImotiTable(StagingTable &staging, const QString &projectDir, QString *message)
+{
+    return readSideTable(imotiSide(), staging, projectDir, message);
+}
+
+bool readOldpodTable(StagingTable &staging, const QString &projectDir, QString *message)
+{
+    return readSideTable(oldpodSide(), staging, projectDir, message);
 }
 
 ApplyResult ImotiIn(const StagingTable &staging, const QString &projectDir, bool projectOnly)

@@ -40,6 +40,12 @@ StagingLoadResult LoadCSV_Oldpod_TrelisInt(StagingTable &staging, const QString 
                                            qint64 shareLimit);
 StagingLoadResult LoadCSV_Oldpod_Manual(StagingTable &staging, const QString &path);
 
+// The rows of the project table appended to the staging table in table order, the
+// table only read: a missing one adds nothing. False with the message when the table is
+// there but cannot be opened.
+bool readImotiTable(StagingTable &staging, const QString &projectDir, QString *message);
+bool readOldpodTable(StagingTable &staging, const QString &projectDir, QString *message);
+
 // "<compartment>:<name>" of every record of the data files, in file order.
 QStringList projectPodotdelKeys(const QString &projectDir);
 

@@ -92,11 +92,6 @@ const ControlRow kNotesControls[] = {
 
 const QString kRepairCaption = QStringLiteral("Корекция на повредена кирилица");
 
-// Staging columns in order, as fields of the project tables.
-const QStringList kImotiFields = {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("IMOT_ID")};
-const QStringList kOldpodFields = {QStringLiteral("OTD"), QStringLiteral("POD"), QStringLiteral("OTD_OLD"),
-                                   QStringLiteral("POD_OLD"), QStringLiteral("ZABELEJKA")};
-
 struct NotesColumn {
     const char *field;
     const char *title;
@@ -260,30 +255,14 @@ void TablePages::pageActivated(int page)
         LoadCurrentOldpod();
 }
 
-bool TablePages::loadStaging(StagingTable *staging, const QString &fileName, const QStringList &fields, QLabel *label,
-                             const QString &openCaption)
+bool TablePages::loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, const QString &openCaption)
 {
-    if (staging->rowCount() > 0)
-        return staging->rowCount() > 0;
     // Showing the page only reads: a missing table is an empty one here, created by the
     // commands that write it.
-    const QString path = projectFilePath(appState().ProjectDir, fileName);
-    if (QFileInfo::exists(path)) {
-        DbfTable table;
-        if (!table.open(path, DbfTable::Mode::ReadOnly)) {
-            showError(QStringLiteral("Не може да бъде отворен файл %1").arg(path), openCaption);
-            return false;
-        }
-        QList<int> columns;
-        for (const QString &field : fields)
-            columns.append(table.fieldIndex(field));
-        table.forEachRow([&](int, const DbfRow &row) {
-            QVariantList values;
-            for (int column : columns)
-                values.append(column < 0 ? QVariant() : QVariant(row.text(column)));
-            staging->appendRow(values);
-            return true;
-        });
+    QString message;
+    if (!read(*staging, appState().ProjectDir, &message)) {
+        showError(message, openCaption);
+        return false;
     }
     label->setText(rowCountText(staging->rowCount()));
     return staging->rowCount() > 0;
@@ -293,16 +272,15 @@ void TablePages::LoadCurrentImoti()
 {
     if (RxMemImoti->rowCount() > 0)
         return;
-    ImotiDataPresent = loadStaging(RxMemImoti, QStringLiteral("imoti.dbf"), kImotiFields, LabelImoti,
-                                   QStringLiteral("Импорт на имоти от файл"));
+    ImotiDataPresent = loadStaging(RxMemImoti, readImotiTable, LabelImoti, QStringLiteral("Импорт на имоти от файл"));
 }
 
 void TablePages::LoadCurrentOldpod()
 {
     if (RxMemOldpod->rowCount() > 0)
         return;
-    OldpodDataPresent = loadStaging(RxMemOldpod, QStringLiteral("podotd.dbf"), kOldpodFields, LabelOldpod,
-                                    QStringLiteral("Импорт на стари подотдели от файл"));
+    OldpodDataPresent =
+        loadStaging(RxMemOldpod, readOldpodTable, LabelOldpod, QStringLiteral("Импорт на стари подотдели от файл"));
 }
 
 void TablePages::openNotes()

@@ -113,7 +113,7 @@ private:
     void setupNotesGrid();
     void notesTableChanged();
     bool confirmNotesDeletion(const QString &words);
-    bool loadStaging(StagingTable *staging, const QString &fileName, const QStringList &fields, QLabel *label,
-                     const QString &openCaption);
+    using ReadSideTable = bool (*)(StagingTable &, const QString &projectDir, QString *message);
+    bool loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, const QString &openCaption);
     bool repairTable(const QString &fileName, const QStringList &fields);
 };
