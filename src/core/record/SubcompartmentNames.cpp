@@ -4,6 +4,11 @@
 
 const QString kPodotdelLetters = QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюя");
 
+bool IsPodotdelKeyLetter(QChar c)
+{
+    return (c >= u'а' && c <= u'ъ') || c == u'ю' || c == u'я';
+}
+
 namespace {
 
 constexpr uint16_t kFirstNumericCode = 3297;

@@ -11,6 +11,9 @@ inline constexpr int kPodotdelNameCount = 22893;
 
 // The 32 letters that subcompartment names use, in their order.
 extern const QString kPodotdelLetters;
+// Whether a letter can be typed into a subcompartment name: а … ъ, ю and я, not ы, ь
+// or э, which only stand in the list.
+bool IsPodotdelKeyLetter(QChar c);
 
 bool BuildPodotdelNames();
 void FreePodotdelNames();

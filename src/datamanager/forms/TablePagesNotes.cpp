@@ -10,6 +10,7 @@
 #include "core/forms/GridNavigator.h"
 #include "core/project/NotesTable.h"
 #include "core/project/ProjectTables.h"
+#include "core/record/SubcompartmentNames.h"
 #include "core/util/DbfGridModel.h"
 #include "core/util/TableCsvExport.h"
 #include "core/util/Transliteration.h"
@@ -46,10 +47,10 @@ bool keyAllowed(int column, const QKeyEvent *key)
         return true; // moving keys, not typing
     if (text.size() != 1)
         return false;
-    const char16_t c = text.at(0).unicode();
+    const QChar c = text.at(0);
     if (c >= u'0' && c <= u'9')
         return true;
-    return column == 1 && (c == u'-' || (c >= u'а' && c <= u'ъ') || c == u'ю' || c == u'я');
+    return column == 1 && (c == u'-' || IsPodotdelKeyLetter(c));
 }
 
 // Refuses, with the warning beep, what keyAllowed refuses, in the grid and in its editors.

@@ -160,8 +160,7 @@ bool podKeyAccepted(const QLineEdit *edit, QChar key)
 {
     if (key == kBackspaceKey || isAsciiDigit(key))
         return true;
-    // а..ъ, ю and я: the letters of the subcompartment names.
-    if ((key >= QChar(0x0430) && key <= QChar(0x044A)) || key == QChar(0x044E) || key == QChar(0x044F))
+    if (IsPodotdelKeyLetter(key))
         return true;
     if (key == u'-') {
         const int caret = edit->cursorPosition();

@@ -4,6 +4,7 @@
 #include "core/app/Help.h"
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
+#include "core/record/SubcompartmentNames.h"
 #include "printing/PrintDrivers.h"
 #include "printing/SummarySheet.h"
 #include "printing/forms/PrintDialogCommon.h"
@@ -44,12 +45,6 @@ QLineEdit *edit(const QString &name, int maxLength, QWidget *parent)
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// The lower-case letters of subcompartment names: а … ъ, ю and я.
-bool isNameLetter(QChar c)
-{
-    return (c >= QChar(0x0430) && c <= QChar(0x044A)) || c == QChar(0x044E) || c == QChar(0x044F);
 }
 
 void warn(const QString &text)
@@ -219,7 +214,7 @@ bool TfrmPrintTaxOpisDialogEdin::podotdelKeyAccepted(const QString &text)
     if (c == QLatin1Char('-'))
         return edtPodotd->text().size() == 1 && edtPodotd->cursorPosition() == 1
                && !edtPodotd->text().contains(QLatin1Char('-'));
-    return isDigit(c) || isNameLetter(c);
+    return isDigit(c) || IsPodotdelKeyLetter(c);
 }
 
 void TfrmPrintTaxOpisDialogEdin::updatePreviewButton()
