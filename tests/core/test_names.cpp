@@ -64,6 +64,7 @@ TEST_F(PodotdelNamesTest, SortKeysPutNumericNamesLast)
         const uint16_t key = PodotdelNameToSortKey(name);
         EXPECT_EQ(key, c.key) << name.toStdString();
         EXPECT_EQ(PodotdelCodeToSortKey(PodotdelNameToCode(name)), c.key);
+        EXPECT_EQ(IsNumericPodotdelCode(PodotdelNameToCode(name)), name.at(0).isDigit()) << name.toStdString();
         EXPECT_GT(key, previous) << name.toStdString();
         previous = key;
     }

@@ -97,9 +97,14 @@ QString PodotdelCodeToName(uint16_t code)
     return names[code];
 }
 
+bool IsNumericPodotdelCode(uint16_t code)
+{
+    return code >= kFirstNumericCode && code <= kLastNumericCode;
+}
+
 uint16_t PodotdelCodeToSortKey(uint16_t code)
 {
-    if (code >= kFirstNumericCode && code <= kLastNumericCode)
+    if (IsNumericPodotdelCode(code))
         return uint16_t(code + kNumericKeyShift);
     return code;
 }

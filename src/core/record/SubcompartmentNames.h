@@ -24,6 +24,9 @@ uint16_t PodotdelNameToCode(const QString &name);
 // "-" for code 0 and for a code past the list.
 QString PodotdelCodeToName(uint16_t code);
 
+// The all-numeric names: "1" … "99" and "1-1" … "99-99".
+bool IsNumericPodotdelCode(uint16_t code);
+
 // Records of a compartment file are kept in this order: the all-numeric names follow
 // every lettered one.
 uint16_t PodotdelCodeToSortKey(uint16_t code);

@@ -20,10 +20,6 @@
 
 namespace {
 
-// Names whose code lies in this range are all digits; the rest carry a letter.
-constexpr int kFirstNumericNameCode = 3297;
-constexpr int kLastNumericNameCode = 13196;
-
 // The notes rows reach their table with every save while a row was edited.
 void saveNotesRows(TfrmEdit &form)
 {
@@ -209,8 +205,7 @@ void TfrmEdit::Menu_NewPodotdClick()
         GoToOtdelPodotdel(number, name);
     }
 
-    const int code = PodotdelNameToCode(name);
-    const bool numeric = code >= kFirstNumericNameCode && code <= kLastNumericNameCode;
+    const bool numeric = IsNumericPodotdelCode(PodotdelNameToCode(name));
     QString focus = numeric ? QStringLiteral("editVG") : QStringLiteral("editSK");
     if (EnterZemAfterPod == 1) {
         focus = QStringLiteral("editZEM");
