@@ -6,6 +6,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
+#include "core/forms/PaletteColours.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/DamageTexts.h"
@@ -97,7 +98,9 @@ void paintFlagLabel(TfrmEdit &form, QWidget *box, bool focused)
         if (box->objectName() != QLatin1String(flag.box))
             continue;
         QWidget *label = flag.label ? form.findChild<QLabel *>(QString::fromUtf8(flag.label)) : box;
-        setFieldTextColour(label, focused ? QColor(Qt::black) : colorFromBgr(LabelTextColor));
+        // The caption only: a box's check mark keeps its colour.
+        const QColor colour = focused ? QColor(Qt::black) : colorFromBgr(LabelTextColor);
+        setPaletteColours(label, {{QPalette::WindowText, colour}, {QPalette::ButtonText, colour}});
     }
 }
 
