@@ -171,7 +171,7 @@ TEST_F(CuttingsTest, CutCheckPerStorey)
         recordedMessages().clear();
         const bool passed = form->ValidateCuts(2);
         EXPECT_EQ(passed, QString::fromUtf8(c.box).isEmpty()) << c.what;
-        EXPECT_EQ(lastBox(), QString::fromUtf8(c.box).isEmpty() ? QString() : QString::fromUtf8(c.box)) << c.what;
+        EXPECT_EQ(lastBox(), QString::fromUtf8(c.box)) << c.what;
         if (c.emptied) {
             EXPECT_EQ(kind(c.emptied), QString()) << c.what;
             EXPECT_EQ(percent(c.emptied), QString()) << c.what;
