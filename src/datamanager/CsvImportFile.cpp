@@ -76,10 +76,20 @@ QString CsvImportFile::field(const QStringList &fields, const QString &name) con
     return found == columns_.constEnd() ? QString() : fields.value(found.value());
 }
 
-QString CsvImportFile::missingNamesText() const
+QString CsvImportFile::statusMessage(Status status, const QString &path, const QString &noDelimiterText) const
 {
+    switch (status) {
+    case Status::Ok:
+    case Status::Missing:
+    case Status::TooShort: return {};
+    case Status::CannotOpen: return QStringLiteral("Не може да бъде отворен файл \"%1\".").arg(path);
+    case Status::NoDelimiter: return noDelimiterText.arg(path);
+    case Status::Encoding:
+        return QStringLiteral("Проверете кодирането (encoding) на файл \"%1\", трябва да бъде Windows-1251.").arg(path);
+    case Status::MissingNames: break;
+    }
     QStringList quoted;
     for (const QString &name : missing_)
         quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
-    return quoted.join(QStringLiteral(", "));
+    return QStringLiteral("Не бяха открити данни за %1 във файл \"%2\".").arg(quoted.join(QStringLiteral(", ")), path);
 }

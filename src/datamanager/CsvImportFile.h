@@ -30,8 +30,10 @@ public:
     // The layout's name whose column is at the position; empty for none.
     QString nameAt(int position) const { return columns_.key(position); }
 
-    // "\"Отдел\", \"Ред1\"" for the message about missing names.
-    QString missingNamesText() const;
+    // Why the file of the last read cannot be used, in the imports' words; empty for Ok,
+    // Missing and TooShort. noDelimiterText ("%1" the path) is the import's own text for
+    // a first line without a delimiter.
+    QString statusMessage(Status status, const QString &path, const QString &noDelimiterText) const;
 
 private:
     QChar delimiter_;

@@ -67,26 +67,10 @@ namespace {
 // cannot be used (empty for a missing or too short one).
 bool openNotesCsv(CsvImportFile &file, const QString &path, const QStringList &names, NotesImportResult &result)
 {
-    switch (file.read(path, names, names)) {
-    case CsvImportFile::Status::Ok: return true;
-    case CsvImportFile::Status::Missing:
-    case CsvImportFile::Status::TooShort: return false;
-    case CsvImportFile::Status::CannotOpen:
-        result.message = QStringLiteral("Не може да бъде отворен файл \"%1\".").arg(path);
-        return false;
-    case CsvImportFile::Status::NoDelimiter:
-        result.message = QStringLiteral("Невалиден CSV файл \"%1\". Не е разпознат разделител!").arg(path);
-        return false;
-    case CsvImportFile::Status::Encoding:
-        result.message =
-            QStringLiteral("Проверете кодирането (encoding) на файл \"%1\", трябва да бъде Windows-1251.").arg(path);
-        return false;
-    case CsvImportFile::Status::MissingNames:
-        result.message =
-            QStringLiteral("Не бяха открити данни за %1 във файл \"%2\".").arg(file.missingNamesText(), path);
-        return false;
-    }
-    return false;
+    const CsvImportFile::Status status = file.read(path, names, names);
+    result.message =
+        file.statusMessage(status, path, QStringLiteral("Невалиден CSV файл \"%1\". Не е разпознат разделител!"));
+    return status == CsvImportFile::Status::Ok;
 }
 
 // Every data line with a compartment, a name and at least one text; the bad ones are

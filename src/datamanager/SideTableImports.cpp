@@ -52,23 +52,16 @@ StagingLoadResult openCsv(CsvImportFile &file, const QString &path, const QStrin
     if (!QFileInfo(path).isFile())
         return result;
     messageLog().clear();
-    switch (file.read(path, names, required, CsvImportFile::Records::Lines)) {
-    case CsvImportFile::Status::Ok: result.outcome = StagingLoadResult::Outcome::Loaded; return result;
-    case CsvImportFile::Status::Missing: return result;
-    case CsvImportFile::Status::TooShort: result.outcome = StagingLoadResult::Outcome::Empty; return result;
-    case CsvImportFile::Status::CannotOpen:
-        result.message = QStringLiteral("Не може да бъде отворен файл \"%1\".").arg(path);
-        break;
-    case CsvImportFile::Status::NoDelimiter: result.message = noDelimiterText.arg(path); break;
-    case CsvImportFile::Status::Encoding:
-        result.message =
-            QStringLiteral("Проверете кодирането (encoding) на файл \"%1\", трябва да бъде Windows-1251.").arg(path);
-        break;
-    case CsvImportFile::Status::MissingNames:
-        result.message = QStringLiteral("Не бяха открити данни за %1 във файл \"%2\".").arg(file.missingNamesText(), path);
+    const CsvImportFile::Status status = file.read(path, names, required, CsvImportFile::Records::Lines);
+    switch (status) {
+    case CsvImportFile::Status::Ok: result.outcome = StagingLoadResult::Outcome::Loaded; break;
+    case CsvImportFile::Status::Missing: break;
+    case CsvImportFile::Status::TooShort: result.outcome = StagingLoadResult::Outcome::Empty; break;
+    default:
+        result.outcome = StagingLoadResult::Outcome::Stopped;
+        result.message = file.statusMessage(status, path, noDelimiterText);
         break;
     }
-    result.outcome = StagingLoadResult::Outcome::Stopped;
     return result;
 }
 
