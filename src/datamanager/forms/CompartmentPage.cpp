@@ -8,15 +8,14 @@
 #include "datamanager/CompartmentOperations.h"
 #include "datamanager/OtdPodText.h"
 #include "datamanager/forms/ControlTable.h"
+#include "datamanager/forms/DigitFilter.h"
 #include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,7 +120,7 @@ CompartmentPage::CompartmentPage(TfrmDataManager *form, QWidget *sheet) : DataMa
     }
     for (QLineEdit *edit : {editOTD1, editOTD2, editOTDfrom, editOTDto, editOffset, editOTDfrom2, editOTDto2}) {
         edit->setMaxLength(4);
-        edit->installEventFilter(this);
+        new DigitFilter(edit, true); // no leading zero
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { editOTD1Exit(edit); });
     }
     for (QPushButton *button : {btnAction1, btnAction2, btnAction3, btnCopyOtdToProject})
@@ -164,25 +163,6 @@ void CompartmentPage::formShow()
 void CompartmentPage::pageActivated(int)
 {
     StatusBarPage1->clearMessage();
-}
-
-bool CompartmentPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // The compartment edits take digits only, and no leading zero.
-    if (event->type() == QEvent::KeyPress) {
-        auto *edit = qobject_cast<QLineEdit *>(watched);
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (edit && !text.isEmpty() && text.at(0).isPrint()) {
-            const QChar c = text.at(0);
-            const bool digit = c >= QLatin1Char('1') && c <= QLatin1Char('9');
-            const bool zero = c == QLatin1Char('0') && edit->cursorPosition() > 0;
-            if (!digit && !zero) {
-                QApplication::beep();
-                return true;
-            }
-        }
-    }
-    return DataManagerPage::eventFilter(watched, event);
 }
 
 void CompartmentPage::editOTD1Exit(QLineEdit *edit)

@@ -47,9 +47,6 @@ public:
     QLabel *LabelGetAllOtd, *LabelCopyToProjectName;
     QStatusBar *StatusBarPage1;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QString projectDir() const;
     void afterOperation();

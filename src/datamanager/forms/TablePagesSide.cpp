@@ -11,21 +11,19 @@
 #include "datamanager/SideTableImports.h"
 #include "datamanager/StagingTable.h"
 #include "datamanager/forms/ControlTable.h"
+#include "datamanager/forms/DigitFilter.h"
 #include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "platform/GridExport.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -35,39 +33,6 @@
 namespace {
 
 const QString kLayoutFilters = QStringLiteral("CSV (Trelis Intersection) (*.csv);;CSV (Comma delimited) (*.csv)");
-
-// Backspace and digits pass, but not a "0" typed at the first position; every other key
-// is dropped, with the warning beep where the page asks for one.
-class DigitFilter : public QObject {
-public:
-    DigitFilter(QLineEdit *edit, bool beep) : QObject(edit), beep_(beep)
-    {
-        edit->installEventFilter(this);
-        // What cannot be typed cannot be pasted either.
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text.at(0).isPrint())
-            return false;
-        const auto *edit = static_cast<QLineEdit *>(watched);
-        const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
-        if (digit && !(text == QLatin1String("0") && edit->cursorPosition() == 0))
-            return false;
-        if (beep_)
-            QApplication::beep();
-        return true;
-    }
-
-private:
-    bool beep_;
-};
 
 qint64 limitOf(const QLineEdit *edit)
 {
