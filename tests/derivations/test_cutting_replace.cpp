@@ -5,10 +5,13 @@
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "composition/Stand.h"
+#include "derivations/cuttings/CuttingEdits.h"
 #include "derivations/cuttings/CuttingReplace.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -76,7 +79,7 @@ TEST(CuttingReplace, RunChangesMarkedRecordsAndLogsBeforeAndAfter)
     expected[2][0].SECHP[0] = 40;
     expected[2][0].SECH[1] = 0;
     expected[2][0].SECHP[1] = 0;
-    ASSERT_TRUE(SechReplace(project.path(), {{5, 8, 101}}, true));
+    ASSERT_TRUE(SechReplace(project.path(), {{5, 8, 101}}, true, false));
     project.expectFiles(expected);
     EXPECT_EQ(memoryMessageLog().lines().last(),
               QStringLiteral("2:а - Постепенна (стар код), Първо сечение (стар код) (40%) -> "
@@ -103,6 +106,81 @@ TEST(CuttingReplace, OldCodesAreListedAndNothingIsWritten)
     EXPECT_EQ(memoryMessageLog().lines().value(1), QStringLiteral("* подотдели със стари кодове сечи: 1"));
     EXPECT_EQ(memoryMessageLog().lines().last(),
               QStringLiteral("6:а - стари кодове сечи: Прореждане, Първо сечение (стар код)"));
+}
+
+} // namespace
+
+namespace {
+
+// Beech in two rows of 300 and 200 m3 on 1.0 ha, with the given cuttings and use mode.
+void putStand(TPodotdelRec &record, const Cuts &cuts, int useMode)
+{
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        record.SECH[i] = uint16_t(cuts[i].first);
+        record.SECHP[i] = uint16_t(cuts[i].second);
+    }
+    record.AREA = 10;
+    const int participations[] = {6, 4};
+    const int stocks[] = {300, 200};
+    for (int i = 0; i < 2; ++i) {
+        record.DRV[i] = 11;
+        record.UCH[i] = uint8_t(participations[i]);
+        record.V[i] = uint16_t(stocks[i]);
+        record.POLZ[i] = 7; // stale
+    }
+    record.PRC = 99; // stale
+    record.POLZV_MODE = uint8_t(useMode);
+}
+
+TEST(CuttingReplace, UseIsWorkedOutAgainFromTheNewCuttings)
+{
+    SmallNomenclature names;
+    struct Case {
+        const char *what;
+        Cuts cuts;
+        int useMode;
+        int percent;
+        std::array<int, 2> uses;
+        int modeAfter;
+    } const cases[] = {
+        {"standard use of the summed percentages", {{151, 20}, {121, 10}}, 1, 30, {90, 60}, 1},
+        {"a redistributed use becomes the standard one", {{151, 20}}, 2, 20, {60, 40}, 1},
+        {"storey 2 cuttings do not count for storey 1", {{151, 10}, {211, 0}, {121, 50}}, 1, 10, {30, 20}, 1},
+        {"no cuttings: no use", {}, 1, 0, {0, 0}, 1},
+        {"a use kept by hand stays", {{151, 20}}, 3, 20, {7, 7}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPodotdelRec record = blankRecord();
+        putStand(record, c.cuts, c.useMode);
+        NameTextCache cache;
+        recalcUseAfterCuttingChange(record, cache);
+        EXPECT_EQ(record.PRC, c.percent);
+        EXPECT_EQ(record.POLZ[0], c.uses[0]);
+        EXPECT_EQ(record.POLZ[1], c.uses[1]);
+        EXPECT_EQ(record.POLZV_MODE, c.modeAfter);
+        EXPECT_EQ(record.V[0], 300); // the stock is not touched
+    }
+}
+
+TEST(CuttingReplace, RunWorksTheUseOutAgainOnlyWhenAsked)
+{
+    SmallNomenclature names;
+    appState() = AppState{};
+    recordedMessages().clear();
+    memoryMessageLog().clear();
+    for (const bool recalcUse : {false, true}) {
+        SCOPED_TRACE(recalcUse);
+        SmallProject project;
+        project.add(4, "а", 10, false, [](TPodotdelRec &r) { putStand(r, {{151, 10}, {121, 20}}, 1); });
+        project.write();
+        ASSERT_TRUE(SechReplace(project.path(), {{121, 0, 0}}, false, recalcUse));
+        const TPodotdelRec after = project.read(4).at(0);
+        EXPECT_EQ(cutsOf(after), (Cuts{{151, 10}}));
+        EXPECT_EQ(after.PRC, recalcUse ? 10 : 99);
+        EXPECT_EQ(after.POLZ[0], recalcUse ? 30 : 7);
+        EXPECT_EQ(after.POLZ[1], recalcUse ? 20 : 7);
+    }
 }
 
 } // namespace

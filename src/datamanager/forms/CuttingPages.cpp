@@ -106,8 +106,6 @@ CuttingRulesPage::CuttingRulesPage(TfrmDataManager *form, QWidget *sheet) : Data
     LabelSech->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnOldSechReplace->hide();
     btnSechDelete->setEnabled(false);
-    // Recomputing the use after the change needs the stock tables per record; not offered yet.
-    chbSechPolzvCalc->setEnabled(false);
 
     model = new DbfGridModel(TableSech,
                              {{QStringLiteral("OLD_VS1"), QStringLiteral("стар вид сеч\nкод 1")},
@@ -261,7 +259,7 @@ void CuttingRulesPage::btnSechReplaceClick()
         return;
     btnSechReplace->setEnabled(false);
     btnSechDelete->setEnabled(false);
-    SechReplace(projectDir(), readCuttingRules(TableSech), chbSechMarkedOnly->isChecked());
+    SechReplace(projectDir(), readCuttingRules(TableSech), chbSechMarkedOnly->isChecked(), chbSechPolzvCalc->isChecked());
     btnSechReplace->setEnabled(true);
     btnSechDelete->setEnabled(true);
 }

@@ -1,6 +1,11 @@
 #include "derivations/cuttings/CuttingEdits.h"
 
+#include "composition/PeriodUse.h"
+#include "composition/Stand.h"
+#include "composition/StandUse.h"
 #include "core/nomenclature/MainNomenclature.h"
+
+#include <algorithm>
 
 #include <QStringList>
 
@@ -43,6 +48,34 @@ void deleteCuttings(TPodotdelRec &record)
         record.POLZ[row] = 0;
         record.POLZK[row] = 0;
     }
+}
+
+int cuttingsUsePercent(const TPodotdelRec &record)
+{
+    int sum = 0;
+    for (int i = 0; i < 10 && (i == 0 || record.SECH[i - 1] != kSecondStoreyCutting); ++i) {
+        const uint16_t kind = record.SECH[i];
+        if (kind != 0 && record.SECHP[i] != 0 && GetNameParam(QStringLiteral("vs"), kind, 2) == 0)
+            sum += record.SECHP[i];
+    }
+    return std::min(sum, 100);
+}
+
+void recalcUseAfterCuttingChange(TPodotdelRec &record, NameTextCache &names)
+{
+    record.PRC = uint8_t(cuttingsUsePercent(record));
+    Stand stand = standFromRecord(record, &names);
+    if (stand.cutWithoutYield) {
+        ClearUseForCutWithoutYield(stand);
+    } else if (stand.useMode != 3 && hasValue(stand.returnPeriod)) {
+        CalcPolzvByPeriod(stand);
+    } else if (stand.useMode < 3) {
+        stand.useMode = kStandardUseMode;
+        CalcPolzvane(stand);
+    } else {
+        return;
+    }
+    storeStandInRecord(stand, record);
 }
 
 uint16_t leadingCutting(const TPodotdelRec &record)

@@ -23,6 +23,18 @@ bool hasCuttings(const TPodotdelRec &record);
 void deleteCuttings(TPodotdelRec &record);
 inline constexpr uint8_t kStandardUseMode = 1;
 
+class NameTextCache;
+
+// The use percentage the cuttings give storey 1: the percentages of the cuttings up to
+// the storey-2 mark whose kind takes one (P2 of "vs" is 0), at most 100.
+int cuttingsUsePercent(const TPodotdelRec &record);
+
+// Works the use out again after the cuttings changed, as the description form does when
+// a cut changes: the use percentage from the cuttings, then the use over the return
+// period when a cutting year is entered, else the standard use. A use kept by hand
+// (mode 3) stays as it is; a cut without yield leaves no use.
+void recalcUseAfterCuttingChange(TPodotdelRec &record, NameTextCache &names);
+
 // The leading cutting: SECH slot 1, or slot 2 when slot 1 opens storey 2.
 uint16_t leadingCutting(const TPodotdelRec &record);
 

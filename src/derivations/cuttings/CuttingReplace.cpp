@@ -2,6 +2,7 @@
 
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "composition/Stand.h"
 #include "core/batch/BatchRun.h"
 #include "derivations/cuttings/CuttingEdits.h"
 
@@ -98,8 +99,10 @@ bool applyCuttingRules(TPodotdelRec &record, const QList<CuttingRule> &rules)
     return true;
 }
 
-bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, bool markedOnly, bool write)
+bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, bool markedOnly, bool recalcUse,
+                 bool write)
 {
+    NameTextCache names;
     const QString caption = QString::fromUtf8(kCuttingRulesCaption);
     BatchRun run(projectDir, {.caption = caption,
                               .progressMessage = QStringLiteral("Промяна на видове сечи..."),
@@ -110,6 +113,8 @@ bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, boo
         const QString before = GetSechText(record);
         if (!applyCuttingRules(record, rules))
             return false;
+        if (recalcUse)
+            recalcUseAfterCuttingChange(record, names);
         const QString after = GetSechText(record);
         run.addChange(otdel, record, before + QStringLiteral(" -> ") + (after.isEmpty() ? QStringLiteral("-") : after));
         return true;

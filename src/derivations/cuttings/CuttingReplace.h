@@ -19,8 +19,10 @@ QList<CuttingRule> readCuttingRules(const DbfTable &table);
 bool applyCuttingRules(TPodotdelRec &record, const QList<CuttingRule> &rules);
 
 // The run over every record of the project (or the marked ones), with one line per
-// changed subcompartment: its cuttings before and after.
-bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, bool markedOnly, bool write = true);
+// changed subcompartment: its cuttings before and after. With recalcUse the use of every
+// changed subcompartment is worked out again from its new cuttings.
+bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, bool markedOnly, bool recalcUse,
+                 bool write = true);
 
 // Lists in the message window every subcompartment whose cuttings hold an old code (a
 // "vs" code up to 100: the current codes start at 101), with those cuttings; writes
