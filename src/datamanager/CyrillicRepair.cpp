@@ -15,15 +15,17 @@ QByteArray FixCyrillic(const QByteArray &bytes)
     return fixed;
 }
 
+QString FixCyrillicText(const QString &text)
+{
+    return codepage::decodeWin1251(FixCyrillic(codepage::encodeWin1251(text)));
+}
+
 bool showsCyrillicDamage(const QString &text)
 {
-    // The signs sound text holds between 0x80 and 0xBF: "№", "ё", "°", no-break space,
-    // "«", "»", "–".
-    static const QByteArray soundSigns = QByteArray("\xB9\xB8\xB0\xA0\xAB\xBB\x96");
     bool damaged = false;
     for (const char c : codepage::encodeWin1251(text)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0xC0 || soundSigns.contains(c))
+        if (byte >= 0xC0)
             return false;
         if (byte >= 0x80)
             damaged = true;
@@ -33,9 +35,7 @@ bool showsCyrillicDamage(const QString &text)
 
 QString repairCyrillicText(const QString &text)
 {
-    if (!showsCyrillicDamage(text))
-        return text;
-    return codepage::decodeWin1251(FixCyrillic(codepage::encodeWin1251(text)));
+    return showsCyrillicDamage(text) ? FixCyrillicText(text) : text;
 }
 
 bool repairTableCyrillic(const QString &path, const QStringList &fields, QString *message)

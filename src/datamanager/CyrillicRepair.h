@@ -5,13 +5,16 @@
 #include <QStringList>
 
 // Text written through the wrong code page loses the 0x40 bit of its Cyrillic letters:
-// Windows-1251's 0xC0..0xFF land on 0x80..0xBF. FixCyrillic puts the bit back on every
-// byte of 0x80..0xBF and leaves all other bytes alone.
+// Windows-1251's 0xC0..0xFF land on 0x80..0xBF, where the DOS (MIK) code page keeps its
+// Cyrillic letters. FixCyrillic puts the bit back on every byte of 0x80..0xBF and leaves
+// all other bytes alone.
 QByteArray FixCyrillic(const QByteArray &bytes);
+// The same on a text as it is stored in Windows-1251.
+QString FixCyrillicText(const QString &text);
 
-// A text shows the damage when it holds a byte of 0x80..0xBF and neither a Cyrillic
-// letter nor one of the signs that sound Windows-1251 text holds in that range ("№",
-// "ё", "°", no-break space, "«", "»", "–"); only such a text is repaired.
+// A text shows the damage when its Windows-1251 bytes hold one of 0x80..0xBF and none of
+// the letters 0xC0..0xFF. A text that holds a letter is sound (or repaired already) and
+// is left alone, so that a second repair changes nothing.
 bool showsCyrillicDamage(const QString &text);
 // The repaired text, or the text itself when it shows no damage.
 QString repairCyrillicText(const QString &text);

@@ -77,58 +77,75 @@ TEST(CyrillicRepair, FixCyrillicRaisesOnlyTheDamagedRange)
         EXPECT_EQ(quint8(fixed[b]), b >= 0x80 && b <= 0xBF ? b + 0x40 : b) << b;
 }
 
-TEST(CyrillicRepair, OnlyTextThatShowsTheDamageIsRepaired)
+// A text as it reads after its Cyrillic letters lost their 0x40 bit.
+QString damaged(const char *utf8)
 {
-    const auto damaged = [](const QString &text) {
-        QByteArray bytes = codepage::encodeWin1251(text);
-        for (char &c : bytes)
-            if (quint8(c) >= 0xC0)
-                c = char(quint8(c) - 0x40);
-        return codepage::decodeWin1251(bytes);
-    };
-    const struct {
-        QString text;
-        QString repaired;
-    } cases[] = {
-        {damaged(QStringLiteral("ОБЕКТ")), QStringLiteral("ОБЕКТ")},
-        {damaged(QStringLiteral("пиене")), QStringLiteral("пиене")},
-        // "а" and "р" lose their bit to the no-break space and "°", which sound text
-        // holds too: such a text cannot be told from a sound one and stays.
-        {damaged(QStringLiteral("гора")), damaged(QStringLiteral("гора"))},
-        {damaged(QStringLiteral("б1")), QStringLiteral("б1")},
-        {QStringLiteral("вече е на кирилица"), QStringLiteral("вече е на кирилица")},
-        {QStringLiteral("№ 12"), QStringLiteral("№ 12")},
-        {QStringLiteral("ёж"), QStringLiteral("ёж")},
-        {QStringLiteral("45°"), QStringLiteral("45°")},
-        {QStringLiteral("12\u00A05"), QStringLiteral("12\u00A05")},
-        {QStringLiteral("«A»"), QStringLiteral("«A»")},
-        {QStringLiteral("1–5"), QStringLiteral("1–5")},
-        {QStringLiteral("plain 123"), QStringLiteral("plain 123")},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(repairCyrillicText(c.text), c.repaired) << c.text.toStdString();
+    QByteArray bytes = codepage::encodeWin1251(QString::fromUtf8(utf8));
+    for (char &c : bytes)
+        if (quint8(c) >= 0xC0)
+            c = char(quint8(c) - 0x40);
+    return codepage::decodeWin1251(bytes);
+}
+
+TEST(CyrillicRepair, DamagedTextIsMendedAndSoundTextLeftAlone)
+{
+    // Whole words and sentences: their letters land on bytes that sound text uses for
+    // signs too (а on the no-break space, р on "°", ш on "ё", щ on "№", Ш on the byte
+    // Windows-1251 leaves undefined), and the whole text is mended all the same.
+    const char *words[] = {"подотдел", "гора", "а", "сухи дървета", "Шумака", "Цер, бук и габър: 70%", "ОБЕКТ",
+                           "лъщящи ъгли", "ы ь э ю я", "б1"};
+    for (const char *word : words)
+        EXPECT_EQ(repairCyrillicText(damaged(word)), QString::fromUtf8(word)) << word;
+
+    // A text that holds a Windows-1251 letter is sound, also beside signs of 0x80..0xBF;
+    // so is one without any byte above 0x7F.
+    const char *sound[] = {"вече е на кирилица", "№ 12 – гора", "ёж", "45° наклон", "«Бяла»", "plain 123", ""};
+    for (const char *text : sound)
+        EXPECT_EQ(repairCyrillicText(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
+
+    // A mended text holds letters, so a second repair changes nothing.
+    const QString once = repairCyrillicText(damaged("сухи дървета"));
+    EXPECT_EQ(repairCyrillicText(once), once);
 }
 
 TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)
 {
     TestDir dir;
-    const QString path = dir.file(QStringLiteral("podotd.dbf"));
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
     DbfTable table;
     ASSERT_TRUE(table.create(path, {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
-                                    DbfField::character(QStringLiteral("ZABELEJKA"), 10)}));
+                                    DbfField::character(QStringLiteral("ROW1"), 254),
+                                    DbfField::character(QStringLiteral("ROW2"), 254),
+                                    DbfField::character(QStringLiteral("ROW3"), 254)}));
     DbfRow row = table.newRow();
     row.setInteger(u"OTD", 4);
-    row.setText(u"POD", codepage::decodeWin1251("\xA2" "1")); // "в1" without its 0x40 bit
-    row.setText(u"ZABELEJKA", QStringLiteral("№ 5"));
+    row.setText(u"POD", damaged("в1"));
+    row.setText(u"ROW1", damaged("сухи дървета в подотдела"));
+    row.setText(u"ROW2", QStringLiteral("гора № 5"));
+    row.setText(u"ROW3", damaged("гора")); // not a listed field
+    ASSERT_GE(table.append(row), 0);
+    row.setText(u"POD", damaged("а"));
+    row.setText(u"ROW1", damaged("подотдел"));
     ASSERT_GE(table.append(row), 0);
     table.close();
 
+    const QStringList fields{QStringLiteral("POD"), QStringLiteral("ROW1"), QStringLiteral("ROW2")};
     QString message;
-    ASSERT_TRUE(repairTableCyrillic(path, {QStringLiteral("POD"), QStringLiteral("ZABELEJKA")}, &message));
+    ASSERT_TRUE(repairTableCyrillic(path, fields, &message));
+    const QByteArray once = TestDir::read(path);
     ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
-    EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("в1"));
-    EXPECT_EQ(table.row(0).text(u"ZABELEJKA"), QStringLiteral("№ 5"));
     EXPECT_EQ(table.row(0).integer(u"OTD"), 4);
+    EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("в1"));
+    EXPECT_EQ(table.row(0).text(u"ROW1"), QStringLiteral("сухи дървета в подотдела"));
+    EXPECT_EQ(table.row(0).text(u"ROW2"), QStringLiteral("гора № 5"));
+    EXPECT_EQ(table.row(0).text(u"ROW3"), damaged("гора"));
+    EXPECT_EQ(table.row(1).text(u"POD"), QStringLiteral("а"));
+    EXPECT_EQ(table.row(1).text(u"ROW1"), QStringLiteral("подотдел"));
+    table.close();
+
+    // A second repair finds nothing left to mend.
+    ASSERT_TRUE(repairTableCyrillic(path, fields, &message));
+    EXPECT_EQ(TestDir::read(path), once);
 
     EXPECT_FALSE(repairTableCyrillic(dir.file(QStringLiteral("none.dbf")), {QStringLiteral("POD")}, &message));
     EXPECT_TRUE(message.contains(QStringLiteral("none.dbf")));
