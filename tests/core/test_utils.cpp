@@ -54,7 +54,9 @@ TEST(CsvDelimiter, Table)
         const char *line;
         const char *expected;
     } cases[] = {
-        {"1,2;3", ";"}, {"1,2,3", ","}, {"123", ""}, {"abc;", ";"}, {"", ""}, {",", ","},
+        {"1,2;3", ";"}, {"1,2,3", ","}, {"123", ""}, {"", ""}, {"a;b;", ";"}, {";a", ";"},
+        // A sign that only ends the line is no delimiter.
+        {"abc;", ""}, {";", ""}, {",", ""}, {"a,b,c;", ","}, {"a;b,", ";"}, {"a;;", ";"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DetectCsvDelimiter(QString::fromLatin1(c.line)), QString::fromLatin1(c.expected)) << c.line;

@@ -100,9 +100,12 @@ QString quoteCsvField(const QString &value)
 
 QString DetectCsvDelimiter(const QString &line)
 {
-    if (line.contains(QLatin1Char(';')))
+    // A sign that only ends the line separates nothing: "Отдел,Подотдел,Имот;" is a
+    // comma file.
+    const QStringView inner = QStringView(line).chopped(line.isEmpty() ? 0 : 1);
+    if (inner.contains(QLatin1Char(';')))
         return QStringLiteral(";");
-    if (line.contains(QLatin1Char(',')))
+    if (inner.contains(QLatin1Char(',')))
         return QStringLiteral(",");
     return {};
 }

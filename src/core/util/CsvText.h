@@ -25,5 +25,6 @@ QStringList SplitCsvLine(const QString &line, QChar delimiter);
 // back as the value itself.
 QString quoteCsvField(const QString &value);
 
-// ";" when the line holds one, else "," when it holds one, else empty.
+// ";" when the line holds one that is not its last character, else "," by the same
+// rule, else empty.
 QString DetectCsvDelimiter(const QString &line);
