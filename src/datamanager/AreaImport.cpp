@@ -7,7 +7,6 @@
 #include "core/util/CsvText.h"
 #include "datamanager/CyrillicRepair.h"
 #include "datamanager/StagingTextFile.h"
-#include "platform/CodePage.h"
 
 #include <QFileInfo>
 
@@ -41,20 +40,17 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
     const int areaField = table.fieldIndex(u"AREA");
     const int keyField = table.fieldIndex(u"KEY");
     const int area10Field = table.fieldIndex(u"AREA10");
-    const char delimiter = source == AreaSource::Are ? ' ' : ';';
+    const QChar delimiter = QLatin1Char(source == AreaSource::Are ? ' ' : ';');
     for (int i = 0; i < file.lines.size(); ++i) {
         const int number = i + 1;
         progress.setProgress(number);
         progress.processEvents();
-        QByteArray line = file.line(i, source == AreaSource::Csv);
-        QByteArray otdBytes = takeField(line, delimiter);
-        QByteArray podBytes = takeField(line, delimiter);
-        QByteArray areaBytes = takeField(line, delimiter);
+        QString line = file.line(i, source == AreaSource::Csv);
+        QString otdText = takeField(line, delimiter);
+        QString podText = takeField(line, delimiter);
+        QString areaText = takeField(line, delimiter);
         if (source == AreaSource::Are && dosCyrillic)
-            podBytes = FixCyrillic(podBytes);
-        QString otdText = codepage::decodeWin1251(otdBytes);
-        QString podText = codepage::decodeWin1251(podBytes);
-        QString areaText = codepage::decodeWin1251(areaBytes);
+            podText = FixCyrillicText(podText);
         if (source == AreaSource::Csv) {
             otdText = otdText.trimmed();
             podText = podText.trimmed();

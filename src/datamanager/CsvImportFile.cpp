@@ -2,8 +2,8 @@
 
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
+#include "platform/FileRead.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 QStringList splitCsvRecords(const QString &text, bool quotesGroup)
@@ -29,6 +29,16 @@ QStringList splitCsvRecords(const QString &text, bool quotesGroup)
     return records;
 }
 
+bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGroup)
+{
+    records.clear();
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes))
+        return false;
+    records = splitCsvRecords(codepage::decodeTextFile(bytes), quotesGroup);
+    return true;
+}
+
 CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList &names, const QStringList &required,
                                           Records records)
 {
@@ -38,14 +48,9 @@ CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList
     missing_.clear();
     if (!QFileInfo(path).isFile())
         return Status::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QStringList lines;
+    if (!readCsvTextRecords(path, lines, records == Records::Quoted))
         return Status::CannotOpen;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Status::CannotOpen;
-    // Files saved on Linux are UTF-8; those of the old programs Windows-1251.
-    QStringList lines = splitCsvRecords(codepage::decodeTextFile(bytes), records == Records::Quoted);
     if (lines.size() < 2)
         return Status::TooShort;
     const QString delimiter = DetectCsvDelimiter(lines.first());

@@ -45,3 +45,8 @@ private:
 // The records of a text: a CR LF, LF or CR ends one, outside double quotes when they
 // group text.
 QStringList splitCsvRecords(const QString &text, bool quotesGroup = true);
+
+// The records of a text file a user hands an import, read whole: UTF-8 (with or without
+// a byte-order mark) as files saved on Linux are, else Windows-1251 as the old programs
+// wrote them. False when the file cannot be read.
+bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGroup = true);

@@ -10,7 +10,6 @@
 #include "datamanager/OtdPodText.h"
 #include "datamanager/StagingTextFile.h"
 #include "derivations/purposes/PurposeEdits.h"
-#include "platform/CodePage.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -82,10 +81,10 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
         const int number = i + 1;
         progress.processEvents();
         progress.setProgress(number);
-        QByteArray line = file.line(i, true);
+        QString line = file.line(i, true);
         QString fields[4];
         for (QString &field : fields)
-            field = codepage::decodeWin1251(takeField(line, ';')).trimmed();
+            field = takeField(line, QLatin1Char(';')).trimmed();
         const QString key = fields[0] + QLatin1Char(':') + fields[1];
         if (!IsValidOtdPod(key)) {
             if (key != kHeaderKey)

@@ -2,44 +2,31 @@
 
 #include "core/app/ProgressAndLog.h"
 #include "core/project/ProjectTables.h"
-#include "platform/FileRead.h"
+#include "datamanager/CsvImportFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 bool StagingTextFile::read(const QString &path)
 {
-    lines.clear();
     quoted = false;
-    QByteArray bytes;
-    if (!readRegularFile(path, bytes))
+    // Double quotes do not group lines here: a quoted line is unquoted on its own.
+    if (!readCsvTextRecords(path, lines, false))
         return false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(bytes.mid(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append(bytes.mid(start));
-    quoted = !lines.isEmpty() && lines.last().startsWith('"');
+    quoted = !lines.isEmpty() && lines.last().startsWith(QLatin1Char('"'));
     return true;
 }
 
-QByteArray StagingTextFile::line(int index, bool unquote) const
+QString StagingTextFile::line(int index, bool unquote) const
 {
-    const QByteArray &raw = lines.at(index);
-    if (!unquote || !quoted || !raw.startsWith('"'))
+    const QString &raw = lines.at(index);
+    if (!unquote || !quoted || !raw.startsWith(QLatin1Char('"')))
         return raw;
-    QByteArray text;
+    QString text;
     for (qsizetype i = 1; i < raw.size(); ++i) {
-        if (raw.at(i) == '"') {
-            if (i + 1 < raw.size() && raw.at(i + 1) == '"') {
-                text += '"';
+        if (raw.at(i) == QLatin1Char('"')) {
+            if (i + 1 < raw.size() && raw.at(i + 1) == QLatin1Char('"')) {
+                text += QLatin1Char('"');
                 ++i;
                 continue;
             }
@@ -50,16 +37,16 @@ QByteArray StagingTextFile::line(int index, bool unquote) const
     return text;
 }
 
-QByteArray takeField(QByteArray &line, char delimiter)
+QString takeField(QString &line, QChar delimiter)
 {
-    if (delimiter == ' ') {
+    if (delimiter == QLatin1Char(' ')) {
         qsizetype from = 0;
-        while (from < line.size() && line.at(from) == ' ')
+        while (from < line.size() && line.at(from) == QLatin1Char(' '))
             ++from;
         line.remove(0, from);
     }
     const qsizetype at = line.indexOf(delimiter);
-    const QByteArray field = at < 0 ? line : line.left(at);
+    const QString field = at < 0 ? line : line.left(at);
     line.remove(0, at < 0 ? line.size() : at + 1);
     return field;
 }

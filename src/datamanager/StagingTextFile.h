@@ -2,14 +2,14 @@
 
 #include "platform/DbfTable.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
+#include <QStringList>
 
-// The text files of the area and Natura 2000 loads, read whole: Windows-1251 lines
-// (CR LF, LF or CR; a line break at the end adds no empty line).
+// The text files of the area and Natura 2000 loads, read whole and decoded as the other
+// imports' files are (UTF-8 or Windows-1251): lines end at CR LF, LF or CR, and a line
+// break at the end adds no empty line.
 struct StagingTextFile {
-    QList<QByteArray> lines;
+    QStringList lines;
     // The first character of the last line is a double quote: the file's lines were
     // written quoted as a whole.
     bool quoted = false;
@@ -17,12 +17,12 @@ struct StagingTextFile {
     bool read(const QString &path);
     // In a quoted file a line that begins with a double quote stands for the text up to
     // its closing quote (a doubled quote is one quote; the rest of the line is dropped).
-    QByteArray line(int index, bool unquote) const;
+    QString line(int index, bool unquote) const;
 };
 
 // Takes the text up to the delimiter from the front of the line and removes it with
 // the delimiter; runs of blanks count as one delimiter when the delimiter is a blank.
-QByteArray takeField(QByteArray &line, char delimiter);
+QString takeField(QString &line, QChar delimiter);
 
 // Deletes the staging table's file with its index file and creates it anew with the
 // schema, open in table. A file that cannot be deleted is opened as it is, so new rows

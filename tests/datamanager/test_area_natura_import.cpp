@@ -169,6 +169,26 @@ TEST_F(StagingImportTest, AreFileRepairsDosCyrillicNames)
     }
 }
 
+TEST_F(StagingImportTest, Utf8FilesAreReadWithOrWithoutAByteOrderMark)
+{
+    const QByteArray areas = QStringLiteral("ОТДЕЛ;ПОДОТДЕЛ;ПЛОЩ\r\n1;б1;2.5\r\n2;я;1\r\n").toUtf8();
+    const QByteArray zones =
+        QStringLiteral("ОТДЕЛ;ПОДОТДЕЛ;НАТУРА ЗОНА 1;НАТУРА ЗОНА 2\r\n1;б1;BG0000287;\r\n2;я;;BG0000578\r\n").toUtf8();
+    for (const QByteArray &bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        memoryMessageLog().clear();
+        recordedMessages().clear();
+        const AreaLoadResult area = LoadAreaCSV(table, dir.path(), file(bom + areas));
+        ASSERT_TRUE(area.loaded) << bom.size();
+        EXPECT_EQ(areaRows(), (QList<AreaRow>{{"1", "б1", "2.5", "1:б1", "25"}, {"2", "я", "1.0", "2:я", "10"}}));
+        EXPECT_TRUE(recordedMessages().entries.isEmpty()) << bom.size();
+
+        ASSERT_TRUE(LoadNatura(table, dir.path(), file(bom + zones)).loaded);
+        EXPECT_EQ(naturaRows(), (QList<NaturaRow>{{"1:б1", "BG0000287", QStringLiteral("Зона едно"), "", "", "0"},
+                                                  {"2:я", "BG0000578", QStringLiteral("Зона две"), "", "", "0"}}));
+        EXPECT_TRUE(log().isEmpty()) << log().join(u'\n').toStdString();
+    }
+}
+
 TEST_F(StagingImportTest, NaturaLinesResolveZonesAndReportTheRest)
 {
     const QString path = text("ОТДЕЛ;ПОДОТДЕЛ;НАТУРА ЗОНА 1;НАТУРА ЗОНА 2\r\n"
