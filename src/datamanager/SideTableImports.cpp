@@ -194,7 +194,7 @@ StagingLoadResult loadImoti(StagingTable &staging, const QString &path, bool kee
         if (otd == 0 || name.isEmpty() || id.isEmpty() || (intersection && area < double(areaLimit)))
             return;
         const QString key = (podKey(otd, name) + QLatin1Char(':') + id).toLower();
-        if (intersection && keys.contains(key))
+        if (keys.contains(key))
             return;
         keys.insert(key);
         staging.appendRow({otd, name, id});

@@ -31,7 +31,8 @@ enum class SideTableLayout { Intersection, Standard };
 
 // Bad values go to the message window with their row numbers; the row is judged on what
 // was read before the bad value. keepRows false empties the staging table first (once
-// the file has proved usable). areaLimit is in square metres.
+// the file has proved usable). areaLimit is in square metres. A row whose compartment,
+// name and identifier (letter case aside) came earlier in the same file is passed over.
 StagingLoadResult LoadCSVImoti(StagingTable &staging, const QString &path, bool keepRows, qint64 areaLimit);
 StagingLoadResult LoadCSVImoti_Standart(StagingTable &staging, const QString &path, bool keepRows);
 // Every load appends; rows whose intersection covers less than shareLimit per cent of

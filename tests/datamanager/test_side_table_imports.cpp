@@ -162,6 +162,9 @@ TEST_F(SideTableTest, UnusableFilesLoadNothing)
          "Проверете кодирането"},
         {" Отдел;Подотдел;Площ_на_сечението;Идентификатор_на_имот\r\n1;а;1;1\r\n", true,
          StagingLoadResult::Outcome::Stopped, "Не бяха открити данни за \"Отдел\" във файл"},
+        // A ";" that only ends the header is no delimiter: the file is read by its commas.
+        {"Отдел,Подотдел,Площ_на_сечението,Идентификатор_на_имот;\r\n1,а,1,1\r\n", true,
+         StagingLoadResult::Outcome::Stopped, "Не бяха открити данни за \"Идентификатор_на_имот\" във файл"},
     };
     for (const auto &c : cases) {
         const QString path = csv(c.text);
@@ -192,6 +195,24 @@ TEST_F(SideTableTest, SavedPropertiesLoadBackThroughTheStandardLayout)
     ASSERT_EQ(LoadCSVImoti_Standart(none, csv("Отдел;Подотдел\r\n1;а\r\n"), false).outcome,
               StagingLoadResult::Outcome::Loaded);
     EXPECT_EQ(none.rowCount(), 0);
+}
+
+TEST_F(SideTableTest, StandardPropertiesTakeEachRowOnceALoad)
+{
+    const QString path = csv("Отдел;Подотдел;Идентификатор_на_имот\r\n"
+                             "1;а;100.1\r\n"
+                             "1;а;100.1\r\n"
+                             "1;а; 100.1 \r\n" // trimmed, the same row
+                             "1;а;ABC.1\r\n"
+                             "1;а;abc.1\r\n" // the same but for letter case
+                             "1;б;100.1\r\n");
+    ASSERT_EQ(LoadCSVImoti_Standart(imoti, path, false).outcome, StagingLoadResult::Outcome::Loaded);
+    const QList<Row> once{{"1", "а", "100.1"}, {"1", "а", "ABC.1"}, {"1", "б", "100.1"}};
+    EXPECT_EQ(rowsOf(imoti), once);
+    // The rows already staged are not looked at: a second load with the rows kept adds
+    // the file's rows again, as the intersection loader does.
+    ASSERT_EQ(LoadCSVImoti_Standart(imoti, path, true).outcome, StagingLoadResult::Outcome::Loaded);
+    EXPECT_EQ(rowsOf(imoti), once + once);
 }
 
 TEST_F(SideTableTest, OldSubcompartmentLoadsMarkSmallSharesAndKeepNotes)
