@@ -7,6 +7,7 @@
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/nomenclature/MainNomenclature.h"
 #include "core/util/CsvText.h"
 #include "derivations/cuttings/CuttingRuns.h"
 #include "derivations/grazing/PashaRun.h"
@@ -187,6 +188,19 @@ TEST_F(PurposeRuns, DuplicatesOverEveryRecordMarkedOrNot)
     EXPECT_TRUE(log().value(1).startsWith(QStringLiteral("* общо променени 2 подотдела с площ ") + hectares(3, 0)));
     EXPECT_EQ(log().mid(3), (QStringList{"2:а - изтрито дублирано предназначение \"Зелена зона\"",
                                          "2:б - изтрито дублирано предназначение \"Залесяване на голини\""}));
+}
+
+TEST_F(PurposeRuns, TheLargestCodeRepeatedLosesItsSecondCopy)
+{
+    ASSERT_EQ(GetMaxNameCode(QStringLiteral("nzn")), 40);
+    SmallProject top;
+    top.add(1, "а", 10, false, [](TPodotdelRec &r) { setPurposes(r, {40, 7, 40}); });
+    top.write();
+    Files expected = top.written();
+    setPurposes(expected[1][0], {40, 7});
+    ASSERT_TRUE(DeleteDuplicatedNZN(top.path()));
+    top.expectFiles(expected);
+    EXPECT_EQ(log().mid(3), (QStringList{"1:а - изтрито дублирано предназначение \"Защитни гори\""}));
 }
 
 TEST_F(PurposeRuns, AddInFrontOverMarkedRecordsListsTheFullOnes)

@@ -63,6 +63,11 @@ TEST(PurposeEdits, DuplicatesKeepTheFirstAndReportCodesAscending)
     EXPECT_TRUE(deleteDuplicatedPurposes(clean, 129).isEmpty());
     EXPECT_EQ(purposesOf(clean), padded({12, 0, 40})); // unchanged, not packed
 
+    // The largest code itself is counted.
+    TPodotdelRec top = withPurposes({129, 5, 129});
+    EXPECT_EQ(deleteDuplicatedPurposes(top, 129), (QList<uint16_t>{129}));
+    EXPECT_EQ(purposesOf(top), padded({129, 5}));
+
     // A code above the largest "nzn" code is never taken as repeated.
     TPodotdelRec stray = withPurposes({200, 200, 5});
     EXPECT_TRUE(deleteDuplicatedPurposes(stray, 129).isEmpty());
@@ -97,6 +102,7 @@ TEST(PurposeEdits, AddAtTheFreeSlotOrInFront)
         // it and keeps the last one.
         {{1, 0, 3, 4, 5, 6, 7, 8, 9, 10}, true, AddPurposeOutcome::Added, {33, 1, 3, 4, 5, 6, 7, 8, 9, 10}},
         {{1, 0, 3, 4, 5, 6, 7, 8, 9, 10}, false, AddPurposeOutcome::Added, {1, 33, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 42}, true, AddPurposeOutcome::Added, {33, 0, 0, 0, 0, 0, 0, 0, 0, 42}},
     };
     for (const Case &c : cases) {
         TPodotdelRec record = withPurposes(c.before);
