@@ -1,21 +1,26 @@
 #include "datamanager/TableRewrite.h"
 
 #include "platform/DbfTable.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error)
 {
-    const QFileInfo target(table.path());
-    const QString freshPath = target.dir().filePath(QLatin1Char('~') + target.fileName());
+    const QString target = table.path();
+    FileReplacement replacement(target);
+    // The messages of the new table name its temporary file; the user knows the table.
     const auto fail = [&](const QString &message) {
-        QFile::remove(freshPath);
-        if (error)
+        if (error) {
             *error = message;
+            error->replace(QDir::toNativeSeparators(replacement.temporaryPath()), QDir::toNativeSeparators(target));
+            error->replace(replacement.temporaryPath(), target);
+        }
+        replacement.discard();
         return false;
     };
+    if (!replacement.begin())
+        return fail(fileWriteFailureText(target, replacement.errorString()));
     // A binary integer field of the old database engine is written as the numeric
     // integer field new tables use.
     DbfFieldList fields = table.fields();
@@ -24,16 +29,15 @@ bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fres
             field = DbfField::integer(field.name);
     }
     DbfTable fresh;
-    if (!fresh.create(freshPath, fields))
+    if (!fresh.create(replacement.temporaryPath(), fields))
         return fail(fresh.errorString());
-    if (!fill(fresh)) {
+    if (fill && !fill(fresh)) {
         const QString message = fresh.errorString();
-        fresh.close();
-        return fail(message.isEmpty() ? QStringLiteral("Грешка при запис във файл ") + freshPath : message);
+        return fail(message.isEmpty() ? fileWriteFailureText(target, QStringLiteral("грешка при запис")) : message);
     }
     fresh.close();
     QString message;
-    if (!DbfTable::replaceFile(freshPath, table.path(), &message))
+    if (!DbfTable::replaceFile(replacement.temporaryPath(), target, &message))
         return fail(message);
     return true;
 }

@@ -6,8 +6,8 @@
 
 class DbfTable;
 
-// Writes a new table with the fields of the open table's file beside it ("~" + its
-// name), lets fill append the rows, and puts it in place of the file by a rename: the
-// table and every other object open on the file are on the new table afterwards. Any
-// failure leaves the old file as it was and answers false with the message.
+// Writes a new table with the fields of the open table's file beside it, lets fill
+// append the rows, and puts it in place of the file through the checked replacement:
+// the table and every other object open on the file are on the new table afterwards.
+// Any failure leaves the old file as it was and answers false with the message.
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error);

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
@@ -27,6 +32,30 @@ constexpr int kDescriptorSize = 32;
 // touched. shapelib calls back on the calling thread only.
 thread_local QByteArray tlsTarget;
 thread_local QByteArray tlsShapelibError;
+// The failure of the last file the hooks closed (0 when none): shapelib's close
+// answers nothing.
+thread_local int tlsCloseError = 0;
+
+// shapelib ignores what its writes, flushes and closes answer, and a header written
+// after a failed record write carries whatever its buffer held. So its files go
+// straight to the system, every write is checked, and after the first failure the file
+// takes no more writes: what is on disk stays as it was before the failing write, and
+// the table reports the system's reason.
+struct HookFile {
+    int fd = -1;
+    quint64 pos = 0;
+    int error = 0; // the first failed write, flush or close
+    // Records are read one at a time; a block read ahead saves a call per record.
+    QByteArray cache;
+    quint64 cacheAt = 0;
+};
+
+constexpr qint64 kReadAhead = 64 * 1024;
+
+HookFile *hookFile(SAFile file)
+{
+    return reinterpret_cast<HookFile *>(file);
+}
 
 bool isDbfRequest(const char *name)
 {
@@ -38,7 +67,137 @@ SAFile hookOpen(const char *name, const char *access)
 {
     if (!isDbfRequest(name))
         return nullptr;
-    return reinterpret_cast<SAFile>(std::fopen(tlsTarget.constData(), access));
+    const QByteArray a(access);
+    int flags = O_CLOEXEC;
+    if (a.startsWith('w'))
+        flags |= O_CREAT | O_TRUNC | (a.contains('+') ? O_RDWR : O_WRONLY);
+    else
+        flags |= a.contains('+') ? O_RDWR : O_RDONLY;
+    const int fd = ::open(tlsTarget.constData(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    auto *file = new HookFile;
+    file->fd = fd;
+    return reinterpret_cast<SAFile>(file);
+}
+
+qint64 readAt(int fd, char *into, qint64 size, quint64 at)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size_t(size - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+SAOffset hookRead(void *p, SAOffset size, SAOffset count, SAFile handle)
+{
+    HookFile *file = hookFile(handle);
+    const qint64 wanted = qint64(size * count);
+    if (wanted <= 0)
+        return 0;
+    char *into = static_cast<char *>(p);
+    qint64 got = 0;
+    if (wanted >= kReadAhead) {
+        got = readAt(file->fd, into, wanted, file->pos);
+    } else {
+        const bool cached = file->pos >= file->cacheAt
+            && file->pos + quint64(wanted) <= file->cacheAt + quint64(file->cache.size());
+        if (!cached) {
+            file->cache.resize(kReadAhead);
+            file->cache.resize(readAt(file->fd, file->cache.data(), kReadAhead, file->pos));
+            file->cacheAt = file->pos;
+        }
+        const qint64 offset = qint64(file->pos - file->cacheAt);
+        got = std::clamp<qint64>(file->cache.size() - offset, 0, wanted);
+        std::memcpy(into, file->cache.constData() + offset, size_t(got));
+    }
+    file->pos += quint64(got);
+    return SAOffset(got) / size;
+}
+
+SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile handle)
+{
+    HookFile *file = hookFile(handle);
+    if (file->error || size == 0)
+        return 0;
+    file->cache.clear();
+    const char *from = static_cast<const char *>(p);
+    const qint64 wanted = qint64(size * count);
+    // A write that grows the file (a new row, the end-of-file mark after it) and fails
+    // part-way is undone: the bytes it wrote over are put back and the file cut to its
+    // old size, so a refused row leaves the file exactly as it was.
+    struct stat st {};
+    if (::fstat(file->fd, &st) != 0) {
+        file->error = errno;
+        return 0;
+    }
+    const quint64 oldSize = quint64(st.st_size);
+    QByteArray overwritten;
+    if (file->pos + quint64(wanted) > oldSize && file->pos < oldSize) {
+        overwritten.resize(qint64(oldSize - file->pos));
+        overwritten.resize(readAt(file->fd, overwritten.data(), overwritten.size(), file->pos));
+    }
+    qint64 done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::pwrite(file->fd, from + done, size_t(wanted - done), off_t(file->pos + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            file->error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    if (file->error && file->pos + quint64(wanted) > oldSize) {
+        if (!overwritten.isEmpty())
+            (void)::pwrite(file->fd, overwritten.constData(), size_t(overwritten.size()), off_t(file->pos));
+        (void)::ftruncate(file->fd, off_t(oldSize));
+        return 0;
+    }
+    file->pos += quint64(done);
+    return SAOffset(done) / size;
+}
+
+SAOffset hookSeek(SAFile handle, SAOffset offset, int whence)
+{
+    HookFile *file = hookFile(handle);
+    if (whence == SEEK_SET) {
+        file->pos = offset;
+    } else if (whence == SEEK_CUR) {
+        file->pos += offset;
+    } else {
+        struct stat st {};
+        if (::fstat(file->fd, &st) != 0)
+            return SAOffset(-1);
+        file->pos = quint64(st.st_size) + offset;
+    }
+    return 0;
+}
+
+SAOffset hookTell(SAFile handle)
+{
+    return SAOffset(hookFile(handle)->pos);
+}
+
+int hookFlush(SAFile handle)
+{
+    return hookFile(handle)->error ? EOF : 0;
+}
+
+int hookClose(SAFile handle)
+{
+    HookFile *file = hookFile(handle);
+    if (::close(file->fd) != 0 && !file->error)
+        file->error = errno;
+    tlsCloseError = file->error;
+    delete file;
+    return tlsCloseError ? EOF : 0;
 }
 
 int hookRemove(const char *)
@@ -56,9 +215,39 @@ SAHooks makeHooks()
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
     hooks.FOpen = hookOpen;
+    hooks.FRead = hookRead;
+    hooks.FWrite = hookWrite;
+    hooks.FSeek = hookSeek;
+    hooks.FTell = hookTell;
+    hooks.FFlush = hookFlush;
+    hooks.FClose = hookClose;
     hooks.Remove = hookRemove;
     hooks.Error = hookError;
     return hooks;
+}
+
+int writeError(DBFHandle dbf)
+{
+    return dbf ? hookFile(dbf->fp)->error : 0;
+}
+
+// Closes a shapelib table and answers the first failure of its file's writes (0: none).
+int closeDbf(DBFHandle dbf)
+{
+    tlsCloseError = 0;
+    DBFClose(dbf);
+    return tlsCloseError;
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString refusedWriteMessage(DBFHandle dbf, const QString &path)
+{
+    const int error = writeError(dbf);
+    return fileWriteFailureText(path, error ? systemReason(error) : QString::fromLatin1(tlsShapelibError));
 }
 
 quint16 le16(const char *p)
@@ -430,12 +619,20 @@ struct DbfTable::Handle {
     std::shared_ptr<const DbfFieldList> fields;
     std::vector<KeyIndex> indexes; // built on first use, kept by every write
     ~Handle() { release(); }
-    void release()
+    // Answers the first failure of the file's writes, 0 when there was none.
+    int release()
     {
-        if (dbf)
-            DBFClose(dbf);
+        const int error = dbf ? closeDbf(dbf) : 0;
         dbf = nullptr;
         indexes.clear();
+        return error;
+    }
+    void reopen(const QString &path)
+    {
+        release();
+        SAHooks hooks = makeHooks();
+        tlsTarget = QFile::encodeName(path);
+        dbf = DBFOpenLL(tlsTarget.constData(), writable ? "rb+" : "rb", &hooks);
     }
 };
 
@@ -520,6 +717,38 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     return true;
 }
 
+namespace {
+
+// An empty table with these fields, written at path.
+bool writeEmptyTable(const QString &path, const DbfFieldList &fields, QString *reason)
+{
+    SAHooks hooks = makeHooks();
+    tlsTarget = QFile::encodeName(path);
+    DBFHandle dbf = DBFCreateLL(tlsTarget.constData(), "LDID/201", &hooks);
+    if (!dbf) {
+        *reason = systemReason(errno);
+        return false;
+    }
+    for (const DbfField &f : fields) {
+        const QByteArray name = f.name.toLatin1().toUpper();
+        if (DBFAddNativeFieldType(dbf, name.constData(), f.type, f.width, f.decimals) < 0) {
+            closeDbf(dbf);
+            *reason = QStringLiteral("невярно поле %1").arg(f.name);
+            return false;
+        }
+    }
+    const QDate today = QDate::currentDate();
+    DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
+    DBFUpdateHeader(dbf);
+    if (const int error = closeDbf(dbf)) {
+        *reason = systemReason(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool DbfTable::create(const QString &requestedPath, const DbfFieldList &fields)
 {
     close();
@@ -528,51 +757,38 @@ bool DbfTable::create(const QString &requestedPath, const DbfFieldList &fields)
     mode_ = Mode::ReadWrite;
     error_ = Error::None;
     errorString_.clear();
-    const QString cannotCreate = QStringLiteral("Неможе да бъде създаден файл ") + path;
 
-    // Other tables on the file let go of it before it is rewritten; they take the new
-    // table when it opens.
-    if (const std::shared_ptr<Handle> shared = openHandles().value(handleKey(path)).lock())
-        shared->release();
-
-    SAHooks hooks = makeHooks();
-    tlsTarget = QFile::encodeName(path);
-    DBFHandle dbf = DBFCreateLL(tlsTarget.constData(), "LDID/201", &hooks);
-    if (!dbf)
-        return fail(Error::CannotCreate, cannotCreate);
-    for (const DbfField &f : fields) {
-        const QByteArray name = f.name.toLatin1().toUpper();
-        if (DBFAddNativeFieldType(dbf, name.constData(), f.type, f.width, f.decimals) < 0) {
-            DBFClose(dbf);
-            return fail(Error::CannotCreate, cannotCreate);
-        }
-    }
-    const QDate today = QDate::currentDate();
-    DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
-    DBFUpdateHeader(dbf);
-    DBFClose(dbf);
-    return open(path, Mode::ReadWrite) || fail(Error::CannotCreate, cannotCreate);
+    // The new table is written beside the old file and takes its place only when whole.
+    FileReplacement replacement(path);
+    QString reason;
+    if (!replacement.begin() || !writeEmptyTable(replacement.temporaryPath(), fields, &reason))
+        return fail(Error::CannotCreate, fileWriteFailureText(path, reason.isEmpty() ? replacement.errorString() : reason));
+    if (!replaceFile(replacement.temporaryPath(), path, &reason))
+        return fail(Error::CannotCreate, reason);
+    return open(path, Mode::ReadWrite)
+           || fail(Error::CannotCreate, QStringLiteral("Неможе да бъде създаден файл ") + path);
 }
 
 bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget, QString *error)
 {
     const QString target = findPathNoCase(requestedTarget);
+    // Every table object on the target lets go of the old file first and is on the new
+    // one afterwards; when the replacement fails they go on with the old one.
     const std::shared_ptr<Handle> shared = openHandles().value(handleKey(target)).lock();
     const bool wasOpen = shared && shared->dbf;
     const bool writable = wasOpen && shared->writable;
     if (shared)
         shared->release();
-    std::error_code failure;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), failure);
-    if (failure && error)
-        *error = QStringLiteral("Неможе да бъде записан файл %1 (%2)").arg(target, QString::fromStdString(failure.message()));
+    QString reason;
+    const bool replaced = renameIntoPlace(source, target, &reason);
+    if (!replaced && error)
+        *error = fileWriteFailureText(target, reason);
     if (wasOpen) {
         // Opening again fills the shared handle, which every other table object holds.
         DbfTable reopened;
         reopened.open(target, writable ? Mode::ReadWrite : Mode::ReadOnly);
     }
-    return !failure;
+    return replaced;
 }
 
 void DbfTable::close()
@@ -684,11 +900,18 @@ bool DbfTable::update(int record, const DbfRow &row)
     QByteArray raw = row.raw();
     if (raw.at(0) != '*')
         raw[0] = ' ';
-    if (!DBFWriteTuple(handle_->dbf, record, raw.data()))
-        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    const bool written = DBFWriteTuple(handle_->dbf, record, raw.data());
     commitToFile();
-    const DbfRow written(fieldList(), raw);
-    reindex(record, &written);
+    if (!written || writeError(handle_->dbf)) {
+        // The file holds what it held before (the hooks took nothing after the refused
+        // write), but shapelib's idea of it may be ahead: every table object on the
+        // file goes on with the file as it is.
+        const QString message = refusedWriteMessage(handle_->dbf, path_);
+        handle_->reopen(path_);
+        return fail(Error::WriteFailed, message);
+    }
+    const DbfRow stored(fieldList(), raw);
+    reindex(record, &stored);
     return true;
 }
 
@@ -696,9 +919,15 @@ bool DbfTable::remove(int record)
 {
     if (!checkWritable())
         return false;
-    if (record < 0 || record >= recordCount() || !DBFMarkRecordDeleted(handle_->dbf, record, 1))
+    if (record < 0 || record >= recordCount())
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    const bool marked = DBFMarkRecordDeleted(handle_->dbf, record, 1);
     commitToFile();
+    if (!marked || writeError(handle_->dbf)) {
+        const QString message = refusedWriteMessage(handle_->dbf, path_);
+        handle_->reopen(path_);
+        return fail(Error::WriteFailed, message);
+    }
     reindex(record, nullptr);
     return true;
 }

@@ -7,10 +7,15 @@
 #include "datamanager/StagingTable.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileReplace.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
 #include <QDir>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -288,14 +293,18 @@ TEST_F(SideTableTest, AFailedApplyKeepsTheOldTable)
     DbfTable held;
     ASSERT_TRUE(held.open(dir.file(QStringLiteral("imoti.dbf")), DbfTable::Mode::ReadWrite));
     const QByteArray before = TestDir::read(dir.file(QStringLiteral("imoti.dbf")));
-    // Something in the way of the new table's file.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("~imoti.dbf")));
     imoti.appendRow({1, QStringLiteral("а"), QStringLiteral("new")});
 
-    const ApplyResult result = ImotiIn(imoti, dir.path(), false);
+    ApplyResult result;
+    {
+        FileSizeLimit full(before.size() - 1); // no room for the new table
+        result = ImotiIn(imoti, dir.path(), false);
+    }
     EXPECT_FALSE(result.applied);
-    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_EQ(result.message, fileWriteFailureText(dir.file(QStringLiteral("imoti.dbf")),
+                                                   QString::fromLocal8Bit(std::strerror(EFBIG))));
     EXPECT_EQ(TestDir::read(dir.file(QStringLiteral("imoti.dbf"))), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*imoti*")}, QDir::Files), QStringList{QStringLiteral("imoti.dbf")});
     EXPECT_EQ(held.rowCount(), 1);
     EXPECT_EQ(held.row(0).text(u"IMOT_ID"), QStringLiteral("old"));
 }

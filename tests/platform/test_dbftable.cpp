@@ -1,9 +1,14 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileReplace.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -443,4 +448,61 @@ TEST(DbfTable, LookUpByNumberAndTextFollowsEveryWrite)
     EXPECT_EQ(lookUp(table, 1, QStringLiteral("а")), QList<int>{1});
     EXPECT_EQ(lookUp(other, 3, QStringLiteral("в")), QList<int>{0});
     EXPECT_EQ(lookUp(table, 2, QStringLiteral("а")), QList<int>{});
+}
+
+// A row the disk has no room for (a write that really fails): the append answers the
+// system's reason naming the file, the file keeps every byte it had, and the table
+// goes on working once there is room again.
+TEST(DbfTable, ARefusedWriteIsReportedAndLeavesTheFileAsItWas)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.create(path, kImoti));
+        appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
+        appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
+    }
+    const QByteArray before = TestDir::read(path);
+    DbfTable table;
+    ASSERT_TRUE(table.open(path));
+    DbfTable other;
+    ASSERT_TRUE(other.open(path, DbfTable::Mode::ReadOnly));
+    DbfRow row = table.newRow();
+    ASSERT_TRUE(row.setInteger(u"OTD", 3));
+    {
+        FileSizeLimit full(before.size());
+        EXPECT_LT(table.append(row), 0);
+        EXPECT_EQ(table.error(), DbfTable::Error::WriteFailed);
+        EXPECT_EQ(table.errorString(), fileWriteFailureText(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+        EXPECT_EQ(table.rowCount(), 2);
+        EXPECT_EQ(other.rowCount(), 2);
+    }
+    EXPECT_EQ(TestDir::read(path), before);
+    ASSERT_EQ(table.append(row), 2) << table.errorString().toStdString();
+    table.close();
+    other.close();
+    DbfTable reopened;
+    ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(reopened.rowCount(), 3);
+    EXPECT_EQ(reopened.row(2).integer(u"OTD"), 3);
+}
+
+// An emptied table that cannot be written whole never takes the place of the old
+// file, and leaves nothing beside it; table objects open on the file keep its rows.
+TEST(DbfTable, AnEmptiedTableThatCannotBeWrittenNeverReplacesTheOldOne)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("imoti.dbf"), handMadeTable());
+    DbfTable open;
+    ASSERT_TRUE(open.open(path, DbfTable::Mode::ReadOnly));
+    DbfTable emptier;
+    {
+        FileSizeLimit full(100);
+        EXPECT_FALSE(emptier.create(path, kImoti));
+    }
+    EXPECT_EQ(emptier.errorString(), fileWriteFailureText(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(TestDir::read(path), handMadeTable());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("imoti.dbf")});
+    EXPECT_EQ(open.rowCount(), 2);
 }
