@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh"
+"$root/tools/check-test-tools.sh"
 build="${QTA_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 QTA_BUILD_DIR="$build" "$root/tools/build.sh" -DQTA_SANITIZE=ON
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"

@@ -1,6 +1,7 @@
 #include "core/app/Options.h"
 #include "core/app/ProgramFolder.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/app/QtTranslations.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/MessageBoxSink.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QTA View"));
+    installQtTranslations(app);
     MessageBoxSink messageBoxes;
     setUserMessages(&messageBoxes);
 

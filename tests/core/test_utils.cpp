@@ -1,3 +1,4 @@
+#include "core/app/QtTranslations.h"
 #include "core/app/UserMessages.h"
 #include "core/app/Version.h"
 #include "core/util/CsvText.h"
@@ -11,6 +12,9 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QStandardItemModel>
 
@@ -238,4 +242,25 @@ TEST(GridClipboard, TitlesRowsAndCarriageReturns)
     CopyGridToClipboard(model, true, {});
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("Номер\tЕКАТТЕ\tИме\r1\t12345\tТетевен\r2\t\tРибарица\r"));
+}
+
+TEST(QtTranslations, QtsOwnDialogsSpeakBulgarian)
+{
+    ASSERT_TRUE(installQtTranslations(*QCoreApplication::instance()));
+    QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel
+                             | QDialogButtonBox::Save | QDialogButtonBox::Open);
+    const struct {
+        QDialogButtonBox::StandardButton button;
+        const char *text;
+    } cases[] = {
+        {QDialogButtonBox::Yes, "&Да"},
+        {QDialogButtonBox::No, "&Не"},
+        {QDialogButtonBox::Cancel, "Отказ"},
+        {QDialogButtonBox::Save, "Запазване"},
+        {QDialogButtonBox::Open, "Отваряне"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(buttons.button(c.button)->text(), QString::fromUtf8(c.text));
+    QPrintPreviewDialog preview;
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Преглед за печат"));
 }

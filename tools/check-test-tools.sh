@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Run before the tests: every outside program, font and file the tests use must be
+# there. A missing one is named with the Debian package that brings it, and that
+# package must be listed in tools/packages.txt, so a fresh machine installs it.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+# kind  what  package  used for
+checks=(
+  "program unrtf unrtf the RTF export read back as text"
+  "program pdftotext poppler-utils the PDF export read back as text"
+  "program wmf2svg libwmf-bin the WMF export read back"
+  "file /usr/share/fonts/type1/urw-base35 fonts-urw-base35 the fonts wmf2svg draws text with (formerly gsfonts)"
+  "file /usr/share/fonts/truetype/liberation2 fonts-liberation2 the form and page fonts"
+  "file /usr/share/fonts/truetype/dejavu fonts-dejavu-core the fall-back font"
+  "file /usr/share/qt6/translations/qtbase_bg.qm qt6-translations-l10n Qt's own dialogs in Bulgarian"
+  "program cmake cmake the install test"
+)
+
+listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")
+failed=0
+for line in "${checks[@]}"; do
+  read -r kind what package purpose <<<"$line"
+  if ! grep -qx "$package" <<<"$listed"; then
+    echo "tools/packages.txt does not list $package ($purpose)" >&2
+    failed=1
+  fi
+  if [ "$kind" = program ]; then
+    command -v "$what" >/dev/null && continue
+    echo "missing program $what ($purpose): install the Debian package $package" >&2
+  else
+    [ -e "$what" ] && continue
+    echo "missing $what ($purpose): install the Debian package $package" >&2
+  fi
+  failed=1
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "every outside program and font the tests use is installed"
