@@ -1,4 +1,6 @@
+#include "core/app/ProgramFolder.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/app/QtTranslations.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/MessageBoxSink.h"
 #include "core/forms/TfrmLog.h"
@@ -12,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("YRD Viewer"));
+    installQtTranslations(app);
     MessageBoxSink messageBoxes;
     setUserMessages(&messageBoxes);
 
@@ -26,12 +29,12 @@ int main(int argc, char *argv[])
     setProgressSink(&progress);
     setMessageLog(&log);
 
-    if (!edit.ViewerFormCreate(QCoreApplication::applicationDirPath()))
+    if (!edit.ViewerFormCreate(findProgramFolder(QCoreApplication::applicationDirPath())))
         return 1;
     if (!edit.takeArguments(app.arguments().mid(1)))
         return 0;
     edit.show();
-    const int result = app.exec();
+    const int result = edit.startFailed() ? 1 : app.exec();
     setProgressSink(nullptr);
     setMessageLog(nullptr);
     setUserMessages(nullptr);

@@ -581,9 +581,12 @@ TEST_F(FieldEntryTest, ViewingConfigurationKeepsOnlyTheGoToHandlers)
 TEST_F(FieldEntryTest, SingleFileViewerRunsNoFieldHandler)
 {
     showForm(true, TfrmEdit::Build::yrdViewer);
-    leaveWith(u"editPOD"_s, QString());
+    // Leaving an empty name for a field the older form has (it has no editHMAX).
+    focus(u"editPOD"_s);
+    edit(u"editPOD"_s)->setText(QString());
+    edit(u"editAGEMAX"_s)->setFocus();
     EXPECT_TRUE(recordedMessages().texts().isEmpty());
-    EXPECT_EQ(focused(), u"editHMAX"_s);
+    EXPECT_EQ(focused(), u"editAGEMAX"_s);
 }
 
 TEST_F(FieldEntryTest, EnterWalksThroughAnEmptyNewSubcompartmentWithoutATrap)

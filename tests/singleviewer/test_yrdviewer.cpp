@@ -1,21 +1,28 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "composition/FutureCompositionGrid.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+#include "editor/forms/EditStatusBar.h"
 #include "platform/CodePage.h"
 #include "singleviewer/forms/YrdViewerForm.h"
 #include "support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,6 +69,49 @@ protected:
         EXPECT_TRUE(form->takeArguments({dataFile}));
         form->show();
         return form;
+    }
+
+    // A record with two rows (damages "123н" and "з2а"), an erosion site, and fields of
+    // newer builds that the viewer's older form has no controls for.
+    static TPodotdelRec fullRecord(uint16_t otdel)
+    {
+        TPodotdelRec r;
+        ClearPodotdelRecord(r);
+        r.OTD = otdel;
+        r.POD = PodotdelNameToCode(QStringLiteral("а"));
+        r.GTU = 1;
+        r.AREA = 25;
+        r.ZEM = 1;
+        r.DRV[0] = 1;
+        r.UCH[0] = 7;
+        r.V[0] = 120;
+        r.ZS[0] = 41424325;
+        r.DRV[1] = 2;
+        r.UCH[1] = 3;
+        r.V[1] = 50;
+        r.ZS[1] = 194212;
+        r.BS_DRV[0] = 1;
+        r.BS_UCH[0] = 10;
+        r.MESTO = 131;
+        r.EROZ_ST = 1;
+        r.EROZTIP1 = 1;
+        r.EROZVAL1 = 20;
+        r.VGG = 1;
+        r.SECHN = 1;
+        r.SECHN2 = 2;
+        r.PRC = 30;
+        r.ZM2 = 5;
+        r.PODRAST = 1;
+        r.SR_KLAS_POJAR = 4;
+        r.NOVOUSTOENA = 1;
+        r.GR_STROEJ = 1;
+        r.HMIN = 12;
+        r.HMAX = 18;
+        r.DMIN = 14;
+        r.DMAX = 26;
+        r.LESFOND = 1;
+        r.SL = 3;
+        return r;
     }
 
     QString shown(const YrdViewerForm &form) const
@@ -156,4 +206,157 @@ TEST_F(YrdViewerTest, OnlyTheExitCommandIsOffered)
     }
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
         form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer.png"));
+}
+
+TEST_F(YrdViewerTest, ShowsTheDamageTextsAndOnlyTheFieldsOfItsForm)
+{
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {fullRecord(6)}));
+    project.write(QStringLiteral("project.ini"), codepage::encodeWin1251(QStringLiteral("[Информация]\r\nвид=ДГС\r\n")));
+    auto form = start(OtdelFilePath(project.path(), 6));
+    EXPECT_EQ(form->field(QStringLiteral("editZS1"))->text(), QStringLiteral("123н"));
+    EXPECT_EQ(form->field(QStringLiteral("editZS2"))->text(), QStringLiteral("з2а"));
+    EXPECT_EQ(form->field(QStringLiteral("editZEM"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelZEM"))->text(), QStringLiteral("зем"));
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelPojar"))->text(), QStringLiteral("пожар.кл"));
+    for (const char *name : {"editVGG", "editSECHN", "editSECHN2", "editSECHN_PRC", "editZM2", "editHMIN", "editHMAX",
+                             "editDMIN", "editDMAX", "editSL", "chbPodrast", "chbNovoustoena", "chbSTROEJ",
+                             "chbLESFOND", "btnNotes"}) {
+        const QWidget *control = form->findChild<QWidget *>(QString::fromUtf8(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->isVisibleTo(form.get())) << name;
+        if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+            EXPECT_TRUE(edit->text().isEmpty()) << name;
+        if (const auto *check = qobject_cast<const QCheckBox *>(control))
+            EXPECT_FALSE(check->isChecked()) << name;
+    }
+
+    // The marker is the one change a user can make; ticking it back leaves the record
+    // unmodified, whatever the fields the form does not show hold.
+    auto *mark = form->findChild<QCheckBox *>(QStringLiteral("chbMark"));
+    mark->click();
+    EXPECT_TRUE(form->DataModified);
+    mark->click();
+    EXPECT_FALSE(form->DataModified);
+
+    // Four status panels: position, compartment area, messages and the modified mark.
+    const QList<int> widths = {150, 150, 720};
+    for (int panel = 0; panel < widths.size(); ++panel)
+        EXPECT_EQ(form->StatusBar1->panelRect(panel).width(), widths[panel]) << panel;
+    EXPECT_EQ(form->StatusBar1->panelRect(3).left(), 1020);
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer-record.png"));
+}
+
+TEST_F(YrdViewerTest, NoFieldOrGridCellTakesTypingEvenBesideAnErosionSite)
+{
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {fullRecord(6)}));
+    auto form = start(OtdelFilePath(project.path(), 6));
+    for (const char *name : {"editDRV1", "editUCH1", "editV1", "editPOLZ1", "editDRV3", "editMASOVA_PYLNOTA",
+                             "editBS_DRV1", "editBS_UCH2", "editEROZ_ST", "editEROZTIP1", "editEROZVAL1",
+                             "editEROZTIP2", "editSK", "editSECH1"}) {
+        QLineEdit *edit = form->findChild<QLineEdit *>(QString::fromUtf8(name));
+        ASSERT_NE(edit, nullptr) << name;
+        const QString before = edit->text();
+        EXPECT_TRUE(edit->isReadOnly()) << name;
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("9x"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), before) << name;
+    }
+    EXPECT_FALSE(form->gridBS->copyButton()->isEnabled());
+    EXPECT_FALSE(form->DataModified);
+}
+
+TEST_F(YrdViewerTest, AFileOutsideANumberedFolderIsTheOnlyCompartment)
+{
+    QList<TPodotdelRec> records;
+    for (const char *name : {"а", "б"}) {
+        TPodotdelRec r;
+        ClearPodotdelRecord(r);
+        r.OTD = 17;
+        r.POD = PodotdelNameToCode(QString::fromUtf8(name));
+        records += r;
+    }
+    // A ".yrd" opened from a download folder: the path rule would look for "0/17.yrd".
+    const QString loose = project.file(QStringLiteral("downloads/17.yrd"));
+    QDir().mkpath(QFileInfo(loose).path());
+    ASSERT_TRUE(writeOtdelRecords(loose, records));
+    auto form = start(loose);
+    EXPECT_EQ(shown(*form), QStringLiteral("17/а"));
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(shown(*form), QStringLiteral("17/а"));
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    EXPECT_EQ(shown(*form), QStringLiteral("17/а"));
+    EXPECT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 1 от 2"));
+    for (int key : {Qt::Key_F5, Qt::Key_F4}) {
+        QTest::keyClick(form.get(), key);
+        EXPECT_EQ(shown(*form), QStringLiteral("17/а"));
+        EXPECT_EQ(form->CurrentOtdelPath, QFileInfo(loose).absoluteFilePath());
+    }
+    EXPECT_FALSE(form->IsNewPodotdel);
+    EXPECT_FALSE(QDir(project.file(QStringLiteral("0"))).exists());
+}
+
+TEST_F(YrdViewerTest, AFolderOrAFifoIsNoDataFile)
+{
+    const QString fifo = project.file(QStringLiteral("pipe.yrd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {project.path(), fifo}) {
+        recordedMessages().clear();
+        YrdViewerForm form;
+        ASSERT_TRUE(form.ViewerFormCreate(QStringLiteral(QTA_PROGRAM_DIR)));
+        EXPECT_FALSE(form.takeArguments({path}));
+        EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Неможе да бъде намерен файл %1!").arg(path)});
+    }
+}
+
+TEST_F(YrdViewerTest, ATableThatDoesNotOpenIsNamedWithItsFullPath)
+{
+    put(1, {QStringLiteral("а")});
+    project.write(QStringLiteral("project.ini"), codepage::encodeWin1251(QStringLiteral("[Информация]\r\n")));
+    const struct {
+        const char *file;
+        const char *table;
+    } cases[] = {{"imoti.dbf", "имоти"}, {"podotd.dbf", "стари подотдели"}, {"zemname.dbf", "землища"}};
+    for (const auto &c : cases) {
+        TestDir folder;
+        QDir().mkpath(folder.file(QStringLiteral("0")));
+        QFile::copy(OtdelFilePath(project.path(), 1), folder.file(QStringLiteral("0/1.yrd")));
+        folder.write(QStringLiteral("project.ini"), TestDir::read(project.file(QStringLiteral("project.ini"))));
+        folder.write(QString::fromUtf8(c.file), "not a table");
+        recordedMessages().clear();
+        auto form = start(folder.file(QStringLiteral("0/1.yrd")));
+        ASSERT_EQ(recordedMessages().entries.size(), 1) << c.file;
+        const auto &box = recordedMessages().entries[0];
+        EXPECT_EQ(box.text, QStringLiteral("Таблица %1 %2 неможе да бъде отворена!")
+                                .arg(QString::fromUtf8(c.table),
+                                     QDir::toNativeSeparators(QDir(folder.path()).filePath(QString::fromUtf8(c.file)))));
+        EXPECT_EQ(box.caption, QStringLiteral("Таблица ИМОТИ"));
+        EXPECT_EQ(shown(*form), QStringLiteral("1/а")) << "start-up goes on";
+    }
+}
+
+// The export of a description whose template the merge refuses: one error box, never
+// the success box, and the earlier export stays as it was.
+TEST_F(YrdViewerTest, ARefusedTemplateIsReportedAndWritesNothing)
+{
+    TestDir program;
+    for (const char *table : {"names.dbf", "naturazones.dbf"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QTA_PROGRAM_DIR "/") + QString::fromUtf8(table), program.file(QString::fromUtf8(table))));
+    program.write(QStringLiteral("templates/taxopis_template.rtf"), "{\\rtf1 <<p_pod{\\b otd}>>}");
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {fullRecord(6)}));
+    const QString earlier = project.write(QStringLiteral("page.rtf"), "earlier export");
+
+    YrdViewerForm form;
+    ASSERT_TRUE(form.ViewerFormCreate(program.path()));
+    ASSERT_TRUE(form.takeArguments({OtdelFilePath(project.path(), 6)}));
+    form.show();
+    recordedMessages().clear();
+    EXPECT_TRUE(form.ExportDescription(earlier, 2).isEmpty());
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("<<p_pod{\\b otd}>>")))
+        << recordedMessages().entries[0].text.toStdString();
+    EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
+    EXPECT_EQ(TestDir::read(earlier), "earlier export");
 }

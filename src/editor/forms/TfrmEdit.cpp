@@ -40,6 +40,14 @@ const char *const kFieldOrder[TfrmEdit::kFieldOrderCount][2] = {
 };
 // clang-format on
 
+// The controls, with their captions, that yrdViewer's older form does not have.
+const char *const kNewerBuildControls[] = {
+    "editVGG",    "LabelVGG",   "editSECHN",  "LabelSECHN", "editSECHN2", "editSECHN_PRC",
+    "editZM2",    "editHMIN",   "editHMAX",   "LabelHMIN",  "editDMIN",   "editDMAX",
+    "LabelDMIN",  "editSL",     "LabelSL",    "chbPodrast", "chbSTROEJ",  "LabelSTROEJ2",
+    "chbNovoustoena", "LabelNovoustoena", "chbLESFOND", "btnNotes",
+};
+
 void setColours(QWidget *widget, BgrColor background, BgrColor text)
 {
     QPalette palette = widget->palette();
@@ -74,6 +82,7 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     setFont(font);
 
     buildLayout();
+    hideControlsOfNewerBuild();
     createCompositionGrids();
     buildPropertyGrids();
     buildNavigationPanel();
@@ -111,6 +120,27 @@ TfrmEdit::~TfrmEdit()
         QObject::disconnect(child, nullptr, this, nullptr);
     if (frmEdit == this)
         frmEdit = nullptr;
+}
+
+bool TfrmEdit::lacksControl(const QString &name) const
+{
+    if (build_ != Build::yrdViewer)
+        return false;
+    for (const char *control : kNewerBuildControls) {
+        if (name == QLatin1String(control))
+            return true;
+    }
+    return false;
+}
+
+void TfrmEdit::hideControlsOfNewerBuild()
+{
+    if (build_ != Build::yrdViewer)
+        return;
+    for (const char *name : kNewerBuildControls) {
+        if (QWidget *control = findChild<QWidget *>(QString::fromUtf8(name)))
+            control->hide();
+    }
 }
 
 void TfrmEdit::indexFields()

@@ -47,6 +47,11 @@ public:
     ~TfrmEdit() override;
 
     Build build() const { return build_; }
+    // The older yrdViewer build has no controls for some newer fields (forest kind,
+    // cutting direction, second protected site, the uneven-stand heights and diameters,
+    // the stand-sheet number, four check boxes) and no notes: it neither shows nor
+    // collects them.
+    bool lacksControl(const QString &name) const;
 
     // An edit of the form by its name; null when there is none.
     QLineEdit *field(const QString &name) const;
@@ -318,6 +323,7 @@ protected:
 private:
     // Built from the layout table.
     void buildLayout();
+    void hideControlsOfNewerBuild();
     void createCompositionGrids();
     void wireCompositionGrids();
     void compositionModified();

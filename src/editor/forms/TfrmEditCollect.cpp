@@ -106,7 +106,6 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     r.SK = in.code("editSK", "sk");
     r.AREA = held<qint32>(in.tenths("editArea"));
     r.VG = held<quint8>(in.code("editVG", "vg"));
-    r.VGG = held<quint8>(in.code("editVGG", "vgg"));
     r.VP = in.code("editVP", "vp");
     for (int i = 1; i <= 10; ++i)
         r.PREDN[i - 1] = NameTextToCode(QStringLiteral("nzn"), field(QStringLiteral("editPREDN%1").arg(i))->text());
@@ -171,8 +170,6 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     }
     r.PRC = held<quint8>(in.numberBefore("editPRC12", QLatin1Char('%')));
     r.SECHG = held<quint8>(in.number("editSECHG"));
-    r.SECHN = held<quint8>(in.code("editSECHN", "vsn"));
-    r.SECHN2 = held<quint8>(in.code("editSECHN2", "vsn"));
     r.ZALES_GODINA = held<quint8>(in.number("editZALES_GODINA"));
     r.NASOKA = held<quint8>(in.code("editNASOKA", "ns"));
     r.PP1 = held<quint8>(in.code("editPP1", "pcp"));
@@ -182,21 +179,27 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     r.SMESVANE = held<quint8>(in.code("editSMESVANE", "sms"));
     setShortStringText(r.SHEMA_ZALES, in.text("editSHEMA_ZALES").left(8));
     r.MARK = in.checked("chbMark") ? 1 : 0;
-    r.PODRAST = in.checked("chbPodrast") ? 1 : 0;
     r.ZM = in.text("editZM").isEmpty() ? 0 : ProSiteEkranToCode(in.text("editZM"));
-    r.ZM2 = in.text("editZM2").isEmpty() ? 0 : ProSiteEkranToCode(in.text("editZM2"));
     r.AGEMIN = held<quint16>(in.number("editAGEMIN"));
     r.AGEMAX = held<quint16>(in.number("editAGEMAX"));
     r.PYLMIN = held<quint8>(in.number("editPYLMIN"));
     r.PYLMAX = held<quint8>(in.number("editPYLMAX"));
-    r.HMIN = held<quint8>(in.number("editHMIN"));
-    r.HMAX = held<quint8>(in.number("editHMAX"));
-    r.DMIN = held<quint8>(in.number("editDMIN"));
-    r.DMAX = held<quint8>(in.number("editDMAX"));
-    r.NOVOUSTOENA = in.checked("chbNovoustoena") ? 1 : 0;
-    r.GR_STROEJ = in.checked("chbSTROEJ") ? 1 : 0;
-    r.LESFOND = in.checked("chbLESFOND") ? 1 : 0;
-    r.SL = held<quint8>(in.number("editSL"));
+    // The older viewer build has no controls for these: the record keeps what it holds.
+    if (build_ != Build::yrdViewer) {
+        r.VGG = held<quint8>(in.code("editVGG", "vgg"));
+        r.SECHN = held<quint8>(in.code("editSECHN", "vsn"));
+        r.SECHN2 = held<quint8>(in.code("editSECHN2", "vsn"));
+        r.PODRAST = in.checked("chbPodrast") ? 1 : 0;
+        r.ZM2 = in.text("editZM2").isEmpty() ? 0 : ProSiteEkranToCode(in.text("editZM2"));
+        r.HMIN = held<quint8>(in.number("editHMIN"));
+        r.HMAX = held<quint8>(in.number("editHMAX"));
+        r.DMIN = held<quint8>(in.number("editDMIN"));
+        r.DMAX = held<quint8>(in.number("editDMAX"));
+        r.NOVOUSTOENA = in.checked("chbNovoustoena") ? 1 : 0;
+        r.GR_STROEJ = in.checked("chbSTROEJ") ? 1 : 0;
+        r.LESFOND = in.checked("chbLESFOND") ? 1 : 0;
+        r.SL = held<quint8>(in.number("editSL"));
+    }
 
     if (in.failure() && message)
         *message = *in.failure();
@@ -232,6 +235,13 @@ bool TfrmEdit::RecordsEqual(const TPodotdelRec &shown, const TPodotdelRec &colle
         r.SECH[9] = 0;
         r.SECHP[9] = 0;
         r.SR_KLAS_POJAR = 0;
+        if (build_ == Build::yrdViewer) {
+            // Fields the older build never reads cannot have been changed on it.
+            r.VGG = r.SECHN = r.SECHN2 = r.PODRAST = 0;
+            r.ZM2 = 0;
+            r.HMIN = r.HMAX = r.DMIN = r.DMAX = 0;
+            r.NOVOUSTOENA = r.GR_STROEJ = r.LESFOND = r.SL = 0;
+        }
         if (IsNewPodotdel) {
             r.OTD = 0;
             r.POD = 0;

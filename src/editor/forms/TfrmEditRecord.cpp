@@ -92,8 +92,8 @@ void showFields(TfrmEdit &form, const ShownField (&fields)[N], bool remember)
 {
     for (const ShownField &entry : fields) {
         QLineEdit *edit = form.field(QString::fromUtf8(entry.edit));
-        if (!entry.value)
-            continue; // a text field, set by its own step
+        if (!entry.value || form.lacksControl(edit->objectName()))
+            continue; // a text field, set by its own step, or one this build does not have
         const int value = entry.value(form.CurrentPodotdel);
         edit->setText(entry.group ? NameCodeToEkran(QString::fromUtf8(entry.group), quint16(value))
                                   : numberText(value));
@@ -137,9 +137,12 @@ void TfrmEdit::RecordToForm()
     if (r.GTU)
         CurrentGtu = r.GTU;
 
-    // Land area: its name replaces the caption when the table knows it.
-    if (r.ZEM) {
+    const bool olderBuild = build_ == Build::yrdViewer;
+    // Land area: its name replaces the caption when the table knows it (not in the
+    // older build, which shows the number only).
+    if (r.ZEM)
         field(QStringLiteral("editZEM"))->setText(QString::number(r.ZEM));
+    if (r.ZEM && !olderBuild) {
         auto *label = findChild<QLabel *>(QStringLiteral("LabelZEM"));
         label->setText(GetZemName(r.ZEM));
         bool isNumber = false;
@@ -172,7 +175,8 @@ void TfrmEdit::RecordToForm()
 
     showFields(*this, kOwnershipFields, false);
     findChild<QLabel *>(QStringLiteral("LabelPojar"))
-        ->setText(r.SR_KLAS_POJAR ? QStringLiteral("пожар(%1)").arg(r.SR_KLAS_POJAR) : QStringLiteral("пожар.кл"));
+        ->setText(r.SR_KLAS_POJAR && !olderBuild ? QStringLiteral("пожар(%1)").arg(r.SR_KLAS_POJAR)
+                                                 : QStringLiteral("пожар.кл"));
 
     field(QStringLiteral("editSHEMA"))->setText(shortStringText(r.SHEMA));
     showFields(*this, kSiteFields, true);
@@ -183,8 +187,10 @@ void TfrmEdit::RecordToForm()
     gridSS->showRecord(r);
     tickModeMenus();
     showCuts();
-    field(QStringLiteral("editSECHN_PRC"))->setText(r.SECHN && r.PRC ? QString::number(r.PRC) + QLatin1Char('%')
-                                                                     : QString());
+    if (!olderBuild) {
+        field(QStringLiteral("editSECHN_PRC"))->setText(r.SECHN && r.PRC ? QString::number(r.PRC) + QLatin1Char('%')
+                                                                         : QString());
+    }
 
     gridBS->showRecord(r);
     showFields(*this, kAfforestationFields, false);
@@ -199,13 +205,19 @@ void TfrmEdit::RecordToForm()
     auto *mark = findChild<QCheckBox *>(QStringLiteral("chbMark"));
     mark->setChecked(r.MARK != 0);
     setFieldTextColour(findChild<QLabel *>(QStringLiteral("LabelMark")), r.MARK ? QColor(Qt::blue) : QColor(Qt::gray));
-    findChild<QCheckBox *>(QStringLiteral("chbPodrast"))->setChecked(r.PODRAST != 0);
-    findChild<QCheckBox *>(QStringLiteral("chbNovoustoena"))->setChecked(r.NOVOUSTOENA != 0);
-    findChild<QCheckBox *>(QStringLiteral("chbSTROEJ"))->setChecked(r.GR_STROEJ != 0);
-    findChild<QCheckBox *>(QStringLiteral("chbLESFOND"))->setChecked(r.LESFOND != 0);
+    const std::pair<const char *, bool> flags[] = {{"chbPodrast", r.PODRAST != 0},
+                                                   {"chbNovoustoena", r.NOVOUSTOENA != 0},
+                                                   {"chbSTROEJ", r.GR_STROEJ != 0},
+                                                   {"chbLESFOND", r.LESFOND != 0}};
+    for (const auto &[name, ticked] : flags) {
+        if (!lacksControl(QString::fromUtf8(name)))
+            findChild<QCheckBox *>(QString::fromUtf8(name))->setChecked(ticked);
+    }
 
     for (const auto &[name, code] : {std::pair{"editZM", +r.ZM}, std::pair{"editZM2", +r.ZM2}}) {
         QLineEdit *site = field(QString::fromUtf8(name));
+        if (lacksControl(site->objectName()))
+            continue;
         site->setText(code ? ProSiteCodeToEkran(code) : QString());
         site->setToolTip(code ? ProSiteCodeToPrint(code) : QString());
     }
@@ -215,7 +227,8 @@ void TfrmEdit::RecordToForm()
     field(QStringLiteral("editPYLMAX"))->setText(numberText(r.PYLMAX));
 
     gridBS->ColorBSRows();
-    showNotesMark();
+    if (!olderBuild)
+        showNotesMark();
     // A text wider than its field shows its beginning.
     for (QLineEdit *edit : std::as_const(fields_))
         edit->setCursorPosition(0);

@@ -1,5 +1,6 @@
-// The five-panel status bar of the description form: position, compartment area, the
-// last message coloured by its kind, the stock mode and the modified mark.
+// The status bar of the description form: position, compartment area, the last message
+// coloured by its kind, the stock mode (not in yrdViewer's older build) and the modified
+// mark.
 
 #include "editor/forms/TfrmEdit.h"
 
@@ -32,7 +33,10 @@ int TfrmEdit::modifiedMarkPanel() const
 
 void TfrmEdit::buildStatusBar()
 {
-    StatusBar1 = new EditStatusBar({155, 172, 495, 200, 50}, this);
+    // The older viewer build has no stock-mode panel: its modified mark is the fourth.
+    const QList<int> widths = build_ == Build::yrdViewer ? QList<int>{150, 150, 720, 50}
+                                                         : QList<int>{155, 172, 495, 200, 50};
+    StatusBar1 = new EditStatusBar(widths, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setOwnerDrawn(kMessagePanel, true);
     StatusBar1->setOwnerDrawn(modifiedMarkPanel(), true);
@@ -59,10 +63,12 @@ void TfrmEdit::StatusBar1DrawPanel(QPainter &painter, int panel, const QRect &re
         text = Qt::white;
         font.setBold(true);
     }
+    const Qt::Alignment across =
+        build_ == Build::yrdViewer && panel == modifiedMarkPanel() ? Qt::AlignHCenter : Qt::AlignLeft;
     painter.fillRect(rect, background);
     painter.setFont(font);
     painter.setPen(text);
-    painter.drawText(rect.adjusted(2, -1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, StatusBar1->panelText(panel));
+    painter.drawText(rect.adjusted(2, -1, 0, 0), across | Qt::AlignVCenter, StatusBar1->panelText(panel));
 }
 
 void TfrmEdit::ShowStatusMessage(const QString &text, int kind)

@@ -35,6 +35,10 @@ QString OtdelCursor::FindFirstOtdelFile()
 
 QString OtdelCursor::FindNextOtdelFile()
 {
+    if (!looseFile_.isEmpty()) {
+        CurrentOtdelPath = looseFile_;
+        return CurrentOtdelPath;
+    }
     if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, true))
         CurrentOtdel = found;
     CurrentOtdelPath = pathOf(CurrentOtdel);
@@ -43,6 +47,10 @@ QString OtdelCursor::FindNextOtdelFile()
 
 QString OtdelCursor::FindPrevOtdelFile()
 {
+    if (!looseFile_.isEmpty()) {
+        CurrentOtdelPath = looseFile_;
+        return CurrentOtdelPath;
+    }
     if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, false))
         CurrentOtdel = found;
     CurrentOtdelPath = pathOf(CurrentOtdel);

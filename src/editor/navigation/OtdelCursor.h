@@ -25,6 +25,11 @@ public:
     void setWritable(bool writable) { writable_ = writable; }
     bool writable() const { return writable_; }
 
+    // A data file opened from outside the project's numbered folders (yrdViewer can be
+    // given any file): the moves to another compartment stay on it, where the path rule
+    // would lead to a file that is not there.
+    void setLooseFile(const QString &path) { looseFile_ = path; }
+
     uint16_t CurrentOtdel = 0;
     uint16_t FirstOtdel = 0;
     QString CurrentOtdelPath;
@@ -89,6 +94,7 @@ private:
     QString pathOf(uint16_t otdel) const;
 
     QString projectDir_;
+    QString looseFile_;
     bool writable_ = true;
     OtdelFile file_;
     int position_ = 0;

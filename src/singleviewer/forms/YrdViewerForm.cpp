@@ -8,10 +8,13 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
 #include "composition/CompositionGrid.h"
+#include "composition/FutureCompositionGrid.h"
 #include "editor/forms/PropertyGrids.h"
 #include "platform/FileNames.h"
+#include "platform/FileRead.h"
 #include "platform/IniFile.h"
 
 #include <QAction>
@@ -76,6 +79,8 @@ bool YrdViewerForm::ViewerFormCreate(const QString &exeDir)
         showMessage(QStringLiteral("Неможе да бъде инициализиранa номенклатура Натура 2000!"));
         return false;
     }
+    // The rows' damage texts are stored as letter codes.
+    InitLetterCodes();
     return true;
 }
 
@@ -84,7 +89,8 @@ bool YrdViewerForm::takeArguments(const QStringList &arguments)
     DataFile = arguments.value(0);
     if (DataFile.isEmpty())
         return false;
-    if (!QFileInfo::exists(DataFile)) {
+    // A folder or a FIFO is no data file: opening a FIFO would wait for ever.
+    if (!isRegularFileOfSaneSize(DataFile)) {
         showMessage(QStringLiteral("Неможе да бъде намерен файл %1!").arg(QDir::toNativeSeparators(DataFile)));
         return false;
     }
@@ -108,6 +114,9 @@ void YrdViewerForm::EditEventControl()
         edit->removeEventFilter(this);
     }
     propertyGrids()->setReadOnly(true);
+    // The composition cells are edits too: no row takes typing.
+    gridSS->setEditing(false);
+    gridBS->setEditing(false);
     propertyGrids()->Imoti_DeleteRecord->setEnabled(false);
     propertyGrids()->Podotd_DeleteRecord->setEnabled(false);
 }
@@ -157,8 +166,8 @@ void YrdViewerForm::ViewerFormShow()
         state.ProjectYear = ProjectYear;
 
         const auto tableMessage = [this](const QString &what, const QString &file) {
-            showError(QStringLiteral("Таблица %1 %2\\%3 неможе да бъде отворена!")
-                          .arg(what, QDir::toNativeSeparators(ProjectDir), file),
+            showError(QStringLiteral("Таблица %1 %2 неможе да бъде отворена!")
+                          .arg(what, QDir::toNativeSeparators(QDir(ProjectDir).filePath(file))),
                       QStringLiteral("Таблица ИМОТИ"));
         };
         const QString imoti = findFileNoCase(ProjectDir, QStringLiteral("imoti.dbf"));
@@ -167,15 +176,17 @@ void YrdViewerForm::ViewerFormShow()
         const QString podotd = findFileNoCase(ProjectDir, QStringLiteral("podotd.dbf"));
         if (QFileInfo::exists(podotd) && !OpenPodotdTable(podotd))
             tableMessage(QStringLiteral("стари подотдели"), QStringLiteral("podotd.dbf"));
-        // The land-area names are read when the project has them; none is created.
-        if (QFileInfo::exists(findFileNoCase(ProjectDir, QStringLiteral("zemname.dbf"))) && !OpenZemTable(ProjectDir))
+        // The land areas are read when the project has them; none is created, and the
+        // table is only read.
+        const QString zem = findFileNoCase(ProjectDir, QStringLiteral("zemname.dbf"));
+        if (QFileInfo::exists(zem) && !zemTable().open(zem, DbfTable::Mode::ReadOnly))
             tableMessage(QStringLiteral("землища"), QStringLiteral("zemname.dbf"));
     }
 
     TableNames.close();
     if (!TableNames.open(findFileNoCase(ExeDir, QStringLiteral("names.dbf")), DbfTable::Mode::ReadOnly)) {
         showMessage(QStringLiteral("Неможе да бъде заредена основната номенклатура!"));
-        QCoreApplication::exit(1);
+        startFailed_ = true;
         return;
     }
 
@@ -189,7 +200,15 @@ void YrdViewerForm::ViewerFormShow()
         otdel = file.open(DataFile, OtdelFile::Mode::ReadOnly) && file.readRecord(0, first) ? first.OTD : 0;
     }
     CurrentOtdel = quint16(otdel);
-    const quint16 firstWithData = GetFirstOtdel(ProjectDir);
+    // A file outside a project's numbered folders (a ".yrd" opened from anywhere) is the
+    // only compartment there is: the moves to other compartments stay on it.
+    const bool inProject = QFileInfo(OtdelFilePath(ProjectDir, otdel)).canonicalFilePath() == data.canonicalFilePath();
+    Cursor.setLooseFile(inProject ? QString() : data.absoluteFilePath());
+    const quint16 firstWithData = inProject ? GetFirstOtdel(ProjectDir) : 0;
     FirstOtdel = firstWithData != 0 ? firstWithData : CurrentOtdel;
     OpenOtdelFile(data.absoluteFilePath());
+    // The data file was there but could not be read: the message was shown, and the
+    // program ends rather than leave an empty window.
+    if (!Cursor.isOpen())
+        startFailed_ = true;
 }

@@ -22,6 +22,10 @@ public:
     // (no argument: silently; a path that does not exist: after the message).
     bool takeArguments(const QStringList &arguments);
 
+    // The showing ended at a message (the main nomenclature or the data file could not
+    // be opened): the program ends instead of leaving an empty window.
+    bool startFailed() const { return startFailed_; }
+
     // Tag-0 menu items enabled and shown, or disabled and hidden.
     void EditMenuControl(bool enable);
     // Removes the edits' change, enter, exit and key handlers; the property grids become
@@ -39,6 +43,8 @@ protected:
 
 private:
     void ViewerFormShow();
+
+    bool startFailed_ = false;
 };
 
 // The folder above the given one, without a trailing separator; empty for a root.
