@@ -1,8 +1,9 @@
 #include "platform/RtfTemplate.h"
 
+#include "platform/FileRead.h"
 #include "platform/RtfText.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -21,6 +22,78 @@ const RtfDataset *findDataset(const QList<RtfDataset> &datasets, const QString &
     return nullptr;
 }
 
+bool isMarkerChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+        || u == u'.' || u == u':';
+}
+
+// A group closed that was never opened, or one left open, makes a document that word
+// processors refuse or cut short. Escaped braces are text.
+bool bracesBalance(const QString &text)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('{'))
+            ++depth;
+        else if (c == QLatin1Char('}') && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+struct Marker {
+    qsizetype begin = -1;
+    qsizetype end = -1;
+    QString name;
+};
+
+// Walks the markers of a template. A "<<" that starts no marker name is text and passes
+// through; "<<" and a name closed by ">>" only after other characters (formatting that a
+// word processor put inside the marker, a blank) is a damaged marker and stops the merge,
+// so that no marker is ever left in a document.
+class MarkerScanner {
+public:
+    MarkerScanner(const QString &text, qsizetype end) : text_(QStringView(text).left(end)) {}
+
+    // False at the end or at a damaged marker (why is then set).
+    bool next(qsizetype from, Marker &marker, QString &why) const
+    {
+        qsizetype pos = from;
+        while (true) {
+            const qsizetype open = text_.indexOf(kOpen, pos);
+            if (open < 0)
+                return false;
+            qsizetype i = open + kOpen.size();
+            if (i >= text_.size() || !isMarkerChar(text_.at(i))) {
+                pos = open + 1;
+                continue;
+            }
+            while (i < text_.size() && isMarkerChar(text_.at(i)))
+                ++i;
+            if (text_.mid(i).startsWith(kClose)) {
+                marker = {open, i + kClose.size(), text_.mid(open + kOpen.size(), i - open - kOpen.size()).toString()};
+                return true;
+            }
+            const qsizetype close = text_.indexOf(kClose, i);
+            const qsizetype nextOpen = text_.indexOf(kOpen, i);
+            if (close >= 0 && (nextOpen < 0 || close < nextOpen)) {
+                const QStringView damaged = text_.mid(open, std::min<qsizetype>(close + kClose.size() - open, 80));
+                why = QStringLiteral("маркерът %1 е разделен или съдържа форматиране").arg(damaged);
+                return false;
+            }
+            pos = open + 1;
+        }
+    }
+
+private:
+    QStringView text_;
+};
+
 } // namespace
 
 bool RtfTemplate::addVariable(const QString &name, const QString &value)
@@ -32,70 +105,105 @@ bool RtfTemplate::addVariable(const QString &name, const QString &value)
     return true;
 }
 
-bool RtfTemplate::merge(const QString &text, const QList<RtfDataset> &datasets, QString *result, QString *error) const
+bool RtfTemplate::mergeRange(const QString &text, qsizetype from, qsizetype to, const QList<RtfDataset> &datasets,
+                             const RtfDataset *scanned, const QStringList *row, QString &out, QString &why) const
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    QString out;
-    out.reserve(text.size() * 2);
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype open = text.indexOf(kOpen, pos);
-        if (open < 0) {
-            out += QStringView(text).mid(pos);
-            break;
-        }
-        out += QStringView(text).mid(pos, open - pos);
-        const qsizetype close = text.indexOf(kClose, open + kOpen.size());
-        if (close < 0)
-            return fail(QStringLiteral("незатворен маркер в шаблона"));
-        const QString marker = text.mid(open + kOpen.size(), close - open - kOpen.size());
-        pos = close + kClose.size();
-
-        if (marker.startsWith(kScan)) {
-            const QString name = marker.mid(kScan.size());
-            const QString end = kOpen + kEndScan + name + kClose;
-            const qsizetype endPos = text.indexOf(end, pos);
-            if (endPos < 0)
-                return fail(QStringLiteral("липсва <<endscan:%1>> в шаблона").arg(name));
-            const RtfDataset *dataset = findDataset(datasets, name);
-            if (!dataset)
-                return fail(QStringLiteral("непознат набор от данни %1 в шаблона").arg(name));
-            const QString body = text.mid(pos, endPos - pos);
-            for (const QStringList &row : dataset->rows) {
-                QString piece = body;
-                for (int f = 0; f < dataset->fields.size(); ++f) {
-                    piece.replace(kOpen + name + QLatin1Char('.') + dataset->fields.at(f) + kClose,
-                                  rtfEscaped(row.value(f), RtfNonAscii::UnicodeEscape));
-                }
-                out += piece;
+    const MarkerScanner scanner(text, to);
+    qsizetype pos = from;
+    Marker marker;
+    while (scanner.next(pos, marker, why)) {
+        out += QStringView(text).mid(pos, marker.begin - pos);
+        pos = marker.end;
+        const QString &name = marker.name;
+        if (name.startsWith(kScan)) {
+            const QString set = name.mid(kScan.size());
+            if (scanned) {
+                why = QStringLiteral("<<%1>> е вътре в <<scan:%2>>").arg(name, scanned->name);
+                return false;
             }
-            pos = endPos + end.size();
+            const RtfDataset *dataset = findDataset(datasets, set);
+            if (!dataset) {
+                why = QStringLiteral("непознат набор от данни %1").arg(set);
+                return false;
+            }
+            Marker end;
+            qsizetype search = pos;
+            while (scanner.next(search, end, why) && end.name != kEndScan + set)
+                search = end.end;
+            if (end.name != kEndScan + set) {
+                if (why.isEmpty())
+                    why = QStringLiteral("липсва <<endscan:%1>>").arg(set);
+                return false;
+            }
+            for (const QStringList &values : dataset->rows) {
+                if (!mergeRange(text, pos, end.begin, datasets, dataset, &values, out, why))
+                    return false;
+            }
+            pos = end.end;
             continue;
         }
-        const int index = names_.indexOf(marker);
-        if (index >= 0)
-            out += rtfEscaped(values_.at(index), RtfNonAscii::UnicodeEscape);
-        else
-            out += kOpen + marker + kClose;  // not ours: left as the template has it
+        if (name.startsWith(kEndScan)) {
+            why = QStringLiteral("<<%1>> без <<scan:%2>>").arg(name, name.mid(kEndScan.size()));
+            return false;
+        }
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            const qsizetype field = scanned && scanned->name == name.left(dot) ? scanned->fields.indexOf(name.mid(dot + 1))
+                                                                             : -1;
+            if (field < 0) {
+                why = scanned ? QStringLiteral("непознат маркер <<%1>>").arg(name)
+                              : QStringLiteral("маркерът <<%1>> стои извън <<scan:%2>>").arg(name, name.left(dot));
+                return false;
+            }
+            out += rtfEscaped(row->value(field), RtfNonAscii::UnicodeEscape);
+            continue;
+        }
+        const qsizetype index = names_.indexOf(name);
+        if (index < 0) {
+            why = QStringLiteral("непознат маркер <<%1>>").arg(name);
+            return false;
+        }
+        out += rtfEscaped(values_.at(index), RtfNonAscii::UnicodeEscape);
     }
-    *result = out;
+    if (!why.isEmpty())
+        return false;
+    out += QStringView(text).mid(pos, to - pos);
     return true;
+}
+
+bool RtfTemplate::merge(const QString &text, const QList<RtfDataset> &datasets, QString *result, QString *error) const
+{
+    QString why;
+    if (text.trimmed().isEmpty())
+        why = QStringLiteral("шаблонът е празен");
+    else if (!text.trimmed().startsWith(QLatin1String("{\\rtf")))
+        why = QStringLiteral("шаблонът не е RTF документ");
+    else if (!bracesBalance(text))
+        why = QStringLiteral("скобите { } на шаблона не са по двойки");
+    QString out;
+    out.reserve(text.size() * 2);
+    if (why.isEmpty() && mergeRange(text, 0, text.size(), datasets, nullptr, nullptr, out, why)) {
+        *result = out;
+        return true;
+    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 bool RtfTemplate::execute(const QList<RtfDataset> &datasets, QString *error) const
 {
-    QFile in(templatePath_);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Липсва файл ") + templatePath_;
+    // Only a regular file is read: a FIFO would block the export for ever.
+    QByteArray bytes;
+    if (!readRegularFile(templatePath_, bytes)) {
+        if (error) {
+            *error = QFileInfo::exists(templatePath_) ? QStringLiteral("Неможе да бъде отворен файл ") + templatePath_
+                                                      : QStringLiteral("Липсва файл ") + templatePath_;
+        }
         return false;
     }
     // RTF is 7-bit text; Latin-1 keeps any stray 8-bit byte as it was.
-    const QString text = QString::fromLatin1(in.readAll());
+    const QString text = QString::fromLatin1(bytes);
     QString merged;
     QString why;
     if (!merge(text, datasets, &merged, &why)) {
@@ -104,8 +212,8 @@ bool RtfTemplate::execute(const QList<RtfDataset> &datasets, QString *error) con
         return false;
     }
     QSaveFile out(outputPath_);
-    const QByteArray bytes = merged.toLatin1();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    const QByteArray document = merged.toLatin1();
+    if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size() || !out.commit()) {
         if (error)
             *error = QStringLiteral("Неможе да бъде създаден файл ") + outputPath_;
         return false;

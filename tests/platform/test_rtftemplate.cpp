@@ -2,18 +2,21 @@
 #include "platform/RtfText.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kTemplate = QStringLiteral(
     "{\\rtf1\\ansi\\uc1 <<title>>\\par\r\n"
     "<<scan:L>>\\trowd\\cellx2000\\cellx4000 \\intbl <<L.DV>>\\cell <<L.V>>\\cell\\row\r\n<<endscan:L>>"
-    "<<unknown>>\\par}");
+    "\\par}");
 
 RtfDataset rows()
 {
@@ -78,22 +81,90 @@ TEST(RtfTemplate, MergesVariablesAndOneBodyPerDatasetRow)
     EXPECT_EQ(result.count(QStringLiteral("\\row")), 2);
     EXPECT_TRUE(result.contains(QStringLiteral("\\intbl \\u1074?\\u1089?\\u1080?\\u1095?\\u1082?\\u1086?\\cell - \\cell")));
     EXPECT_FALSE(result.contains(QStringLiteral("scan:")));
-    // A marker that names nothing stays, so a template mistake shows in the document.
-    EXPECT_TRUE(result.contains(QStringLiteral("<<unknown>>")));
 
+    // A marker that names nothing is refused, never left in the document.
     engine.clearVariables();
-    ASSERT_TRUE(engine.merge(kTemplate, {rows()}, &result));
-    EXPECT_TRUE(result.contains(QStringLiteral("<<title>>")));
+    QString error;
+    EXPECT_FALSE(engine.merge(kTemplate, {rows()}, &result, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("<<title>>"))) << error.toStdString();
+}
+
+TEST(RtfTemplate, TextThatOnlyLooksLikeAMarkerPassesThrough)
+{
+    RtfTemplate engine;
+    engine.addVariable(QStringLiteral("title"), QStringLiteral("T"));
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("{\\rtf1 a << b <<title>>}"), QStringLiteral("{\\rtf1 a << b T}")},
+        {QStringLiteral("{\\rtf1 a <<b <<title>>}"), QStringLiteral("{\\rtf1 a <<b T}")},
+        {QStringLiteral("{\\rtf1 x<<<title>>>}"), QStringLiteral("{\\rtf1 x<T>}")},
+        {QStringLiteral("{\\rtf1 \\{<<title>>\\}}"), QStringLiteral("{\\rtf1 \\{T\\}}")},
+        // Variables inside a scan are filled in every row.
+        {QStringLiteral("{\\rtf1 <<scan:L>><<title>>:<<L.V>>;<<endscan:L>>}"), QStringLiteral("{\\rtf1 T:120 ;T:- ;}")},
+    };
+    for (const auto &c : cases) {
+        QString result, error;
+        EXPECT_TRUE(engine.merge(c.in, {rows()}, &result, &error)) << c.in.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(result, c.out) << c.in.toStdString();
+    }
 }
 
 TEST(RtfTemplate, RefusesDamagedTemplates)
 {
     RtfTemplate engine;
-    QString result, error;
-    EXPECT_FALSE(engine.merge(QStringLiteral("{\\rtf1 <<scan:L>> x }"), {rows()}, &result, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("endscan:L")));
-    EXPECT_FALSE(engine.merge(QStringLiteral("{\\rtf1 <<scan:M>>x<<endscan:M>>}"), {rows()}, &result, &error));
-    EXPECT_FALSE(engine.merge(QStringLiteral("{\\rtf1 <<title}"), {}, &result, &error));
+    engine.addVariable(QStringLiteral("title"), QStringLiteral("T"));
+    const struct {
+        QString in;
+        const char *named; // what the reason must name
+    } cases[] = {
+        {QStringLiteral("{\\rtf1 <<scan:L>> x }"), "<<endscan:L>>"},
+        {QStringLiteral("{\\rtf1 <<scan:M>>x<<endscan:M>>}"), "M"},
+        {QStringLiteral("{\\rtf1 <<ti{\\b tle}>>}"), "<<ti{\\b tle}>>"},  // split by formatting
+        {QStringLiteral("{\\rtf1 <<title >>}"), "<<title >>"},
+        {QStringLiteral("{\\rtf1 <<titel>>}"), "<<titel>>"},
+        {QStringLiteral("{\\rtf1 <<L.DV>>}"), "<<L.DV>>"},                      // a field outside its scan
+        {QStringLiteral("{\\rtf1 <<scan:L>><<L.XX>><<endscan:L>>}"), "<<L.XX>>"},
+        {QStringLiteral("{\\rtf1 <<scan:L>><<scan:L>><<endscan:L>>}"), "<<scan:L>>"},
+        {QStringLiteral("{\\rtf1 <<endscan:L>>}"), "<<endscan:L>>"},
+        {QStringLiteral("{\\rtf1 <<title>>"), "{ }"},
+        {QStringLiteral("{\\rtf1 <<title>>}}"), "{ }"},
+        {QStringLiteral("{\\rtf1 \\}<<title>>"), "{ }"},
+        {QString(), "празен"},
+        {QStringLiteral(" \r\n"), "празен"},
+        {QStringLiteral("<<title>>"), "RTF"},
+    };
+    for (const auto &c : cases) {
+        QString result, error;
+        EXPECT_FALSE(engine.merge(c.in, {rows()}, &result, &error)) << c.in.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.named))) << c.in.toStdString() << ": " << error.toStdString();
+    }
+}
+
+// A template the merge refuses leaves an earlier export as it was, an empty one too; a
+// FIFO named as the template is refused instead of waited on.
+TEST(RtfTemplate, ARefusedTemplateKeepsAnEarlierExport)
+{
+    TestDir dir;
+    const QString out = dir.write(QStringLiteral("out.rtf"), "earlier export");
+    RtfTemplate engine;
+    engine.setOutputFile(out);
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("{\\rtf1 <<nothing>>}")}) {
+        engine.setTemplateFile(dir.write(QStringLiteral("t.rtf"), bytes));
+        QString error;
+        EXPECT_FALSE(engine.execute({rows()}, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Грешен шаблон ") + dir.file(QStringLiteral("t.rtf"))))
+            << error.toStdString();
+        EXPECT_EQ(TestDir::read(out), "earlier export");
+    }
+    const QString fifo = dir.file(QStringLiteral("fifo.rtf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    engine.setTemplateFile(fifo);
+    QString error;
+    EXPECT_FALSE(engine.execute({rows()}, &error));
+    EXPECT_EQ(error, QStringLiteral("Неможе да бъде отворен файл ") + fifo);
+    EXPECT_EQ(TestDir::read(out), "earlier export");
 }
 
 TEST(RtfTemplate, WritesADocumentThatAnotherReaderShows)
@@ -125,6 +196,7 @@ TEST(RtfTemplate, ReportsAMissingTemplateAndAnUnwritableOutput)
     EXPECT_EQ(error, QStringLiteral("Липсва файл ") + dir.file(QStringLiteral("none.rtf")));
 
     engine.setTemplateFile(dir.write(QStringLiteral("t.rtf"), kTemplate.toLatin1()));
+    engine.addVariable(QStringLiteral("title"), QStringLiteral("T"));
     const QString out = dir.file(QStringLiteral("no/such/folder/out.rtf"));
     engine.setOutputFile(out);
     EXPECT_FALSE(engine.execute({rows()}, &error));

@@ -164,6 +164,20 @@ TEST_F(TaxOpisRtfTest, ExportsThroughTheShippedTemplate)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 }
 
+// sr1 is the standing and sr2 the lying wood of the use: the shipped template says so.
+TEST_F(TaxOpisRtfTest, TheShippedTemplateLabelsStandingAndLyingWood)
+{
+    const QByteArray rtf = TestDir::read(TaxOpisTemplatePath(QStringLiteral(QTA_PROGRAM_DIR)));
+    const auto escaped = [](const QString &word) {
+        QByteArray out;
+        for (QChar c : word)
+            out += "\\u" + QByteArray::number(c.unicode()) + "?";
+        return out;
+    };
+    EXPECT_TRUE(rtf.contains(escaped(QStringLiteral("стояща")) + " <<sr1>>"));
+    EXPECT_TRUE(rtf.contains(escaped(QStringLiteral("лежаща")) + " <<sr2>>"));
+}
+
 TEST_F(TaxOpisRtfTest, AMissingTemplateIsReportedAndNothingWritten)
 {
     TestDir dir;
