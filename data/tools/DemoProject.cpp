@@ -394,6 +394,37 @@ bool isDemoFolder(const QString &folder)
     return ini.load() && ini.readString(QStringLiteral("Информация"), QStringLiteral("забележка")) == kDemoProjectNote;
 }
 
+// The files a demo writes at the top of its folder.
+const char *const kDemoFiles[] = {"project.ini", "project.qta", "imoti.dbf",     "podotd.dbf",
+                                  "notes.dbf",   "projectors.dbf", "zemname.dbf", "sort.dbf"};
+
+bool removeDemoFile(const QString &path, QString &error)
+{
+    if (!QFileInfo(path).isFile() || QFile::remove(path))
+        return true;
+    error = QStringLiteral("Неможе да бъде изтрит файл %1").arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
+bool removeEarlierDemo(const QString &folder, QString &error)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return true;
+    for (const char *name : kDemoFiles) {
+        if (!removeDemoFile(dir.filePath(QString::fromUtf8(name)), error))
+            return false;
+    }
+    for (const OtdelFileEntry &entry : listOtdelFiles(folder)) {
+        if (!removeDemoFile(entry.path, error))
+            return false;
+    }
+    // A compartment folder left empty was the demo's own; rmdir keeps any other.
+    for (int n = 0; n <= kMaxOtdelFolder; ++n)
+        dir.rmdir(QString::number(n));
+    return true;
+}
+
 bool writeProjectIni(const QString &folder, QString &error)
 {
     IniFile ini(QDir(folder).filePath(QStringLiteral("project.ini")));
@@ -537,12 +568,10 @@ bool writeDemoProject(const DemoOptions &options, const QString &programDir, QSt
     }
     InitLetterCodes();
 
-    // An earlier demo is replaced whole, so that no compartment of a larger one remains.
-    QDir dir(options.folder);
-    if (dir.exists() && !dir.removeRecursively()) {
-        error = QStringLiteral("Неможе да бъде изтрита папка %1").arg(QDir::toNativeSeparators(options.folder));
+    // What an earlier demo wrote goes, so that no compartment of a larger one remains;
+    // whatever else the user put in the folder stays.
+    if (!removeEarlierDemo(options.folder, error))
         return false;
-    }
     if (!QDir().mkpath(options.folder)) {
         error = QStringLiteral("Неможе да бъде създадена папка %1").arg(QDir::toNativeSeparators(options.folder));
         return false;

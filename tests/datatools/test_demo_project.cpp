@@ -153,9 +153,16 @@ TEST_F(DemoProjectTest, WritesTheProjectFilesAndTables)
 TEST_F(DemoProjectTest, ReplacesOnlyAnEarlierDemo)
 {
     const QString folder = write(1, 400);
+    // What the user added to the demo folder is his: it survives the next demo.
+    const QStringList added = {"demo/mine.txt", "demo/extra/a.txt", "demo/0/mine.yrd", "demo/3/notes.txt"};
+    for (const QString &file : added)
+        dir.write(file, "mine");
     const QString smaller = write(1, 20);
     EXPECT_EQ(folder, smaller);
     EXPECT_EQ(GetLastOtdel(folder), 4) << "no compartment of the larger demo remains";
+    EXPECT_FALSE(QDir(folder + "/2").exists()) << "an emptied compartment folder goes";
+    for (const QString &file : added)
+        EXPECT_EQ(TestDir::read(dir.file(file)), "mine") << file.toStdString();
 
     const QString other = dir.file("project");
     dir.write("project/project.ini", "[Информация]\r\n");
