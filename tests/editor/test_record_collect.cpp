@@ -106,6 +106,25 @@ TEST_F(RecordCollectTest, ATypedChangeIsModifiedAndABadNumberChangesNothing)
     EXPECT_EQ(std::memcmp(&before, &form->CurrentPodotdel, sizeof before), 0);
 }
 
+TEST_F(RecordCollectTest, TwoDifferentNaturaZonesAreCollectedEachInItsOwnField)
+{
+    TPodotdelRec r{};
+    r.OTD = 5;
+    r.POD = PodotdelNameToCode(QStringLiteral("а"));
+    r.GTU = 1;
+    r.NATURA1 = 2;
+    r.NATURA2 = 5;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), {r}));
+    open(dir.path());
+    EXPECT_EQ(form->field(QStringLiteral("editNATURA1"))->text(), QStringLiteral("BG0000209"));
+    EXPECT_EQ(form->field(QStringLiteral("editNATURA2"))->text(), QStringLiteral("BG0002063"));
+    form->CheckModified();
+    EXPECT_FALSE(form->DataModified);
+    ASSERT_TRUE(form->FormToRecord());
+    EXPECT_EQ(+form->CurrentPodotdel.NATURA1, 2);
+    EXPECT_EQ(+form->CurrentPodotdel.NATURA2, 5);
+}
+
 TEST_F(RecordCollectTest, APastedSubcompartmentKeepsTheNewNameAndIsModified)
 {
     TPodotdelRec r{};

@@ -59,7 +59,10 @@ PropertyGrids::PropertyGrids(QWidget *panel, std::function<QString()> stampOtd, 
     connect(imotiModel_, &SubcompartmentRowsModel::rowsChanged, this, &PropertyGrids::refreshImotiCaption);
 
     // A row is posted when the user leaves it or the grid.
-    for (auto [grid, model] : {std::pair{ImotiGrid, imotiModel_}, std::pair{PodotdGrid, podotdModel_}}) {
+    for (const auto &pair : {std::pair{ImotiGrid, imotiModel_}, std::pair{PodotdGrid, podotdModel_}}) {
+        // Plain variables, not structured bindings: clang 14 cannot capture those.
+        QTableView *grid = pair.first;
+        SubcompartmentRowsModel *model = pair.second;
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, model](const QModelIndex &current, const QModelIndex &previous) {
                     if (previous.isValid() && current.row() != previous.row() && !model->post())
