@@ -395,6 +395,11 @@ void CompositionGrid::showResults(const Stand &s)
         setBonitetMode(s.bonitetMode);
     if (s.useMode != useMode_)
         setUseMode(s.useMode);
+    if (!s.missingTable.isEmpty()) {
+        Q_EMIT statusMessage(s.missingTable, 1);
+        // A mode command whose calculation was refused leaves the mode, and its tick, as they were.
+        Q_EMIT stockModeChanged(stockMode_);
+    }
 }
 
 RowParticipations CompositionGrid::participations() const
@@ -550,10 +555,7 @@ void CompositionGrid::ShowPolzTotal()
 
 void CompositionGrid::ShowPolzKTotal()
 {
-    int sum = 0;
-    for (int row = 1; row <= kCompositionRows; ++row)
-        sum += valueOf(cellWhole(cell(POLZK, row)->text()));
-    branchUseTotal_->setText(totalText(sum));
+    branchUseTotal_->setText(totalText(SumPolzK(stand())));
 }
 
 void CompositionGrid::runOnStand(void (*routine)(Stand &))

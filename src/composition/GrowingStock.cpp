@@ -7,6 +7,7 @@
 #include "composition/RowCarry.h"
 #include "composition/StockResidual.h"
 #include "core/app/Options.h"
+#include "core/taxation/TaxTables.h"
 #include "core/taxation/VolumeLookups.h"
 
 #include <algorithm>
@@ -25,11 +26,30 @@ int stockStep(qint64 value)
 }
 
 // The mass density of storey 1 from the per-hectare stocks against the table stocks at
-// full density; kEmpty when either sum is 0.
+// full density; kEmpty when either sum is 0. Without the volume table there is nothing to
+// weigh the stocks against: a mass density the stand has stays.
 void setMassDensity(Stand &stand, qint64 sumVxa, qint64 sumFull)
 {
-    stand.massDensity = sumVxa != 0 && sumFull != 0 ? int(roundHalfUp(sumVxa * 100, sumFull))
-                                                   : kEmpty;
+    if (VolumeTable.isEmpty()) {
+        if (hasValue(stand.massDensity))
+            stand.missingTable = missingTableText(VolumeTable);
+        return;
+    }
+    stand.massDensity = sumVxa != 0 && sumFull != 0
+                            ? int(heldInWord(roundHalfUp(sumVxa * 100, sumFull)))
+                            : kEmpty;
+}
+
+// Modes 1 and 2 read every per-hectare stock from the volume table, and the use over a
+// return period grows some rows along the growth table: without them a recalculation
+// would replace the stand's stock and use with zeros.
+bool tablesMissing(Stand &stand)
+{
+    if (VolumeTable.isEmpty())
+        stand.missingTable = missingTableText(VolumeTable);
+    else if (stand.useMode <= 2 && valueOf(stand.returnPeriod) > 0)
+        stand.missingTable = periodTableMissing(stand);
+    return !stand.missingTable.isEmpty();
 }
 
 // Table stock at full density of a storey-1 row, from its table stock at its density.
@@ -49,7 +69,7 @@ int tableVolume(const StandRow &row, const RowCarry &kept)
 void branchVolumes(Stand &stand, int step)
 {
     RowCarry kept;
-    int sum = 0;
+    qint64 sum = 0;
     for (StandRow &row : stand.rows) {
         kept.take(row);
         if (!hasValue(row.v))
@@ -58,7 +78,7 @@ void branchVolumes(Stand &stand, int step)
                               kept.age, step);
         sum += row.vk;
     }
-    stand.totals.zapasK = sum;
+    stand.totals.zapasK = heldInWord(sum);
 }
 
 // The mass density of the storey-1 rows with participation: their stock per hectare,
@@ -104,7 +124,7 @@ void stockFrame(Stand &stand, const StoreyNumbers &storeys,
         if (counted[size_t(i)])
             sumVxa += valueOf(stand.rows[size_t(i)].vxa);
     }
-    stand.totals.zapasXa = int(std::min<qint64>(sumVxa, 65535));
+    stand.totals.zapasXa = heldInWord(sumVxa);
 
     const qint64 area = valueOf(stand.area);
     const qint64 raw = roundHalfEven(area * sumVxa, 10);
@@ -125,11 +145,12 @@ void stockFrame(Stand &stand, const StoreyNumbers &storeys,
         sumV += stocks[size_t(i)];
     }
     settleStockResidual(stocks, perHectare, participationsOf(stand), storeys, zapas - int(sumV));
+    // A stock the record cannot keep is held at its limit before the use is taken from it.
     for (int i = 0; i < kCompositionRows; ++i) {
         if (hasValue(stocks[size_t(i)]))
-            stand.rows[size_t(i)].v = stocks[size_t(i)];
+            stand.rows[size_t(i)].v = heldInWord(stocks[size_t(i)]);
     }
-    stand.totals.zapas = zapas;
+    stand.totals.zapas = heldInWord(zapas);
     branchVolumes(stand, stockStep(sumV));
 }
 
@@ -141,7 +162,7 @@ int branchVolume(const Stand &stand, quint16 speciesCode, int origin, int height
     const quint16 withBranches = CalcVolumeWithBranches(
         speciesCode, quint8(std::clamp(origin, 0, 255)), quint8(std::clamp(heightMetres, 0, 255)),
         quint8(std::clamp(stand.branchMode, 0, 255)), heldInWord(value), heldInWord(age));
-    return int(roundToStep(step, withBranches));
+    return heldInWord(roundToStep(step, withBranches));
 }
 
 void ClearStockCells(Stand &stand)
@@ -157,29 +178,18 @@ void ClearStockCells(Stand &stand)
 
 void ShowStockTotals(Stand &stand)
 {
-    qint64 v = 0, vxa = 0, vk = 0;
-    for (const StandRow &row : stand.rows) {
-        v += valueOf(row.v);
-        vxa += valueOf(row.vxa);
-        vk += valueOf(row.vk);
-    }
-    stand.totals.zapas = int(std::min<qint64>(v, 65535));
-    stand.totals.zapasXa = int(std::min<qint64>(vxa, 65535));
-    stand.totals.zapasK = int(std::min<qint64>(vk, 65535));
+    const StandTotals sums = rowTotals(stand);
+    stand.totals.zapas = sums.zapas;
+    stand.totals.zapasXa = sums.zapasXa;
+    stand.totals.zapasK = sums.zapasK;
 }
 
 void CalcZapasTabular(Stand &stand)
 {
     if (!stand.row(1).hasSpecies())
         return;
-    stand.stockMode = 1;
-    ClearStockCells(stand);
-    if (hasNoStockKind(stand))
-        return;
     const StoreyNumbers storeys = ComputeStoreys(participationsOf(stand));
     const int top = StoreyCount(storeys);
-    if (top == 0)
-        return;
     std::array<int, kCompositionRows + 1> largestDiameter{};
     bool anyDiameter = false;
     for (int i = 0; i < kCompositionRows; ++i) {
@@ -190,7 +200,12 @@ void CalcZapasTabular(Stand &stand)
             anyDiameter = anyDiameter || largestDiameter[size_t(s)] > 0;
         }
     }
-    if (!anyDiameter)
+    const bool looksUp = !hasNoStockKind(stand) && top > 0 && anyDiameter;
+    if (looksUp && tablesMissing(stand))
+        return;
+    stand.stockMode = 1;
+    ClearStockCells(stand);
+    if (!looksUp)
         return;
 
     std::array<bool, kCompositionRows> visited{};
@@ -209,15 +224,15 @@ void CalcZapasTabular(Stand &stand)
         }
     }
     if (!hasValue(stand.area)) {
-        // Without an area there is no stock to show: the totals of the rows are gone.
+        // Without an area there is no stock and no use: the totals are what the rows
+        // still hold (nothing, in the standard use), never the previous values.
         qint64 sumVxa = 0;
         for (int i = 0; i < kCompositionRows; ++i) {
             if (visited[size_t(i)])
                 sumVxa += valueOf(stand.rows[size_t(i)].vxa);
         }
-        stand.totals.zapasXa = int(std::min<qint64>(sumVxa, 65535));
-        stand.totals.zapas = 0;
-        stand.totals.zapasK = 0;
+        stand.totals = rowTotals(stand);
+        stand.totals.zapasXa = heldInWord(sumVxa);
         return;
     }
     stand.massDensity = kEmpty;
@@ -235,7 +250,7 @@ void CalcZapasMassDensity(Stand &stand)
     }
     const std::array<StandRow, kCompositionRows> before = stand.rows;
     const StoreyNumbers storeys = ComputeStoreys(participationsOf(stand));
-    if (MaxStorey(storeys) == 0)
+    if (MaxStorey(storeys) == 0 || tablesMissing(stand))
         return;
     stand.stockMode = 2;
     const qint64 massDensity = valueOf(stand.massDensity);
@@ -253,7 +268,7 @@ void CalcZapasMassDensity(Stand &stand)
             row.species, quint8(std::clamp(kept.origin, 0, 255)), 10,
             quint16(std::clamp(kept.height, 0, 65535)), 10));
         const bool stocked = full > 0 && kept.participation > 0 && kept.density > 0;
-        row.vxa = stocked ? int(roundHalfUp(full * kept.participation * massDensity, 1000)) : 0;
+        row.vxa = stocked ? heldInWord(roundHalfUp(full * kept.participation * massDensity, 1000)) : 0;
     }
 
     std::array<bool, kCompositionRows> counted;
@@ -276,8 +291,8 @@ void CalcZapasMassDensity(Stand &stand)
             v += valueOf(row.v);
             vk += valueOf(row.vk);
         }
-        stand.totals.zapas = int(std::min<qint64>(v, 65535));
-        stand.totals.zapasK = int(std::min<qint64>(vk, 65535));
+        stand.totals.zapas = heldInWord(v);
+        stand.totals.zapasK = heldInWord(vk);
     }
     useAfterStock(stand);
 }
@@ -315,15 +330,15 @@ void CalcZapasManualV(Stand &stand)
 
     // The stock per hectare of a typed stock, for the mass density and the total.
     const qint64 sumVxa = storey1MassDensity(stand, storeys, [area](StandRow &row) {
-        row.vxa = hasValue(row.v) && area > 0 ? int(roundHalfEven(qint64(row.v) * 10, area)) : 0;
+        row.vxa = hasValue(row.v) && area > 0 ? heldInWord(roundHalfEven(qint64(row.v) * 10, area)) : 0;
         return row.vxa;
     });
-    stand.totals.zapasXa = int(std::min<qint64>(sumVxa, 65535));
+    stand.totals.zapasXa = heldInWord(sumVxa);
 
     qint64 sumV = 0;
     for (const StandRow &row : stand.rows)
         sumV += valueOf(row.v);
-    stand.totals.zapas = int(std::min<qint64>(sumV, 65535));
+    stand.totals.zapas = heldInWord(sumV);
     branchVolumes(stand, stockStep(sumV));
     useAfterStock(stand);
 }
@@ -360,9 +375,6 @@ void CalcStockWithBranches(Stand &stand)
             row.vk = branchVolume(stand, row.speciesCode, kept.origin, kept.heightMetres(), row.v,
                                   kept.age, step);
     }
-    stand.totals.zapas = int(std::min<qint64>(sumV, 65535));
-    qint64 vk = 0;
-    for (const StandRow &row : stand.rows)
-        vk += valueOf(row.vk);
-    stand.totals.zapasK = int(std::min<qint64>(vk, 65535));
+    stand.totals.zapas = heldInWord(sumV);
+    stand.totals.zapasK = rowTotals(stand).zapasK;
 }

@@ -4,7 +4,9 @@
 
 // Growing stock of the current composition by stock mode. Each routine works on the
 // stand as the form's routine of the same name works on its cells, and ends, in use
-// modes 1 and 2, with the use (over the return period when one is entered).
+// modes 1 and 2, with the use (over the return period when one is entered). Where a
+// taxation table the routine needs is missing, the values it would work out from it
+// stay as they are and the stand's missingTable names the table.
 
 // Mode 1: per-hectare stock from the volume table.
 void CalcZapasTabular(Stand &stand);

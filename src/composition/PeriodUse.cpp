@@ -4,6 +4,7 @@
 #include "composition/ExactRounding.h"
 #include "composition/RowCarry.h"
 #include "composition/StandUse.h"
+#include "core/taxation/TaxTables.h"
 #include "core/taxation/VolumeLookups.h"
 
 #include <algorithm>
@@ -12,12 +13,14 @@ namespace {
 
 struct GrowthPass {
     bool done = false;
+    bool grows = false; // some row is grown along the growth table
     StoreyNumbers storeys{};
     RowStocks grown{}; // F: stock per hectare at the end of the period
     RowStocks now{};   // N: table stock per hectare at the present age
 };
 
-GrowthPass growthPass(const Stand &stand)
+// With lookUp false the pass only finds the rows it would grow.
+GrowthPass growthPass(const Stand &stand, bool lookUp = true)
 {
     GrowthPass pass;
     if (!stand.row(1).hasSpecies() || !hasValue(stand.area) || !hasValue(stand.usePercent))
@@ -52,6 +55,9 @@ GrowthPass growthPass(const Stand &stand)
             }
             const bool grows = s == 1 ? hasValue(row.participation) : diameter[size_t(s)] >= 8;
             if (!grows)
+                continue;
+            pass.grows = true;
+            if (!lookUp)
                 continue;
             // The stand's mass density stands for the row densities when it is entered.
             const double factor = valueOf(stand.massDensity) > 0 ? stand.massDensity / 100.0
@@ -109,7 +115,23 @@ RowPeriodStocks rowPeriodStocks(const Stand &stand, const GrowthPass &pass)
     return result;
 }
 
+QString tableMissingFor(const GrowthPass &pass)
+{
+    if (!pass.grows)
+        return QString();
+    if (GrowthTable.isEmpty())
+        return missingTableText(GrowthTable);
+    if (VolumeTable.isEmpty())
+        return missingTableText(VolumeTable);
+    return QString();
+}
+
 } // namespace
+
+QString periodTableMissing(const Stand &stand)
+{
+    return tableMissingFor(growthPass(stand, false));
+}
 
 PeriodStoreyStocks CalcPeriodUse(const Stand &stand)
 {
@@ -154,6 +176,9 @@ void CalcPolzvByPeriod(Stand &stand)
     }
     const GrowthPass pass = growthPass(stand);
     if (!pass.done)
+        return;
+    stand.missingTable = tableMissingFor(pass);
+    if (!stand.missingTable.isEmpty())
         return;
 
     RowStocks stocks{};

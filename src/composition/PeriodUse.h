@@ -15,5 +15,9 @@ struct PeriodStoreyStocks {
 PeriodStoreyStocks CalcPeriodUse(const Stand &stand);
 // Stock of every row at the end of the period, m3; 0 for a row without one.
 RowStocks CalcRowPeriodUse(const Stand &stand);
+// The message naming the growth or volume table that the rows grown over the period
+// need and the program lacks; empty when nothing is missing. The use routines then
+// leave the use as it is.
+QString periodTableMissing(const Stand &stand);
 // The complete use over the period; without a period, the standard use.
 void CalcPolzvByPeriod(Stand &stand);

@@ -54,15 +54,10 @@ Stand standFromRecord(const TPodotdelRec &record, NameTextCache *names)
         row.vxa = cell(record.VXA[i]);
         row.v = cell(record.V[i]);
         row.vk = cell(record.VK[i]);
-        // A stored use above 65000 is a mark of no use, never a volume.
-        row.polz = record.POLZ[i] > 65000 ? kEmpty : cell(record.POLZ[i]);
+        row.polz = record.POLZ[i] > kUseLimit ? kEmpty : cell(record.POLZ[i]);
         row.polzk = cell(record.POLZK[i]);
-        stand.totals.zapas += valueOf(row.v);
-        stand.totals.zapasXa += valueOf(row.vxa);
-        stand.totals.zapasK += valueOf(row.vk);
-        stand.totals.polz += valueOf(row.polz);
-        stand.totals.polzK += valueOf(row.polzk);
     }
+    stand.totals = rowTotals(stand);
     stand.area = cell(record.AREA);
     stand.usePercent = cell(record.PRC);
     stand.prcStorey2 = prcStorey2FromCuts(record);
@@ -75,6 +70,19 @@ Stand standFromRecord(const TPodotdelRec &record, NameTextCache *names)
     stand.bonitetMode = record.BON_MODE;
     stand.branchMode = KloniMode;
     return stand;
+}
+
+StandTotals rowTotals(const Stand &stand)
+{
+    qint64 v = 0, vxa = 0, vk = 0, polz = 0, polzk = 0;
+    for (const StandRow &row : stand.rows) {
+        v += valueOf(row.v);
+        vxa += valueOf(row.vxa);
+        vk += valueOf(row.vk);
+        polz += valueOf(row.polz);
+        polzk += valueOf(row.polzk);
+    }
+    return {heldInWord(v), heldInWord(vxa), heldInWord(vk), heldInWord(polz), heldInWord(polzk)};
 }
 
 void storeStandInRecord(const Stand &stand, TPodotdelRec &record)

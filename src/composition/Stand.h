@@ -39,7 +39,9 @@ struct StandRow {
     bool hasSpecies() const { return !species.isEmpty(); }
 };
 
-// The totals the form shows beside the rows; 0 shows as an empty cell.
+// The totals the form shows beside the rows; 0 shows as an empty cell. Like every value
+// the calculations produce, a total is held at 65,535, the most the record's 16-bit
+// fields can keep, so that a record shows again what was shown when it was saved.
 struct StandTotals {
     int zapas = 0;   // stock
     int zapasXa = 0; // stock per hectare
@@ -62,10 +64,18 @@ struct Stand {
     int bonitetMode = 0;       // 0 table, 1 typed, 5 calipering
     int branchMode = 2;        // 1 branch volume by height, 2 by age
     StandTotals totals;
+    // Set by a recalculation that a missing taxation table stopped: what the user is
+    // told. The values it would have replaced are left as they were.
+    QString missingTable;
 
     StandRow &row(int n) { return rows[size_t(n - 1)]; } // n = 1..11
     const StandRow &row(int n) const { return rows[size_t(n - 1)]; }
 };
+
+// A stored use above 65,000 is a mark of no use, never a volume: a use the calculations
+// work out is held there, so that the record does not lose it.
+inline constexpr int kUseLimit = 65000;
+inline int heldUse(qint64 use) { return use > kUseLimit ? kUseLimit : int(use); }
 
 // The stand kind without growing stock.
 inline constexpr quint16 kStandKindWithoutStock = 21;
@@ -83,6 +93,8 @@ private:
 // The stand of a stored record: zero values are empty cells, as the form shows them;
 // the totals are the sums of the rows. The branch mode is the program's KloniMode.
 Stand standFromRecord(const TPodotdelRec &record, NameTextCache *names = nullptr);
+// The plain sums of the row cells, each held at 65,535.
+StandTotals rowTotals(const Stand &stand);
 // Writes back what the calculations change: the row areas, stocks, uses, bonitets,
 // the mass density and the three modes. Other fields are left as they are.
 void storeStandInRecord(const Stand &stand, TPodotdelRec &record);

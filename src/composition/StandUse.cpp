@@ -121,10 +121,10 @@ void settleStoreyUse(Stand &stand, const StoreyNumbers &storeys, const RowStocks
 }
 
 // Branch use of every row that has a use; answers their sum.
-int branchUse(Stand &stand, int step)
+qint64 branchUse(Stand &stand, int step)
 {
     RowCarry kept;
-    int sum = 0;
+    qint64 sum = 0;
     for (StandRow &row : stand.rows) {
         kept.take(row);
         if (!hasValue(row.polz))
@@ -145,8 +145,10 @@ void distributeUse(Stand &stand, const StoreyNumbers &storeys, const RowStocks &
         StandRow &row = stand.rows[size_t(i)];
         const int s = storeys[size_t(i)];
         const int b = base[size_t(i)];
-        if (b <= 0) {
-            if (clearUnbased || s == 1 || s == 2)
+        // The percentages reach storeys 1 and 2 only: a use a lower storey still shows was
+        // worked out before and would be added to the total as if it were new.
+        if (b <= 0 || s > 2) {
+            if (clearUnbased || s >= 1)
                 clearUse(row);
             continue;
         }
@@ -159,8 +161,12 @@ void distributeUse(Stand &stand, const StoreyNumbers &storeys, const RowStocks &
         settleStoreyUse(stand, storeys, base, 1, shares.storey1);
     if (shares.percent2 > 0)
         settleStoreyUse(stand, storeys, base, 2, shares.storey2);
+    for (StandRow &row : stand.rows) {
+        if (hasValue(row.polz))
+            row.polz = heldUse(row.polz);
+    }
 
-    stand.totals.polzK = branchUse(stand, shares.step);
+    stand.totals.polzK = heldInWord(branchUse(stand, shares.step));
     stand.totals.polz = SumPolz(stand);
     for (StandRow &row : stand.rows) {
         if (row.polz == 0)
@@ -185,6 +191,11 @@ void CalcPolzvane(Stand &stand)
     if (stand.cutWithoutYield) {
         ClearUseForCutWithoutYield(stand);
         return;
+    }
+    if (hasValue(stand.returnPeriod)) {
+        stand.missingTable = periodTableMissing(stand);
+        if (!stand.missingTable.isEmpty())
+            return;
     }
     const UseBase base = useBase(stand, storeys);
     distributeUse(stand, storeys, base.rows, sharesOf(base), false);
@@ -219,18 +230,12 @@ bool UseAboveStock(const Stand &stand)
 
 int SumPolz(const Stand &stand)
 {
-    qint64 sum = 0;
-    for (const StandRow &row : stand.rows)
-        sum += valueOf(row.polz);
-    return int(std::min<qint64>(sum, 65535));
+    return rowTotals(stand).polz;
 }
 
 int SumPolzK(const Stand &stand)
 {
-    qint64 sum = 0;
-    for (const StandRow &row : stand.rows)
-        sum += valueOf(row.polzk);
-    return int(std::min<qint64>(sum, 65535));
+    return rowTotals(stand).polzK;
 }
 
 void ClearUseForCutWithoutYield(Stand &stand)

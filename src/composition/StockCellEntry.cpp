@@ -3,7 +3,6 @@
 #include "composition/CompositionStoreys.h"
 #include "composition/ExactRounding.h"
 #include "composition/GrowingStock.h"
-#include "core/record/Rounding.h"
 
 namespace {
 
@@ -44,7 +43,13 @@ int withBranches(const Stand &stand, const StandRow &row, const KeptInputs &kept
 int useOf(int stock, int percent)
 {
     const qint64 hundredths = qint64(stock) * percent;
-    return int(roundToStep(hundredths > 5000 ? 10 : 5, hundredths, 100));
+    return heldUse(roundToStep(hundredths > 5000 ? 10 : 5, hundredths, 100));
+}
+
+// The row's stock and use are in the totals at once, as a saved record shows them.
+void showTotals(Stand &stand)
+{
+    stand.totals = rowTotals(stand);
 }
 
 } // namespace
@@ -69,17 +74,18 @@ bool CalcTypedRowStock(Stand &stand, int row, TypedStock kind)
     StandRow &r = stand.row(row);
     if (!hasValue(stand.area)) {
         r.vxa = r.v = r.vk = r.polz = r.polzk = kEmpty;
-        ShowStockTotals(stand);
+        showTotals(stand);
         return false;
     }
     const StoreyNumbers storeys = ComputeStoreys(participationsOf(stand));
     const int s = storeys[size_t(row - 1)];
     const qint64 area = stand.area;
     if (kind == TypedStock::PerHectare) {
-        const int v = int(roundHalfEven(qint64(valueOf(r.vxa)) * area, 10));
-        r.v = v > 45 ? RoundTo10(v) : RoundTo5(v);
+        // In steps of 10 above 45 m3, else of 5.
+        const qint64 v = roundHalfEven(qint64(valueOf(r.vxa)) * area, 10);
+        r.v = heldInWord(roundToStep(v > 45 ? 10 : 5, v));
     } else {
-        r.vxa = area > 0 ? int(roundHalfEven(qint64(valueOf(r.v)) * 10, area)) : 0;
+        r.vxa = area > 0 ? heldInWord(roundHalfEven(qint64(valueOf(r.v)) * 10, area)) : 0;
     }
     const bool inStorey1 = s == 1 && !hasValue(r.participation);
     // A lower storey takes its values from its own first row, a row outside the
@@ -102,7 +108,7 @@ bool CalcTypedRowStock(Stand &stand, int row, TypedStock kind)
     } else if (s == 0) {
         r.polz = r.polzk = kEmpty;
     }
-    ShowStockTotals(stand);
+    showTotals(stand);
     return true;
 }
 

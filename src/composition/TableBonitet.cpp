@@ -1,14 +1,20 @@
 #include "composition/TableBonitet.h"
 
 #include "composition/CompositionStoreys.h"
+#include "core/taxation/TaxTables.h"
 #include "core/taxation/VolumeLookups.h"
 
 #include <algorithm>
 
 namespace {
 
-void setBonitet(StandRow &row, int origin, int age, int height)
+// Without the growth table every class would come out empty: the row keeps its bonitet.
+void setBonitet(Stand &stand, StandRow &row, int origin, int age, int height)
 {
+    if (GrowthTable.isEmpty()) {
+        stand.missingTable = missingTableText(GrowthTable);
+        return;
+    }
     const int b = GetTableBonitet(row.species, quint8(std::clamp(origin, 0, 255)),
                                   quint16(std::clamp(age, 0, 65535)), height / 10.0);
     row.bonitet = b == 0 ? kEmpty : std::abs(b);
@@ -29,19 +35,21 @@ int carriedDown(const Stand &stand, int row, int StandRow::*cell)
 
 void CalcRowBonitet(Stand &stand, int row)
 {
-    setBonitet(stand.row(row), carriedDown(stand, row, &StandRow::origin),
+    setBonitet(stand, stand.row(row), carriedDown(stand, row, &StandRow::origin),
                carriedDown(stand, row, &StandRow::age), carriedDown(stand, row, &StandRow::height));
 }
 
 void CalcBonitetTabular(Stand &stand)
 {
-    stand.bonitetMode = 0;
     const StoreyNumbers storeys = ComputeStoreys(participationsOf(stand));
     for (int r = 1; r <= kCompositionRows; ++r) {
         const StandRow &row = stand.row(r);
         if (row.hasSpecies() && hasValue(row.participation) && storeys[size_t(r - 1)] == 1)
             CalcRowBonitet(stand, r);
     }
+    // A command the missing table refused leaves the mode as it was too.
+    if (stand.missingTable.isEmpty())
+        stand.bonitetMode = 0;
 }
 
 void CalcStoreyBonitet(Stand &stand, int row)
@@ -65,7 +73,7 @@ void CalcStoreyBonitet(Stand &stand, int row)
         if (hasValue(current.height))
             height = current.height;
         if (current.hasSpecies() && origin > 0 && age > 0 && height > 0) {
-            setBonitet(current, origin, age, height);
+            setBonitet(stand, current, origin, age, height);
         } else {
             current.bonitet = kEmpty;
             current.bonitetOutsideTable = false;

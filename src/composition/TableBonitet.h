@@ -4,7 +4,8 @@
 
 // Bonitet of the composition rows from the growth table. A row's bonitet is the class
 // the table gives for its species, origin, age and height, empty when the table has
-// none; a height outside the table's band gives the nearest class, marked.
+// none; a height outside the table's band gives the nearest class, marked. Without a
+// growth table nothing changes and the stand's missingTable says so.
 
 // Every storey-1 row with species and participation; the bonitet mode becomes 0 (table).
 // Rows without their own origin, age or height take those of the nearest row above.

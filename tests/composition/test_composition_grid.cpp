@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/BgrColor.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/taxation/TaxTables.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -46,9 +47,11 @@ protected:
         zapas = new QLineEdit(window.get());
         zapasXa = new QLineEdit(window.get());
         zapasK = new QLineEdit(window.get());
+        returnPeriod = new QLineEdit(window.get());
         editPR1Target = grid->cell(C::PR, 1);
         CompositionFormFields fields;
         fields.area = area;
+        fields.returnPeriod = returnPeriod;
         fields.stockTotal = zapas;
         fields.stockPerHectare = zapasXa;
         fields.stockWithBranches = zapasK;
@@ -102,7 +105,46 @@ protected:
     QLineEdit *zapas = nullptr;
     QLineEdit *zapasXa = nullptr;
     QLineEdit *zapasK = nullptr;
+    QLineEdit *returnPeriod = nullptr;
     QLineEdit *editPR1Target = nullptr;
+};
+
+// The grid over small volume and growth tables: бб stands at 100 m3/ha at 11 and 11.2 m
+// and at 110 at 11.7 m; акц, which the volume table links to the growth species ак, runs
+// through class 2 from 10..12 m at 20 years to 14..17 m at 30, and stands at 40 m3/ha at
+// 11 m and 60 at 15.5 m.
+class GridWithTables : public GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        VolumeTable = TaxTable({u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"VID_GORI"_s, u"110"_s,
+                                u"112"_s, u"117"_s, u"155"_s});
+        VolumeTable.appendRow({u"бб"_s, u"1"_s, u"-"_s, u"1"_s, u"0"_s, u"100"_s, u"100"_s, u"110"_s});
+        VolumeTable.appendRow({u"акц"_s, u"24"_s, u"ак"_s, u"1"_s, u"0"_s});
+        VolumeTable.appendRow({u"ак"_s, u"24"_s, u"-"_s, u"1"_s, u"0"_s, u"40"_s, u""_s, u""_s, u"60"_s});
+        GrowthTable = TaxTable({u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"AGE"_s, u"BMAX"_s,
+                                u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s, u"BMIN"_s});
+        GrowthTable.appendRow({u"акц"_s, u"24"_s, u"-"_s, u"1"_s, u"20"_s, u"14"_s, u"12"_s, u"10"_s,
+                               u"8"_s, u"6"_s, u"4"_s});
+        GrowthTable.appendRow({u"акц"_s, u"24"_s, u"-"_s, u"1"_s, u"30"_s, u"20"_s, u"17"_s, u"14"_s,
+                               u"11"_s, u"8"_s, u"5"_s});
+    }
+    void TearDown() override
+    {
+        VolumeTable.clear();
+        GrowthTable.clear();
+        GridFixture::TearDown();
+    }
+
+    // A row's cells from species to stock per hectare; an empty text leaves a cell empty.
+    void setRow(int row, const QStringList &texts)
+    {
+        const C::Column columns[] = {C::DRV, C::UCH, C::PR, C::AGE, C::PYL, C::H, C::B, C::D, C::VXA};
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            grid->cell(columns[i], row)->setText(texts[i]);
+    }
+    QString text(C::Column column, int row) const { return grid->cell(column, row)->text(); }
 };
 
 } // namespace
@@ -502,4 +544,134 @@ TEST_F(GridFixture, ViewingConfigurationLeavesTheCellsReadOnly)
     QLineEdit *uch = grid->cell(C::UCH, 1);
     EXPECT_TRUE(uch->isReadOnly());
     EXPECT_TRUE(grid->cell(C::DRV, 1)->isReadOnly());
+}
+
+TEST_F(GridWithTables, TabularStockWithoutAnAreaEmptiesEveryTotal)
+{
+    setRow(1, {u"бб"_s, u"6"_s, u"1"_s, u"40"_s, u"10"_s, u"11.2"_s, u""_s, u"20"_s});
+    setRow(2, {u"бб"_s, u"4"_s, u""_s, u""_s, u""_s, u"11.7"_s, u""_s, u"20"_s});
+    grid->percentEdit()->setText(u"10%"_s);
+    // What the previous record left in the cells and totals.
+    for (int row : {1, 2}) {
+        grid->cell(C::V, row)->setText(u"250"_s);
+        grid->cell(C::VK, row)->setText(u"255"_s);
+        grid->cell(C::POLZ, row)->setText(u"25"_s);
+        grid->cell(C::POLZK, row)->setText(u"27"_s);
+    }
+    zapas->setText(u"500"_s);
+    zapasK->setText(u"510"_s);
+    grid->useTotalEdit()->setText(u"50"_s);
+    grid->branchUseTotalEdit()->setText(u"55"_s);
+
+    grid->CalcZapasTabular();
+    EXPECT_EQ(text(C::VXA, 1), u"60"_s);
+    EXPECT_EQ(text(C::VXA, 2), u"44"_s);
+    EXPECT_EQ(zapasXa->text(), u"104"_s);
+    for (int row : {1, 2}) {
+        for (C::Column column : {C::V, C::VK, C::POLZ, C::POLZK})
+            EXPECT_EQ(text(column, row), QString()) << C::prefix(column).toStdString() << row;
+    }
+    EXPECT_EQ(zapas->text(), QString());
+    EXPECT_EQ(zapasK->text(), QString());
+    EXPECT_EQ(grid->useTotalEdit()->text(), QString());
+    EXPECT_EQ(grid->branchUseTotalEdit()->text(), QString());
+}
+
+TEST_F(GridWithTables, AThirdStoreysOldUseLeavesTheStandardUse)
+{
+    const QString stocks[] = {u"80"_s, u"50"_s, u"20"_s};
+    const QString oldUses[] = {u"40"_s, u"10"_s, u"5"_s};
+    for (int row = 1; row <= 3; ++row) {
+        setRow(row, {u"бб"_s, u"10"_s});
+        grid->cell(C::V, row)->setText(stocks[row - 1]);
+        grid->cell(C::POLZ, row)->setText(oldUses[row - 1]);
+    }
+    zapas->setText(u"150"_s);
+    grid->percentEdit()->setText(u"25%"_s);
+    grid->setPrcStorey2(20);
+
+    grid->useStandardPercentage();
+    // 25 % of 80 and 20 % of 50; the third storey has no percentage of its own.
+    EXPECT_EQ(text(C::POLZ, 1), u"20"_s);
+    EXPECT_EQ(text(C::POLZ, 2), u"10"_s);
+    EXPECT_EQ(text(C::POLZ, 3), QString());
+    EXPECT_EQ(grid->useTotalEdit()->text(), u"30"_s);
+
+    TPodotdelRec record{};
+    grid->collectRows(record);
+    EXPECT_EQ(standFromRecord(record).totals.polz, 30);
+}
+
+TEST_F(GridWithTables, PeriodStockReachesALowerStoreyFromEightCentimetres)
+{
+    struct Case {
+        const char *diameter;
+        QString use2;
+        QString total;
+    } const cases[] = {
+        {"7", QString(), u"30"_s},  // no period stock: the row keeps no use
+        {"8", u"10"_s, u"40"_s},    // grown to 15.5 m: 60 m3, 20 % of it in steps of 10
+    };
+    for (const Case &c : cases) {
+        setRow(1, {u"бб"_s, u"10"_s, u"1"_s, u"20"_s, u"10"_s, u"11"_s, u"2"_s, u"20"_s});
+        setRow(2, {u"акц"_s, u"10"_s, u""_s, u""_s, u""_s, u""_s, u""_s, QString::fromLatin1(c.diameter)});
+        grid->cell(C::POLZ, 2)->setText(u"99"_s);
+        area->setText(u"1.0"_s);
+        returnPeriod->setText(u"10"_s);
+        grid->percentEdit()->setText(u"30%"_s);
+        grid->setPrcStorey2(20);
+        grid->CalcZapasTabular();
+        EXPECT_EQ(text(C::POLZ, 1), u"30"_s) << c.diameter;
+        EXPECT_EQ(text(C::POLZ, 2), c.use2) << c.diameter;
+        EXPECT_EQ(grid->useTotalEdit()->text(), c.total) << c.diameter;
+    }
+}
+
+TEST_F(GridFixture, TypedStockPerHectareOfARowWithoutParticipationIsRoundedAbove45InTens)
+{
+    struct Case {
+        const char *area;
+        QString stock;
+    } const cases[] = {
+        {"4.6", u"50"_s}, // 46 m3
+        {"3.7", u"35"_s}, // 37 m3
+    };
+    for (const Case &c : cases) {
+        fill({10, 0});
+        area->setText(QString::fromLatin1(c.area));
+        grid->setStockMode(3);
+        QLineEdit *vxa = grid->cell(C::VXA, 2);
+        vxa->setText(u"10"_s);
+        enter(vxa);
+        EXPECT_EQ(grid->cell(C::V, 2)->text(), c.stock) << c.area;
+        EXPECT_EQ(zapas->text(), c.stock) << c.area;
+    }
+}
+
+TEST_F(GridWithTables, WhatTheRecordCannotHoldIsShownAsItIsStored)
+{
+    // 11.2 ha x 9999 m3/ha is 111,989 m3: more than a stock field of the record keeps.
+    setRow(1, {u"бб"_s, u"10"_s, u"1"_s, u"40"_s, u"10"_s, u"11.2"_s, u""_s, u"20"_s, u"9999"_s});
+    area->setText(u"11.2"_s);
+    grid->percentEdit()->setText(u"100%"_s);
+    grid->setStockMode(3);
+    grid->ColorSSRows();
+    enter(grid->cell(C::VXA, 1));
+    EXPECT_EQ(text(C::V, 1), u"65535"_s);
+    EXPECT_EQ(zapas->text(), u"65535"_s);
+    const QStringList shown = {zapas->text(), zapasK->text(), grid->useTotalEdit()->text(),
+                               grid->branchUseTotalEdit()->text(), text(C::VK, 1), text(C::POLZ, 1),
+                               text(C::POLZK, 1)};
+    for (const QString &value : shown)
+        EXPECT_LE(value.toInt(), 65535) << value.toStdString();
+
+    TPodotdelRec record{};
+    grid->collectRows(record);
+    for (C::Column column : {C::VXA, C::V, C::VK, C::POLZ, C::POLZK})
+        grid->cell(column, 1)->clear();
+    grid->showRecord(record);
+    EXPECT_EQ((QStringList{zapas->text(), zapasK->text(), grid->useTotalEdit()->text(),
+                           grid->branchUseTotalEdit()->text(), text(C::VK, 1), text(C::POLZ, 1),
+                           text(C::POLZK, 1)}),
+              shown);
 }

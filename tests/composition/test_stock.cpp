@@ -1,5 +1,7 @@
 #include "composition/GrowingStock.h"
+#include "composition/PeriodUse.h"
 #include "composition/StandUse.h"
+#include "composition/TableBonitet.h"
 #include "core/taxation/TaxTables.h"
 
 #include <gtest/gtest.h>
@@ -100,18 +102,6 @@ TEST(GrowingStock, APositiveResidualStaysInsideTheStoreys)
     EXPECT_EQ(stand.rows[2].v, 0);
 }
 
-TEST(GrowingStock, TabularWithoutAnAreaLeavesNoTotals)
-{
-    Stand stand = typedStand(kEmpty, {{10, 100}});
-    stand.stockMode = 1;
-    stand.totals.zapas = 300; // what the previous record showed
-    stand.totals.zapasK = 310;
-    CalcZapasTabular(stand);
-    EXPECT_EQ(stand.totals.zapas, 0);
-    EXPECT_EQ(stand.totals.zapasK, 0);
-    EXPECT_EQ(stand.rows[0].v, kEmpty);
-}
-
 TEST(GrowingStock, StandKindWithoutStockOnlyEmptiesTheCells)
 {
     Stand stand = typedStand(10, {{10, 100}});
@@ -134,6 +124,49 @@ TEST(GrowingStock, TypedStockGivesTheStockPerHectareAndPlainSums)
     EXPECT_EQ(stand.rows[1].vxa, 14);
     EXPECT_EQ(stand.totals.zapas, 100);
     EXPECT_EQ(stand.totals.zapasXa, 24); // storey 1 only
+}
+
+TEST(GrowingStock, WhatTheRecordCannotHoldIsHeldAtItsLimitAndStoredAsShown)
+{
+    struct Case {
+        const char *what;
+        int stockMode;
+        int area;
+        std::vector<RowInput> rows; // typed Vxa (mode 3) or V (mode 4)
+        int zapas;
+    } const cases[] = {
+        {"11.2 ha x 9999 m3/ha is 111,990 m3", 3, 112, {{10, 9999}}, 65535},
+        {"rows the record holds, a total it cannot", 3, 100, {{5, 4000}, {5, 4000}}, 65535},
+        {"60,000 m3 on 0.1 ha is 600,000 m3/ha", 4, 1, {{10, 60000}}, 60000},
+    };
+    for (const Case &c : cases) {
+        Stand stand = typedStand(c.area, c.rows);
+        stand.stockMode = c.stockMode;
+        stand.useMode = 1;
+        stand.usePercent = 100;
+        if (c.stockMode == 4) {
+            for (size_t i = 0; i < c.rows.size(); ++i)
+                std::swap(stand.rows[i].v, stand.rows[i].vxa);
+        }
+        RecalcStock(stand);
+        EXPECT_EQ(stand.totals.zapas, c.zapas) << c.what;
+        const StandTotals &t = stand.totals;
+        for (int total : {t.zapas, t.zapasXa, t.zapasK, t.polz, t.polzK})
+            EXPECT_LE(total, 65535) << c.what;
+        for (const StandRow &row : stand.rows) {
+            for (int value : {row.vxa, row.v, row.vk, row.polz, row.polzk})
+                EXPECT_LE(value, 65535) << c.what;
+        }
+
+        TPodotdelRec record{};
+        storeStandInRecord(stand, record);
+        const Stand stored = standFromRecord(record);
+        EXPECT_EQ(stored.totals.zapas, t.zapas) << c.what;
+        EXPECT_EQ(stored.totals.zapasK, t.zapasK) << c.what;
+        EXPECT_EQ(stored.totals.polz, t.polz) << c.what;
+        EXPECT_EQ(stored.totals.polzK, t.polzK) << c.what;
+        EXPECT_EQ(stored.row(1).vxa, stand.row(1).vxa) << c.what;
+    }
 }
 
 TEST(StandUse, StandardPercentageByRowAndTotal)
@@ -203,6 +236,43 @@ TEST(StandUse, EachStoreyKeepsItsOwnPercentageAndLeftovers)
     EXPECT_EQ(stand.rows[2].polz, 10);
     EXPECT_EQ(stand.totals.polz, 40);
     EXPECT_EQ(CalcPolzTotal(stand), 40);
+}
+
+TEST(StandUse, ALowerStoreysOldUseIsClearedAndNotCounted)
+{
+    struct Case {
+        const char *what;
+        void (*routine)(Stand &);
+        int returnPeriod;
+    } const cases[] = {
+        {"standard use", CalcPolzvane, kEmpty},
+        {"use over the return period", CalcPolzvByPeriod, 10},
+    };
+    for (const Case &c : cases) {
+        Stand stand;
+        stand.area = 10;
+        stand.usePercent = 25;
+        stand.prcStorey2 = 20;
+        stand.returnPeriod = c.returnPeriod;
+        const int v[] = {80, 50, 20};
+        const int oldUse[] = {40, 10, 5};
+        for (int i = 0; i < 3; ++i) {
+            StandRow &row = stand.rows[size_t(i)];
+            row.species = u"бк"_s;
+            row.participation = 10;
+            row.diameter = 20;
+            row.vxa = row.v = v[i];
+            row.polz = oldUse[i];
+            row.polzk = oldUse[i];
+        }
+        stand.totals.zapas = 150;
+        c.routine(stand);
+        EXPECT_EQ(stand.rows[0].polz, 20) << c.what;
+        EXPECT_EQ(stand.rows[1].polz, 10) << c.what;
+        EXPECT_EQ(stand.rows[2].polz, kEmpty) << c.what;
+        EXPECT_EQ(stand.rows[2].polzk, kEmpty) << c.what;
+        EXPECT_EQ(stand.totals.polz, 30) << c.what;
+    }
 }
 
 TEST(StandUse, NoPercentageOrACutWithoutYieldEmptiesTheUse)
@@ -318,4 +388,118 @@ TEST_F(TableModes, ALowerStoreyNeedsEightCentimetres)
     stand.row(3).diameter = 8;
     CalcZapasTabular(stand);
     EXPECT_EQ(stand.row(3).vxa, 245);
+}
+
+TEST_F(TableModes, WithoutAnAreaTheTotalsAreWhatTheRowsStillHold)
+{
+    stand.area = kEmpty;
+    stand.usePercent = 10;
+    for (int useMode : {1, 3}) {
+        stand.useMode = useMode;
+        for (int n : {1, 2}) {
+            stand.row(n).v = 250;
+            stand.row(n).vk = 255;
+            stand.row(n).polz = 25;
+            stand.row(n).polzk = 27;
+        }
+        stand.totals = {500, 0, 510, 50, 55}; // what the previous record showed
+        CalcZapasTabular(stand);
+        EXPECT_EQ(stand.row(1).vxa, 147) << useMode;
+        EXPECT_EQ(stand.totals.zapasXa, 245) << useMode;
+        EXPECT_EQ(stand.row(1).v, kEmpty) << useMode;
+        EXPECT_EQ(stand.totals.zapas, 0) << useMode;
+        EXPECT_EQ(stand.totals.zapasK, 0) << useMode;
+        // The standard use goes with the stock; a manual use stays, and so does its total.
+        const int use = useMode == 1 ? 0 : 50;
+        EXPECT_EQ(stand.totals.polz, use) << useMode;
+        EXPECT_EQ(stand.totals.polzK, useMode == 1 ? 0 : 54) << useMode;
+    }
+}
+
+namespace {
+
+// A stand with stock, use and bonitets as a record stores them.
+Stand storedStand()
+{
+    Stand stand;
+    stand.area = 45;
+    stand.usePercent = 15;
+    stand.useMode = 1;
+    stand.massDensity = 80;
+    for (int n : {1, 2}) {
+        StandRow &row = stand.row(n);
+        row.species = u"ак"_s; // grows along the growth table over a return period
+        row.participation = 5;
+        row.origin = 1;
+        row.age = 40;
+        row.density = 8;
+        row.height = 180;
+        row.bonitet = 2;
+        row.diameter = 24;
+        row.vxa = 149;
+        row.v = 160;
+        row.vk = 170;
+        row.polz = 25;
+        row.polzk = 26;
+    }
+    stand.totals = {320, 298, 340, 50, 52};
+    return stand;
+}
+
+} // namespace
+
+TEST(MissingTables, ARecalculationLeavesWhatItsTableWouldGive)
+{
+    ASSERT_TRUE(VolumeTable.isEmpty() && GrowthTable.isEmpty());
+    struct Case {
+        const char *what;
+        void (*routine)(Stand &);
+        int stockMode;
+        int returnPeriod;
+        bool stockStays; // else the typed stock is worked out again
+        const char *file;
+    } const cases[] = {
+        {"tabular stock", CalcZapasTabular, 1, kEmpty, true, "volume.csv"},
+        {"mass density", CalcZapasMassDensity, 2, kEmpty, true, "volume.csv"},
+        {"tabular stock with a return period", CalcZapasTabular, 1, 10, true, "volume.csv"},
+        {"typed stock per hectare keeps its mass density", CalcZapasManualVxa, 3, kEmpty, false,
+         "volume.csv"},
+        {"standard use over a return period", CalcPolzvane, 3, 10, true, "growth.csv"},
+        {"use over the return period", CalcPolzvByPeriod, 3, 10, true, "growth.csv"},
+        {"bonitet", CalcBonitetTabular, 3, kEmpty, true, "growth.csv"},
+    };
+    for (const Case &c : cases) {
+        Stand stand = storedStand();
+        stand.stockMode = c.stockMode;
+        stand.returnPeriod = c.returnPeriod;
+        const Stand before = stand;
+        c.routine(stand);
+        EXPECT_TRUE(stand.missingTable.contains(QString::fromLatin1(c.file)))
+            << c.what << ": " << stand.missingTable.toStdString();
+        EXPECT_EQ(stand.stockMode, before.stockMode) << c.what;
+        EXPECT_EQ(stand.massDensity, 80) << c.what;
+        for (int n : {1, 2}) {
+            EXPECT_EQ(stand.row(n).bonitet, 2) << c.what;
+            if (c.stockStays) {
+                EXPECT_EQ(stand.row(n).vxa, 149) << c.what;
+                EXPECT_EQ(stand.row(n).v, 160) << c.what;
+                EXPECT_EQ(stand.row(n).vk, 170) << c.what;
+                EXPECT_EQ(stand.row(n).polz, 25) << c.what;
+                EXPECT_EQ(stand.row(n).polzk, 26) << c.what;
+            }
+        }
+        if (c.stockStays) {
+            EXPECT_EQ(stand.totals.zapas, 320) << c.what;
+            EXPECT_EQ(stand.totals.polz, 50) << c.what;
+        } else {
+            EXPECT_EQ(stand.row(1).v, 670) << c.what; // 4.5 ha x 149 m3/ha in steps of 10
+        }
+    }
+
+    // Nothing is missing where nothing is looked up: a typed stock without a mass density.
+    Stand typed = storedStand();
+    typed.stockMode = 3;
+    typed.massDensity = kEmpty;
+    CalcZapasManualVxa(typed);
+    EXPECT_TRUE(typed.missingTable.isEmpty()) << typed.missingTable.toStdString();
 }

@@ -477,6 +477,35 @@ TEST_F(FieldEntryTest, AreaSplitsOverTheCompositionAndSetsStandardUse)
     EXPECT_EQ(form->gridSS->useTotalEdit()->text(), QString());
 }
 
+TEST_F(FieldEntryTest, AreaEnteredWithoutTheVolumeTableKeepsTheStoredStockAndSaysSo)
+{
+    ASSERT_TRUE(VolumeTable.isEmpty());
+    TPodotdelRec r = describedRecord(12, u"а"_s);
+    r.AREA = 11;
+    r.ARE[0] = 11;
+    r.PRC = 15;
+    r.ZAPAS_MODE = 1;
+    r.POLZV_MODE = 1;
+    r.PR[0] = 1;
+    r.PYL[0] = 7;
+    r.H[0] = 180;
+    r.D[0] = 24;
+    r.VXA[0] = 149;
+    r.V[0] = 160;
+    r.VK[0] = 170;
+    r.POLZ[0] = 25;
+    r.POLZK[0] = 26;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 12), {r}));
+    showForm();
+    enterText(u"editArea"_s, u"1.1"_s);
+    EXPECT_EQ((QStringList{text(u"editVXA1"_s), text(u"editV1"_s), text(u"editVK1"_s), text(u"editPOLZ1"_s),
+                           text(u"editZAPAS"_s), text(u"editPOLZ12"_s)}),
+              (QStringList{u"149"_s, u"160"_s, u"170"_s, u"25"_s, u"160"_s, u"25"_s}));
+    EXPECT_EQ(status(), u"Липсва таблица на обемите (volume.csv) в папката на програмата!"_s);
+    form->CheckModified();
+    EXPECT_FALSE(form->DataModified);
+}
+
 TEST_F(FieldEntryTest, SoilPreparationAreasNeedTheAreaAndStayWithinIt)
 {
     showForm();

@@ -32,14 +32,16 @@ TaxTableLayout volumeLayout()
 {
     const QStringList heights = numberedFields(QString(), 30, 400, 1);
     const QStringList keys = {u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"VID_GORI"_s};
-    return {u"volume.csv"_s, keys + heights, keys, QStringList{u"CODE"_s, u"VID_GORI"_s} + heights, {}};
+    return {u"volume.csv"_s, keys + heights, keys, QStringList{u"CODE"_s, u"VID_GORI"_s} + heights, {},
+            u"таблица на обемите"_s};
 }
 
-TaxTableLayout branchLayout(const QString &fileName, const QStringList &percentFields)
+TaxTableLayout branchLayout(const QString &fileName, const QStringList &percentFields,
+                            const QString &title)
 {
     const QStringList keys = {u"CODE"_s, u"PR"_s, u"LINK"_s, u"SHORT"_s, u"COUNT"_s};
     return {fileName, keys + percentFields, keys,
-            QStringList{u"CODE"_s, u"COUNT"_s} + percentFields, {}};
+            QStringList{u"CODE"_s, u"COUNT"_s} + percentFields, {}, title};
 }
 
 TaxTableLayout growthLayout()
@@ -47,7 +49,7 @@ TaxTableLayout growthLayout()
     const QStringList heights = {u"BMAX"_s, u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s, u"BMIN"_s};
     const QStringList keys = QStringList{u"DV"_s, u"CODE"_s, u"LINK"_s, u"PROIZHOD"_s, u"AGE"_s}
                              + heights;
-    return {u"growth.csv"_s, keys, keys, {u"CODE"_s, u"AGE"_s}, heights};
+    return {u"growth.csv"_s, keys, keys, {u"CODE"_s, u"AGE"_s}, heights, u"таблица на растежа"_s};
 }
 
 TaxTableLayout habitatTypeLayout()
@@ -58,19 +60,19 @@ TaxTableLayout habitatTypeLayout()
         u"RELEF1"_s,    u"RELEF2"_s,    u"PLYTNOST1"_s, u"PLYTNOST2"_s, u"KAMENL1"_s,
         u"KAMENL2"_s,   u"POCHVA1"_s,   u"POCHVA2"_s,   u"SKALA"_s,     u"PODPOYAS1"_s,
         u"PODPOYAS2"_s};
-    return {u"habitattype.csv"_s, fields, {u"TMID"_s}, {u"TMID"_s}, {}};
+    return {u"habitattype.csv"_s, fields, {u"TMID"_s}, {u"TMID"_s}, {}, u"таблица на месторастенията"_s};
 }
 
 TaxTableLayout mechanizationLayout()
 {
     return {u"mechanization.csv"_s, {u"PTID"_s, u"MEHAN1"_s, u"MEHAN2"_s}, {u"PTID"_s},
-            {u"PTID"_s}, {}};
+            {u"PTID"_s}, {}, u"таблица на механизацията"_s};
 }
 
 TaxTableLayout goRegionLayout()
 {
     return {u"goregion.csv"_s, QStringList{u"GOID"_s} + numberedFields(u"PP"_s, 1, 10, 1),
-            {u"GOID"_s}, {u"GOID"_s}, {}};
+            {u"GOID"_s}, {u"GOID"_s}, {}, u"таблица на лесорастителните области"_s};
 }
 
 // Values are trimmed: a blank beside a separator is an accident of hand editing.
@@ -104,10 +106,10 @@ QString valueProblem(const TaxTableLayout &layout, const QString &field, const Q
 QList<TaxTableFile> taxationTableFiles()
 {
     static const TaxTableLayout volume = volumeLayout();
-    static const TaxTableLayout branchHeight = branchLayout(u"branchheight.csv"_s,
-                                                            numberedFields(u"H"_s, 3, 30, 1));
-    static const TaxTableLayout branchAge = branchLayout(u"branchage.csv"_s,
-                                                         numberedFields(u"A"_s, 5, 220, 5));
+    static const TaxTableLayout branchHeight = branchLayout(
+        u"branchheight.csv"_s, numberedFields(u"H"_s, 3, 30, 1), u"таблица на клоните по височина"_s);
+    static const TaxTableLayout branchAge = branchLayout(
+        u"branchage.csv"_s, numberedFields(u"A"_s, 5, 220, 5), u"таблица на клоните по възраст"_s);
     static const TaxTableLayout growth = growthLayout();
     static const TaxTableLayout habitatType = habitatTypeLayout();
     static const TaxTableLayout mechanization = mechanizationLayout();
@@ -116,6 +118,16 @@ QList<TaxTableFile> taxationTableFiles()
             {&BranchAgeTable, &branchAge},     {&GrowthTable, &growth},
             {&HabitatTypeTable, &habitatType}, {&MechanizationTable, &mechanization},
             {&GoRegionTable, &goRegion}};
+}
+
+QString missingTableText(const TaxTable &table)
+{
+    for (const TaxTableFile &file : taxationTableFiles()) {
+        if (file.table == &table)
+            return QStringLiteral("Липсва %1 (%2) в папката на програмата!")
+                .arg(file.layout->title, file.layout->fileName);
+    }
+    return QString();
 }
 
 bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &layout)

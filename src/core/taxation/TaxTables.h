@@ -23,6 +23,11 @@ struct TaxTableFile {
 // Every table with the layout of its file, in loading order.
 QList<TaxTableFile> taxationTableFiles();
 
+// What a calculation says when the table it needs holds no row (its file was missing
+// from the program folder): "Липсва таблица на растежа (growth.csv) в папката на
+// програмата!".
+QString missingTableText(const TaxTable &table);
+
 // Reads one table from a CSV file. Each damaged line is written to the message window
 // with the file and line and left out; the sound lines are kept in file order. Answers
 // false when anything was reported.

@@ -15,8 +15,7 @@ bool siteTypeTableReady(QString &message)
 {
     if (!HabitatTypeTable.isEmpty())
         return true;
-    message = QStringLiteral("Липсва таблица на месторастенията (habitattype.csv) в папката на програмата! "
-                             "Данните не могат да бъдат определени.");
+    message = missingTableText(HabitatTypeTable) + QStringLiteral(" Данните не могат да бъдат определени.");
     return false;
 }
 
@@ -24,8 +23,7 @@ bool growthTableReady(QString &message)
 {
     if (!GrowthTable.isEmpty())
         return true;
-    message = QStringLiteral("Липсва таблица на растежа (growth.csv) в папката на програмата! "
-                             "Бонитетите не могат да бъдат определени.");
+    message = missingTableText(GrowthTable) + QStringLiteral(" Бонитетите не могат да бъдат определени.");
     return false;
 }
 
