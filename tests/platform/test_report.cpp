@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportModel.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/report/WmfPaintDevice.h"
 #include "support/TestFiles.h"
 
@@ -92,13 +93,80 @@ TEST(PreparedReport, MarginsThatLeaveNoRoomOnA4AreReported)
     EXPECT_TRUE(message.contains("A4"));
     EXPECT_EQ(prepared.pageCount(), 0);
 
-    SmallReport wide(3);
-    wide.report.bandWidth = 1285; // 170 mm
-    wide.report.leftMarginMm = 45;
-    EXPECT_FALSE(prepared.prepare(wide.report, &message));
-    wide.report.leftMarginMm = 40;
-    EXPECT_TRUE(prepared.prepare(wide.report, &message));
+    // A 170 mm band on the 210 mm paper: both side margins count.
+    const struct {
+        double left, right;
+        bool fits;
+    } sides[] = {{20, 20, true}, {40, 0, true}, {0, 40, true}, {21, 20, false}, {45, 20, false}, {20, 80, false}};
+    for (const auto &side : sides) {
+        SmallReport wide(3);
+        wide.report.bandWidth = 1285;
+        wide.report.leftMarginMm = side.left;
+        wide.report.rightMarginMm = side.right;
+        EXPECT_EQ(prepared.prepare(wide.report, &message), side.fits) << side.left << " " << side.right;
+        EXPECT_EQ(prepared.pageCount() > 0, side.fits);
+    }
+    EXPECT_TRUE(message.contains("дясно 80 mm")) << message.toStdString();
 }
+
+// The drawn extent of a prepared text: the font's lines within its rectangle.
+QRectF drawnExtent(const ReportItem &item)
+{
+    const QSizeF size = reportTextSize(item.font, item.rect.width(), item.text, item.flags);
+    return QRectF(item.rect.topLeft(), size);
+}
+
+TEST(PreparedReport, TextsKeepToTheirBoxes)
+{
+    const QString longLine = QStringLiteral("Държавно горско стопанство Демонстрационно - Благоевград 2026, 12 гсу");
+    const struct {
+        const char *name;
+        QString text;
+        double width, height;
+        bool wrap, shrink, elide;
+        Qt::TextElideMode mode;
+        bool smaller;      // drawn below the 9 pt design size
+        bool cut;          // ends cut with an ellipsis
+        const char *kept;  // a part that stays whole
+    } cases[] = {
+        {"fits as it is", QStringLiteral("Бял бор"), 400, 36, false, true, true, Qt::ElideRight, false, false, "Бял бор"},
+        {"right-aligned blank goes first", QStringLiteral("27.8 "), 52, 31, false, true, true, Qt::ElideRight, false,
+         false, "27.8"},
+        {"shrinks to the width", QStringLiteral("Евроамерикански тополи"), 250, 31, false, true, true, Qt::ElideRight,
+         true, false, "Евроамерикански тополи"},
+        {"too long even small: cut", longLine, 473, 34, false, true, true, Qt::ElideRight, true, true, "Държавно"},
+        {"cut in the middle keeps the end", longLine, 473, 34, false, true, true, Qt::ElideMiddle, true, true,
+         "12 гсу"},
+        {"cut without shrinking", longLine, 473, 34, false, false, true, Qt::ElideRight, false, true, "Държавно"},
+        {"wrapped text shrinks to the height", longLine + QStringLiteral(", ") + longLine, 700, 60, true, true, true,
+         Qt::ElideRight, true, false, "12 гсу"},
+        {"wrapped text cut to the height", (longLine + QStringLiteral(", ")).repeated(6), 700, 60, true, true, true,
+         Qt::ElideRight, true, true, "Държавно"},
+    };
+    for (const auto &c : cases) {
+        Report report(QStringLiteral("boxes"));
+        ReportBand &band = report.addBand(ReportBandKind::PageHeader, "head", 200);
+        ReportControl &text = label(band, "t", c.text, 10);
+        text.width = c.width;
+        text.height = c.height;
+        text.wordWrap = c.wrap;
+        text.shrink = c.shrink;
+        text.elide = c.elide;
+        text.elideMode = c.mode;
+        text.alignment = Qt::AlignRight | Qt::AlignTop;
+        PreparedReport prepared;
+        ASSERT_TRUE(prepared.prepare(report)) << c.name;
+        const ReportItem &item = prepared.pages()[0].items[0];
+        EXPECT_EQ(item.font.pointSize < 9, c.smaller) << c.name << " " << item.font.pointSize;
+        EXPECT_GE(item.font.pointSize, kReportMinPointSize) << c.name;
+        EXPECT_EQ(item.text.contains(QChar(0x2026)), c.cut) << c.name << " " << item.text.toStdString();
+        EXPECT_TRUE(item.text.contains(QString::fromUtf8(c.kept))) << c.name << " " << item.text.toStdString();
+        const QRectF extent = drawnExtent(item);
+        EXPECT_LE(extent.width(), c.width) << c.name;
+        EXPECT_LE(extent.height(), c.height + 0.5) << c.name;
+    }
+}
+
 
 TEST(ReportRows, TextsAreCutToTheColumnWidth)
 {
@@ -252,6 +320,44 @@ TEST(PreparedReport, SummaryGoesBelowTheLongerColumn)
     const ReportItem *summary = itemOf(prepared.pages()[0], "Всичко");
     ASSERT_NE(summary, nullptr);
     EXPECT_NEAR(summary->rect.top(), 10 * kReportUnitsPerMm + 100 + 24 * 50, 0.01);
+}
+
+TEST(PreparedReport, AStretchingTextPushesWhatLiesBelowIt)
+{
+    Report report(QStringLiteral("push"));
+    ReportBand &head = report.addBand(ReportBandKind::PageHeader, "head", 200);
+    ReportControl &growing = label(head, "grow", QStringLiteral("първи ред\nвтори ред\nтрети ред"), 40);
+    growing.stretch = true;
+    label(head, "beside", QStringLiteral("до него"), 40).left = 500;
+    label(head, "below", QStringLiteral("под него"), 80);
+    ReportControl &rule = head.add(ReportControlKind::Shape, "rule");
+    rule.top = 75;
+    rule.width = 400;
+    rule.frame = ReportFrame::horizontal();
+    ReportBand &detail = report.addBand(ReportBandKind::Detail, "row", 50);
+    label(detail, "cell", QString()).field = "N";
+    report.rows = ReportRows({"N"});
+    report.rows.set(report.rows.append(), "N", "1");
+
+    const double top = 10 * kReportUnitsPerMm;
+    for (bool grows : {false, true}) {
+        growing.caption = grows ? QStringLiteral("първи ред\nвтори ред\nтрети ред") : QStringLiteral("един ред");
+        PreparedReport prepared;
+        ASSERT_TRUE(prepared.prepare(report));
+        const PreparedPage &page = prepared.pages()[0];
+        const double growth = grows ? reportTextHeight(report.baseFont, 400, growing.caption, Qt::TextWordWrap) - 30 : 0;
+        if (grows) {
+            ASSERT_GT(growth, 0);
+        }
+        EXPECT_NEAR(itemOf(page, "до него")->rect.top(), top + 40, 0.01);
+        EXPECT_NEAR(itemOf(page, "под него")->rect.top(), top + 80 + growth, 0.01);
+        EXPECT_NEAR(itemOf(page, "1")->rect.top(), top + 200 + growth, 0.01);
+        const auto line = std::find_if(page.items.begin(), page.items.end(),
+                                       [](const ReportItem &i) { return i.kind == ReportItem::Kind::Line; });
+        ASSERT_NE(line, page.items.end());
+        EXPECT_NEAR(line->rect.top(), top + 75 + growth, 0.01);
+        EXPECT_GE(line->rect.top(), drawnExtent(*itemOf(page, growing.caption)).bottom());
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/PropertiesTable.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/SubcompartmentNames.h"
 #include "platform/CodePage.h"
+#include "platform/report/ReportRenderer.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 #include "support/TestFiles.h"
@@ -132,12 +134,19 @@ TEST_F(DescriptionOutput, TallMarginsGiveATwoPagePdfAndTheMetafileOfPageOne)
 
 TEST_F(DescriptionOutput, MarginsPushingThePagePastA4AreReportedNotCut)
 {
-    form.QRepTax.leftMarginMm = 45; // 45 + 170 mm is past the paper's 210
-    QString message;
-    EXPECT_FALSE(PrepareTaxOpis(record, kTitle, false, &message));
-    EXPECT_TRUE(message.contains("A4"));
-    EXPECT_EQ(TaxOpisPageCount(), 0);
-    EXPECT_FALSE(ExportTaxOpisWmf(project.file("none.wmf")));
+    // The page is 170 mm wide on the paper's 210: the two side margins share 40 mm.
+    const struct {
+        double left, right;
+    } refused[] = {{45, 20}, {21, 20}, {20, 80}};
+    for (const auto &margins : refused) {
+        form.QRepTax.leftMarginMm = margins.left;
+        form.QRepTax.rightMarginMm = margins.right;
+        QString message;
+        EXPECT_FALSE(PrepareTaxOpis(record, kTitle, false, &message)) << margins.left << "/" << margins.right;
+        EXPECT_TRUE(message.contains("A4"));
+        EXPECT_EQ(TaxOpisPageCount(), 0);
+        EXPECT_FALSE(ExportTaxOpisWmf(project.file("none.wmf")));
+    }
 }
 
 TEST(TaxOpisExportPath, AppendsTheExtensionUnlessItIsExactlyThere)
@@ -145,6 +154,247 @@ TEST(TaxOpisExportPath, AppendsTheExtensionUnlessItIsExactlyThere)
     EXPECT_EQ(TaxOpisExportPath("/tmp/report.pdf", ".pdf"), "/tmp/report.pdf");
     EXPECT_EQ(TaxOpisExportPath("/tmp/report.PDF", ".pdf"), "/tmp/report.PDF.pdf");
     EXPECT_EQ(TaxOpisExportPath("/tmp/report", ".wmf"), "/tmp/report.wmf");
+}
+
+// The description of a subcompartment whose every growing text is as long as the data
+// allows: a long project title, ten purposes, nine cuttings, eleven rows of the longest
+// species names and widest values, old subcompartments and property numbers on two lines,
+// and a notes row of 254 characters printed without joining the rows.
+class CrowdedDescription : public DescriptionOutput {
+protected:
+    void SetUp() override
+    {
+        DescriptionOutput::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString folder = project.file("demo");
+        crowded = record;
+        const QList<quint16> purposes = longestCodes("nzn", 10, {100, 127, 128, 129});
+        ASSERT_EQ(purposes.size(), 10);
+        for (int i = 0; i < 10; ++i)
+            crowded.PREDN[i] = purposes[i];
+        const QList<quint16> cuts = longestCodes("vs", 9, {211, 301});
+        ASSERT_EQ(cuts.size(), 9);
+        for (int i = 0; i < 10; ++i) {
+            crowded.SECH[i] = i < 9 ? cuts[i] : 0;
+            crowded.SECHP[i] = i < 9 ? 10 + i : 0;
+        }
+        crowded.SECHG = 5;
+        poplar = NamePrintToCode(QStringLiteral("dv"), QStringLiteral("Евроамерикански тополи"));
+        ASSERT_NE(poplar, 0);
+        QList<quint16> species = longestCodes("dv", 10, {poplar});
+        species.prepend(poplar);
+        for (int i = 0; i < 11; ++i) {
+            crowded.DRV[i] = species[i];
+            crowded.ETAJ[i] = i < 6 ? 1 : 2;
+            crowded.UCH[i] = 10;
+            crowded.ARE[i] = 9999;
+            crowded.PR[i] = 2;
+            crowded.AGE[i] = 105 + i;
+            crowded.PYL[i] = 10;
+            crowded.H[i] = 278;
+            crowded.B[i] = 5;
+            crowded.D[i] = 105;
+            crowded.VXA[i] = 1234;
+            crowded.V[i] = 12345;
+            crowded.VK[i] = 23456;
+            crowded.POLZ[i] = 12345;
+            crowded.POLZK[i] = 23456;
+        }
+
+        const QString name = PodotdelCodeToName(crowded.POD);
+        ASSERT_TRUE(CreateOldPodotdTable(folder));
+        ASSERT_TRUE(CreateImotiTable(folder));
+        ASSERT_TRUE(CreatePodotdNotesTable(folder));
+        for (int i = 0; i < 8; ++i) {
+            DbfRow old = oldPodotdTable().newRow();
+            old.setInteger(u"OTD", crowded.OTD);
+            old.setText(u"POD", name);
+            old.setInteger(u"OTD_OLD", 100 + i);
+            old.setText(u"POD_OLD", QStringLiteral("б%1").arg(i));
+            oldPodotdTable().append(old);
+            DbfRow imot = imotiTable().newRow();
+            imot.setInteger(u"OTD", crowded.OTD);
+            imot.setText(u"POD", name);
+            imot.setText(u"IMOT_ID", QStringLiteral("02508.12.%1").arg(i));
+            imotiTable().append(imot);
+        }
+        const QString words = QStringLiteral("бележка за подотдела, ").repeated(12);
+        ASSERT_TRUE(SavePodotdNotes(crowded.OTD, name, {words.left(254), QStringLiteral("втори ред"), QString(),
+                                                        QStringLiteral("четвърти ред")}));
+        PrintOldPod = PrintImoti = PrintNotes = true;
+        NotesRowsJoin = false;
+        form.setOldPodLineVisible(true);
+    }
+
+    void TearDown() override
+    {
+        PrintOldPod = PrintImoti = PrintNotes = false;
+        CloseOldPodotdTable();
+        CloseImotiTable();
+        ClosePodotdNotesTable();
+        DescriptionOutput::TearDown();
+    }
+
+    // The codes of a group whose texts are longest, longest first.
+    static QList<quint16> longestCodes(const char *group, int count, const QList<quint16> &skip)
+    {
+        QList<const TNameRec *> entries;
+        for (const TNameRec &r : std::as_const(NameRecs))
+            if (r.TIP == QLatin1String(group) && r.CODE != 0 && !skip.contains(r.CODE)
+                && !r.PRINT.trimmed().isEmpty()
+                && std::none_of(entries.begin(), entries.end(), [&r](const TNameRec *e) { return e->CODE == r.CODE; }))
+                entries.append(&r);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const TNameRec *a, const TNameRec *b) { return a->PRINT.size() > b->PRINT.size(); });
+        QList<quint16> codes;
+        for (const TNameRec *entry : std::as_const(entries).mid(0, count))
+            codes.append(entry->CODE);
+        return codes;
+    }
+
+    TPodotdelRec crowded{};
+    quint16 poplar = 0;
+};
+
+// Every text of a prepared page inside its box and between the side margins, clear of
+// every other text and of every rule.
+void expectClearPage(const PreparedPage &page, double leftMm, double rightMm, const std::string &setting)
+{
+    const double left = leftMm * kReportUnitsPerMm - 0.5;
+    const double right = kA4WidthUnits - rightMm * kReportUnitsPerMm + 0.5;
+    QList<std::pair<QRectF, QString>> texts;
+    for (const ReportItem &item : page.items) {
+        if (item.kind != ReportItem::Kind::Text)
+            continue;
+        const QRectF extent = reportTextRect(item.font, item.rect, item.text, item.flags);
+        EXPECT_TRUE(item.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(extent))
+            << setting << ": out of its box: " << item.text.toStdString();
+        EXPECT_TRUE(extent.left() >= left && extent.right() <= right)
+            << setting << ": past the margins: " << item.text.toStdString();
+        texts.append({extent.adjusted(0.5, 0.5, -0.5, -0.5), item.text});
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(texts[i].first.intersects(texts[j].first))
+                << setting << ": " << texts[i].second.toStdString() << " | " << texts[j].second.toStdString();
+    for (const ReportItem &line : page.items) {
+        if (line.kind != ReportItem::Kind::Line)
+            continue;
+        const QRectF span = QRectF(line.rect.topLeft(), line.rect.bottomRight()).normalized();
+        for (const auto &[extent, text] : std::as_const(texts)) {
+            const bool across = span.height() == 0 && span.top() > extent.top() && span.top() < extent.bottom()
+                                && span.left() < extent.right() && span.right() > extent.left();
+            const bool down = span.width() == 0 && span.left() > extent.left() && span.left() < extent.right()
+                              && span.top() < extent.bottom() && span.bottom() > extent.top();
+            EXPECT_FALSE(across || down) << setting << ": a rule strikes " << text.toStdString();
+        }
+    }
+}
+
+// The words of each page of a PDF with their boxes, in points, as a text extractor reads
+// them.
+struct PdfWord {
+    QRectF box;
+    QString text;
+};
+// The middle of a word's height: an extractor's word box takes in the font's whole
+// ascent and descent, more than the letters need.
+QRectF middleOf(const QRectF &box)
+{
+    return box.adjusted(0.2, box.height() * 0.25, -0.2, -box.height() * 0.25);
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+QList<QList<PdfWord>> pdfWords(const QString &pdf)
+{
+    QList<QList<PdfWord>> pages;
+    const QString html = run("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression pageStart(QStringLiteral("<page "));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (const QString &chunk : html.split(pageStart).mid(1)) {
+        QList<PdfWord> words;
+        for (auto it = word.globalMatch(chunk); it.hasNext();) {
+            const auto m = it.next();
+            words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                          m.captured(5)});
+        }
+        pages.append(words);
+    }
+    return pages;
+}
+
+TEST_F(CrowdedDescription, EveryFontSizeAndMarginGivesAWholeReadablePage)
+{
+    // A title of 57 characters.
+    const QString title = QStringLiteral("Държавно горско стопанство Демонстрационно Благоевград 2026");
+    struct Setting {
+        int size;
+        double left, right;
+    };
+    const Setting settings[] = {{8, 20, 20}, {9, 20, 20}, {10, 20, 20}, {11, 20, 20}, {12, 20, 20}, {12, 35, 5}};
+    for (const Setting &setting : settings) {
+        const std::string name = "size " + std::to_string(setting.size) + ", margins " +
+                                 std::to_string(int(setting.left)) + "/" + std::to_string(int(setting.right));
+        form.QRepTax.baseFont.pointSize = setting.size;
+        form.QRepTax.leftMarginMm = setting.left;
+        form.QRepTax.rightMarginMm = setting.right;
+        QString message;
+        ASSERT_TRUE(PrepareTaxOpis(crowded, title, false, &message)) << name << message.toStdString();
+        // Rows that a large size makes taller flow onto a further page under the header.
+        QStringList printed;
+        for (const PreparedPage &page : form.prepared().pages()) {
+            expectClearPage(page, setting.left, setting.right, name);
+            for (const ReportItem &item : page.items)
+                printed.append(item.text.trimmed());
+        }
+
+        // No value of the composition table is cut, and the captions are whole.
+        for (int row = 0; row < form.RxMemSS.count(); ++row)
+            for (const char *column : {"DV", "U", "ARE", "PR", "A", "PYL", "H", "B", "D", "V1", "V", "VKLONI",
+                                       "POLZ2", "PKLONI"})
+                EXPECT_TRUE(printed.contains(form.RxMemSS.value(row, column).trimmed()))
+                    << name << ": " << form.RxMemSS.value(row, column).toStdString();
+        for (const char *caption : {"подотдел:", "Натура 2000:", "собственост:", "неравномерност:",
+                                    "насока на стопанисване:", "дребна", "вършина", "сегашен състав"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(caption))) << name << ": " << caption;
+        // The cut title keeps its forestry section.
+        const auto titleLine = std::find_if(printed.begin(), printed.end(), [](const QString &text) {
+            return text.startsWith(QStringLiteral("Държавно"));
+        });
+        ASSERT_NE(titleLine, printed.end()) << name;
+        EXPECT_TRUE(titleLine->endsWith(QStringLiteral(", %1 гсу").arg(crowded.GTU))) << name;
+
+        // The pages as exported: every word on the paper between the margins, none over
+        // another, the longest species name and the values whole.
+        const QString pdf = project.file(QStringLiteral("crowded%1.pdf").arg(&setting - settings));
+        ASSERT_TRUE(ExportTaxOpisPdf(pdf, &message)) << message.toStdString();
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/crowded-%1-%2-%3.pdf")
+                                 .arg(setting.size)
+                                 .arg(setting.left)
+                                 .arg(setting.right));
+        const QList<QList<PdfWord>> words = pdfWords(pdf);
+        ASSERT_EQ(words.size(), TaxOpisPageCount()) << name;
+        QStringList texts;
+        for (const QList<PdfWord> &page : words) {
+            for (const PdfWord &w : page) {
+                texts.append(w.text);
+                EXPECT_GE(w.box.left(), setting.left * kPointsPerMm - 1) << name << " " << w.text.toStdString();
+                EXPECT_LE(w.box.right(), (210 - setting.right) * kPointsPerMm + 1)
+                    << name << " " << w.text.toStdString();
+            }
+            for (int i = 0; i < page.size(); ++i)
+                for (int j = i + 1; j < page.size(); ++j)
+                    EXPECT_FALSE(middleOf(page[i].box).intersects(middleOf(page[j].box)))
+                        << name << ": " << page[i].text.toStdString() << " | " << page[j].text.toStdString();
+        }
+        for (const char *whole : {"Евроамерикански", "тополи", "27.8", "105", "неравномерност:", "2000:", "четвърти"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(whole))) << name << ": " << whole;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/report/WmfPaintDevice.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +16,17 @@ namespace {
 
 // A little slack so that a band that fits to the last unit is not refused for rounding.
 constexpr double kFitSlack = 0.5;
+
+// Where the controls of a band go for one row: a stretching control grows to show its
+// text and moves the controls below it down by as much.
+struct BandLayout {
+    double height = 0;
+    QHash<const ReportControl *, double> offsets;
+    QHash<const ReportControl *, double> grownHeights;
+
+    double offsetOf(const ReportControl &control) const { return offsets.value(&control); }
+    double heightOf(const ReportControl &control) const { return grownHeights.value(&control, control.height); }
+};
 
 class PageBuilder {
 public:
@@ -31,28 +43,50 @@ public:
         left_ = margin_ + column * (bandWidth_ + report_.columnGapMm * kReportUnitsPerMm);
     }
 
-    // The band's height for the row: its design height, or more where a stretching
-    // control needs more lines.
-    double bandHeight(const ReportBand &band, int row) const
+    BandLayout layout(const ReportBand &band, int row) const
     {
-        double height = band.height;
+        BandLayout layout;
+        struct Growth {
+            double bottom;
+            double by;
+        };
+        QList<Growth> growths;
+        double lowest = band.height;
         for (const auto &control : band.controls()) {
             if (!control->enabled || !control->stretch || !control->wordWrap)
                 continue;
             const QString text = textOf(*control, row);
-            if (!text.isEmpty())
-                height = std::max(height, control->top
-                                              + reportTextHeight(resolvedFont(*control), control->width, text,
-                                                                 int(control->alignment) | Qt::TextWordWrap));
+            if (text.isEmpty())
+                continue;
+            const double needed = reportTextHeight(resolvedFont(*control), control->width, text,
+                                                   int(control->alignment) | Qt::TextWordWrap);
+            lowest = std::max(lowest, control->top + needed);
+            if (needed > control->height) {
+                layout.grownHeights.insert(control.get(), needed);
+                growths.append({control->top + control->height, needed - control->height});
+            }
         }
-        return height;
+        double pushed = 0;
+        for (const auto &control : band.controls()) {
+            double offset = 0;
+            for (const Growth &growth : std::as_const(growths))
+                if (control->top >= growth.bottom - kFitSlack)
+                    offset += growth.by;
+            if (offset > 0)
+                layout.offsets.insert(control.get(), offset);
+            pushed = std::max(pushed, offset);
+        }
+        for (auto it = layout.grownHeights.constBegin(); it != layout.grownHeights.constEnd(); ++it)
+            lowest = std::max(lowest, it.key()->top + layout.offsetOf(*it.key()) + it.value());
+        layout.height = std::max(band.height + pushed, lowest);
+        return layout;
     }
 
-    void placeBand(const ReportBand &band, double top, int row)
+    void placeBand(const ReportBand &band, double top, int row, const BandLayout &layout)
     {
         for (const auto &control : band.controls())
             if (control->enabled)
-                placeControl(*control, top, row);
+                placeControl(*control, top + layout.offsetOf(*control), layout.heightOf(*control), row);
     }
 
 private:
@@ -69,10 +103,10 @@ private:
         pages_.last().items.append(item);
     }
 
-    void placeControl(const ReportControl &control, double bandTop, int row)
+    void placeControl(const ReportControl &control, double top, double height, int row)
     {
         const double x = left_ + control.left;
-        const double y = bandTop + control.top;
+        const double y = top + control.top;
         if (control.kind() == ReportControlKind::Shape) {
             const double r = x + control.width;
             const double b = y + control.height;
@@ -90,21 +124,40 @@ private:
         if (text.isEmpty())
             return;
         ReportItem item;
-        item.text = text;
         item.font = resolvedFont(control);
         item.flags = int(control.alignment) | Qt::TextDontClip;
-        item.elide = control.elide;
-        if (control.autoSize) {
-            // Sized to its text: from its left edge to the band's right edge, one line.
-            item.rect = QRectF(x, y, std::max(control.width, left_ + bandWidth_ - x), control.height);
-            if (control.alignment & Qt::AlignRight)
-                item.rect.setRight(std::max(x + control.width, left_ + bandWidth_));
-        } else {
-            item.rect = QRectF(x, y, control.width, control.height);
-            if (control.wordWrap)
-                item.flags |= Qt::TextWordWrap;
-        }
+        if (control.wordWrap)
+            item.flags |= Qt::TextWordWrap;
+        item.rect = QRectF(x, y, control.width, height);
+        item.text = fitted(control, text, item.font, item.flags);
         pages_.last().items.append(item);
+    }
+
+    // The text as it fits the control's box: as it is, without the blank that keeps a
+    // right-aligned value off its rule, smaller, or cut, as the control allows.
+    QString fitted(const ReportControl &control, QString text, ReportFont &font, int flags) const
+    {
+        if (!control.shrink && !control.elide)
+            return text;
+        const QSizeF box(control.width, control.height);
+        // A stretching text takes the height it needs.
+        const bool widthOnly = control.stretch;
+        if (reportTextFits(font, box, text, flags, widthOnly))
+            return text;
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty() && trimmed != text) {
+            text = trimmed;
+            if (reportTextFits(font, box, text, flags, widthOnly))
+                return text;
+        }
+        if (control.shrink) {
+            font.pointSize = reportFittingPointSize(font, box, {text}, flags, widthOnly);
+            if (reportTextFits(font, box, text, flags, widthOnly))
+                return text;
+        }
+        if (!control.elide)
+            return text;
+        return reportElidedText(font, widthOnly ? QSizeF(box.width(), 1e6) : box, text, flags, control.elideMode);
     }
 
     QString textOf(const ReportControl &control, int row) const
@@ -187,25 +240,30 @@ bool PreparedReport::prepare(const Report &report, QString *message)
     const ReportBand *detail = enabledBand(ReportBandKind::Detail);
     const ReportBand *summary = enabledBand(ReportBandKind::Summary);
     const ReportBand *footer = enabledBand(ReportBandKind::PageFooter);
-    const double headerHeight = header ? header->height : 0;
-    const double footerHeight = footer ? footer->height : 0;
+    PageBuilder builder(report, pages_, bandWidth);
+    // Title, header and footer print the same on every page.
+    const BandLayout titleLayout = title ? builder.layout(*title, -1) : BandLayout();
+    const BandLayout headerLayout = header ? builder.layout(*header, -1) : BandLayout();
+    const BandLayout footerLayout = footer ? builder.layout(*footer, -1) : BandLayout();
+    const double headerHeight = headerLayout.height;
     const double bodyTop = top + headerHeight;
-    const double titleHeight = title ? title->height : 0;
-    const double bodyBottom = bottom - footerHeight;
+    const double titleHeight = titleLayout.height;
+    const double bodyBottom = bottom - footerLayout.height;
 
     double tallestBody = 0;
     if (detail && report.rows.count() > 0)
         tallestBody = detail->height;
     if (summary)
         tallestBody = std::max(tallestBody, summary->height);
-    if (report.leftMarginMm * kReportUnitsPerMm + usedWidth > width + kFitSlack || bandWidth <= 0
+    // Both margins bound the page: what lies between them must hold the bands.
+    const double sideMargins = (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm;
+    if (sideMargins + usedWidth > width + kFitSlack || bandWidth <= 0
         || bodyTop + titleHeight + tallestBody > bodyBottom + kFitSlack) {
         if (message)
             *message = noRoomMessage(report);
         return false;
     }
 
-    PageBuilder builder(report, pages_, bandWidth);
     double y = 0;
     double columnTop = 0;
     double lowest = 0;
@@ -217,20 +275,21 @@ bool PreparedReport::prepare(const Report &report, QString *message)
         column = 0;
         double bandTop = top;
         if (first && title) {
-            builder.placeBand(*title, bandTop, -1);
-            bandTop += title->height;
+            builder.placeBand(*title, bandTop, -1, titleLayout);
+            bandTop += titleHeight;
         }
         if (header)
-            builder.placeBand(*header, bandTop, -1);
+            builder.placeBand(*header, bandTop, -1, headerLayout);
         y = columnTop = lowest = bandTop + headerHeight;
     };
     auto finishPage = [&] {
         builder.setColumn(0);
         if (footer)
-            builder.placeBand(*footer, bodyBottom, -1);
+            builder.placeBand(*footer, bodyBottom, -1, footerLayout);
     };
     auto placeBody = [&](const ReportBand &band, int row, bool inColumns) {
-        const double height = std::min(builder.bandHeight(band, row), bodyBottom - bodyTop);
+        const BandLayout layout = builder.layout(band, row);
+        const double height = std::min(layout.height, bodyBottom - bodyTop);
         if (y + height > bodyBottom + kFitSlack) {
             if (inColumns && column + 1 < columns) {
                 builder.setColumn(++column);
@@ -240,7 +299,7 @@ bool PreparedReport::prepare(const Report &report, QString *message)
                 startPage();
             }
         }
-        builder.placeBand(band, y, row);
+        builder.placeBand(band, y, row, layout);
         y += height;
         lowest = std::max(lowest, y);
     };

@@ -10,6 +10,7 @@
 class QPrinter;
 
 // One thing drawn on a prepared page, in layout units from the paper's top-left corner.
+// A text is placed already fitted to its rectangle: at the size and cut as it prints.
 struct ReportItem {
     enum class Kind { Text, Line };
     Kind kind = Kind::Text;
@@ -17,7 +18,6 @@ struct ReportItem {
     QString text;
     ReportFont font;       // resolved: family and size set
     int flags = 0;         // Qt::AlignmentFlag | Qt::TextFlag
-    bool elide = false;    // cut to the rectangle's width with an ellipsis
     QColor color = Qt::black;
     double penWidth = 1;
 };

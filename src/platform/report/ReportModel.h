@@ -16,6 +16,8 @@ inline constexpr double kReportUnitsPerInch = 192.0;
 inline constexpr double kReportUnitsPerMm = kReportUnitsPerInch / 25.4;
 inline constexpr double kA4WidthMm = 210.0;
 inline constexpr double kA4HeightMm = 297.0;
+// The smallest size a shrinking text is drawn at: the smallest the page designs use.
+inline constexpr double kReportMinPointSize = 6.0;
 
 struct ReportFont {
     QString family = QStringLiteral("Arial");
@@ -56,19 +58,23 @@ public:
     double width = 0;
     double height = 0;
 
-    // Labels and memos. A label sized to its text does not wrap and is never cut.
+    // Labels and memos.
     QString caption;
     QStringList lines;
     // A detail band's control prints this column of the row.
     QString field;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-    bool autoSize = false;
     bool wordWrap = true;
-    // Grows downwards to show all its text instead of being cut at its height.
+    // Grows downwards to show all its text instead of being cut at its height, and moves
+    // the band's controls below it down by as much.
     bool stretch = false;
-    // A text too wide for a one-line cell ends in an ellipsis instead of running into
-    // the next cell.
+    // A text too big for its box is drawn smaller, down to kReportMinPointSize, before
+    // anything of it is cut.
+    bool shrink = false;
+    // A text still too big for its box is cut at the box's edge and ends in an ellipsis,
+    // instead of running into what lies beside or below it.
     bool elide = false;
+    Qt::TextElideMode elideMode = Qt::ElideRight;
     // The family always follows the report's base font; a size of 0 takes the base size.
     ReportFont font{QString(), 0};
 

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 QString reportFontFamily(const QString &family)
 {
     static QHash<QString, QString> resolved;
@@ -52,9 +54,11 @@ QFont reportQFont(const ReportFont &font, const QPaintDevice &device)
     return qfont;
 }
 
-double reportTextHeight(const ReportFont &font, double width, const QString &text, int flags)
+namespace {
+
+// A device of 192 dots to the inch measures in layout units.
+const QPaintDevice &measuringDevice()
 {
-    // A device of 192 dots to the inch measures in layout units.
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         const int dotsPerMetre = int(kReportUnitsPerInch / 0.0254 + 0.5);
@@ -62,9 +66,98 @@ double reportTextHeight(const ReportFont &font, double width, const QString &tex
         image.setDotsPerMeterY(dotsPerMetre);
         return image;
     }();
-    QFont qfont = reportQFont(font, device);
-    const QFontMetricsF metrics(qfont, &device);
-    return metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+    return device;
+}
+
+QFontMetricsF measuringMetrics(const ReportFont &font)
+{
+    const QPaintDevice &device = measuringDevice();
+    return QFontMetricsF(reportQFont(font, device), &device);
+}
+
+} // namespace
+
+QSizeF reportTextSize(const ReportFont &font, double width, const QString &text, int flags)
+{
+    const double room = flags & Qt::TextWordWrap ? width : 1e6;
+    return measuringMetrics(font).boundingRect(QRectF(0, 0, room, 1e6), flags, text).size();
+}
+
+QRectF reportTextRect(const ReportFont &font, const QRectF &rect, const QString &text, int flags)
+{
+    return measuringMetrics(font).boundingRect(rect, flags, text);
+}
+
+double reportTextHeight(const ReportFont &font, double width, const QString &text, int flags)
+{
+    return reportTextSize(font, width, text, flags).height();
+}
+
+namespace {
+
+QSizeF fittingBox(const QSizeF &box)
+{
+    return QSizeF(box.width() * 0.997 - 1, box.height() + 0.5);
+}
+
+} // namespace
+
+bool reportTextFits(const ReportFont &font, const QSizeF &box, const QString &text, int flags, bool widthOnly)
+{
+    const QSizeF room = fittingBox(box);
+    const QSizeF used = reportTextSize(font, room.width(), text, flags);
+    return used.width() <= room.width() && (widthOnly || used.height() <= room.height());
+}
+
+double reportFittingPointSize(const ReportFont &font, const QSizeF &box, const QStringList &texts, int flags,
+                              bool widthOnly)
+{
+    ReportFont sized = font;
+    const double floor = std::min(kReportMinPointSize, font.pointSize);
+    const auto allFit = [&] {
+        return std::all_of(texts.begin(), texts.end(), [&](const QString &text) {
+            return reportTextFits(sized, box, text, flags, widthOnly);
+        });
+    };
+    while (sized.pointSize > floor && !allFit())
+        sized.pointSize = std::max(floor, sized.pointSize - 0.5);
+    return sized.pointSize;
+}
+
+QString reportElidedText(const ReportFont &font, const QSizeF &fullBox, const QString &text, int flags,
+                         Qt::TextElideMode mode)
+{
+    const QSizeF box = fittingBox(fullBox);
+    const QFontMetricsF metrics = measuringMetrics(font);
+    const QChar ellipsis(0x2026);
+    if (!(flags & Qt::TextWordWrap)) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        const int room = std::max(1, int(box.height() / metrics.lineSpacing()));
+        if (lines.size() > room) {
+            lines = lines.mid(0, room);
+            lines.last() += ellipsis;
+        }
+        for (QString &line : lines)
+            if (metrics.horizontalAdvance(line) > box.width())
+                line = metrics.elidedText(line, mode, box.width());
+        return lines.join(QLatin1Char('\n'));
+    }
+    // The longest beginning that, with the ellipsis, wraps into the box.
+    const auto fits = [&](qsizetype length) {
+        const QString candidate = text.left(length).trimmed() + ellipsis;
+        const QRectF used = metrics.boundingRect(QRectF(0, 0, box.width(), 1e6), flags, candidate);
+        return used.height() <= box.height() && used.width() <= box.width();
+    };
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return text.left(low).trimmed() + ellipsis;
 }
 
 void drawReportPage(QPainter &painter, const PreparedPage &page)
@@ -98,14 +191,7 @@ void drawReportPage(QPainter &painter, const PreparedPage &page)
             cached = fonts.insert(key, reportQFont(item.font, *device));
         const QFont &font = *cached;
         painter.setFont(font);
-        QString text = item.text;
-        if (item.elide) {
-            const QFontMetricsF metrics(font, device);
-            // The blank that keeps a right-aligned value off the rule goes first.
-            if (metrics.horizontalAdvance(text) > item.rect.width())
-                text = metrics.elidedText(text.trimmed(), Qt::ElideRight, item.rect.width());
-        }
-        painter.drawText(item.rect, item.flags, text);
+        painter.drawText(item.rect, item.flags, item.text);
     }
     painter.restore();
 }

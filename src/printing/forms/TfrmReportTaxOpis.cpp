@@ -1,8 +1,11 @@
 #include "printing/forms/TfrmReportTaxOpis.h"
 
+#include "platform/report/ReportRenderer.h"
+
 #include <QPrinter>
 
 #include <array>
+#include <cmath>
 
 TfrmReportTaxOpis *frmReportTaxOpis = nullptr;
 
@@ -13,16 +16,24 @@ enum Look : unsigned {
     Bold = 1u << 0,
     Right = 1u << 1,
     Centre = 1u << 2,
-    Fit = 1u << 3,     // sized to its text
     Memo = 1u << 4,
     Stretch = 1u << 5,
     NoWrap = 1u << 6,
     Disabled = 1u << 7,
     Italic = 1u << 8,
     Underline = 1u << 9,
-    VCentre = 1u << 10,
+    ElideMiddle = 1u << 10,
+    // A fixed caption: drawn at the base size up to the design's 9 pt, so that a larger
+    // size enlarges the values, not the words that name them.
+    Caption = 1u << 11,
 };
 
+constexpr double kDesignPointSize = 9;
+
+// Every text of the page keeps to its box: the boxes below are laid out for the default
+// 9 pt, and a larger size or a long text is drawn smaller, then cut, rather than run
+// into its neighbours. A label that fits its text has a box to the next control of its
+// row.
 struct TextRow {
     const char *name;
     double left, top, width, height;
@@ -33,41 +44,46 @@ struct TextRow {
 };
 
 constexpr double kLine = 36; // height of a one-line label
+constexpr double kCaptionWidth = 152;
 
 // Fixed captions and value controls of the page header.
 constexpr TextRow kHeaderTexts[] = {
-    {"QRLabel1", 0, 0, 150, kLine, Fit, 0, 0, "подотдел:"},
-    {"QRLabel2", 0, 60, 150, kLine, Fit, 0, 0, "ст. клас:"},
-    {"QRLabel3", 0, 102, 150, kLine, Fit, 0, 0, "група гори:"},
-    {"QRLabel54", 0, 144, 150, kLine, Fit, 0, 0, "вид гора:"},
-    {"QRLabel50", 0, 184, 150, kLine, Fit, 0, 0, "категория:"},
-    {"QRLabel4", 0, 224, 150, kLine, Fit, 0, 0, "функция:"},
-    {"QRLabel51", 0, 294, 150, kLine, Fit | NoWrap, 0, 0, "Натура 2000:"},
-    {"QRLabel5", 0, 334, 150, kLine, Fit, 0, 0, "собственост:"},
-    {"QRLabel6", 0, 410, 150, kLine, Fit, 0, 0, "положение:"},
-    {"QRLabel7", 0, 470, 150, kLine, Fit, 0, 0, "почва:"},
-    {"QRLabel8", 0, 564, 150, kLine, Fit, 0, 0, "тип мест:"},
-    {"QRLabel9", 0, 618, 150, kLine, Fit, 0, 0, "п.с. :"},
+    {"QRLabel1", 0, 0, 150, kLine, NoWrap | Caption, 0, 0, "подотдел:"},
+    {"QRLabel2", 0, 60, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "ст. клас:"},
+    {"QRLabel3", 0, 102, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "група гори:"},
+    {"QRLabel54", 0, 144, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "вид гора:"},
+    {"QRLabel50", 0, 184, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "категория:"},
+    {"QRLabel4", 0, 224, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "функция:"},
+    {"QRLabel51", 0, 294, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "Натура 2000:"},
+    {"QRLabel5", 0, 334, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "собственост:"},
+    {"QRLabel6", 0, 410, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "положение:"},
+    {"QRLabel7", 0, 470, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "почва:"},
+    {"QRLabel8", 0, 564, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "тип мест:"},
+    {"QRLabel9", 0, 618, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "п.с. :"},
 
-    {"QRLPodotd", 152, 0, 150, 34, Fit | Bold, 0, 0, ""},
-    {"QRLDL_GTU", 312, 0, 473, 34, Bold | NoWrap, 0, 0, ""},
+    {"QRLPodotd", 152, 0, 156, 34, Bold | NoWrap, 0, 0, ""},
+    // The forestry section at the end of the title line is kept when the title is cut.
+    {"QRLDL_GTU", 312, 0, 473, 34, Bold | NoWrap | ElideMiddle, 0, 0, ""},
     {"QRLVidPod", 800, 0, 322, 34, Bold | Right | NoWrap, 0, 0, ""},
-    {"QRLArea", 1175, 0, 106, 34, Fit | Bold | Right, 0, 0, ""},
-    {"QRL_ZEM", 696, 60, 581, 36, Right | Stretch, 0, 1, ""},
-    {"QRL_OBS", 696, 102, 581, 36, Right | Stretch, 0, 1, ""},
-    {"QRL_SK", 155, 60, 540, kLine, Fit, 0, 1, ""},
-    {"QRL_VG", 155, 102, 540, kLine, Fit, 0, 1, ""},
+    // Right-aligned: it grows to the left, up to the stand kind.
+    {"QRLArea", 1126, 0, 155, 34, Bold | Right | NoWrap, 0, 0, ""},
+    {"QRL_ZEM", 696, 60, 581, 36, Right | NoWrap, 0, 1, ""},
+    {"QRL_OBS", 696, 102, 581, 36, Right | NoWrap, 0, 1, ""},
+    {"QRL_SK", 155, 60, 536, kLine, NoWrap, 0, 1, ""},
+    {"QRL_VG", 155, 102, 536, kLine, NoWrap, 0, 1, ""},
     {"QRL_VGG", 155, 144, 822, 34, NoWrap, 0, 1, ""},
     {"QRM_ZASHTMEST", 980, 144, 297, 80, Memo | Right, 6, 0, ""},
-    {"QRL_CAT", 155, 184, 800, kLine, Fit, 0, 1, ""},
+    {"QRL_CAT", 155, 184, 822, kLine, NoWrap, 0, 1, ""},
     {"QRL_FUNK", 155, 224, 1122, 65, Plain, 0, 1, ""},
     {"QRL_NATURA", 155, 294, 1122, 36, Plain, 0, 1, ""},
-    {"QRL_SOB", 155, 334, 1122, kLine, Fit, 0, 1, ""},
-    {"QRL_OLDPOD", 0, 36, 1280, 40, Disabled, 7, 0, ""},
-    {"QRL_SHEMA", 155, 372, 1122, kLine, Fit, 0, 1, ""},
+    {"QRL_SOB", 155, 334, 1122, kLine, NoWrap, 0, 1, ""},
+    // Between the first line and the rule under it; a second line pushes the rows below
+    // further down.
+    {"QRL_OLDPOD", 0, 36, 1280, 27, Stretch | Disabled, 7, 0, ""},
+    {"QRL_SHEMA", 155, 372, 1122, kLine, NoWrap, 0, 1, ""},
     {"QRM_POLOJENIE", 155, 410, 1122, 60, Memo, 0, 1, ""},
     {"QRM_SOIL", 155, 470, 1122, 94, Memo, 0, 1, ""},
-    {"QRL_TM", 155, 564, 1122, kLine, Fit, 0, 1, ""},
+    {"QRL_TM", 155, 564, 1122, kLine, NoWrap, 0, 1, ""},
     {"QRM_OBS", 155, 618, 1122, 60, Memo, 0, 1, ""},
 };
 
@@ -119,22 +135,22 @@ constexpr SumLabel kSumLabels[] = {
 };
 
 constexpr TextRow kFooterTexts[] = {
-    {"QRLabel_F1", 0, 2, 200, kLine, Fit, 0, 0, "неравномерност:"},
-    {"QRLabel_F2", 0, 246, 370, kLine, Fit, 0, 0, "насока на стопанисване:"},
-    {"QRLabel_F3", 0, 382, 150, kLine, Fit, 0, 0, "залесяване:"},
-    {"QRLabel_F4", 0, 450, 150, kLine, Fit, 0, 0, "по насоки:"},
-    {"QRLabel_F5", 0, 490, 150, kLine, Fit, 0, 0, "почвоподг:"},
+    {"QRLabel_F1", 0, 2, 205, kLine, NoWrap | Caption, 0, 0, "неравномерност:"},
+    {"QRLabel_F2", 0, 246, 377, kLine, NoWrap | Caption, 0, 0, "насока на стопанисване:"},
+    {"QRLabel_F3", 0, 382, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "залесяване:"},
+    {"QRLabel_F4", 0, 450, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "по насоки:"},
+    {"QRLabel_F5", 0, 490, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "почвоподг:"},
 
     {"QRL_STROEJ", 208, 2, 1073, 60, Plain, 0, 2, ""},
-    {"QRL_POVR", 0, 72, 200, kLine, Fit, 0, 0, ""},
+    {"QRL_POVR", 0, 72, 205, kLine, NoWrap | Caption, 0, 0, ""},
     {"QRM_POVR", 208, 72, 1073, 170, Memo, 0, 2, ""},
-    {"QRL_VSN", 380, 246, 900, kLine, Fit, 0, 2, ""},
-    {"QRL_VS", 0, 284, 369, 87, Plain, 0, 0, ""},
+    {"QRL_VSN", 380, 246, 901, kLine, NoWrap, 0, 2, ""},
+    {"QRL_VS", 0, 284, 369, 87, Caption, 0, 0, ""},
     {"QRM_VS", 380, 284, 901, 91, Memo, 0, 2, ""},
     {"QRM_ZAL", 155, 381, 1126, 62, Memo, 0, 2, ""},
-    {"QRL_NAS", 155, 450, 1120, kLine, Fit, 0, 2, ""},
-    {"QRL_PP", 155, 490, 1120, kLine, Fit, 0, 2, ""},
-    {"QRL_INFO", 3, 685, 400, kLine, Fit | Underline | Disabled, 0, 0, "Допълнителна информация:"},
+    {"QRL_NAS", 155, 450, 1126, kLine, NoWrap, 0, 2, ""},
+    {"QRL_PP", 155, 490, 1126, kLine, NoWrap, 0, 2, ""},
+    {"QRL_INFO", 3, 685, 400, kLine, NoWrap | Underline | Disabled | Caption, 0, 0, "Допълнителна информация:"},
     {"QRM_INFO", 3, 720, 1274, 120, Memo | NoWrap | Disabled, 0, 0, ""},
     {"QRLabelCompany", 16, 837, 1250, 25, Centre | Italic | Disabled, 7, 0, ""},
 };
@@ -172,7 +188,7 @@ constexpr RowShift kOldPodShifts[] = {
     {{"QRShape1", nullptr, nullptr}, 20},
 };
 
-void addText(ReportBand &band, const TextRow &row)
+ReportControl &addText(ReportBand &band, const TextRow &row)
 {
     const bool memo = row.look & Memo;
     ReportControl &c = band.add(memo ? ReportControlKind::Memo : ReportControlKind::Label, QString::fromUtf8(row.name));
@@ -182,9 +198,12 @@ void addText(ReportBand &band, const TextRow &row)
     c.height = row.height;
     c.tag = row.tag;
     c.caption = QString::fromUtf8(row.caption);
-    c.autoSize = row.look & Fit;
     c.wordWrap = !(row.look & NoWrap);
     c.stretch = row.look & Stretch;
+    c.shrink = true;
+    c.elide = true;
+    if (row.look & ElideMiddle)
+        c.elideMode = Qt::ElideMiddle;
     c.enabled = !(row.look & Disabled);
     c.font.pointSize = row.pointSize;
     c.font.bold = row.look & Bold;
@@ -195,7 +214,8 @@ void addText(ReportBand &band, const TextRow &row)
         horizontal = Qt::AlignRight;
     else if (row.look & Centre)
         horizontal = Qt::AlignHCenter;
-    c.alignment = horizontal | (row.look & VCentre ? Qt::AlignVCenter : Qt::AlignTop);
+    c.alignment = horizontal | Qt::AlignTop;
+    return c;
 }
 
 ReportControl &addShape(ReportBand &band, const QString &name, double left, double top, double width,
@@ -231,6 +251,8 @@ ReportControl &addHead(ReportBand &band, const QString &name, double left, doubl
     c.height = 30;
     c.caption = text;
     c.wordWrap = false;
+    c.shrink = true;
+    c.elide = true;
     c.font.pointSize = 8;
     c.alignment = Qt::AlignHCenter | Qt::AlignTop;
     return c;
@@ -252,6 +274,29 @@ const Column &columnOf(const char *field)
         if (qstrcmp(column.field, field) == 0)
             return column;
     return kColumns[0];
+}
+
+// The rows of the composition table and its totals row: band height and the rule at the
+// foot, for the default 9 pt; a larger base font makes them taller.
+constexpr double kRowHeight = 36;
+constexpr double kRowFoot = 31;
+constexpr double kSumHeight = 35;
+constexpr double kSumFoot = 33;
+
+// A row band as tall as a line of the font needs, its cells, rules and foot with it.
+void fitRowBand(ReportBand &band, double designHeight, double designFoot, const ReportFont &font)
+{
+    // A line of the text and a little room above and below it.
+    const double cell = std::max(designFoot, std::ceil(reportTextHeight(font, 1e6, QStringLiteral("0"), 0)) + 2);
+    band.height = cell + designHeight - designFoot;
+    for (const auto &control : band.controls()) {
+        if (control->kind() != ReportControlKind::Shape)
+            control->height = cell;
+        else if (control->frame.left)
+            control->height = band.height;
+        else
+            control->top = cell;
+    }
 }
 
 // The text of a cell sits a little inside its rules.
@@ -296,8 +341,11 @@ TfrmReportTaxOpis::~TfrmReportTaxOpis()
 void TfrmReportTaxOpis::buildHeader()
 {
     ReportBand &header = QRepTax.addBand(ReportBandKind::PageHeader, QStringLiteral("QRBand_Header"), 749);
-    for (const TextRow &row : kHeaderTexts)
-        addText(header, row);
+    for (const TextRow &row : kHeaderTexts) {
+        ReportControl &c = addText(header, row);
+        if (row.look & Caption)
+            captions_.append(&c);
+    }
     // The rule under the first line: a flat box drawn by its top and bottom edges.
     addShape(header, QStringLiteral("QRShape1"), 0, 45, 1285, 8, ReportFrame{true, true, false, false}, 0);
 
@@ -328,7 +376,7 @@ void TfrmReportTaxOpis::buildHeader()
 
 void TfrmReportTaxOpis::buildCompositionBands()
 {
-    ReportBand &detail = QRepTax.addBand(ReportBandKind::Detail, QStringLiteral("QRBand_SS"), 36);
+    ReportBand &detail = QRepTax.addBand(ReportBandKind::Detail, QStringLiteral("QRBand_SS"), kRowHeight);
     for (const Column &column : kColumns) {
         const QString field = QString::fromUtf8(column.field);
         ReportControl &c = detail.add(ReportControlKind::Label, QStringLiteral("QRDBText_%1").arg(field));
@@ -336,8 +384,9 @@ void TfrmReportTaxOpis::buildCompositionBands()
         c.left = column.left + kCellPadding;
         c.width = column.right - column.left - 2 * kCellPadding;
         c.top = 0;
-        c.height = 31;
+        c.height = kRowFoot;
         c.wordWrap = false;
+        c.shrink = true;
         c.elide = true;
         Qt::Alignment horizontal = Qt::AlignLeft;
         if (column.look & Right)
@@ -346,28 +395,33 @@ void TfrmReportTaxOpis::buildCompositionBands()
             horizontal = Qt::AlignHCenter;
         c.alignment = horizontal | Qt::AlignVCenter;
     }
-    addRowRules(detail, QStringLiteral("QRShape_SS_Row"), 36, 31);
+    addRowRules(detail, QStringLiteral("QRShape_SS_Row"), kRowHeight, kRowFoot);
 
-    ReportBand &summary = QRepTax.addBand(ReportBandKind::Summary, QStringLiteral("QRBand_SS_SUM"), 35);
+    ReportBand &summary = QRepTax.addBand(ReportBandKind::Summary, QStringLiteral("QRBand_SS_SUM"), kSumHeight);
     for (const SumLabel &sum : kSumLabels) {
         const Column &column = columnOf(sum.column);
         ReportControl &c = summary.add(ReportControlKind::Label, QString::fromUtf8(sum.name));
         c.left = column.left + kCellPadding;
         c.width = column.right - column.left - 2 * kCellPadding;
         c.top = 0;
-        c.height = 33;
+        c.height = kSumFoot;
         c.wordWrap = false;
+        c.shrink = true;
+        c.elide = true;
         c.font.bold = true;
         c.alignment = (qstrcmp(sum.column, "DV") == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
     }
-    addRowRules(summary, QStringLiteral("QRShape_SS_Sum"), 35, 33);
+    addRowRules(summary, QStringLiteral("QRShape_SS_Sum"), kSumHeight, kSumFoot);
 }
 
 void TfrmReportTaxOpis::buildFooter()
 {
     ReportBand &footer = QRepTax.addBand(ReportBandKind::PageFooter, QStringLiteral("QRBand_Footer"), 890);
-    for (const TextRow &row : kFooterTexts)
-        addText(footer, row);
+    for (const TextRow &row : kFooterTexts) {
+        ReportControl &c = addText(footer, row);
+        if (row.look & Caption)
+            captions_.append(&c);
+    }
 
     // The assortment table: a frame, a boxed head line, two empty rows below the values.
     constexpr double sortTop = 533;
@@ -385,9 +439,8 @@ void TfrmReportTaxOpis::buildFooter()
     for (int i = 0; i < 11; ++i) {
         const double left = i == 0 ? kTableLeft : kSortRules[i - 1];
         const double right = i == 10 ? tableRight : kSortRules[i];
-        addHead(footer, QStringLiteral("QRLabel_SORT%1").arg(i + 1), left, right, 540,
-                QString::fromUtf8(kSortHeads[i]))
-            .font.pointSize = 0;
+        captions_.append(&addHead(footer, QStringLiteral("QRLabel_SORT%1").arg(i + 1), left, right, 540,
+                                  QString::fromUtf8(kSortHeads[i])));
         if (!kSortValues[i])
             continue;
         ReportControl &value = footer.add(ReportControlKind::Label, QString::fromUtf8(kSortValues[i]));
@@ -397,6 +450,8 @@ void TfrmReportTaxOpis::buildFooter()
         value.height = 30;
         value.tag = 3;
         value.wordWrap = false;
+        value.shrink = true;
+        value.elide = true;
         value.alignment = (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
     }
 
@@ -419,9 +474,8 @@ void TfrmReportTaxOpis::buildFooter()
     for (int i = 0; i < 10; ++i) {
         const double left = i == 0 ? kTableLeft : nasokaRules[i - 1];
         const double right = i == 9 ? tableRight : nasokaRules[i];
-        addHead(footer, QStringLiteral("QRLabel_NASOKA%1").arg(i + 1), left, right, 700,
-                QString::fromUtf8(kNasokaHeads[i]))
-            .font.pointSize = 0;
+        captions_.append(&addHead(footer, QStringLiteral("QRLabel_NASOKA%1").arg(i + 1), left, right, 700,
+                                  QString::fromUtf8(kNasokaHeads[i])));
     }
 }
 
@@ -460,6 +514,24 @@ void TfrmReportTaxOpis::setOldPodLineVisible(bool show)
 
 bool TfrmReportTaxOpis::prepare(QString *message)
 {
+    const double base = QRepTax.baseFont.pointSize;
+    for (ReportControl *caption : std::as_const(captions_))
+        caption->font.pointSize = std::min(base, kDesignPointSize);
+    // Each column of the composition table at one size: where a value does not fit its
+    // cell at the base size, the whole column takes the size at which all of them fit.
+    for (const auto &cell : band(ReportBandKind::Detail).controls()) {
+        if (cell->field.isEmpty())
+            continue;
+        QStringList values;
+        for (int row = 0; row < RxMemSS.count(); ++row)
+            values.append(RxMemSS.value(row, cell->field).trimmed());
+        cell->font.pointSize = reportFittingPointSize(QRepTax.baseFont, QSizeF(cell->width, cell->height), values,
+                                                      int(cell->alignment), true);
+    }
+    ReportFont rowFont = QRepTax.baseFont;
+    fitRowBand(band(ReportBandKind::Detail), kRowHeight, kRowFoot, rowFont);
+    rowFont.bold = true;
+    fitRowBand(band(ReportBandKind::Summary), kSumHeight, kSumFoot, rowFont);
     return prepared_.prepare(QRepTax, message);
 }
 

@@ -35,7 +35,8 @@ public:
     void setOldPodLineVisible(bool show);
     bool oldPodLineVisible() const { return oldPodLineVisible_; }
 
-    // Lays the filled page out; false with a message when it does not fit on A4.
+    // Lays the filled page out, its composition rows as tall as the base font needs;
+    // false with a message when it does not fit on A4.
     bool prepare(QString *message = nullptr);
     const PreparedReport &prepared() const { return prepared_; }
     void releasePrepared() { prepared_.clear(); }
@@ -50,6 +51,7 @@ private:
 
     PreparedReport prepared_;
     std::unique_ptr<QPrinter> printer_;
+    QList<ReportControl *> captions_;
     bool oldPodLineVisible_ = false;
 };
 
