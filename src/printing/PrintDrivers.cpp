@@ -22,17 +22,14 @@ class PrinterPageSink : public PageSink {
 public:
     bool printJob(const PreparedReport &pages, const QString &jobName) override
     {
-        QPrinter &printer = TaxOpisPrinter();
-        if (!printer.isValid())
-            return false;
         // The job takes the name given, not the pages' own title.
-        PreparedReport named = pages;
-        named.setTitle(jobName);
-        return named.print(printer);
+        return PrintOnTaxOpisPrinter(pages, jobName);
     }
     void preview(const PreparedReport &pages, const QString &caption) override
     {
         previewPreparedReport(pages, TaxOpisPrinter(), nullptr, caption);
+        // Printing from the preview may have failed.
+        frmReportTaxOpis->renewPrinter();
     }
     void setDuplex(bool on) override
     {
@@ -80,11 +77,18 @@ bool printSummaryFirst(int otd, const QString &dir, const QString &title)
     QString message;
     bool ok = true;
     // A compartment without records has no sheet: nothing of an earlier one is sent.
-    if (FillPredList(otd, dir, title, &message))
+    if (FillPredList(otd, dir, title, &message)) {
         ok = pageSink().printJob(frmReportPredList->prepared(), frmReportPredList->prepared().title());
-    else if (!message.isEmpty())
-        showError(message, printCaption());
+        if (!ok)
+            message = QStringLiteral("Предотделните листа не могат да бъдат отпечатани: няма достъпен принтер.");
+    } else {
+        // A data file that cannot be read, or a sheet that does not fit the paper, ends
+        // the run; a compartment without records just has no sheet.
+        ok = message.isEmpty();
+    }
     progress.closeWindow();
+    if (!message.isEmpty())
+        showError(message, printCaption());
     return ok;
 }
 
@@ -269,52 +273,47 @@ bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool ta
     });
 }
 
-bool PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
-                   const QString &title)
+PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
+                            const QString &title)
 {
     RunGuard guard;
     if (!guard.acquired())
-        return false;
+        return PodotdelPrint::PrintingFailed;
     const QString caption = QStringLiteral("Печат на такасационни описания за %1").arg(title);
+    const auto pageFailed = [&caption](const QString &message) {
+        showError(message, caption);
+        return PodotdelPrint::PageFailed;
+    };
     const uint16_t code = PodotdelNameToCode(podName);
-    if (code == 0) {
-        showError(QStringLiteral("Невалидно име на подотдел: %1").arg(podName), caption);
-        return false;
-    }
+    if (code == 0)
+        return pageFailed(QStringLiteral("Невалидно име на подотдел: %1").arg(podName));
     const QString path = OtdelFilePath(dir, otd);
-    if (!QFileInfo::exists(path)) {
-        showError(QStringLiteral("Отдел %1 не е открит!").arg(otd), caption);
-        return false;
-    }
+    if (!QFileInfo::exists(path))
+        return pageFailed(QStringLiteral("Отдел %1 не е открит!").arg(otd));
     QList<TPodotdelRec> records;
-    if (!readOtdelRecords(path, records)) {
-        showError(QStringLiteral("Отдел %1 неможе да бъде отворен!").arg(otd), caption);
-        return false;
-    }
-    if (records.isEmpty()) {
-        showError(QStringLiteral("Отдел %1 празен!").arg(otd), caption);
-        return false;
-    }
+    if (!readOtdelRecords(path, records))
+        return pageFailed(QStringLiteral("Отдел %1 неможе да бъде отворен!").arg(otd));
+    if (records.isEmpty())
+        return pageFailed(QStringLiteral("Отдел %1 празен!").arg(otd));
     for (const TPodotdelRec &record : std::as_const(records)) {
         if (record.POD != code)
             continue;
         QString message;
         if (!PrepareTaxOpis(record, title, naturaFull, &message)) {
             showError(message, caption);
-            return false;
+            return PodotdelPrint::PrintingFailed;
         }
         const PreparedReport &pages = frmReportTaxOpis->prepared();
         if (mode == 0) {
             pageSink().preview(pages, QStringLiteral("Преглед за печат - %1").arg(pages.title()));
-            return true;
+            return PodotdelPrint::Done;
         }
         if (!pageSink().printJob(pages, pages.title())) {
             showError(QStringLiteral("Таксационното описание не може да бъде отпечатано: няма достъпен принтер."),
                       caption);
-            return false;
+            return PodotdelPrint::PrintingFailed;
         }
-        return true;
+        return PodotdelPrint::Done;
     }
-    showError(QStringLiteral("Не е открит подотдел %1:%2").arg(otd).arg(podName), caption);
-    return false;
+    return pageFailed(QStringLiteral("Не е открит подотдел %1:%2").arg(otd).arg(podName));
 }

@@ -35,9 +35,14 @@ bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, boo
 // "d<compartment><position of the pair's second record>", an odd last page alone. The
 // printer is switched back to one-sided printing afterwards.
 bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull);
+// How printing one subcompartment ended: printed or previewed; failed for this page
+// alone (a name or compartment that is not there); or failed in a way every further page
+// would fail alike (no printer, margins that leave no room, a print already running).
+enum class PodotdelPrint { Done, PageFailed, PrintingFailed };
+
 // One subcompartment by name: previewed for mode 0, printed otherwise. Failures are
 // shown in a box captioned with the title.
-bool PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
-                   const QString &title);
+PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
+                            const QString &title);
 // True when the compartment's data file holds at least one record.
 bool OtdelHasPodotdeli(int otd, const QString &dir);

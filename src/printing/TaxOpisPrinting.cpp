@@ -80,10 +80,28 @@ QPrinter &TaxOpisPrinter()
     return reportForm().printer();
 }
 
+bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName)
+{
+    TfrmReportTaxOpis &form = reportForm();
+    QPrinter &printer = form.printer();
+    // Without a printer the printer falls back to a file it has no name for; starting
+    // it then fails and leaves it started.
+    const bool nowhere = printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+    bool printed = false;
+    if (printer.isValid() && !nowhere) {
+        PreparedReport named = pages;
+        named.setTitle(jobName);
+        printed = named.print(printer);
+    }
+    if (!printed)
+        form.renewPrinter();
+    return printed;
+}
+
 bool PrintTaxOpis(QString *message)
 {
-    QPrinter &printer = TaxOpisPrinter();
-    if (!printer.isValid() || !reportForm().prepared().print(printer)) {
+    const PreparedReport &prepared = reportForm().prepared();
+    if (!PrintOnTaxOpisPrinter(prepared, prepared.title())) {
         if (message)
             *message = noPrinterMessage();
         return false;
@@ -93,10 +111,13 @@ bool PrintTaxOpis(QString *message)
 
 bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message)
 {
-    QPrintDialog dialog(&TaxOpisPrinter(), parent);
-    dialog.setWindowTitle(QStringLiteral("Печат"));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    {
+        QPrintDialog dialog(&TaxOpisPrinter(), parent);
+        dialog.setWindowTitle(QStringLiteral("Печат"));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    }
+    // The dialog is gone before printing, as a failed job may renew the printer.
     return !printAfter || PrintTaxOpis(message);
 }
 
@@ -105,6 +126,8 @@ void PreviewTaxOpis(QWidget *parent)
     const PreparedReport &prepared = reportForm().prepared();
     previewPreparedReport(prepared, TaxOpisPrinter(), parent,
                           QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
+    // Printing from the preview may have failed.
+    reportForm().renewPrinter();
 }
 
 bool ExportTaxOpisPdf(const QString &path, QString *message)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class PreparedReport;
 class QPrinter;
 class QWidget;
 class TfrmReportTaxOpis;
@@ -31,6 +32,10 @@ void ReleaseTaxOpis();
 // The printer of the description page, with the printer, copies and page range the
 // printer dialog last set.
 QPrinter &TaxOpisPrinter();
+// Prints the pages on the description page's printer as one job under the name; false
+// when no printer takes them. A failed job leaves the printer usable for the next one,
+// to a file as well.
+bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName);
 // Prints the prepared pages; false with a message when no printer takes them.
 bool PrintTaxOpis(QString *message = nullptr);
 // The printer dialog, then, when it is accepted and printAfter is set, the prepared

@@ -15,6 +15,9 @@
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -147,6 +150,31 @@ TEST_F(DescriptionOutput, MarginsPushingThePagePastA4AreReportedNotCut)
         EXPECT_EQ(TaxOpisPageCount(), 0);
         EXPECT_FALSE(ExportTaxOpisWmf(project.file("none.wmf")));
     }
+}
+
+TEST_F(DescriptionOutput, AFailedJobLeavesThePrinterUsableForPrintingToAFile)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed; this is about having none";
+    ASSERT_TRUE(PrepareTaxOpis(record, kTitle, false));
+    QString message;
+    EXPECT_FALSE(PrintTaxOpis(&message));
+    EXPECT_TRUE(message.contains("няма достъпен принтер")) << message.toStdString();
+    // A start that failed, as the platform leaves it: the printer stays started.
+    QPainter painter;
+    EXPECT_FALSE(painter.begin(&TaxOpisPrinter()));
+    EXPECT_FALSE(PrintTaxOpis(&message));
+
+    // What the printer dialog sets for printing to a PDF file: first one that cannot be
+    // written, then one that can.
+    const QString pdf = project.file("printed.pdf");
+    for (const auto &[path, prints] : {std::pair{project.file("missing/printed.pdf"), false}, std::pair{pdf, true}}) {
+        TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
+        TaxOpisPrinter().setOutputFileName(path);
+        EXPECT_EQ(TaxOpisPrinter().outputFileName(), path);
+        EXPECT_EQ(PrintTaxOpis(&message), prints) << path.toStdString();
+    }
+    EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains(species()));
 }
 
 TEST(TaxOpisExportPath, AppendsTheExtensionUnlessItIsExactlyThere)

@@ -16,8 +16,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableView>
 
@@ -93,6 +95,14 @@ protected:
         DemoProjectTest::TearDown();
     }
 
+    QList<TPodotdelRec> firstRecords() const
+    {
+        QList<TPodotdelRec> records;
+        EXPECT_TRUE(readOtdelRecords(OtdelFilePath(folder, GetFirstOtdel(folder)), records));
+        EXPECT_FALSE(records.isEmpty());
+        return records;
+    }
+
     // The subcompartments with the species in some row, read straight from the files.
     QList<FoundPodotdel> withSpecies(quint16 species) const
     {
@@ -118,9 +128,7 @@ protected:
 
 TEST_F(PrintByCriteria, OneSpeciesOfTheDemoProject)
 {
-    QList<TPodotdelRec> first;
-    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(folder, GetFirstOtdel(folder)), first));
-    const quint16 species = first[0].DRV[0];
+    const quint16 species = firstRecords()[0].DRV[0];
     ASSERT_NE(species, 0);
     const QList<FoundPodotdel> expected = withSpecies(species);
     ASSERT_FALSE(expected.isEmpty());
@@ -149,9 +157,7 @@ TEST_F(PrintByCriteria, OneSpeciesOfTheDemoProject)
 
 TEST_F(PrintByCriteria, PrintsTheListInItsOrder)
 {
-    QList<TPodotdelRec> first;
-    const int otd = GetFirstOtdel(folder);
-    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(folder, otd), first));
+    const QList<TPodotdelRec> first = firstRecords();
     // The first record's section and species narrow the demo to a short list.
     const quint8 gtu = first[0].GTU;
     const quint16 species = first[0].DRV[0];
@@ -193,6 +199,45 @@ TEST_F(PrintByCriteria, NoCriterionOnlyWarns)
     EXPECT_TRUE(dialog->found().isEmpty());
     EXPECT_FALSE(dialog->btnPrintPreview->isEnabled());
     EXPECT_TRUE(recordedMessages().entries.isEmpty());
+}
+
+TEST_F(PrintByCriteria, APageThatFailsAloneIsReportedAndTheRunGoesOn)
+{
+    const QList<TPodotdelRec> records = firstRecords();
+    const quint16 species = records[0].DRV[0];
+    const QList<FoundPodotdel> found = withSpecies(species);
+    dialog->cbDV->setCurrentText(NameCodeToPrint("dv", species));
+    dialog->BitBtn1->click();
+    ASSERT_EQ(dialog->found(), found);
+    // The first compartment has gone since the search.
+    const int gone = found[0].otdel;
+    ASSERT_TRUE(QFile::remove(OtdelFilePath(folder, gone)));
+    QStringList reports, printed;
+    for (const FoundPodotdel &f : found) {
+        if (f.otdel == gone)
+            reports.append(QStringLiteral("Отдел %1 не е открит!").arg(gone));
+        else
+            printed.append(f.podotdel);
+    }
+    ASSERT_FALSE(printed.isEmpty());
+    dialog->btnPrint->click();
+    EXPECT_EQ(recordedMessages().texts().mid(1), reports);
+    EXPECT_EQ(sink.names(), printed);
+}
+
+TEST_F(PrintByCriteria, WithoutAPrinterTheRunSaysSoOnceAndEnds)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed; this is about having none";
+    setPageSink(nullptr);
+    const quint16 species = firstRecords()[0].DRV[0];
+    dialog->cbDV->setCurrentText(NameCodeToPrint("dv", species));
+    dialog->BitBtn1->click();
+    ASSERT_GT(dialog->found().size(), 1);
+    dialog->btnPrint->click();
+    EXPECT_EQ(recordedMessages().texts().mid(1),
+              QStringList{"Таксационното описание не може да бъде отпечатано: няма достъпен принтер."});
+    EXPECT_TRUE(dialog->DBGridEh1->updatesEnabled());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -386,18 +387,61 @@ TEST_F(PrintDialogs, SingleSummarySheet)
 TEST_F(PrintDialogs, BatchCloseWritesItsSection)
 {
     appState().SettingsPath = dir.file("settings.ini");
-    setRange("3", "12");
+    // The window's close button and Esc alike.
+    for (bool escape : {false, true}) {
+        QFile::remove(appState().SettingsPath);
+        batch->show();
+        setRange("3", escape ? "14" : "12");
+        if (escape)
+            QTest::keyClick(batch.get(), Qt::Key_Escape);
+        else
+            batch->close();
+        EXPECT_FALSE(batch->isVisible());
+        IniFile ini(appState().SettingsPath);
+        ASSERT_TRUE(ini.load()) << escape;
+        const QString section = "поточен печат";
+        EXPECT_EQ(ini.keys(section), (QStringList{"всички", "предотделен", "двустранно", "ръчно", "от", "до"}));
+        EXPECT_EQ(ini.readString(section, "всички"), "0");
+        EXPECT_EQ(ini.readString(section, "предотделен"), "0");
+        EXPECT_EQ(ini.readString(section, "ръчно"), "1");
+        EXPECT_EQ(ini.readString(section, "от"), "3");
+        EXPECT_EQ(ini.readString(section, "до"), escape ? "14" : "12");
+    }
     batch->cbPredList->click();
+    batch->show();
     batch->close();
     IniFile ini(appState().SettingsPath);
     ASSERT_TRUE(ini.load());
-    const QString section = "поточен печат";
-    EXPECT_EQ(ini.keys(section), (QStringList{"всички", "предотделен", "двустранно", "ръчно", "от", "до"}));
-    EXPECT_EQ(ini.readString(section, "всички"), "0");
-    EXPECT_EQ(ini.readString(section, "предотделен"), "1");
-    EXPECT_EQ(ini.readString(section, "ръчно"), "1");
-    EXPECT_EQ(ini.readString(section, "от"), "3");
-    EXPECT_EQ(ini.readString(section, "до"), "12");
+    EXPECT_EQ(ini.readString("поточен печат", "предотделен"), "1");
+}
+
+TEST_F(PrintDialogs, WithoutAPrinterABatchRunSaysSoOnce)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed; this is about having none";
+    setPageSink(nullptr);
+    for (int otd : {3, 4, 5})
+        writeCompartment(otd, {"а", "б"});
+    setRange("3", "5");
+    const QString sheets = QStringLiteral("Предотделните листа не могат да бъдат отпечатани: няма достъпен принтер.");
+    const QString descriptions =
+        QStringLiteral("Таксационните описания не могат да бъдат отпечатани: няма достъпен принтер.");
+    const struct {
+        bool tax, predlist;
+        const QString &message;
+    } cases[] = {{false, true, sheets}, {true, true, sheets}, {true, false, descriptions}};
+    for (const auto &c : cases) {
+        if (batch->cbTaxOpis->isChecked() != c.tax)
+            batch->cbTaxOpis->click();
+        if (batch->cbPredList->isChecked() != c.predlist)
+            batch->cbPredList->click();
+        recordedMessages().clear();
+        batch->btnPrint->click();
+        // The confirmation, then the one error.
+        ASSERT_EQ(recordedMessages().entries.size(), 2) << c.tax << c.predlist;
+        EXPECT_EQ(recordedMessages().entries[1].text, c.message);
+        EXPECT_EQ(recordedMessages().entries[1].icon, UserMessages::Icon::Error);
+    }
 }
 
 } // namespace

@@ -127,13 +127,13 @@ TEST_F(PrintDrivers, ASecondPrintCannotStartWhileOneRuns)
 TEST_F(PrintDrivers, OneSubcompartmentByName)
 {
     writeCompartment(17, {"а", "б", "б"});
-    ASSERT_TRUE(PrintPodotdel(17, "б", dir.path(), 1, false, "T"));
+    ASSERT_EQ(PrintPodotdel(17, "б", dir.path(), 1, false, "T"), PodotdelPrint::Done);
     ASSERT_EQ(sink.jobs.size(), 1);
     EXPECT_EQ(sink.jobs[0].pages, QStringList{"б"});
     // The first "б", the second record of the file.
     EXPECT_TRUE(taxOpis.control("QRLArea")->caption.startsWith(QStringLiteral("0%12").arg(systemDecimalSeparator())));
 
-    ASSERT_TRUE(PrintPodotdel(17, "а", dir.path(), 0, false, "T"));
+    ASSERT_EQ(PrintPodotdel(17, "а", dir.path(), 0, false, "T"), PodotdelPrint::Done);
     EXPECT_EQ(sink.previews, QStringList{"Преглед за печат - 0001700001|а"});
     EXPECT_TRUE(recordedMessages().entries.isEmpty());
 }
@@ -154,7 +154,8 @@ TEST_F(PrintDrivers, OneSubcompartmentFailures)
     };
     for (const auto &c : cases) {
         recordedMessages().clear();
-        EXPECT_FALSE(PrintPodotdel(c.otd, QString::fromUtf8(c.name), dir.path(), 1, false, "Проект 2026"));
+        EXPECT_EQ(PrintPodotdel(c.otd, QString::fromUtf8(c.name), dir.path(), 1, false, "Проект 2026"),
+                  PodotdelPrint::PageFailed);
         ASSERT_EQ(recordedMessages().entries.size(), 1);
         EXPECT_EQ(recordedMessages().entries[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(recordedMessages().entries[0].caption, "Печат на такасационни описания за Проект 2026");

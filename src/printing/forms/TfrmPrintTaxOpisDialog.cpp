@@ -136,10 +136,11 @@ TfrmPrintTaxOpisDialog::~TfrmPrintTaxOpisDialog()
         frmPrintTaxOpisDialog = nullptr;
 }
 
-void TfrmPrintTaxOpisDialog::closeEvent(QCloseEvent *event)
+// Every way the dialog closes, the window's close button and Esc alike, ends here.
+void TfrmPrintTaxOpisDialog::done(int result)
 {
     FormClose();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TfrmPrintTaxOpisDialog::keyPressEvent(QKeyEvent *event)

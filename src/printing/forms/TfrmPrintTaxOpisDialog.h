@@ -50,8 +50,9 @@ public:
     void rbDuplexClick();
     void FormClose();
 
+    void done(int result) override;
+
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

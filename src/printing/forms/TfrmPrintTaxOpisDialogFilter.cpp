@@ -308,9 +308,12 @@ void TfrmPrintTaxOpisDialogFilter::btnPrintClick()
     DBGridEh1->setUpdatesEnabled(false);
     for (int i = 0; i < rows.size(); ++i) {
         DBGridEh1->selectRow(i);
-        // A page that fails is reported by the driver; the next row still prints.
-        PrintPodotdel(rows[i].otdel, rows[i].podotdel, appState().ProjectDir, 1, cbNaturaName->isChecked(),
-                      PrintDialogTitle());
+        // The driver reports a failure; a page that fails alone lets the next row print,
+        // while no printer would fail every row alike and ends the run.
+        if (PrintPodotdel(rows[i].otdel, rows[i].podotdel, appState().ProjectDir, 1, cbNaturaName->isChecked(),
+                          PrintDialogTitle())
+            == PodotdelPrint::PrintingFailed)
+            break;
     }
     DBGridEh1->setUpdatesEnabled(true);
     running_ = false;

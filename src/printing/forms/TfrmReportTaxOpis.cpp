@@ -541,3 +541,25 @@ QPrinter &TfrmReportTaxOpis::printer()
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer_;
 }
+
+void TfrmReportTaxOpis::renewPrinter()
+{
+    if (!printer_ || printer_->printerState() == QPrinter::Idle)
+        return;
+    const QPrinter &old = *printer_;
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (old.outputFormat() == QPrinter::NativeFormat) {
+        fresh->setPrinterName(old.printerName());
+    } else {
+        fresh->setOutputFormat(QPrinter::PdfFormat);
+        fresh->setOutputFileName(old.outputFileName());
+    }
+    fresh->setCopyCount(old.copyCount());
+    fresh->setCollateCopies(old.collateCopies());
+    fresh->setDuplex(old.duplex());
+    fresh->setColorMode(old.colorMode());
+    fresh->setPageOrder(old.pageOrder());
+    fresh->setPrintRange(old.printRange());
+    fresh->setPageRanges(old.pageRanges());
+    printer_ = std::move(fresh);
+}

@@ -43,6 +43,10 @@ public:
     // The report's printer: its choice, copies and page range last set by the printer
     // dialog. Made on first use, as looking for printers can take a moment.
     QPrinter &printer();
+    // A job that failed can leave the printer started, refusing every later job, also to
+    // another printer or to a file: such a printer is replaced by a fresh one with the
+    // same choices. A reference to the old printer is not to be kept across this.
+    void renewPrinter();
 
 private:
     void buildHeader();
