@@ -1,5 +1,6 @@
 #include "core/app/UserMessages.h"
 #include "core/forms/GridViewClipboard.h"
+#include "core/forms/MessageBoxSink.h"
 #include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmProgress.h"
 #include "platform/CodePage.h"
@@ -11,6 +12,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStandardItemModel>
@@ -167,6 +170,52 @@ TEST(ProgressWindow, ResetStartShowAndClose)
     sink.closeWindow();
     EXPECT_FALSE(progress.isVisible());
     EXPECT_FALSE(progress.Timer1->isActive());
+}
+
+// Counts the times a window is raised.
+class RaiseCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(ProgressWindow, AMessageBoxShownMeanwhileStaysInFrontOfIt)
+{
+    QWidget owner;
+    owner.show();
+    TfrmProgress progress(&owner);
+    progress.showWindow();
+    progress.Timer1->setInterval(5);
+    RaiseCounter raises;
+    progress.installEventFilter(&raises);
+
+    bool onTop = false;
+    int raisedUnderTheBox = -1;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        raises.count = 0;
+        QTest::qWait(60);
+        raisedUnderTheBox = raises.count;
+        box->button(QMessageBox::Ok)->click();
+    });
+    MessageBoxSink boxes;
+    boxes.show(QStringLiteral("Няма достъпен принтер."), QStringLiteral("Печат"), UserMessages::Icon::Error,
+               UserMessages::Buttons::Ok);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(raisedUnderTheBox, 0);
+    // Without a box the window keeps itself in front again.
+    raises.count = 0;
+    QTest::qWait(60);
+    EXPECT_GT(raises.count, 0);
 }
 
 TEST(GridClipboard, CopiesTheVisibleColumnsInScreenOrder)

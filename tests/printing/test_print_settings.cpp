@@ -191,23 +191,33 @@ TEST_F(PrintSettingDialog, OkWithoutSavingChangesThePrintoutsNotTheFile)
     EXPECT_EQ(ini.readString("Проекти", "1"), "a");
 }
 
-TEST_F(PrintSettingDialog, CancelRestoresWhatWasInForceWithoutReadingTheFile)
+TEST_F(PrintSettingDialog, CancelReturnsTheReportsToTheFile)
 {
     dialog.LoadSettings(path);
     dialog.ApplySettings();
     dialog.show();
     dialog.findChild<QSpinBox *>("UpDown1")->setValue(30);
     dialog.findChild<QPushButton *>("Button1")->click(); // in force: 30, not saved
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 30);
 
-    // The file changes behind the dialog's back.
-    dir.write("settings.ini", codepage::encodeWin1251(u"[печат таксационни описания]\r\nполе ляво=5\r\n"));
+    // Cancel undoes that earlier OK as well as what was changed since: the file holds.
     dialog.show();
     dialog.findChild<QSpinBox *>("UpDown1")->setValue(44);
     dialog.findChild<QComboBox *>("ComboBox_FontSize1")->setCurrentText("12");
+    dialog.findChild<QSpinBox *>("UpDown10")->setValue(7);
     dialog.findChild<QPushButton *>("Button2")->click();
-    EXPECT_EQ(tax.QRepTax.leftMarginMm, 30);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 22);
     EXPECT_EQ(tax.QRepTax.baseFont.pointSize, 8);
-    EXPECT_EQ(dialog.findChild<QSpinBox *>("UpDown1")->value(), 30);
+    EXPECT_EQ(predList.QRepPredList.copies, 4);
+    EXPECT_EQ(dialog.findChild<QSpinBox *>("UpDown1")->value(), 22);
+
+    // Whatever the file holds when Cancel is clicked.
+    dir.write("settings.ini", codepage::encodeWin1251(u"[печат таксационни описания]\r\nполе ляво=5\r\n"));
+    dialog.show();
+    dialog.findChild<QPushButton *>("Button2")->click();
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 5);
+    EXPECT_EQ(tax.QRepTax.baseFont.pointSize, 9);
 }
 
 TEST_F(PrintSettingDialog, LayoutSwitchesReachThePage)

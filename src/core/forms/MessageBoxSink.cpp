@@ -6,6 +6,8 @@
 UserMessages::Answer MessageBoxSink::show(const QString &text, const QString &caption, Icon icon, Buttons buttons)
 {
     QMessageBox box(QApplication::activeWindow());
+    // In front of every window, also the progress window that stays on top.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {

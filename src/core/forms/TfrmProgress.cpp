@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -115,8 +116,10 @@ void TfrmProgress::hideEvent(QHideEvent *event)
 }
 
 // Keeps the window in front of the form the operation runs over; it does not take
-// the keyboard focus, so nothing the user types lands in it.
+// the keyboard focus, so nothing the user types lands in it. A message box the
+// operation shows stays in front of it.
 void TfrmProgress::Timer1Timer()
 {
-    raise();
+    if (!qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        raise();
 }

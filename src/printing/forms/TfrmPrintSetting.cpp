@@ -423,7 +423,6 @@ void TfrmPrintSetting::showEvent(QShowEvent *event)
 {
     FillPrinterList();
     printerShownWith_ = TaxOpisPrinter().printerName();
-    shownWith_ = inForce_;
     PageControl1->setCurrentIndex(0);
     QDialog::showEvent(event);
 }
@@ -479,9 +478,9 @@ void TfrmPrintSetting::Button1Click()
 
 void TfrmPrintSetting::Button2Click()
 {
-    // What was in force when the dialog was shown comes back; the file, which may have
-    // changed meanwhile, is not read again.
-    setControlSettings(shownWith_);
+    // The file's settings come back: every change not saved to it is undone, also one
+    // that an earlier OK applied.
+    LoadSettings(appState().SettingsPath);
     ApplySettings();
     if (!printerShownWith_.isEmpty())
         TaxOpisPrinter().setPrinterName(printerShownWith_);

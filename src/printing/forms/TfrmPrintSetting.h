@@ -71,7 +71,6 @@ private:
     void usePrinterOfList();
 
     PrintSettings inForce_;
-    PrintSettings shownWith_;
     QString printerShownWith_;
 };
 
