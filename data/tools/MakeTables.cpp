@@ -1,9 +1,11 @@
 // qta-mktables: turns the readable CSV sources of the sample program tables into the
 // dBASE files of the program folder.
-//   qta-mktables <program folder> <source.csv>...
-// Each source a.csv becomes a.dbf in the folder. The folder's "sample-tables.txt" keeps
-// the checksum of every table written here: a table whose file no longer matches it was
-// put there by the user (the real tables of the product) and is never overwritten.
+//   qta-mktables <program folder> <source.csv>... [--copy <table.csv>...]
+// Each source a.csv becomes a.dbf in the folder; the tables after --copy, which the
+// programs read as CSV (the taxation tables), are copied as they are. The folder's
+// "sample-tables.txt" keeps the checksum of every table written here: a table whose file
+// no longer matches it was put there by the user (the real tables of the product) and is
+// never overwritten.
 
 #include "data/tools/CsvTableSource.h"
 
@@ -55,6 +57,28 @@ bool writeManifest(const QDir &dir, const QMap<QString, QByteArray> &sums)
     return file.commit();
 }
 
+bool convertTable(const QString &source, const QString &target, QString &error)
+{
+    CsvTableSource table;
+    return readCsvTableSource(source, table, error) && writeDbfFromSource(source, table, target, error);
+}
+
+bool copyTable(const QString &source, const QString &target, QString &error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1").arg(source);
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
+        error = QStringLiteral("cannot write %1").arg(target);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,17 +96,23 @@ int main(int argc, char **argv)
     }
     QMap<QString, QByteArray> sums = readManifest(out);
     int status = 0;
+    bool copying = false;
     for (const QString &source : args.mid(1)) {
-        const QString name = QFileInfo(source).completeBaseName() + QStringLiteral(".dbf");
+        if (source == QLatin1String("--copy")) {
+            copying = true;
+            continue;
+        }
+        const QString name = copying ? QFileInfo(source).fileName()
+                                     : QFileInfo(source).completeBaseName() + QStringLiteral(".dbf");
         const QString target = out.filePath(name);
         // A table the manifest does not know yet was written before the manifest existed.
         if (QFileInfo::exists(target) && sums.contains(name) && checksum(target) != sums.value(name)) {
             std::fprintf(stderr, "qta-mktables: %s is not a sample table; left as it is\n", qPrintable(target));
             continue;
         }
-        CsvTableSource table;
         QString error;
-        if (!readCsvTableSource(source, table, error) || !writeDbfFromSource(source, table, target, error)) {
+        const bool written = copying ? copyTable(source, target, error) : convertTable(source, target, error);
+        if (!written) {
             std::fprintf(stderr, "qta-mktables: %s\n", error.toUtf8().constData());
             status = 1;
             continue;

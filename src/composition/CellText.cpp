@@ -39,17 +39,24 @@ qint64 power10(int n)
     return p;
 }
 
-int scaled(const QString &text, int wanted, bool truncate)
+} // namespace
+
+qint64 cellScaledWide(const QString &text, int wanted, bool truncate)
 {
     qint64 digits = 0;
     int decimals = 0;
     if (!decimalParts(text, digits, decimals) || decimals > 12)
         return kEmpty;
-    qint64 value = decimals <= wanted
-                       ? digits * power10(wanted - decimals)
-                       : (truncate ? digits / power10(decimals - wanted)
-                                   : roundHalfEven(digits, power10(decimals - wanted)));
-    return int(std::min<qint64>(value, 0x7fffffff));
+    return decimals <= wanted ? digits * power10(wanted - decimals)
+                              : (truncate ? digits / power10(decimals - wanted)
+                                          : roundHalfEven(digits, power10(decimals - wanted)));
+}
+
+namespace {
+
+int scaled(const QString &text, int wanted, bool truncate)
+{
+    return int(std::min<qint64>(cellScaledWide(text, wanted, truncate), 0x7fffffff));
 }
 
 } // namespace

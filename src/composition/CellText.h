@@ -11,6 +11,15 @@ int cellWhole(const QString &text);
 int cellScaled(const QString &text, int decimals);
 // The text times 10^decimals with the fraction dropped.
 int cellScaledTruncated(const QString &text, int decimals);
+// The same, rounded or truncated, without the cap at the largest int: a value too large
+// for its field can be told from one that fits. kEmpty for no number.
+qint64 cellScaledWide(const QString &text, int decimals, bool truncate);
+// The subcompartment area in tenths as the record keeps it, further decimals dropped:
+// what is split and multiplied is what is stored.
+inline int storedAreaTenths(const QString &text)
+{
+    return cellScaledTruncated(text, 1);
+}
 
 QString wholeText(int value); // empty for kEmpty
 // value / 10^decimals with that many decimals and the system decimal separator; empty

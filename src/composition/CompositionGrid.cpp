@@ -353,7 +353,7 @@ Stand CompositionGrid::stand() const
     s.bonitetMode = bonitetMode_;
     s.branchMode = KloniMode;
     if (form_.area)
-        s.area = cellScaled(form_.area->text(), 1);
+        s.area = storedAreaTenths(form_.area->text());
     if (form_.standKind)
         s.standKind = NameTextToCode(u"vp"_s, form_.standKind->text());
     if (form_.returnPeriod)

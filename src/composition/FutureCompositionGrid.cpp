@@ -416,7 +416,7 @@ int FutureCompositionGrid::SumBSZales() const
 
 bool FutureCompositionGrid::CheckZalesAreas(QLineEdit *entered)
 {
-    const int area = area_ ? valueOf(cellScaled(area_->text(), 1)) : 0;
+    const int area = area_ ? valueOf(storedAreaTenths(area_->text())) : 0;
     const int total = valueOf(cellScaled(zalesTotal_->text(), 1));
     if (SumPPArea() != SumBSZales()) {
         entered->clear();
@@ -454,7 +454,7 @@ void FutureCompositionGrid::afforestationEnter(int row, QLineEdit *edit)
 void FutureCompositionGrid::afforestationLeft(int row, QLineEdit *edit)
 {
     const QString area = area_ ? area_->text() : QString();
-    if (area.isEmpty() || cellScaled(area, 1) <= 0) {
+    if (area.isEmpty() || storedAreaTenths(area) <= 0) {
         Q_EMIT statusMessage(u"Не е въведена площ на подотдела"_s, 1);
         edit->clear();
         if (area_)

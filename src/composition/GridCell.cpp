@@ -97,7 +97,7 @@ bool anyCellText(const GridColumnCells &column)
 void showAreaSplit(const QLineEdit *areaField, const GridColumnCells &species,
                    const GridColumnCells &participation, const GridColumnCells &areas)
 {
-    const int area = areaField ? cellScaled(areaField->text(), 1) : kEmpty;
+    const int area = areaField ? storedAreaTenths(areaField->text()) : kEmpty;
     const RowAreas split = SplitAreaByParticipation(participationsIn(participation),
                                                     !species[0]->text().isEmpty(), area);
     for (size_t i = 0; i < areas.size(); ++i)

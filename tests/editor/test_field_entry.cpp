@@ -22,6 +22,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -344,6 +348,81 @@ TEST_F(FieldEntryTest, KeysEachFieldTakes)
     typeKeys(u"editSHEMA_ZALES"_s, u"2"_s, u"a"_s);
     EXPECT_EQ(text(u"editSHEMA_ZALES"_s), u"2"_s);
     EXPECT_EQ(status(), u"Въведете стойност от вида: 1.5х2.5"_s);
+}
+
+TEST_F(FieldEntryTest, PasteIsTypedThroughTheKeysTheFieldTakes)
+{
+    struct Case {
+        QString field;
+        QString initial;
+        QString pasted;
+        QString result;
+    };
+    const Case cases[] = {
+        {u"editNAKLON"_s, QString(), u"-5"_s, u"5"_s},
+        {u"editNADM_VIS"_s, QString(), u"abc"_s, QString()},
+        {u"editNADM_VIS"_s, QString(), u"1a0\n"_s, u"10"_s},
+        {u"editArea"_s, QString(), u"12,35"_s, u"12.3"_s},
+        {u"editSL"_s, u"30"_s, u"0"_s, u"250"_s},
+        {u"editSHEMA_ZALES"_s, QString(), u"2,5х2"_s, u"2.5х2"_s},
+    };
+    showForm();
+    for (const Case &c : cases) {
+        for (const bool byMenu : {false, true}) {
+            focus(c.field);
+            edit(c.field)->setText(c.initial);
+            QGuiApplication::clipboard()->setText(c.pasted);
+            if (byMenu) {
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), edit(c.field)->mapToGlobal(QPoint(2, 2)));
+                QApplication::sendEvent(edit(c.field), &menuEvent);
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                QAction *paste = nullptr;
+                for (QAction *action : menu->actions()) {
+                    if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+                        paste = action;
+                }
+                ASSERT_NE(paste, nullptr);
+                paste->trigger();
+                menu->close();
+            } else {
+                QTest::keySequence(edit(c.field), QKeySequence::Paste);
+            }
+            EXPECT_EQ(text(c.field), c.result) << c.field.toStdString() << " + " << c.pasted.toStdString()
+                                               << (byMenu ? " (menu)" : " (keys)");
+        }
+    }
+    EXPECT_FALSE(edit(u"editNAKLON"_s)->acceptDrops());
+}
+
+TEST_F(FieldEntryTest, EscapeWhileAFieldRefusesItsValueLeavesThePanelClosedAndTheMenusOn)
+{
+    showForm();
+    const auto menuStates = [this] {
+        QList<bool> enabled;
+        for (QAction *action : form->menuBar()->actions()) {
+            enabled += action->isEnabled();
+            if (action->menu()) {
+                for (QAction *item : action->menu()->actions())
+                    enabled += item->isEnabled();
+            }
+        }
+        return enabled;
+    };
+    const QList<bool> before = menuStates();
+    ASSERT_TRUE(before.contains(true));
+    focus(u"editGTU"_s);
+    edit(u"editGTU"_s)->clear();
+    QTest::keyClick(edit(u"editGTU"_s), Qt::Key_Escape);
+    EXPECT_EQ(status(), u"Въведете стойност за ГСУ!"_s);
+    EXPECT_EQ(focused(), u"editGTU"_s);
+    EXPECT_FALSE(form->PanelNavigation->isVisible());
+    EXPECT_EQ(menuStates(), before);
+
+    edit(u"editGTU"_s)->setText(u"4"_s);
+    QTest::keyClick(edit(u"editGTU"_s), Qt::Key_Escape);
+    EXPECT_TRUE(form->PanelNavigation->isVisible());
+    EXPECT_FALSE(menuStates().contains(true));
 }
 
 TEST_F(FieldEntryTest, StarJumpsWithoutTyping)

@@ -206,6 +206,74 @@ TEST_F(FormSaveTest, SavingAShownSubcompartmentRewritesItAndCarriesTheSectionInt
     EXPECT_EQ(recordsIn(path(3))[0].GTU, 5);
 }
 
+TEST_F(FormSaveTest, F2SavesAsTheNavigationPanelSays)
+{
+    put(3, {QStringLiteral("а"), QStringLiteral("б")});
+    showForm();
+    edit("editArea")->setFocus();
+    edit("editArea")->setText(QStringLiteral("3.3"));
+    key(Qt::Key_F2);
+    EXPECT_EQ(+recordsIn(path(3))[0].AREA, 33);
+    EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Данните са обновени!"));
+    EXPECT_FALSE(form->PanelNavigation->isVisible());
+    EXPECT_TRUE(form->N21->isEnabled());
+    EXPECT_EQ(form->focusWidget(), edit("editSK"));
+}
+
+TEST_F(FormSaveTest, AValueTheRecordCannotHoldIsRefusedNamingItsField)
+{
+    const struct {
+        const char *field;
+        QString typed;
+        QString message;
+    } cases[] = {
+        {"editNAKLON", "-5", "Невалидна стойност \"-5\" за наклон (от 0 до 255)!"},
+        {"editDMIN", "300", "Невалидна стойност \"300\" за неравн.диаметър (от 0 до 255)!"},
+        {"editBS_B2", "555", "Невалидна стойност \"555\" за b в ред 2 на бъдещия състав (от 0 до 255)!"},
+        {"editV1", "99999", "Невалидна стойност \"99999\" за V в ред 1 на сегашния състав (от 0 до 65535)!"},
+        {"editArea", "9999999999", "Невалидна стойност \"9999999999\" за площ (от 0 до 214748364.7)!"},
+        {"editNADM_VIS", "abc", "Невалидна стойност \"abc\" за надм. височина (от 0 до 65535)!"},
+        {"editSECHP1", "70000", "Невалидна стойност \"70000\" за сеч % (1) (от 0 до 65535)!"},
+    };
+    put(3, {QStringLiteral("а")});
+    const QByteArray before = TestDir::read(path(3));
+    for (const auto &c : cases) {
+        showForm();
+        recordedMessages().clear();
+        edit(c.field)->setText(c.typed);
+        form->CheckModified();
+        EXPECT_TRUE(form->DataModified) << c.field;
+        key(Qt::Key_Escape);
+        QTest::sendKeyEvent(QTest::Click, form->MemoShorkeys, Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier);
+        EXPECT_EQ(TestDir::read(path(3)), before) << c.field;
+        EXPECT_EQ(recordedMessages().texts(), QStringList{c.message}) << c.field;
+        EXPECT_EQ(form->statusPanelText(2), TfrmEdit::kRefusedDescription) << c.field;
+        EXPECT_EQ(form->focusWidget(), edit(c.field)) << c.field;
+        EXPECT_FALSE(form->PanelNavigation->isVisible()) << c.field;
+        closeForm();
+    }
+}
+
+TEST_F(FormSaveTest, RowsAreSplitFromTheAreaAsItIsStored)
+{
+    loadFormNomenclatures();
+    TPodotdelRec r = record(3, QStringLiteral("а"));
+    r.UCH[0] = 7;
+    r.UCH[1] = 3;
+    r.DRV[0] = 1;
+    r.DRV[1] = 2;
+    put(3, QList<TPodotdelRec>{r});
+    showForm();
+    edit("editArea")->setFocus();
+    // Two decimals, as no key lets the user type them: the record keeps 12.3.
+    edit("editArea")->setText(QStringLiteral("12,35"));
+    edit("editDMAX")->setFocus();
+    saveByKeys();
+    const TPodotdelRec saved = recordsIn(path(3)).value(0);
+    EXPECT_EQ(+saved.AREA, 123);
+    EXPECT_EQ(saved.ARE[0] + saved.ARE[1], 123);
+}
+
 TEST_F(FormSaveTest, AnEmptyCompartmentNeverGetsABlankRecord)
 {
     // No data: the form starts a new subcompartment of compartment 1, and PageDown
@@ -230,7 +298,7 @@ TEST_F(FormSaveTest, AnEmptyCompartmentNeverGetsABlankRecord)
 TEST_F(FormSaveTest, AFullCompartmentRefusesANewSubcompartmentAndKeepsItsFile)
 {
     QStringList names;
-    for (int i = 1; i <= kMaxRecordsBeforeInsert; ++i)
+    for (int i = 1; i <= kMaxPodotdelsPerOtdel; ++i)
         names += QString::number(i);
     put(2, names);
     const QByteArray before = TestDir::read(path(2));

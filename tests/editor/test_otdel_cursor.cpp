@@ -126,19 +126,28 @@ TEST_F(OtdelCursorTest, InsertsInSortOrderAndKeepsTheBytesAfterTheLastRecord)
     }
 }
 
-TEST_F(OtdelCursorTest, RefusesASubcompartmentPastTheLimitAndLeavesTheFile)
+TEST_F(OtdelCursorTest, TakesThe301stSubcompartmentAndRefusesTheNextLeavingTheFile)
 {
-    QStringList names;
-    for (int i = 1; i <= kMaxRecordsBeforeInsert; ++i)
-        names += QString::number(i);
-    put(2, names);
-    const QString path = OtdelFilePath(dir.path(), 2);
-    const QByteArray before = TestDir::read(path);
-    cursor.open(path);
-    QString error;
-    EXPECT_FALSE(cursor.InsertPodotdelSorted(rec(2, QStringLiteral("а")), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(TestDir::read(path), before);
+    for (const int held : {kMaxPodotdelsPerOtdel - 1, kMaxPodotdelsPerOtdel}) {
+        QStringList names;
+        for (int i = 1; i <= held; ++i)
+            names += QString::number(i);
+        put(2, names);
+        const QString path = OtdelFilePath(dir.path(), 2);
+        const QByteArray before = TestDir::read(path);
+        cursor.open(path);
+        QString error;
+        const bool added = cursor.InsertPodotdelSorted(rec(2, QStringLiteral("а")), &error);
+        cursor.close();
+        if (held < kMaxPodotdelsPerOtdel) {
+            EXPECT_TRUE(added) << error.toStdString();
+            EXPECT_EQ(TestDir::read(path).size(), qsizetype(kMaxPodotdelsPerOtdel) * kPodotdelRecSize);
+        } else {
+            EXPECT_FALSE(added);
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(TestDir::read(path), before);
+        }
+    }
 }
 
 TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
@@ -149,8 +158,7 @@ TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
     cursor.MovePodotdel(OtdelCursor::Next);
     TPodotdelRec changed = rec(5, QStringLiteral("б"), 77, 9);
     QString error;
-    ASSERT_TRUE(cursor.UpdatePodotdel(changed, &error));
-    ASSERT_TRUE(cursor.SetGSUAllRecords(9, &error));
+    ASSERT_TRUE(cursor.UpdatePodotdel(changed, &error, 9));
     QList<TPodotdelRec> records;
     readOtdelRecords(path, records);
     ASSERT_EQ(records.size(), 3);

@@ -188,8 +188,12 @@ TEST_F(SaveValidationTest, OneChangedFieldGivesItsMessages)
          "подобласт \"V-1\"!\n\r"},
         {"a sub-belt the region gives no range", [](TPodotdelRec &r) { r.PODPOIAS = 1; },
          checkAltitudeInRegion7,
+         "Конфликт между надморска висисочина 800 м.н.в (допустима от 0 до 0) за подпояс \"равнинно-хълм.\" и "
+         "подобласт \"V-1\"!\n\r"},
+        {"no range known: no region table", [](TPodotdelRec &) {}, [] { ValidateAltitude = 1; },
          "Некоректна стойност за подпояс или подобласт!\n\r"},
-        {"altitude without region table", [](TPodotdelRec &) {}, [] { ValidateAltitude = 1; }, ""},
+        {"no range known: no sub-belt", [](TPodotdelRec &r) { r.PODPOIAS = 0; }, checkAltitudeInRegion7,
+         "Некоректна стойност за подпояс или подобласт!\n\rЛипсва подпояс!\n\r"},
         {"coppice origin in a stand", [](TPodotdelRec &r) { r.PR[0] = 3; }, [] { ValidateOrigin = 1; },
          "Противоречие на произхода с вида на подотдела!\n\r"},
         {"coppice origin of a conifer", [](TPodotdelRec &r) { r.PR[0] = 3; }, [] { ValidateSpeciesOrigin = 1; },

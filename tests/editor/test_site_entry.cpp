@@ -308,9 +308,14 @@ TEST_F(SiteEntryTest, AltitudeIsCheckedAgainstTheSubBeltRange)
     EXPECT_EQ(text(u"editNADM_VIS"_s), u"1200"_s);
     typeAndLeave(u"editNADM_VIS"_s, u"800"_s, u"editOTD"_s);
     EXPECT_EQ(status(), QString());
-    // A sub-belt the region gives no range: said, and the altitude is kept.
+    // A sub-belt the region gives no range: said, and the altitude emptied.
     typeAndLeave(u"editPODPOIAS"_s, u"нп"_s, u"editOTD"_s);
     EXPECT_EQ(status(), u"Некоректна стойност за подпояс или подобласт!"_s);
+    EXPECT_EQ(text(u"editNADM_VIS"_s), QString());
+    // No range known (a region the table lacks): nothing to say, the altitude stays.
+    typeAndLeave(u"editOBLAST"_s, u"V-2"_s, u"editOTD"_s);
+    typeAndLeave(u"editNADM_VIS"_s, u"800"_s, u"editOTD"_s);
+    EXPECT_EQ(status(), QString());
     EXPECT_EQ(text(u"editNADM_VIS"_s), u"800"_s);
 }
 

@@ -7,6 +7,7 @@
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
+#include "core/forms/TypedPaste.h"
 #include "editor/forms/EditStatusBar.h"
 #include "editor/forms/FieldHandlers.h"
 #include "editor/forms/PropertyGrids.h"
@@ -95,6 +96,9 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     fieldHandlers_ = new FieldHandlers(this);
     bindSiteHandlers();
     bindCutHandlers();
+    // Last, so that a paste is seen before the fields' key rules and typed through them.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        pasteAsTyping(edit);
     FormCreate();
 
     // The client area is 1042 x 636 under the menu bar: the panels and the status bar.

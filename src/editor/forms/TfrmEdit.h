@@ -210,6 +210,13 @@ public:
 
     // Save-time validation: true when the description may be saved.
     bool ValidateDescription();
+    // The caption and status message of a refused save.
+    inline static const QString kRefusedDescription = QStringLiteral("Неприето описание!");
+    // The first field whose typed value the record cannot hold (its message naming the
+    // field), or null.
+    QLineEdit *valueNotHeld(QString *message) const;
+    // False, after the message and with the field focused, when a value cannot be held.
+    bool valuesFitRecord();
     // Heights far from the bonitet's band, one line each; empty when none.
     QString CheckHeightAgainstBonitet() const;
 
@@ -224,7 +231,6 @@ public:
     quint8 LastSavedZem = 0; // land area of the last new subcompartment saved
     bool InsertPodotdelSorted(const QString &name);
     bool UpdatePodotdel();
-    bool SetGSUAllRecords(quint8 gtu);
     void N6Click(); // "Изтриване"
     void DeletePodotdel();
     void Menu_NewPodotdClick();
@@ -366,8 +372,10 @@ private:
     void proposeMechanicalComposition(quint16 soil);
     bool siteEntryAllowed(QLineEdit *edit, quint16 code) const;
     // The lowest and highest altitude of the shown sub-belt in the shown subregion; both 0
-    // when the region gives the sub-belt no range.
+    // when the region gives the sub-belt no range, 0 and kAltitudeUnknownUpper when no
+    // range is known.
     std::pair<int, int> shownAltitudeRange() const;
+    static constexpr int kAltitudeUnknownUpper = 8000;
     void checkAltitude(QLineEdit *left);
     int cutPosition(const QLineEdit *edit) const;
     int enabledCutKinds() const;

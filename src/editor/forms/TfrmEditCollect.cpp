@@ -69,7 +69,7 @@ private:
     void fail(const QString &value)
     {
         if (!failure_)
-            failure_ = QStringLiteral("'%1' is not a valid integer value").arg(value);
+            failure_ = QStringLiteral("Невалидна стойност \"%1\"!").arg(value);
     }
 
     const TfrmEdit &form_;
@@ -86,6 +86,8 @@ T held(qint64 value)
 
 bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
 {
+    if (valueNotHeld(message))
+        return false;
     FormReader in(*this);
     if (forCheck || IsNewPodotdel) {
         r.OTD = held<quint16>(in.number("editOTD"));

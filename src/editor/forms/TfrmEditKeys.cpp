@@ -116,9 +116,12 @@ void TfrmEdit::ShowNavigationPanel()
 {
     PanelNavigation->show();
     PanelNavigation->raise();
+    SetAllMenusEnabled(false);
     MemoShorkeys->setFocus(Qt::OtherFocusReason);
     MemoShorkeys->setCursorWidth(0);
-    SetAllMenusEnabled(false);
+    // A field that refuses its value keeps the focus: the panel then does not open.
+    if (focusWidget() != MemoShorkeys)
+        HideNavigationPanel();
 }
 
 void TfrmEdit::HideNavigationPanel()
@@ -146,8 +149,11 @@ void TfrmEdit::MemoShorkeysKeyPress(const QString &key)
         return;
     }
     if (c == QLatin1Char(' ')) {
-        saveFromNavigationPanel();
-        focusField(QStringLiteral("editSK"));
+        // A value the record cannot hold keeps its field focused for mending.
+        if (valuesFitRecord()) {
+            saveFromNavigationPanel();
+            focusField(QStringLiteral("editSK"));
+        }
         HideNavigationPanel();
         return;
     }
@@ -218,6 +224,14 @@ void TfrmEdit::FormKeyDown(int key, Qt::KeyboardModifiers)
     case Qt::Key_Escape:
         if (!readOnly)
             ShowNavigationPanel();
+        break;
+    case Qt::Key_F2:
+        // As the panel's legend says: F2 saves as Space in the panel does.
+        if (!readOnly) {
+            ShowNavigationPanel();
+            if (PanelNavigation->isVisible())
+                MemoShorkeysKeyPress(QStringLiteral(" "));
+        }
         break;
     case Qt::Key_F11:
         if (!readOnly && NPOLZ2->isEnabled())

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <optional>
+
 namespace {
 
 // The notes rows reach their table with every save while a row was edited.
@@ -52,7 +54,7 @@ bool TfrmEdit::AskSaveChanges()
 
 void TfrmEdit::Menu_SaveClick()
 {
-    if (!ValidateDescription())
+    if (!valuesFitRecord() || !ValidateDescription())
         return;
     if (IsNewPodotdel)
         InsertPodotdelSorted(field(QStringLiteral("editPOD"))->text());
@@ -92,14 +94,18 @@ bool TfrmEdit::UpdatePodotdel()
     QString error;
     const TPodotdelRec before = CurrentPodotdel;
     const quint8 gtuBefore = CurrentGtu;
+    const bool gtuChangedBefore = GtuChanged;
     if (!FormToRecord(&error)) {
         ShowStatusMessage(error, 1);
         return false;
     }
     prepareCursor();
-    if (!Cursor.UpdatePodotdel(CurrentPodotdel, &error)) {
+    // A changed forestry section goes into the whole compartment with the record.
+    const std::optional<quint8> gtuForAll = GtuChanged ? std::optional<quint8>(CurrentGtu) : std::nullopt;
+    if (!Cursor.UpdatePodotdel(CurrentPodotdel, &error, gtuForAll)) {
         CurrentPodotdel = before;
         CurrentGtu = gtuBefore;
+        GtuChanged = gtuChangedBefore;
         showWarning(error, windowTitle());
         return false;
     }
@@ -109,23 +115,10 @@ bool TfrmEdit::UpdatePodotdel()
         saveNotesRows(*this);
     IsNewPodotdel = false;
     postPropertyGrids();
-    if (GtuChanged && SetGSUAllRecords(CurrentGtu))
-        GtuChanged = false;
+    GtuChanged = false;
     ShowStatusMessage(QStringLiteral("Данните са обновени!"), 2);
     DataModified = false;
     refreshModifiedMark();
-    return true;
-}
-
-bool TfrmEdit::SetGSUAllRecords(quint8 gtu)
-{
-    QString error;
-    prepareCursor();
-    if (!Cursor.SetGSUAllRecords(gtu, &error)) {
-        showWarning(error, windowTitle());
-        return false;
-    }
-    Cursor.current(CurrentPodotdel);
     return true;
 }
 

@@ -299,7 +299,8 @@ void TfrmEdit::checkAltitude(QLineEdit *left)
         return;
     const auto [lower, upper] = shownAltitudeRange();
     if (lower == 0 && upper == 0) {
-        // The region gives the sub-belt no range: said, but the altitude stays.
+        // The region gives the sub-belt no range: no altitude can be right for it.
+        altitude->clear();
         ShowStatusMessage(u"Некоректна стойност за подпояс или подобласт!"_s, 1);
         return;
     }

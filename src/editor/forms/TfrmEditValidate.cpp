@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRefused = u"Неприето описание!"_s;
 const QString kSaveCaption = u"Запис на данни"_s;
 constexpr quint16 kNoSoilPreparation = 8; // afforestation direction without soil work
 constexpr quint16 kStorey2Cut = 211;
@@ -170,11 +169,13 @@ bool TfrmEdit::ValidateDescription()
             add(u"Некоректно ползване с клони в сегашния състав, проверете ред %1!"_s.arg(i));
     }
 
-    const int area = tenths(text(u"editArea"_s));
+    // The area as the record keeps it, which is also what its rows were split from.
+    const int area = qMax(0, storedAreaTenths(text(u"editArea"_s)));
     if (NameTextToCode(u"ns"_s, text(u"editNASOKA"_s)) != kNoSoilPreparation) {
         const int unfit = whole(text(u"editNELES"_s));
         const qint64 suitable = area - roundHalfEven(qint64(unfit) * area, 100);
-        const int prepared = tenths(text(u"editPP_AREA1"_s)) + tenths(text(u"editPP_AREA2"_s));
+        const int prepared = qMax(0, storedAreaTenths(text(u"editPP_AREA1"_s))) +
+                             qMax(0, storedAreaTenths(text(u"editPP_AREA2"_s)));
         const int planted = gridBS->SumBSZales();
         if (suitable == 0 && (planted > 0 || prepared > 0))
             add(u"Не е въведена площ на подотдела!"_s, u"editArea"_s);
@@ -253,9 +254,9 @@ bool TfrmEdit::ValidateDescription()
 
     if (ValidateAltitude == 1 && !text(u"editNADM_VIS"_s).isEmpty() && !text(u"editMESTO"_s).isEmpty()) {
         const auto [lower, upper] = shownAltitudeRange();
-        // "No range" is the one the look-up gives for a sub-belt its region does not
-        // know, as when the field is entered.
-        if (lower == 0 && upper == 0) {
+        // The look-up gives 0 to 8000 when it knows no range: no region, a region the
+        // table lacks, or no sub-belt.
+        if (lower == 0 && upper == kAltitudeUnknownUpper) {
             add(u"Некоректна стойност за подпояс или подобласт!"_s, u"editOBLAST"_s);
         } else {
             const int altitude = whole(text(u"editNADM_VIS"_s));
@@ -331,8 +332,8 @@ bool TfrmEdit::ValidateDescription()
     if (focusTarget)
         focusTarget->setFocus(Qt::OtherFocusReason);
     if (!messages.isEmpty()) {
-        ShowStatusMessage(kRefused, 1);
-        showWarning(messages, kRefused);
+        ShowStatusMessage(kRefusedDescription, 1);
+        showWarning(messages, kRefusedDescription);
         return false;
     }
 

@@ -280,7 +280,7 @@ bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *erro
     if (!addable(record, error))
         return false;
     const int n = count();
-    if (n >= kMaxRecordsBeforeInsert) {
+    if (n >= kMaxPodotdelsPerOtdel) {
         if (error)
             *error = QStringLiteral("Отдел %1 съдържа %2 подотдела. Нов подотдел неможе да бъде добавен!")
                          .arg(CurrentOtdel)
@@ -309,7 +309,7 @@ bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *erro
     return true;
 }
 
-bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &record, QString *error)
+bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &record, QString *error, std::optional<uint8_t> gtuForAll)
 {
     const int index = std::min(position_, count());
     if (index == count() && !addable(record, error))
@@ -321,6 +321,9 @@ bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &record, QString *error)
                 bytes.replace(offset, kPodotdelRecSize, recordBytes(record));
             else
                 bytes.insert(offset, recordBytes(record));
+            // Whole records only: bytes past the last one are carried as they are.
+            for (qsizetype at = 0; gtuForAll && at + kPodotdelRecSize <= bytes.size(); at += kPodotdelRecSize)
+                bytes[at + qsizetype(offsetof(TPodotdelRec, GTU))] = char(*gtuForAll);
             return true;
         },
         error);
@@ -329,20 +332,6 @@ bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &record, QString *error)
     position_ = index;
     IsNewPodotdel = false;
     return true;
-}
-
-bool OtdelCursor::SetGSUAllRecords(uint8_t gtu, QString *error)
-{
-    const int n = count();
-    if (n == 0)
-        return true;
-    return rewrite(
-        [&](QByteArray &bytes) {
-            for (int i = 0; i < n; ++i)
-                bytes[qsizetype(i) * kPodotdelRecSize + qsizetype(offsetof(TPodotdelRec, GTU))] = char(gtu);
-            return true;
-        },
-        error);
 }
 
 bool OtdelCursor::DeletePodotdel(QString *error)

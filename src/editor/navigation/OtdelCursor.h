@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The description form's place in the project: which compartment data file is open and
 // which record of it is shown. The open file is only ever read; every change rewrites
@@ -82,8 +83,10 @@ public:
     // record without a valid compartment number and name is never added.
     bool InsertPodotdelSorted(const TPodotdelRec &record, QString *error);
     // Over the record at the position, or appended while a new one stands past the end.
-    bool UpdatePodotdel(const TPodotdelRec &record, QString *error);
-    bool SetGSUAllRecords(uint8_t gtu, QString *error);
+    // A forestry section given for all goes into every record of the compartment in the
+    // same rewrite, so the compartment never holds two sections.
+    bool UpdatePodotdel(const TPodotdelRec &record, QString *error,
+                        std::optional<uint8_t> gtuForAll = std::nullopt);
     // Removes the record at the position; the position stays on the record that
     // followed, or steps back when the last one went.
     bool DeletePodotdel(QString *error);
@@ -100,6 +103,3 @@ private:
     int position_ = 0;
     bool reopened_ = false;
 };
-
-// The record count above which a compartment takes no new subcompartment.
-inline constexpr int kMaxRecordsBeforeInsert = kMaxPodotdelsPerOtdel - 1;
