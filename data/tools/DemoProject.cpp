@@ -1,5 +1,6 @@
 #include "data/tools/DemoProject.h"
 
+#include "composition/CompositionAreas.h"
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
 #include "core/project/DesignersTable.h"
@@ -86,7 +87,7 @@ struct Cut {
     quint16 code;
     quint8 direction; // "vsn"
 };
-constexpr Cut kGradual{101, 1}, kThinning{121, 5}, kCleaning{111, 5}, kSanitary{151, 5},
+constexpr Cut kGradual{101, 1}, kThinning{121, 5}, kCleaning{111, 5}, kTechnical{171, 5},
     kClear{215, 2}, kStorey2{211, 0}, kStorey2Removal{161, 1};
 
 // Land areas of the demo: number, settlement EKATTE code, name, municipality.
@@ -143,6 +144,18 @@ struct RowPlan {
     quint8 bonitet;
 };
 
+// The area over the rows as the description form splits it when the area is entered,
+// so that a saved description's rows add up to it.
+void splitRowAreas(qint32 area, const quint8 (&participations)[kCompositionRows], quint16 (&areas)[kCompositionRows])
+{
+    RowParticipations given;
+    for (int i = 0; i < kCompositionRows; ++i)
+        given[size_t(i)] = participations[i] ? participations[i] : kEmpty;
+    const RowAreas split = SplitAreaByParticipation(given, participations[0] != 0, area);
+    for (int i = 0; i < kCompositionRows; ++i)
+        areas[i] = quint16(std::max(split[size_t(i)], 0));
+}
+
 void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, int usePercent, int storey2UsePercent,
               DemoRandom &rng)
 {
@@ -169,7 +182,6 @@ void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, int usePercent, int
         rec.D[i] = quint16(std::max(2L, std::lround(r.height * 1.1 + r.age * 0.12)));
         rec.PYL[i] = r.density;
         rec.B[i] = r.bonitet;
-        rec.ARE[i] = quint16(rec.AREA * r.uch / 10);
         rec.V[i] = quint16(RoundToStep(step, raw[size_t(i)]));
         const double branches = isConifer(r.dv) ? 1.08 : 1.12;
         rec.VK[i] = quint16(RoundToStep(step, rec.V[i] * branches));
@@ -183,6 +195,7 @@ void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, int usePercent, int
         if (rng.chance(8))
             rec.ZS[i] = ZSTextToValue(QString::fromUtf8(rng.pick(kDamageTexts))).value_or(0);
     }
+    splitRowAreas(rec.AREA, rec.UCH, rec.ARE);
 }
 
 void addCut(TPodotdelRec &rec, int &slot, const Cut &cut, int percent)
@@ -213,7 +226,8 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
     rec.VG = pattern.vg;
     rec.SK = pattern.sk;
     rec.VGG = pattern.vgg;
-    rec.VP = pattern.origin == 2 && rng.chance(50) ? 2 : 1;
+    // The kind follows the origin as the save check's origin rule asks.
+    rec.VP = pattern.origin == 3 || (pattern.origin == 2 && rng.chance(50)) ? 2 : 1;
 
     const int altitude = std::clamp(ctx.altitude + rng.range(-60, 60), 300, 2200);
     rec.NADM_VIS = quint16(altitude);
@@ -270,9 +284,11 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
     const bool twoStoreys = pattern.storey2[0].dv != 0;
     if (twoStoreys) {
         const int age2 = pattern.storey2Age + rng.range(-5, 10);
+        // One density for the whole storey, as for the first.
+        const quint8 density2 = quint8(rng.range(3, 6));
         for (const Part &p : pattern.storey2) {
             if (p.dv != 0)
-                rows.append({p.dv, p.uch, 2, age2, heightAt(age2, bonitet + 1), quint8(rng.range(3, 6)), 1,
+                rows.append({p.dv, p.uch, 2, age2, heightAt(age2, bonitet + 1), density2, 1,
                              quint8(std::min(bonitet + 1, 5))});
         }
     }
@@ -297,8 +313,9 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
         usePercent = 10;
         addCut(rec, slot, kCleaning, usePercent);
     }
+    // A second cut with yield in the first storey can only be a technical one.
     if (slot > 0 && !fastGrowing && rng.chance(10))
-        addCut(rec, slot, kSanitary, 0);
+        addCut(rec, slot, kTechnical, 5);
     if (twoStoreys) {
         addCut(rec, slot, kStorey2, 0);
         if (rng.chance(50)) {
@@ -323,9 +340,9 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
         rec.BS_DRV[f] = p.dv;
         rec.BS_UCH[f] = p.uch;
         rec.BS_B[f] = quint8(bonitet);
-        rec.BS_ARE[f] = quint16(rec.AREA * p.uch / 10);
         ++f;
     }
+    splitRowAreas(rec.AREA, rec.BS_UCH, rec.BS_ARE);
     rec.PASHA = age < 20 ? 2 : 1;
     return rec;
 }
@@ -357,6 +374,7 @@ TPodotdelRec unforestedRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &
         rec.BS_ZALES_ROW[0] = quint16(rec.AREA * 7 / 10);
         rec.BS_ZALES_ROW[1] = quint16(rec.AREA - rec.BS_ZALES_ROW[0]);
         rec.BS_ZALES = rec.AREA;
+        splitRowAreas(rec.AREA, rec.BS_UCH, rec.BS_ARE);
         setShortStringText(rec.SHEMA_ZALES, QStringLiteral("2x1"));
     }
     return rec;

@@ -2,12 +2,14 @@
 // change does, and a text that does not convert leaves the record untouched.
 
 #include "core/app/AppState.h"
+#include "core/app/Options.h"
 #include "core/app/UserMessages.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
+#include "core/taxation/TaxTables.h"
 #include "editor/forms/TfrmEdit.h"
 #include "support/TestFiles.h"
 
@@ -78,6 +80,40 @@ TEST_F(RecordCollectTest, EveryDemoRecordChecksAsNotModifiedAfterItsShow)
         form->MovePodotdel(TfrmEdit::kMoveNext);
     }
     EXPECT_GT(shown, 300);
+}
+
+// The demo is what a new user first saves: its records pass the save check with every
+// switch on, with the sample region table, and without a question.
+TEST_F(RecordCollectTest, EveryDemoRecordPassesTheSaveCheck)
+{
+    const QString demo = dir.file(QStringLiteral("demo"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QTA_PROGRAM_DIR "/qta-demo"),
+                                {QStringLiteral("--out"), demo, QStringLiteral("--size"), QStringLiteral("80"),
+                                 QStringLiteral("--seed"), QStringLiteral("5")}),
+              0);
+    loadTaxationTables(QStringLiteral(QTA_PROGRAM_DIR));
+    ASSERT_FALSE(GoRegionTable.isEmpty());
+    ValidateBeforeSave = ValidateAltitude = ValidateOrigin = ValidateSpeciesOrigin = ValidateDensity = 1;
+    ValidateScheme = CutsLimitStorey1 = 1;
+    recordedMessages().answer = UserMessages::Answer::Cancel;
+    open(demo);
+    const quint16 last = GetLastOtdel(demo);
+    int checked = 0;
+    while (checked < 2000) {
+        recordedMessages().clear();
+        const QString where = QStringLiteral("%1/%2").arg(form->CurrentOtdel).arg(form->Cursor.position());
+        EXPECT_TRUE(form->ValidateDescription()) << where.toStdString() << ": "
+                                                 << recordedMessages().texts().join(u'|').toStdString();
+        ++checked;
+        if (form->CurrentOtdel == last && form->Cursor.position() + 1 == form->Cursor.count())
+            break;
+        form->MovePodotdel(TfrmEdit::kMoveNext);
+    }
+    EXPECT_EQ(checked, 80);
+    ValidateBeforeSave = ValidateAltitude = ValidateOrigin = ValidateSpeciesOrigin = ValidateDensity = 0;
+    ValidateScheme = CutsLimitStorey1 = 0;
+    recordedMessages().answer = UserMessages::Answer::Ok;
+    GoRegionTable = TaxTable();
 }
 
 TEST_F(RecordCollectTest, ATypedChangeIsModifiedAndABadNumberChangesNothing)
