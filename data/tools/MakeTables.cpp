@@ -8,6 +8,7 @@
 // never overwritten.
 
 #include "data/tools/CsvTableSource.h"
+#include "platform/FileReplace.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -70,10 +71,9 @@ bool copyTable(const QString &source, const QString &target, QString &error)
         error = QStringLiteral("cannot read %1").arg(source);
         return false;
     }
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
-        error = QStringLiteral("cannot write %1").arg(target);
+    QString reason;
+    if (!replaceFileContents(target, in.readAll(), &reason)) {
+        error = fileWriteFailureText(target, reason);
         return false;
     }
     return true;
