@@ -1,5 +1,7 @@
 #include "filter/CaliperingMethods.h"
 
+#include "core/record/CompartmentFiles.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -19,15 +21,17 @@ uint16_t u16At(const char *bytes)
 bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &methods, QString *error)
 {
     methods.clear();
+    if (!isRegularDataFile(path, error))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const qint64 size = file.size();
+    const qint64 count = file.size() / kKlupRecSize;
     char head[kHeadSize];
-    for (qint64 offset = 0; offset + kHeadSize <= size; offset += kKlupRecSize) {
+    for (qint64 offset = 0; offset < count * kKlupRecSize; offset += kKlupRecSize) {
         if (!file.seek(offset) || file.read(head, kHeadSize) != kHeadSize)
             break;
         methods.append({u16At(head), u16At(head + 2), uint8_t(head[27]), uint8_t(head[28])});

@@ -16,7 +16,6 @@ struct CaliperingMethods {
 
 inline constexpr int kKlupRecSize = 100000;
 
-// The method bytes of every record in file order, read as far as the file goes: a last
-// record cut short still counts when its first bytes are there. False with the error
-// when the file cannot be read.
+// The method bytes of every whole record in file order; a last record cut short is
+// none. False with the error when the file cannot be read or is no regular file.
 bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &methods, QString *error = nullptr);

@@ -41,6 +41,11 @@ QString missingFolderMessage(const QString &folder)
     return QStringLiteral("Неможе да бъде намеренa директория %1").arg(QDir::toNativeSeparators(folder));
 }
 
+QString openFailedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Неможе да бъде отворен файл %1. %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 // One pass of the fill-down: a row with a participation but no value takes the value
 // of the nearest row above that has one. Walks until the first row without a species.
 template <class Value, class Species, class Share>
@@ -55,18 +60,27 @@ void fillDown(Value *values, const Species *species, const Share *shares)
     }
 }
 
+enum class FileRead { Read, NotRegular, Failed };
+
 // Reads one data file whole onto the end of the store and notes it in the file list.
 // Plain system calls: the store is loaded from thousands of small files each time the
 // form opens.
-bool appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QString &error)
+FileRead appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QString &error)
 {
-    const int fd = ::open(QFile::encodeName(data.path).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a FIFO under a data file's name cannot hold the load; the
+    // type is checked on the open file, which costs no second look-up per file.
+    const int fd = ::open(QFile::encodeName(data.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         if (fd >= 0)
             ::close(fd);
-        return false;
+        return FileRead::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        isRegularDataFile(data.path, &error);
+        return FileRead::NotRegular;
     }
     const qint64 size = st.st_size;
     const qint64 wanted = size / kPodotdelRecSize * kPodotdelRecSize;
@@ -82,7 +96,7 @@ bool appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QString &e
             error = QString::fromLocal8Bit(std::strerror(errno));
             ::close(fd);
             store.FilterRecs.resize(first);
-            return false;
+            return FileRead::Failed;
         }
         if (n == 0)
             break;
@@ -96,7 +110,7 @@ bool appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QString &e
     if (whole > 0)
         store.files.push_back({data.otdel, data.path, int(first), int(whole), size,
                                fingerprint(target, size_t(whole) * kPodotdelRecSize)});
-    return true;
+    return FileRead::Read;
 }
 
 // The calipering methods of the "yrdz" files, matched to the first record of the same
@@ -232,14 +246,18 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
     store.FilterRecs.reserve(size_t(dataFiles.size()) * 8);
     // Every file with records is read: the last compartment with data is known after.
     int position = 0;
+    QStringList skipped;
     for (const OtdelFileEntry &data : dataFiles) {
         const size_t first = store.FilterRecs.size();
         QString error;
-        if (!appendOtdelFile(store, data, error)) {
+        const FileRead read = appendOtdelFile(store, data, error);
+        // Something else under a data file's name (a FIFO, a device) is said and passed.
+        if (read == FileRead::NotRegular)
+            skipped.append(openFailedMessage(data.path, error));
+        if (read == FileRead::Failed) {
             progress.closeWindow();
             store.clearRecords();
-            result.message = QStringLiteral("Неможе да бъде отворен файл %1. %2")
-                                 .arg(QDir::toNativeSeparators(data.path), error);
+            result.message = openFailedMessage(data.path, error);
             return result;
         }
         if (store.FilterRecs.size() > first)
@@ -264,6 +282,7 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
     progress.closeWindow();
 
     result.ok = true;
+    result.message = skipped.join(u'\n');
     result.status = QStringLiteral("Обща площ %1 xa, %2 подотдела, %3 отдела за %4")
                         .arg(formatTenths(totalArea))
                         .arg(store.FilterRecCount())

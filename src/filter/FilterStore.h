@@ -93,12 +93,13 @@ void FillDownComposition(TPodotdelRec &record);
 struct LoadDataResult {
     bool ok = false;
     QString status;  // the summary for the status bar
-    QString message; // what went wrong, shown by the caller
+    QString message; // what went wrong, shown by the caller (also beside a load that went on)
 };
 
 // Reads every record of the project folder into the store, and the calipering methods
 // of its "yrdz" files. A folder that is missing or a data file that cannot be read
-// loads nothing and answers the message.
+// loads nothing and answers the message; something that is no regular file under a
+// data file's name is passed over, named in the message.
 LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink &progress);
 
 // The markers of the first record with that compartment and subcompartment code, as

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,7 +124,8 @@ TEST_F(FilterStoreTest, LoadsEveryRecordFilledDownWithItsCaliperingMethods)
     const QByteArray onDisk = TestDir::read(target.path);
 
     // Calipering: two records of subcompartment k (the later wins), one of a
-    // subcompartment the project does not have, and a last record cut short.
+    // subcompartment the project does not have, and a last record cut short, which is
+    // no record.
     const uint16_t otd = records[k].OTD;
     const uint16_t pod = records[k].POD;
     const uint16_t other = records[(k + 1) % records.size()].POD;
@@ -155,7 +159,7 @@ TEST_F(FilterStoreTest, LoadsEveryRecordFilledDownWithItsCaliperingMethods)
         if (entry.KLUP_METOD != 0 || entry.KLUP_METOD2 != 0)
             ++withMethods;
     }
-    EXPECT_EQ(withMethods, 2); // subcompartment k and the one of the short record
+    EXPECT_EQ(withMethods, 1); // subcompartment k only
     // The filled-down copy stays in memory.
     EXPECT_EQ(TestDir::read(target.path), onDisk);
 }
@@ -192,34 +196,72 @@ TEST_F(FilterStoreTest, WriteBackPatchesOnlyTheMarkerBytes)
 
 TEST_F(FilterStoreTest, AFileChangedSinceLoadingIsReportedAndLeftAlone)
 {
+    // What another program does to the first file while the form is open.
+    const struct {
+        const char *name;
+        void (*change)(QList<TPodotdelRec> &);
+    } changes[] = {
+        {"a record inserted at the front",
+         [](QList<TPodotdelRec> &records) {
+             TPodotdelRec inserted = records.first();
+             inserted.MARK = 0;
+             inserted.AREA = 1;
+             records.prepend(inserted);
+         }},
+        // The same size: only the contents tell.
+        {"one record rewritten in place", [](QList<TPodotdelRec> &records) { records.last().AREA += 1; }},
+    };
+    for (const auto &c : changes) {
+        TFilterStore store;
+        ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+        ASSERT_GE(store.files.size(), size_t(2));
+        const FilterFileEntry changed = store.files.front();
+        const FilterFileEntry kept = store.files.back();
+        for (TPodotdelRec &record : store.FilterRecs)
+            record.MARK = 1;
+        store.FilterMarkChanged = true;
+
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(changed.path, records));
+        c.change(records);
+        ASSERT_TRUE(writeOtdelRecords(changed.path, records));
+        const QByteArray changedBytes = TestDir::read(changed.path);
+
+        const UpdateMarkersResult written = UpdateMarkerData(store, progress);
+        ASSERT_EQ(written.messages.size(), 1) << c.name;
+        EXPECT_TRUE(written.messages.first().contains(QDir::toNativeSeparators(changed.path))) << c.name;
+        EXPECT_EQ(TestDir::read(changed.path), changedBytes) << c.name;
+
+        QList<TPodotdelRec> after;
+        ASSERT_TRUE(readOtdelRecords(kept.path, after));
+        for (const TPodotdelRec &record : after)
+            EXPECT_EQ(record.MARK, 1) << c.name;
+    }
+}
+
+TEST_F(FilterStoreTest, AFifoUnderADataFileNameIsReportedAndPassed)
+{
+    // A FIFO takes the data file's and the calipering file's names of a compartment
+    // without data. Neither may hold the load.
+    int otdel = 1;
+    while (std::any_of(files.begin(), files.end(), [&](const OtdelFileEntry &f) { return f.otdel == otdel; }))
+        ++otdel;
+    const QString stem = QStringLiteral("%1/%2").arg(otdel / 40).arg(otdel);
+    QDir().mkpath(dir.file(QString::number(otdel / 40)));
+    const QString fifo = dir.file(stem + QStringLiteral(".yrd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(stem + QStringLiteral(".yrdz"))).constData(), 0600), 0);
+    int expected = 0;
+    for (const OtdelFileEntry &file : files)
+        expected += int(QFileInfo(file.path).size() / kPodotdelRecSize);
+
     TFilterStore store;
-    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
-    ASSERT_GE(store.files.size(), size_t(2));
-    const FilterFileEntry changed = store.files.front();
-    const FilterFileEntry kept = store.files.back();
-    for (TPodotdelRec &record : store.FilterRecs)
-        record.MARK = 1;
-    store.FilterMarkChanged = true;
-
-    // Another program inserts a record at the front of the first file meanwhile.
-    QList<TPodotdelRec> records;
-    ASSERT_TRUE(readOtdelRecords(changed.path, records));
-    TPodotdelRec inserted = records.first();
-    inserted.MARK = 0;
-    inserted.AREA = 1;
-    records.prepend(inserted);
-    ASSERT_TRUE(writeOtdelRecords(changed.path, records));
-    const QByteArray changedBytes = TestDir::read(changed.path);
-
-    const UpdateMarkersResult written = UpdateMarkerData(store, progress);
-    ASSERT_EQ(written.messages.size(), 1);
-    EXPECT_TRUE(written.messages.first().contains(QDir::toNativeSeparators(changed.path)));
-    EXPECT_EQ(TestDir::read(changed.path), changedBytes);
-
-    QList<TPodotdelRec> after;
-    ASSERT_TRUE(readOtdelRecords(kept.path, after));
-    for (const TPodotdelRec &record : after)
-        EXPECT_EQ(record.MARK, 1);
+    const LoadDataResult loaded = LoadData(store, dir.path(), progress);
+    EXPECT_TRUE(loaded.ok);
+    EXPECT_TRUE(store.FilterLoaded);
+    EXPECT_EQ(store.FilterRecCount(), expected);
+    EXPECT_EQ(loaded.message,
+              QStringLiteral("Неможе да бъде отворен файл %1. не е обикновен файл").arg(QDir::toNativeSeparators(fifo)));
 }
 
 TEST_F(FilterStoreTest, MarkerLookUpAnswersTheFirstTwin)
@@ -246,13 +288,15 @@ TEST(FilterStoreLoad, MissingFolderLoadsNothing)
     EXPECT_FALSE(store.FilterLoaded);
 }
 
-TEST(CaliperingMethods, ReadAsFarAsTheFileGoes)
+TEST(CaliperingMethods, OnlyWholeRecordsAreRead)
 {
     TestDir dir;
-    const QString path = dir.write(QStringLiteral("1.yrdz"), klupRecord(1, 2, 3, 1) + klupRecord(1, 4, 1, 2, 28));
+    // The last record is torn one byte short of its size.
+    const QString path =
+        dir.write(QStringLiteral("1.yrdz"), klupRecord(1, 2, 3, 1) + klupRecord(1, 4, 1, 2, kKlupRecSize - 1));
     QList<CaliperingMethods> methods;
     ASSERT_TRUE(readCaliperingMethods(path, methods));
-    ASSERT_EQ(methods.size(), 1); // the second is too short to hold its method bytes
+    ASSERT_EQ(methods.size(), 1);
     EXPECT_EQ(methods[0].POD, 2);
     EXPECT_EQ(methods[0].KLUP_METOD, 3);
     EXPECT_EQ(methods[0].KLUP_METOD2, 1);

@@ -144,18 +144,23 @@ QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &e
     return entries;
 }
 
+bool isRegularDataFile(const QString &path, QString *error)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    if (error)
+        *error = QStringLiteral("не е обикновен файл");
+    return false;
+}
+
 bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *error)
 {
     contents = {};
     QFile file(path);
     if (!file.exists())
         return true;
-    // A FIFO or a device under a data file's name would block or never end.
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("не е обикновен файл");
+    if (!isRegularDataFile(path, error))
         return false;
-    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
