@@ -89,18 +89,21 @@ FilterResult RunFilterSearch(TFilterStore &store, const TFilterCriteria &criteri
         }
     }
     progress.closeWindow();
-    // A marking search that finds nothing leaves every marker as it was. Marking
+    // "маркирай" replaces the marking with the hits, also when there are none. Marking
     // cumulatively among the marked records only would change nothing.
-    const bool marks = anyHit && (markMode == MarkHits || (markMode == MarkCumulative && !markedOnly));
+    const bool marks = markMode == MarkHits || (markMode == MarkCumulative && !markedOnly);
     if (!marks)
         return builder.finish();
+    // A marking that the store shows is also the one the files get at close.
+    bool changed = anyHit;
     for (size_t v = 0; v < hits.size(); ++v) {
-        if (hits[v])
-            store.FilterRecs[v].MARK = 1;
-        else if (markMode == MarkHits)
-            store.FilterRecs[v].MARK = 0;
+        TPodotdelRec &record = store.FilterRecs[v];
+        const uint8_t mark = hits[v] ? 1 : markMode == MarkHits ? 0 : record.MARK;
+        changed = changed || mark != record.MARK;
+        record.MARK = mark;
     }
-    store.FilterMarkChanged = true;
+    if (changed)
+        store.FilterMarkChanged = true;
     return builder.finish();
 }
 

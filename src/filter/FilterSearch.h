@@ -34,9 +34,10 @@ struct FilterResult {
 enum FilterMarkModes : uint8_t { MarkNone = 0, MarkHits = 1, MarkCumulative = 2 };
 
 // Runs the criteria over every record of the store and marks as the mode says:
-// "маркирай" marks the hits and clears every other marker (with markedOnly, only the
-// marked records that miss lose theirs); "маркирай с натрупване" adds the hits.
-// Raises FilterMarkChanged when a marking search finds something.
+// "маркирай" marks the hits and clears every other marker, also when nothing is found
+// (with markedOnly, only the marked records that miss lose theirs); "маркирай с
+// натрупване" adds the hits. Raises FilterMarkChanged when a marking search finds
+// something or changes a marker.
 FilterResult RunFilterSearch(TFilterStore &store, const TFilterCriteria &criteria, uint8_t markMode, bool markedOnly,
                              ProgressSink &progress);
 

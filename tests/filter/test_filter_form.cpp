@@ -13,15 +13,19 @@
 #include "core/app/UserMessages.h"
 #include "core/land/LandAreas.h"
 #include "data/tools/DemoProject.h"
+#include "platform/HelpViewer.h"
 
 #include "support/TestFiles.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -202,6 +206,26 @@ TEST_F(FilterFormTest, TextsNoNomenclatureHoldsSetNothing)
     EXPECT_FALSE(form->FilterAnyCriterion);
 }
 
+TEST_F(FilterFormTest, AListItemWithoutNomenclatureIsSaidButSetsNothing)
+{
+    // A subcompartment of an economic class that the nomenclature does not know is
+    // listed as "-" in the narrowed list.
+    const QString path = listOtdelFiles(dir.path()).first().path;
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(path, records));
+    records[0].SK = 499;
+    ASSERT_TRUE(writeOtdelRecords(path, records));
+    form->show();
+    choose("cbSK", QStringLiteral("-"));
+    ASSERT_TRUE(form->MakeFilter());
+    EXPECT_EQ(form->FilterCriteria.SK, 0);
+    EXPECT_TRUE(form->FilterAnyCriterion);
+    EXPECT_EQ(form->FilterDescription, QStringLiteral("стопански клас: -"));
+    recordedMessages().clear();
+    form->btnSearch->click();
+    EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+}
+
 TEST_F(FilterFormTest, ANumberThatCannotBeReadStopsTheSearch)
 {
     form->show();
@@ -230,6 +254,16 @@ TEST_F(FilterFormTest, ClosingWritesOnlyWhenAMarkerChanged)
     QByteArray expected = before.value(path);
     expected[qsizetype(offsetof(TPodotdelRec, MARK))] = char(mark);
     EXPECT_EQ(TestDir::read(path), expected);
+}
+
+TEST_F(FilterFormTest, HelpOpensThePageOfTheSearch)
+{
+    form->show();
+    form->findChild<QAction *>(QStringLiteral("MenuHelp"))->trigger();
+    QWidget *help = helpWindow();
+    ASSERT_TRUE(help && help->isVisible()) << recordedMessages().texts().join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(help->findChild<QTextBrowser *>()->source().toLocalFile()).fileName(), QStringLiteral("1054.html"));
+    delete help;
 }
 
 TEST_F(FilterFormTest, AProjectWithoutRecordsClosesTheForm)

@@ -20,6 +20,7 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -117,6 +118,23 @@ TEST_F(FilterSearchTest, SpeciesSearchListsTheHitsWithTheirTotals)
         QStringLiteral("Намерени %1 подотдела с обща площ %2 xa, от която залесена ").arg(hits).arg(formatTenths(area))))
         << form->StatusBar1->currentMessage().toStdString();
 
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+        // The longest texts the edits take, to see that they show whole.
+        form->findChild<QComboBox *>(QStringLiteral("cbNADVIS"))->setCurrentIndex(3);
+        form->findChild<QLineEdit *>(QStringLiteral("editNADVIS"))->setText(QStringLiteral("1200-1500"));
+        form->findChild<QComboBox *>(QStringLiteral("cbNELES"))->setCurrentIndex(3);
+        form->findChild<QLineEdit *>(QStringLiteral("editNELES"))->setText(QStringLiteral("100-100"));
+        for (QLineEdit *purpose : form->editPREDN) {
+            purpose->setEnabled(true);
+            purpose->setText(NameCodeToEkran(QStringLiteral("nzn"), 128));
+        }
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/filter.png"));
+        for (QLineEdit *purpose : form->editPREDN)
+            purpose->clear();
+        form->findChild<QLineEdit *>(QStringLiteral("editNADVIS"))->clear();
+        form->findChild<QLineEdit *>(QStringLiteral("editNELES"))->clear();
+    }
+
     action("GroupView")->trigger();
     EXPECT_EQ(form->DBGridEhResult->model(), form->RxMemTable2);
     action("DetailView")->trigger();
@@ -137,22 +155,34 @@ TEST_F(FilterSearchTest, MarkingSearchMarksTheHitsAndWritesThemAtClose)
         EXPECT_EQ(r.MARK, holdsSpecies(r, 1) ? 1 : 0);
 }
 
-TEST_F(FilterSearchTest, MarkingWithoutHitsSaysSoAndChangesNothing)
+TEST_F(FilterSearchTest, MarkingWithoutHitsClearsEveryMarker)
 {
-    std::vector<int> before;
-    for (const TPodotdelRec &r : filterStore().FilterRecs)
-        before.push_back(r.MARK);
+    // Marks from an earlier search are in the files.
+    choose("cbDV", QStringLiteral("Бял бор"));
+    form->cbMark->setCurrentIndex(1);
+    form->btnSearch->click();
+    form->reject();
+    int marked = 0;
+    for (const TPodotdelRec &r : fileRecords())
+        marked += r.MARK;
+    ASSERT_GT(marked, 0);
+
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->findChild<QLineEdit *>(QStringLiteral("editAREA"))->setText(QStringLiteral("99999"));
     form->findChild<QComboBox *>(QStringLiteral("cbAREATYPE"))->setCurrentIndex(1);
     form->cbMark->setCurrentIndex(1);
     form->btnSearch->click();
-    std::vector<int> after;
     for (const TPodotdelRec &r : filterStore().FilterRecs)
-        after.push_back(r.MARK);
-    EXPECT_EQ(after, before);
-    EXPECT_FALSE(filterStore().FilterMarkChanged);
+        EXPECT_EQ(r.MARK, 0);
+    EXPECT_EQ(form->RxMemTable->rowCount(), 0);
     EXPECT_EQ(form->StatusBar1->currentMessage(),
               QStringLiteral("Не са намерени подотдели отговарящи на зададените критерии!"));
+    // What the form shows is what the files keep.
+    form->reject();
+    for (const TPodotdelRec &r : fileRecords())
+        EXPECT_EQ(r.MARK, 0);
 }
 
 TEST_F(FilterSearchTest, CumulativeMarkingKeepsEarlierMarkers)
@@ -265,6 +295,86 @@ TEST_F(FilterSearchTest, RangeEntryChecks)
     stock->setFocus();
     QTest::keyClicks(stock, QStringLiteral("05") + separator);
     EXPECT_EQ(stock->text(), QStringLiteral("0"));
+}
+
+TEST_F(FilterSearchTest, RangesAreTypedInTheirNaturalOrder)
+{
+    const struct {
+        const char *edit;
+        const char *kinds;
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"editNADVIS", "cbNADVIS", "1200-1500", "1200-1500"},
+        {"editNAKLON", "cbNAKLON", "15-35", "15-35"},
+        {"editNELES", "cbNELES", "100-5", "100-5"},
+        // Each number takes the width of the single kind, and no more.
+        {"editNADVIS", "cbNADVIS", "12000-15000", "1200-1500"},
+        {"editNAKLON", "cbNAKLON", "150-355", "15-35"},
+        {"editNAKLON", "cbNAKLON", "15--3", "15-3"},
+        {"editNELES", "cbNELES", "0-5", "0-5"},
+        {"editNELES", "cbNELES", "05", "0"},
+    };
+    for (const auto &c : cases) {
+        QLineEdit *edit = form->findChild<QLineEdit *>(QLatin1String(c.edit));
+        form->findChild<QComboBox *>(QLatin1String(c.kinds))->setCurrentIndex(3);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.typed;
+        edit->clear();
+    }
+
+    // The lower number typed after the upper one, and a whole range typed over a selection.
+    QLineEdit *slope = form->findChild<QLineEdit *>(QStringLiteral("editNAKLON"));
+    slope->setFocus();
+    QTest::keyClicks(slope, QStringLiteral("-35"));
+    QTest::keyClick(slope, Qt::Key_Home);
+    QTest::keyClicks(slope, QStringLiteral("155"));
+    EXPECT_EQ(slope->text(), QStringLiteral("15-35"));
+    slope->selectAll();
+    QTest::keyClicks(slope, QStringLiteral("20-30"));
+    EXPECT_EQ(slope->text(), QStringLiteral("20-30"));
+    EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+}
+
+TEST_F(FilterSearchTest, TwoRefusingRangeEditsDoNotFightForTheFocus)
+{
+    const QString refusal = QStringLiteral("Некоректно въведена стойност за критерий ОТ-ДО!");
+    QLineEdit *altitude = form->findChild<QLineEdit *>(QStringLiteral("editNADVIS"));
+    QLineEdit *slope = form->findChild<QLineEdit *>(QStringLiteral("editNAKLON"));
+    altitude->setFocus();
+    QTest::keyClicks(altitude, QStringLiteral("1200"));
+    slope->setFocus();
+    QTest::keyClicks(slope, QStringLiteral("15"));
+    recordedMessages().clear();
+
+    // Both switched to "от-до": each kind list sends the focus to its edit, so the
+    // second takes it from the first, which is now a range without a dash.
+    form->findChild<QComboBox *>(QStringLiteral("cbNADVIS"))->setCurrentIndex(3);
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), altitude);
+    form->findChild<QComboBox *>(QStringLiteral("cbNAKLON"))->setCurrentIndex(3);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{refusal});
+    EXPECT_EQ(QApplication::focusWidget(), altitude);
+
+    // A click into the other refusing edit: one message, the focus stays.
+    recordedMessages().clear();
+    QTest::mouseClick(slope, Qt::LeftButton);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{refusal});
+    EXPECT_EQ(QApplication::focusWidget(), altitude);
+
+    // Once the first is a range, the second is checked when it is left.
+    QTest::keyClick(altitude, Qt::Key_End);
+    QTest::keyClicks(altitude, QStringLiteral("-1500"));
+    recordedMessages().clear();
+    QTest::mouseClick(slope, Qt::LeftButton);
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), slope);
+    QTest::mouseClick(altitude, Qt::LeftButton);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{refusal});
+    EXPECT_EQ(QApplication::focusWidget(), slope);
+    EXPECT_EQ(slope->text(), QStringLiteral("15"));
+    slope->clear();
 }
 
 TEST_F(FilterSearchTest, PurposeRowTakesCodesAndPacks)

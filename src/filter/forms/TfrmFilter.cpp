@@ -24,7 +24,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -43,7 +46,22 @@ QStringList splitItems(const char16_t *items)
     return items ? QString::fromUtf16(items).split(u'|') : QStringList();
 }
 
+// The purpose and cutting edits stand in rows of this many, wide enough for their texts.
+constexpr int kEntriesPerRow = 5;
+
 } // namespace
+
+int TfrmFilter::editWidthFor(const QLineEdit *edit, const QString &text)
+{
+    // As the edit measures its own size hint, with room for the caret.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const QSize contents(edit->fontMetrics().horizontalAdvance(text) + 4 + 2 + margins.left() + margins.right(),
+                         edit->fontMetrics().height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
+}
 
 TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
 {
@@ -74,6 +92,7 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
     buildNamesHelp();
     applyColumnWidths();
     updateFooter();
+    fitWindowToTexts();
 
     connect(btnSearch, &QPushButton::clicked, this, &TfrmFilter::btnSearchClick);
     connect(Button1, &QPushButton::clicked, this, &TfrmFilter::Button1Click);
@@ -160,15 +179,18 @@ QWidget *TfrmFilter::buildCriteria()
             grid->addWidget(editIMOT, row.row, column + 1);
             break;
         default: {
-            // An edit with its kind list.
+            // An edit with its kind list, which shows its longest kind whole.
             QLineEdit *edit = newEdit(row.name);
             QComboBox *kinds = newCombo(row.kindName, tag);
             kinds->view()->setMinimumWidth(0);
             kinds->addItems(splitItems(row.items));
+            kinds->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            kinds->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            kinds->setMinimumWidth(kinds->sizeHint().width());
             auto *pair = new QHBoxLayout;
             pair->setSpacing(2);
             pair->addWidget(edit, 1);
-            pair->addWidget(kinds, 1);
+            pair->addWidget(kinds);
             grid->addWidget(label, row.row, column);
             grid->addLayout(pair, row.row, column + 1);
             break;
@@ -197,11 +219,16 @@ QWidget *TfrmFilter::buildCriteria()
     editZAPAS->setMaxLength(7);
     editAGE->setMaxLength(3);
     editSECH_PRC->setMaxLength(3);
-    // The range edits take one number, or two with a dash in the range kind.
+    // Wide enough for the numbers they take; an area of more than 99999.9 ha scrolls.
+    for (QLineEdit *edit : {editAREA, editZAPAS, editAGE, editSECH_PRC})
+        edit->setMinimumWidth(editWidthFor(edit, QString(std::min(edit->maxLength(), 7), u'8')));
+    // The range edits take one number, or two with a dash in the range kind, and are
+    // wide enough for the two.
     const std::tuple<QLineEdit *, QComboBox *, int> ranges[] = {
         {editNELES, cbNELES, 3}, {editNADVIS, cbNADVIS, 4}, {editNAKLON, cbNAKLON, 2}};
     for (const auto &[edit, kinds, length] : ranges) {
         edit->setMaxLength(length);
+        edit->setMinimumWidth(editWidthFor(edit, QString(length, u'8') + u'-' + QString(length, u'8')));
         connect(kinds, &QComboBox::currentIndexChanged, this,
                 [this, edit, kinds, length] { rangeKindChanged(edit, kinds, length); });
     }
@@ -222,12 +249,12 @@ QWidget *TfrmFilter::buildCriteria()
     purposeHead->addWidget(rbPredn1);
     purposeHead->addWidget(rbPredn2);
     purposeHead->addStretch();
-    auto *purposeEdits = new QHBoxLayout;
+    auto *purposeEdits = new QGridLayout;
     purposeEdits->setSpacing(2);
     for (int k = 0; k < int(editPREDN.size()); ++k) {
         editPREDN[k] = newEdit(QStringLiteral("editPREDN%1").arg(k + 1).toLatin1().constData());
         setControlTag(editPREDN[k], kPurposeTag);
-        purposeEdits->addWidget(editPREDN[k]);
+        purposeEdits->addWidget(editPREDN[k], k / kEntriesPerRow, k % kEntriesPerRow);
     }
     memoPREDN = new QPlainTextEdit(panel);
     memoPREDN->setObjectName(QStringLiteral("memoPREDN"));
@@ -238,15 +265,18 @@ QWidget *TfrmFilter::buildCriteria()
     auto *cuttingLabel = new QLabel(QStringLiteral("сеч "), panel);
     cuttingLabel->setObjectName(QStringLiteral("Label_editSECH1"));
     setControlTag(cuttingLabel, kCuttingTag);
-    cuttingEdits->addWidget(cuttingLabel);
+    cuttingEdits->addWidget(cuttingLabel, 0, Qt::AlignTop);
+    auto *cuttingGrid = new QGridLayout;
+    cuttingGrid->setSpacing(2);
     for (int k = 0; k < int(editSECH.size()); ++k) {
         editSECH[k] = newEdit(QStringLiteral("editSECH%1").arg(k + 1).toLatin1().constData());
         setControlTag(editSECH[k], kCuttingTag);
-        cuttingEdits->addWidget(editSECH[k]);
+        cuttingGrid->addWidget(editSECH[k], k / kEntriesPerRow, k % kEntriesPerRow);
     }
+    cuttingEdits->addLayout(cuttingGrid, 1);
     chbSECH_BEZ_POLZV = new QCheckBox(QStringLiteral("без начислено ползване"), panel);
     chbSECH_BEZ_POLZV->setObjectName(QStringLiteral("chbSECH_BEZ_POLZV"));
-    cuttingEdits->addWidget(chbSECH_BEZ_POLZV);
+    cuttingEdits->addWidget(chbSECH_BEZ_POLZV, 0, Qt::AlignTop);
     memoSECH = new QPlainTextEdit(panel);
     memoSECH->setObjectName(QStringLiteral("memoSECH"));
     for (QPlainTextEdit *memo : {memoPREDN, memoSECH}) {
@@ -307,6 +337,17 @@ QWidget *TfrmFilter::buildCriteria()
     column->addStretch();
     column->addLayout(searchLine);
     return panel;
+}
+
+void TfrmFilter::fitWindowToTexts()
+{
+    // The first size is kept unless the texts need more, within the screen.
+    layout()->activate();
+    QSize needed = layout()->totalMinimumSize();
+    if (const QScreen *shown = screen())
+        needed = needed.boundedTo(shown->availableGeometry().size());
+    setMinimumSize(QSize(750, 730).expandedTo(needed));
+    resize(size().expandedTo(minimumSize()));
 }
 
 void TfrmFilter::rangeKindChanged(QLineEdit *edit, const QComboBox *kinds, int singleLength)

@@ -146,6 +146,12 @@ protected:
 
 private:
     QWidget *buildCriteria();
+    // The width at which an edit shows the text whole.
+    static int editWidthFor(const QLineEdit *edit, const QString &text);
+    // The purpose and cutting edits as wide as the longest text of their nomenclature.
+    void fitEntriesToNomenclature();
+    // The window grows when the texts of its controls need more than its first size.
+    void fitWindowToTexts();
     void FormShow();
     void FormClose();
     // Every edit and memo emptied, every list's font regular.
@@ -172,6 +178,7 @@ private:
     void updateFooter();
     void syncFooterWidths();
     void applyColumnWidths();
+    void widenColumnsToTexts();
     void SaveAsClick();
     void PrintClick();
     void CopyClick();
@@ -220,6 +227,7 @@ private:
     void chbMarkiraniClick();
 
     bool matureAgesOpen_ = false;
+    QLineEdit *rangeEntered_ = nullptr; // the range edit the focus last moved into
     QTableWidget *footer_ = nullptr;
     QList<QComboBox *> dropDownLists_;
 };

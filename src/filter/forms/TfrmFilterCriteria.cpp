@@ -118,6 +118,13 @@ bool readTenths(const QString &text, qint64 &tenths)
     return true;
 }
 
+// The item chosen in a list; a text typed into an editable list that is none of its
+// items chooses nothing (-1).
+int chosenItem(const QComboBox *box)
+{
+    return box->isEditable() ? box->findText(box->currentText(), Qt::MatchExactly) : box->currentIndex();
+}
+
 template <class T>
 T clampTo(qint64 value)
 {
@@ -221,6 +228,29 @@ void TfrmFilter::LoadFilterValues()
     chbDV1->setChecked(false);
     cbAreaMODE->setCurrentIndex(1);
     cbMark->setCurrentIndex(0);
+    fitEntriesToNomenclature();
+}
+
+void TfrmFilter::fitEntriesToNomenclature()
+{
+    QString purpose;
+    QString cutting;
+    const QFontMetrics metrics(editPREDN[0]->font());
+    auto widest = [&](QString &kept, const QString &text) {
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(kept))
+            kept = text;
+    };
+    for (const TNameRec &rec : NameRecs) {
+        if (rec.TIP == u"nzn" && rec.CODE != 0)
+            widest(purpose, rec.EKRAN);
+        else if (rec.TIP == u"vs" && rec.CODE > 99)
+            widest(cutting, rec.EKRAN);
+    }
+    for (QLineEdit *edit : editPREDN)
+        edit->setMinimumWidth(editWidthFor(edit, purpose));
+    for (QLineEdit *edit : editSECH)
+        edit->setMinimumWidth(editWidthFor(edit, cutting));
+    fitWindowToTexts();
 }
 
 void TfrmFilter::LoadFilterValuesUnique()
@@ -271,7 +301,7 @@ void TfrmFilter::LoadFilterValuesUnique()
 uint16_t TfrmFilter::listValue(const CriterionRow &row, const QComboBox *box) const
 {
     const QString text = box->currentText();
-    const int index = box->isEditable() ? box->findText(text, Qt::MatchExactly) : box->currentIndex();
+    const int index = chosenItem(box);
     if (index <= 0)
         return 0;
     const QString group = fromUtf16(row.group);
@@ -321,10 +351,11 @@ bool TfrmFilter::MakeFilter()
         switch (row.kind) {
         case CriterionKind::List: {
             const QComboBox *box = combo(row.name);
-            const uint16_t value = listValue(row, box);
-            // A text that no nomenclature holds sets nothing and says nothing.
-            if (value == 0)
+            if (chosenItem(box) <= 0)
                 break;
+            // An item without a nomenclature entry ("-" of a code the nomenclature
+            // lacks) sets nothing, but is still said.
+            const uint16_t value = listValue(row, box);
             c.*row.field = value;
             QString piece = fromUtf16(row.piece);
             if (row.value == ListValue::ProSiteCode) {

@@ -304,18 +304,20 @@ bool TfrmFilter::rangeKeyRefused(QLineEdit *edit, const QComboBox *kinds, const 
         return !c.isDigit() || (c == u'0' && caret == 0);
     if (!c.isDigit() && c != u'-')
         return true;
-    const qsizetype dash = text.indexOf(u'-');
-    if (c == u'-' && dash >= 0)
-        return true;
     if (text.startsWith(u'0') && !(text.size() > 1 && text.at(1) == u'-'))
         return c != u'-';
+    // The number before the dash and the one after it each take the width, whichever
+    // is typed first; the key is judged by the text as it would read with it.
+    QString typed = text;
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : caret;
+    typed.replace(start, edit->selectedText().size(), c);
+    if (typed.count(u'-') > 1)
+        return true;
+    const qsizetype dash = typed.indexOf(u'-');
     const int side = rangeSideLength(edit);
-    if (dash >= 0 && caret <= dash)
-        return dash >= side;
-    const qsizetype after = dash >= 0 ? text.size() - dash - 1 : text.size();
-    if ((dash >= 0 && caret > dash + 1) || (dash < 0 && caret > 0))
-        return after >= side;
-    return false;
+    const qsizetype before = dash < 0 ? typed.size() : dash;
+    const qsizetype after = dash < 0 ? 0 : typed.size() - dash - 1;
+    return before > side || after > side;
 }
 
 bool TfrmFilter::rangeExitRefused(QLineEdit *edit, const QComboBox *kinds)
@@ -393,13 +395,20 @@ bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (edit && event->type() == QEvent::FocusOut) {
-        if (edit == editNELES)
-            rangeExitRefused(edit, cbNELES);
-        else if (edit == editNADVIS)
-            rangeExitRefused(edit, cbNADVIS);
-        else if (edit == editNAKLON)
-            rangeExitRefused(edit, cbNAKLON);
+    const bool rangeEdit = edit && (edit == editNELES || edit == editNADVIS || edit == editNAKLON);
+    if (rangeEdit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // Only a move between the form's controls enters or leaves an edit: not a
+        // message box or a list's drop-down taking the focus for a while.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool move = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (move && event->type() == QEvent::FocusIn) {
+            rangeEntered_ = edit;
+        } else if (move && rangeEntered_ == edit) {
+            // An edit that loses the focus before it got it (the form took it back for
+            // another edit's check) was never left: two refusing edits cannot fight.
+            rangeEntered_ = nullptr;
+            rangeExitRefused(edit, edit == editNELES ? cbNELES : edit == editNADVIS ? cbNADVIS : cbNAKLON);
+        }
     }
     // A list shows its value in bold; while it is dropped down, in regular.
     if (event->type() == QEvent::Show) {

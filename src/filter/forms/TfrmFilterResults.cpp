@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -133,6 +134,23 @@ void TfrmFilter::applyColumnWidths()
         for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
             header->resizeSection(c, kColumnWidths[c]);
     }
+    widenColumnsToTexts();
+}
+
+void TfrmFilter::widenColumnsToTexts()
+{
+    // A title or a total is never shown cut; a column the user made wider stays so.
+    QHeaderView *header = DBGridEhResult->horizontalHeader();
+    const QFontMetrics bold(footer_->font());
+    // The margins a cell keeps either side of its text, and the grid line.
+    const int margins = 2 * (footer_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, footer_) + 1) + 2;
+    for (int c = 0; c < FilterResultModel::ColumnCount; ++c) {
+        const QTableWidgetItem *total = footer_->item(0, c);
+        const int footerWidth = total ? bold.horizontalAdvance(total->text()) + margins : 0;
+        const int needed = std::max(header->sectionSizeHint(c), footerWidth);
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
     syncFooterWidths();
 }
 
@@ -146,6 +164,7 @@ void TfrmFilter::updateFooter()
     const FilterResultModel *model = shownResults();
     for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
         footer_->setItem(0, c, new QTableWidgetItem(model->footerText(c)));
+    widenColumnsToTexts();
 }
 
 void TfrmFilter::syncFooterWidths()
@@ -239,10 +258,13 @@ QWidget *TfrmFilter::buildResults()
     footer_->setFocusPolicy(Qt::NoFocus);
     footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer_->setFixedHeight(fontMetrics().height() + 8);
     QFont bold = footer_->font();
     bold.setBold(true);
     footer_->setFont(bold);
+    // One row, whole: the row is as high as its bold text and the footer as its row.
+    footer_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    footer_->verticalHeader()->setDefaultSectionSize(QFontMetrics(bold).height() + 6);
+    footer_->setFixedHeight(footer_->verticalHeader()->defaultSectionSize() + 2 * footer_->frameWidth());
     footer_->setStyleSheet(QStringLiteral("QTableWidget { background: #f4f4e8; }"));
     connect(DBGridEhResult->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFooterWidths(); });
     connect(DBGridEhResult->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
@@ -253,6 +275,18 @@ QWidget *TfrmFilter::buildResults()
     layout->setSpacing(0);
     layout->addWidget(DBGridEhResult, 1);
     layout->addWidget(footer_);
+
+    // The grid is as wide as its columns at their first widths, with titles and usual
+    // totals whole; larger totals widen their column and the grid scrolls.
+    const char16_t *const usualTotals[] = {u"", u"Общо", u"99,999.9", u"9999999", u"9999999", u"9999999", u"9999999"};
+    for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
+        footer_->setItem(0, c, new QTableWidgetItem(QString::fromUtf16(usualTotals[c])));
+    for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
+        DBGridEhResult->setColumnWidth(c, kColumnWidths[c]);
+    widenColumnsToTexts();
+    const int width = DBGridEhResult->horizontalHeader()->length() + 2 * DBGridEhResult->frameWidth()
+                      + DBGridEhResult->verticalScrollBar()->sizeHint().width();
+    panel->setFixedWidth(std::max(kResultGridWidth, width));
     return panel;
 }
 
