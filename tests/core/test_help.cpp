@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "core/app/AppState.h"
+#include "core/app/Help.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/TfrmOpenProject.h"
 #include "core/forms/TfrmZem.h"
@@ -69,6 +70,17 @@ TEST_F(HelpTest, AMissingPageIsReportedAsAMissingFile)
     ASSERT_EQ(recordedMessages().texts().size(), 1);
     EXPECT_EQ(recordedMessages().texts().first(),
               QStringLiteral("Липсва файл ") + QDir::toNativeSeparators(empty.path() + QStringLiteral("/help/1076.html")));
+}
+
+TEST_F(HelpTest, TheWindowsOfTheOtherLibrariesHaveTheirPages)
+{
+    // The description form (F1 and its help menu), the print dialogs and the search
+    // form; the data manager's pages are checked beside it.
+    for (int context : {1317, 1017, 1084, 1085, 1086, 1087, 10831, 1054}) {
+        ShowHelpContext(context, nullptr);
+        EXPECT_EQ(shownPage(), QStringLiteral("%1.html").arg(context));
+    }
+    EXPECT_TRUE(recordedMessages().texts().isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
 }
 
 class OpenProjectHelpTest : public MainWindowTest {};

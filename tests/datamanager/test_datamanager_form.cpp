@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,16 @@ TEST_F(DataManagerFormTest, F1OpensThePagesHelp)
             << c.page;
     }
     manager.close();
+}
+
+TEST(DataManagerHelp, EveryPagesContextHasItsPageBesideTheProgram)
+{
+    const QString folder = QDir(QStringLiteral(QTA_PROGRAM_DIR)).filePath(QStringLiteral("help"));
+    for (int page = 0; page < 20; ++page) {
+        if (const int context = TfrmDataManager::pageHelpContext(page)) {
+            EXPECT_TRUE(QFileInfo(helpPagePath(folder, context)).isFile()) << page << " " << context;
+        }
+    }
 }
 
 TEST_F(DataManagerFormTest, CompartmentEditsTakeDigitsAndEnableTheirButtons)
