@@ -226,7 +226,11 @@ QWidget *TfrmFilter::buildCriteria()
     // wide enough for the two.
     const std::tuple<QLineEdit *, QComboBox *, int> ranges[] = {
         {editNELES, cbNELES, 3}, {editNADVIS, cbNADVIS, 4}, {editNAKLON, cbNAKLON, 2}};
-    for (const auto &[edit, kinds, length] : ranges) {
+    for (const auto &range : ranges) {
+        // Plain variables, not structured bindings: clang 14 cannot capture those.
+        QLineEdit *edit = std::get<0>(range);
+        QComboBox *kinds = std::get<1>(range);
+        const int length = std::get<2>(range);
         edit->setMaxLength(length);
         edit->setMinimumWidth(editWidthFor(edit, QString(length, u'8') + u'-' + QString(length, u'8')));
         connect(kinds, &QComboBox::currentIndexChanged, this,
