@@ -94,15 +94,13 @@ FilterResult RunFilterSearch(TFilterStore &store, const TFilterCriteria &criteri
     const bool marks = markMode == MarkHits || (markMode == MarkCumulative && !markedOnly);
     if (!marks)
         return builder.finish();
-    // A marking that the store shows is also the one the files get at close.
-    bool changed = anyHit;
     for (size_t v = 0; v < hits.size(); ++v) {
         TPodotdelRec &record = store.FilterRecs[v];
-        const uint8_t mark = hits[v] ? 1 : markMode == MarkHits ? 0 : record.MARK;
-        changed = changed || mark != record.MARK;
-        record.MARK = mark;
+        record.MARK = hits[v] ? 1 : markMode == MarkHits ? 0 : record.MARK;
     }
-    if (changed)
+    // A search that finds nothing clears the store's markers but does not by itself
+    // send them to the files: they follow only when another marking command does.
+    if (anyHit)
         store.FilterMarkChanged = true;
     return builder.finish();
 }

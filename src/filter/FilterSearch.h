@@ -37,7 +37,7 @@ enum FilterMarkModes : uint8_t { MarkNone = 0, MarkHits = 1, MarkCumulative = 2 
 // "маркирай" marks the hits and clears every other marker, also when nothing is found
 // (with markedOnly, only the marked records that miss lose theirs); "маркирай с
 // натрупване" adds the hits. Raises FilterMarkChanged when a marking search finds
-// something or changes a marker.
+// something: a search without hits leaves the files' markers as they are.
 FilterResult RunFilterSearch(TFilterStore &store, const TFilterCriteria &criteria, uint8_t markMode, bool markedOnly,
                              ProgressSink &progress);
 

@@ -224,10 +224,12 @@ TEST_F(YrdViewerTest, ShowsTheDamageTextsAndOnlyTheFieldsOfItsForm)
         const QWidget *control = form->findChild<QWidget *>(QString::fromUtf8(name));
         ASSERT_NE(control, nullptr) << name;
         EXPECT_FALSE(control->isVisibleTo(form.get())) << name;
-        if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        if (const auto *edit = qobject_cast<const QLineEdit *>(control)) {
             EXPECT_TRUE(edit->text().isEmpty()) << name;
-        if (const auto *check = qobject_cast<const QCheckBox *>(control))
+        }
+        if (const auto *check = qobject_cast<const QCheckBox *>(control)) {
             EXPECT_FALSE(check->isChecked()) << name;
+        }
     }
 
     // The marker is the one change a user can make; ticking it back leaves the record
