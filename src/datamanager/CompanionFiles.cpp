@@ -1,11 +1,11 @@
 #include "datamanager/CompanionFiles.h"
 
 #include "core/record/CompartmentFiles.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,10 +26,10 @@ bool readWholeFile(const QString &path, QByteArray &bytes)
 // Replaces the file whole and reads it back.
 bool writeVerified(const QString &path, const QByteArray &bytes, QString *message)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    QString reason;
+    if (!replaceFileContents(path, bytes, &reason)) {
         if (message)
-            *message = cannotOpen(path) + QStringLiteral(" (%1)").arg(out.errorString());
+            *message = fileWriteFailureText(path, reason);
         return false;
     }
     QByteArray written;

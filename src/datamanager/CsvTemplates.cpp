@@ -1,8 +1,8 @@
 #include "datamanager/CsvTemplates.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -28,10 +28,10 @@ bool GetCsvTemplate(const QString &kind, const QString &path, QString *message)
     QByteArray bytes;
     if (const CsvTemplateKind *entry = findKind(kind))
         bytes = codepage::encodeWin1251(QString::fromUtf8(entry->header)) + "\r\n";
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    if (replaceFileContents(path, bytes, &reason))
         return true;
     if (message)
-        *message = QStringLiteral("Файл %1 неможе да бъде записан: %2").arg(path, file.errorString());
+        *message = fileWriteFailureText(path, reason);
     return false;
 }

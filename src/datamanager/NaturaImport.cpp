@@ -232,6 +232,7 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
         return result;
 
     const int markerField = table.fieldIndex(u"MARKER");
+    bool markersWritten = true;
     for (const QString &key : order) {
         if (!matched.contains(key)) {
             log.addLine(QStringLiteral("Липсва подотдел %1 за които има въведена зона натура").arg(key));
@@ -243,7 +244,10 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
         for (const StagedZones &zones : staged.value(key)) {
             DbfRow row = table.row(zones.record);
             row.setInteger(markerField, 1);
-            table.update(zones.record, row);
+            if (markersWritten && !table.update(zones.record, row)) {
+                markersWritten = false;
+                log.addLine(table.errorString());
+            }
         }
     }
     result.status = QStringLiteral("Обхваната площ по зони натура %1 xa в %2 подотдела, общо %3 отдела за %4")

@@ -185,15 +185,20 @@ NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QSt
     const QList<NoteLine> lines = readNoteLines(file, path, 4, result.log);
     ProjectCounters project(projectDir);
 
-    // The old notes go only now, and with the marked-only flag only the marked ones.
+    // The table is written anew and put in place whole, so that a full disk or an
+    // interruption leaves the old notes or the new ones. With the marked-only flag the
+    // notes of the other subcompartments are carried over.
     const int otdField = notes.fieldIndex(u"OTD");
     const int podField = notes.fieldIndex(u"POD");
-    for (int record : notes.liveRecords()) {
-        const DbfRow row = notes.row(record);
-        if (!markedOnly || project.marked.contains(key(int(row.integer(otdField)), row.text(podField))))
-            notes.remove(record);
+    QList<DbfRow> kept;
+    if (markedOnly) {
+        notes.forEachRow([&](int, const DbfRow &row) {
+            if (!project.marked.contains(key(int(row.integer(otdField)), row.text(podField))))
+                kept.append(row);
+            return true;
+        });
     }
-    int written = 0;
+    QList<const NoteLine *> taken;
     for (const NoteLine &line : lines) {
         const QString k = key(line.otd, line.name);
         if (!project.counters.contains(k)) {
@@ -203,17 +208,31 @@ NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QSt
         ++project.counters[k];
         if (markedOnly && !project.marked.contains(k))
             continue;
-        DbfRow row = notes.newRow();
-        row.setInteger(otdField, line.otd);
-        row.setText(podField, line.name);
-        for (int r = 0; r < 4; ++r)
-            row.setText(QStringLiteral("ROW%1").arg(r + 1), line.rows[r]);
-        if (notes.append(row) < 0) {
-            result.message = notes.errorString();
-            return result;
+        taken.append(&line);
+    }
+    const int written = int(taken.size());
+    QString error;
+    const bool rewritten = rewriteTable(notes, [&](DbfTable &table) {
+        for (const DbfRow &old : kept) {
+            if (table.append(carriedRow(table, notes, old)) < 0)
+                return false;
+            progressSink().processEvents();
         }
-        ++written;
-        progressSink().processEvents();
+        for (const NoteLine *line : taken) {
+            DbfRow row = table.newRow();
+            row.setInteger(u"OTD", line->otd);
+            row.setText(u"POD", line->name);
+            for (int r = 0; r < 4; ++r)
+                row.setText(QStringLiteral("ROW%1").arg(r + 1), line->rows[r]);
+            if (table.append(row) < 0)
+                return false;
+            progressSink().processEvents();
+        }
+        return true;
+    }, &error);
+    if (!rewritten) {
+        result.message = error;
+        return result;
     }
     result.imported = true;
     project.appendSummary(result.log, markedOnly, written,
@@ -336,7 +355,7 @@ NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const 
     return result;
 }
 
-int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly)
+int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly, QString *error)
 {
     QSet<QString> marked;
     if (markedOnly) {
@@ -347,13 +366,24 @@ int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly)
     }
     const int otdField = notes.fieldIndex(u"OTD");
     const int podField = notes.fieldIndex(u"POD");
+    QList<DbfRow> kept;
     int deleted = 0;
-    for (int record : notes.liveRecords()) {
-        const DbfRow row = notes.row(record);
+    notes.forEachRow([&](int, const DbfRow &row) {
         if (markedOnly && !marked.contains(key(int(row.integer(otdField)), row.text(podField))))
-            continue;
-        if (notes.remove(record))
+            kept.append(row);
+        else
             ++deleted;
-    }
-    return deleted;
+        return true;
+    });
+    if (deleted == 0)
+        return 0;
+    // Written anew and put in place whole: all the notes go, or none.
+    const bool rewritten = rewriteTable(notes, [&](DbfTable &table) {
+        for (const DbfRow &old : kept) {
+            if (table.append(carriedRow(table, notes, old)) < 0)
+                return false;
+        }
+        return true;
+    }, error);
+    return rewritten ? deleted : -1;
 }

@@ -24,7 +24,9 @@ struct NotesImportResult {
 // The file is read whole first; only a usable file changes the table. Lines with bad
 // values are reported with their numbers and passed over; the good ones are kept.
 // Without markedOnly every old note goes; with it only the notes of the marked
-// subcompartments are replaced and every other note stays.
+// subcompartments are replaced and every other note stays. The table is written anew
+// and put in place whole: a table that cannot be written stays as it was, with the
+// message.
 NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QString &projectDir, bool markedOnly);
 
 // The one-row import ("Отдел", "Подотдел", "Ред1"): each line's text goes into the
@@ -37,5 +39,6 @@ NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const 
 // The line that heads a saved notes file: the six names of the import.
 QString notesCsvHeader();
 
-// Deletes every note, or only those of the marked subcompartments; answers the count.
-int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly);
+// Deletes every note, or only those of the marked subcompartments; answers the count,
+// or -1 with the message when the table could not be written (it is then unchanged).
+int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly, QString *error = nullptr);

@@ -13,12 +13,12 @@
 #include "datamanager/TableRewrite.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileReplace.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 
 #include <functional>
@@ -468,11 +468,11 @@ bool saveCsv(const StagingTable &staging, const QString &path, const QString &he
             values.append(staging.text(i, c));
         bytes += codepage::encodeWin1251(values.join(QLatin1Char(';'))) + "\r\n";
     }
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+    QString reason;
+    if (replaceFileContents(path, bytes, &reason))
         return true;
     if (message)
-        *message = QStringLiteral("Не може да бъде записан файл %1 (%2)").arg(path, out.errorString());
+        *message = fileWriteFailureText(path, reason);
     return false;
 }
 
@@ -587,9 +587,8 @@ bool emptySideTable(const QString &projectDir, const QString &fileName, QString 
             *message = QStringLiteral("Не може да бъде отворен файл %1").arg(fileName);
         return false;
     }
-    for (int record : table.liveRecords())
-        table.remove(record);
-    return true;
+    // A new empty table put in place whole: every row goes, or none.
+    return rewriteTable(table, {}, message);
 }
 
 bool saveImotiCsv(const StagingTable &staging, const QString &path, QString *message)

@@ -58,10 +58,7 @@ bool recreateStagingTable(DbfTable &table, const QString &folder, const QString 
     const QString index = projectFilePath(folder, QFileInfo(fileName).completeBaseName() + QStringLiteral(".mdx"));
     if (QFileInfo::exists(index))
         QFile::remove(index);
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
-    if (QFileInfo::exists(path))
-        return table.open(path, DbfTable::Mode::ReadWrite);
+    // The new table takes the old one's place only when it is whole.
     return table.create(path, fields);
 }
 
@@ -69,7 +66,7 @@ QString beginStagingLoad(DbfTable &table, const QString &folder, const QString &
                          const QString &path, StagingTextFile &file)
 {
     if (!recreateStagingTable(table, folder, fileName, fields))
-        return QStringLiteral("Не може да бъде отворена база %1.").arg(fileName);
+        return QStringLiteral("Не може да бъде отворена база %1.\n%2").arg(fileName, table.errorString());
     if (!file.read(path))
         return QStringLiteral("Не може да бъде отворен файл %1").arg(path);
     ProgressSink &progress = progressSink();

@@ -24,9 +24,9 @@ struct StagingTextFile {
 // the delimiter; runs of blanks count as one delimiter when the delimiter is a blank.
 QString takeField(QString &line, QChar delimiter);
 
-// Deletes the staging table's file with its index file and creates it anew with the
-// schema, open in table. A file that cannot be deleted is opened as it is, so new rows
-// follow the old ones. False when the table cannot be opened.
+// Deletes the staging table's index file and creates the table anew with the schema,
+// open in table; the old table stays until the new one is whole. False (the reason in
+// the table's errorString()) when it cannot be written.
 bool recreateStagingTable(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields);
 
 // The start of a staging load: the table re-created, the file read and the progress

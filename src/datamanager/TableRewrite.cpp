@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <memory>
+
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error)
 {
     const QString target = table.path();
@@ -40,4 +43,19 @@ bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fres
     if (!DbfTable::replaceFile(replacement.temporaryPath(), target, &message))
         return fail(message);
     return true;
+}
+
+DbfRow carriedRow(const DbfTable &fresh, const DbfTable &old, const DbfRow &row)
+{
+    const DbfFieldList &to = fresh.fields();
+    const DbfFieldList &from = old.fields();
+    const bool same = std::equal(to.begin(), to.end(), from.begin(), from.end(), [](const DbfField &a, const DbfField &b) {
+        return a.type == b.type && a.width == b.width && a.decimals == b.decimals && a.offset == b.offset;
+    });
+    if (same)
+        return DbfRow(std::make_shared<const DbfFieldList>(to), row.raw());
+    DbfRow carried = fresh.newRow();
+    for (int f = 0; f < to.size(); ++f)
+        carried.setText(f, row.text(f));
+    return carried;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class DbfRow;
 class DbfTable;
 
 // Writes a new table with the fields of the open table's file beside it, lets fill
@@ -11,3 +12,7 @@ class DbfTable;
 // the table and every other object open on the file are on the new table afterwards.
 // Any failure leaves the old file as it was and answers false with the message.
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error);
+
+// A row of the old table as a row of the new one: byte for byte where the two have the
+// same fields, so that no text is changed on the way, else field by field.
+DbfRow carriedRow(const DbfTable &fresh, const DbfTable &old, const DbfRow &row);

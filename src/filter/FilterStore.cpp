@@ -314,8 +314,10 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         progress.setProgress(++position);
         progress.processEvents();
         const QString shownPath = QDir::toNativeSeparators(entry.path);
+        // Unbuffered, so that each marker byte reaches the system at once and a refused
+        // write is seen where it happens.
         QFile file(entry.path);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
             result.messages.append(
                 QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(shownPath));
             continue;
@@ -342,8 +344,11 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
                     break;
             }
         }
-        if (written && changed)
+        if (written && changed) {
             written = file.flush();
+            file.close();
+            written = written && file.error() == QFileDevice::NoError;
+        }
         if (!written)
             result.messages.append(QStringLiteral("Грешка при запис във файл %1: %2").arg(shownPath, file.errorString()));
         else if (changed)

@@ -33,11 +33,11 @@ QString randomSuffix()
     return suffix;
 }
 
-// What follows "~<name>": ".<6>", and ".<6>.<6>" where a library that writes through
-// a temporary of its own (libzip) was handed ours.
+// What follows "~<name>": ".<6>", also twice or three times where a writer of its own
+// (a table, libzip) made its temporary beside ours; those names begin with "~~".
 const QRegularExpression &temporarySuffix()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\.[A-Za-z0-9]{6}){1,3}$"));
     return pattern;
 }
 
@@ -283,6 +283,20 @@ bool renameIntoPlace(const QString &temporary, const QString &path, QString *err
     return done;
 }
 
+bool syncFileToDisk(const QString &path, QString *error)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int code = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (::fsync(fd) != 0)
+            code = errno;
+        ::close(fd);
+    }
+    if (code != 0 && error)
+        *error = systemReason(code);
+    return code == 0;
+}
+
 QString fileWriteFailureText(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не може да бъде записан файл %1 (%2)").arg(QDir::toNativeSeparators(path), reason);
@@ -307,11 +321,15 @@ int removeMatching(const QString &folder, const QStringList &filters,
 
 int removeLeftoverTemporaries(const QString &folder, const QString &name)
 {
-    const QString prefix = QLatin1Char('~') + name;
-    return removeMatching(folder, {prefix, prefix + QStringLiteral(".*")}, [&](const QString &entry) {
+    return removeMatching(folder, {QStringLiteral("~*")}, [&](const QString &entry) {
+        qsizetype tildes = 0;
+        while (tildes < entry.size() && entry[tildes] == u'~')
+            ++tildes;
+        const QStringView rest = QStringView(entry).mid(tildes);
         // Tables used to be rebuilt as "~<table>" before this writer took over.
-        return entry == prefix
-            || (entry.startsWith(prefix) && temporarySuffix().match(entry.mid(prefix.size())).hasMatch());
+        if (tildes == 1 && rest == name)
+            return true;
+        return rest.startsWith(name) && temporarySuffix().match(rest.mid(name.size())).hasMatch();
     });
 }
 
@@ -319,16 +337,19 @@ int sweepLeftoverTemporaries(const QString &folder, const QStringList &extension
 {
     const QDir dir(folder);
     return removeMatching(folder, {QStringLiteral("~*")}, [&](const QString &entry) {
-        QString base = entry.mid(1);
-        for (int i = 0; i < 2; ++i) {
+        qsizetype tildes = 0;
+        while (tildes < entry.size() && entry[tildes] == u'~')
+            ++tildes;
+        QString base = entry.mid(tildes);
+        for (int i = 0; i < 3; ++i) {
             const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
             if (dot < 0 || !temporarySuffix().match(base.mid(dot)).hasMatch())
                 break;
             base.truncate(dot);
-            const QString extension = QFileInfo(base).suffix();
-            if (extensions.contains(extension, Qt::CaseInsensitive))
+            if (extensions.contains(QFileInfo(base).suffix(), Qt::CaseInsensitive))
                 return true;
         }
-        return base == entry.mid(1) && base.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && dir.exists(base);
+        return tildes == 1 && base == entry.mid(1) && base.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)
+               && dir.exists(base);
     });
 }

@@ -69,6 +69,9 @@ bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *
 // system's reason; the temporary is then left for the caller to remove.
 bool renameIntoPlace(const QString &temporary, const QString &target, QString *error = nullptr);
 
+// Syncs the data of a file already written to the disk. False with the system's reason.
+bool syncFileToDisk(const QString &path, QString *error = nullptr);
+
 // The sentence a failed write is reported with: the file and the reason.
 QString fileWriteFailureText(const QString &path, const QString &reason);
 

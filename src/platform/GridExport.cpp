@@ -2,9 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/RtfText.h"
+#include "platform/FileReplace.h"
 
 #include <QAbstractItemModel>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -21,11 +21,11 @@ QList<int> exportedColumns(const QAbstractItemModel &model, const QList<int> &co
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    if (replaceFileContents(path, bytes, &reason))
         return true;
     if (error)
-        *error = QStringLiteral("Неможе да бъде записан файл ") + path;
+        *error = fileWriteFailureText(path, reason);
     return false;
 }
 

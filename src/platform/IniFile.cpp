@@ -2,8 +2,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileRead.h"
+#include "platform/FileReplace.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
+
 
 namespace {
 
@@ -20,9 +22,16 @@ IniFile::IniFile(const QString &path) : path_(path)
 bool IniFile::load()
 {
     sections_.clear();
+    unreadable_.clear();
     QByteArray bytes;
-    if (!readRegularFile(path_, bytes, nullptr, kMaxIniFileSize))
+    QString reason;
+    if (!readRegularFile(path_, bytes, &reason, kMaxIniFileSize)) {
+        // Written back, a file that exists but could not be read would lose every
+        // section this program did not set.
+        if (QFileInfo::exists(path_))
+            unreadable_ = reason;
         return false;
+    }
     parse(codepage::decodeWin1251(bytes));
     return true;
 }
@@ -92,19 +101,12 @@ QString IniFile::toText() const
 
 bool IniFile::save(QString *error) const
 {
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Неможе да бъде записан файл ") + path_;
-        return false;
-    }
-    file.write(codepage::encodeWin1251(toText()));
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Неможе да бъде записан файл ") + path_;
-        return false;
-    }
-    return true;
+    QString reason = unreadable_;
+    if (reason.isEmpty() && replaceFileContents(path_, codepage::encodeWin1251(toText()), &reason))
+        return true;
+    if (error)
+        *error = fileWriteFailureText(path_, reason);
+    return false;
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const

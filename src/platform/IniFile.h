@@ -20,7 +20,8 @@ public:
     bool load();
     // Parses text already decoded; used by load().
     void parse(const QString &text);
-    // Answers false with a message when the file cannot be written.
+    // Answers false with a message when the file cannot be written; a file that exists
+    // but could not be loaded is never written over.
     bool save(QString *error = nullptr) const;
     QString toText() const;
 
@@ -67,4 +68,5 @@ private:
     QString path_;
     QList<Section> sections_;
     QString lineEnd_ = QStringLiteral("\r\n"); // for lines this program adds
+    QString unreadable_; // why an existing file could not be loaded
 };

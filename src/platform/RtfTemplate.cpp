@@ -2,9 +2,9 @@
 
 #include "platform/FileRead.h"
 #include "platform/RtfText.h"
+#include "platform/FileReplace.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -211,11 +211,10 @@ bool RtfTemplate::execute(const QList<RtfDataset> &datasets, QString *error) con
             *error = QStringLiteral("Грешен шаблон %1: %2").arg(templatePath_, why);
         return false;
     }
-    QSaveFile out(outputPath_);
-    const QByteArray document = merged.toLatin1();
-    if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size() || !out.commit()) {
+    QString reason;
+    if (!replaceFileContents(outputPath_, merged.toLatin1(), &reason)) {
         if (error)
-            *error = QStringLiteral("Неможе да бъде създаден файл ") + outputPath_;
+            *error = fileWriteFailureText(outputPath_, reason);
         return false;
     }
     return true;

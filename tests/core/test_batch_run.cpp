@@ -4,11 +4,15 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,38 @@ TEST_F(BatchRunTest, AWriteFailureStopsTheRunAndSaysWhere)
     const QStringList log = memoryMessageLog().lines();
     ASSERT_GE(log.size(), 4);
     EXPECT_TRUE(log[2].contains(blocked)) << log.join(QLatin1Char('\n')).toStdString();
+}
+
+// A write the disk refuses, in the middle of a run: the files before it are new, it and
+// the files after it are old byte for byte, and its changes are not counted as made.
+TEST_F(BatchRunTest, AWriteTheDiskRefusesStopsTheRunWithTheFilesBeforeItWritten)
+{
+    writeOtdel(1, {10});
+    const QString refused = writeOtdel(2, {20, 21, 22});
+    const QString after = writeOtdel(3, {30});
+    const QByteArray refusedBefore = TestDir::read(refused);
+    const QByteArray afterBefore = TestDir::read(after);
+
+    BatchRun run(dir.path(), options());
+    bool completed = true;
+    {
+        FileSizeLimit full(1000); // room for one record's file, not for three
+        completed = run.forEachRecord([&](int otd, int i, TPodotdelRec &r) {
+            const bool changed = setGtu(otd, i, r);
+            run.addChange(otd, r, QStringLiteral("ГТУ 7"));
+            return changed;
+        });
+    }
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(records(1).at(0).GTU, 7);
+    EXPECT_EQ(TestDir::read(refused), refusedBefore);
+    EXPECT_EQ(TestDir::read(after), afterBefore);
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("0"))).entryList(QDir::Files),
+              (QStringList{QStringLiteral("1.yrd"), QStringLiteral("2.yrd"), QStringLiteral("3.yrd")}));
+    EXPECT_EQ(run.changedCount(), 1);
+    EXPECT_EQ(run.lines().size(), 1);
+    EXPECT_EQ(run.stopMessage(), QStringLiteral("операцията е прекъсната при отдел 2: не може да бъде записан файл %1 (%2)")
+                                     .arg(refused, QString::fromLocal8Bit(std::strerror(EFBIG))));
 }
 
 TEST_F(BatchRunTest, AFileThatCannotBeOpenedIsSkippedOrStopsTheRun)

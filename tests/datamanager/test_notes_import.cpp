@@ -7,6 +7,8 @@
 #include "datamanager/NotesImport.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "support/FileTree.h"
+#include "support/KillAt.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -98,6 +100,47 @@ TEST_F(NotesImportTest, SavedNotesReadBackTheSame)
     EXPECT_EQ(allNotes(), original);
     EXPECT_TRUE(result.log.contains(QStringLiteral("Подотдели с допълнителна информация: 2")));
     EXPECT_TRUE(result.log.contains(QStringLiteral("Подотдели без допълнителна информация: 1")));
+}
+
+// The full import writes the new table whole before it takes the old one's place: killed
+// at any moment it leaves the old notes or the new ones, and running it again gives the
+// new ones, with nothing left beside the table.
+TEST_F(NotesImportTest, AFullImportKilledAtAnyMomentLeavesTheOldNotesOrTheNew)
+{
+    for (const char *name : {"а", "б"})
+        addNote({QStringLiteral("3"), QString::fromUtf8(name), QStringLiteral("стара бележка ") + QString::fromUtf8(name)});
+    addNote({QStringLiteral("4"), QStringLiteral("а"), QStringLiteral("стара")});
+    csv(codepage::encodeWin1251(QStringLiteral("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n3;б;нова;ред 2;;\r\n4;а;друга;;;\r\n")));
+    const auto import = [](const QString &project) {
+        return [project] {
+            DbfTable table;
+            if (table.open(QDir(project).filePath(QStringLiteral("notes.dbf"))))
+                importNotesCsv(table, QDir(project).filePath(QStringLiteral("in.csv")), project, false);
+        };
+    };
+    const QByteArray old = TestDir::read(dir.file(QStringLiteral("notes.dbf")));
+    ScratchDir uninterrupted;
+    copyTree(dir.path(), uninterrupted.path());
+    const int pauses = countPauses(import(uninterrupted.path()));
+    const QMap<QString, QByteArray> imported = filesUnder(uninterrupted.path());
+    ASSERT_NE(imported.value(QStringLiteral("notes.dbf")), old);
+
+    QList<std::pair<int, rlim_t>> kills;
+    for (int pause = 1; pause <= pauses; ++pause)
+        kills.append({pause, RLIM_INFINITY});
+    for (rlim_t limit : {200, 600, 1500, 2500})
+        kills.append({INT_MAX, limit});
+    for (const auto &[pause, limit] : kills) {
+        SCOPED_TRACE(testing::Message() << "pause " << pause << ", size " << limit);
+        ScratchDir run;
+        copyTree(dir.path(), run.path());
+        if (!runKilled(import(run.path()), pause, limit))
+            continue;
+        const QByteArray left = TestDir::read(run.file(QStringLiteral("notes.dbf")));
+        EXPECT_TRUE(left == old || left == imported.value(QStringLiteral("notes.dbf")));
+        import(run.path())();
+        EXPECT_TRUE(filesUnder(run.path()) == imported);
+    }
 }
 
 TEST_F(NotesImportTest, BadLinesAreReportedAndGoodOnesKept)

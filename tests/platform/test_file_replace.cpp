@@ -199,6 +199,7 @@ TEST(FileReplace, RemovesOnlyTheTemporariesOfAnInterruptedRun)
     const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
     dir.write(QStringLiteral("~12.yrd.Ab12Cd"), "half");
     dir.write(QStringLiteral("~12.yrd.Ab12Cd.Xy98Zw"), "half");
+    dir.write(QStringLiteral("~~12.yrd.Ab12Cd.Xy98Zw"), "half");
     dir.write(QStringLiteral("~13.yrd.Qw34Er"), "half");
     dir.write(QStringLiteral("imoti.dbf"), kOld);
     dir.write(QStringLiteral("~imoti.dbf"), "half");

@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 
@@ -101,6 +102,22 @@ TEST(IniFile, FailedWriteIsReported)
     EXPECT_TRUE(error.contains(QStringLiteral("settings.ini")));
 }
 
+// Written back, a file that could not be read would lose every section the program did
+// not set: it is left alone and the save says why.
+TEST(IniFile, AFileThatCouldNotBeReadIsNeverWrittenOver)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("settings.ini"), "[Проекти]\r\n");
+    QFile file(path);
+    ASSERT_TRUE(file.resize(qint64(17) * 1024 * 1024)); // past what an ini file may be
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
+    QString error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_EQ(error, fileWriteFailureText(path, QStringLiteral("не е обикновен файл с допустим размер")));
+    EXPECT_EQ(QFileInfo(path).size(), qint64(17) * 1024 * 1024);
+}
+
 TEST(IniFile, SaveLeavesNoTemporaryFiles)
 {
     TestDir dir;
@@ -130,7 +147,9 @@ TEST(IniFile, WritingOneKeyChangesOnlyItsLine)
     EXPECT_TRUE(TestDir::read(path).endsWith(win(QStringLiteral("[Друго]\nk=v\nнов=1\n"))));
 }
 
-TEST(IniFile, SaveReplacesTheFileByRename)
+// A save replaces the file whole, so a file with a second name (a hard link) would keep
+// the old text under that name: it is left as it was and the save says why.
+TEST(IniFile, AFileWithASecondNameIsNotSplitFromIt)
 {
     TestDir dir;
     const QString path = dir.write(QStringLiteral("settings.ini"), "[a]\r\nk=old\r\n");
@@ -138,10 +157,12 @@ TEST(IniFile, SaveReplacesTheFileByRename)
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
     IniFile ini(path);
     ini.writeString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("new"));
-    ASSERT_TRUE(ini.save());
-    // The old file was not written into: its other name still holds the old text.
+    QString error;
+    ASSERT_FALSE(ini.save(&error));
+    EXPECT_TRUE(error.startsWith(fileWriteFailureText(path, QStringLiteral("файлът има и други имена"))
+                                     .chopped(1))) << error.toStdString();
     EXPECT_EQ(TestDir::read(link), QByteArray("[a]\r\nk=old\r\n"));
-    EXPECT_EQ(TestDir::read(path), QByteArray("[a]\r\nk=new\r\n"));
+    EXPECT_EQ(TestDir::read(path), QByteArray("[a]\r\nk=old\r\n"));
 }
 
 TEST(IniFile, OnlyARegularFileIsRead)

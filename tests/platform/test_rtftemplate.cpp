@@ -1,3 +1,4 @@
+#include "platform/FileReplace.h"
 #include "platform/RtfTemplate.h"
 #include "platform/RtfText.h"
 #include "support/TestFiles.h"
@@ -6,6 +7,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -200,5 +204,5 @@ TEST(RtfTemplate, ReportsAMissingTemplateAndAnUnwritableOutput)
     const QString out = dir.file(QStringLiteral("no/such/folder/out.rtf"));
     engine.setOutputFile(out);
     EXPECT_FALSE(engine.execute({rows()}, &error));
-    EXPECT_EQ(error, QStringLiteral("Неможе да бъде създаден файл ") + out);
+    EXPECT_EQ(error, fileWriteFailureText(out, QString::fromLocal8Bit(std::strerror(ENOENT))));
 }

@@ -8,12 +8,12 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "platform/FileReplace.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -187,6 +187,10 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
 
     QList<TPodotdelRec> records(count);
     std::memcpy(records.data(), bytes.constData(), size_t(count) * kPodotdelRecSize);
+    // The changes of a file that cannot be written are not reported as made.
+    const int changedBefore = changedCount_;
+    const qint64 areaBefore = changedArea_;
+    const qsizetype linesBefore = lines_.size();
     if (!visit(otdel, records) || !options_.writeBack)
         return true;
 
@@ -195,9 +199,12 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
     std::memcpy(updated.data(), records.constData(), size_t(count) * kPodotdelRecSize);
     if (updated == bytes)
         return true;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(updated) != updated.size() || !out.commit()) {
-        stop(otdel, QStringLiteral("не може да бъде записан файл %1 (%2)").arg(path, out.errorString()));
+    QString reason;
+    if (!replaceFileContents(path, updated, &reason)) {
+        changedCount_ = changedBefore;
+        changedArea_ = areaBefore;
+        lines_.resize(linesBefore);
+        stop(otdel, QStringLiteral("не може да бъде записан файл %1 (%2)").arg(path, reason));
         return false;
     }
     ++filesWritten_;

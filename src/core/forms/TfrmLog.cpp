@@ -2,6 +2,7 @@
 
 #include "core/app/UserMessages.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -184,9 +184,9 @@ bool TfrmLog::saveLinesToFile(const QString &path)
     QString text;
     for (const QString &line : lines())
         text += line + QStringLiteral("\r\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(codepage::encodeWin1251(text)) < 0 || !file.commit()) {
-        showError(QStringLiteral("Неможе да бъде записан файл ") + path, windowTitle());
+    QString reason;
+    if (!replaceFileContents(path, codepage::encodeWin1251(text), &reason)) {
+        showError(fileWriteFailureText(path, reason), windowTitle());
         return false;
     }
     return true;

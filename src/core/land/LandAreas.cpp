@@ -224,7 +224,7 @@ void UpdateEknmData(const QString &folder, quint16 lastOtdel)
     progress.reset();
     progress.start(QStringLiteral("Обновяване на данни, моля изчакайте..."), QString(), lastOtdel);
     progress.showWindow();
-    passOverZemRecords(folder, lastOtdel, true, [&](quint16, TPodotdelRec &record) {
+    const bool written = passOverZemRecords(folder, lastOtdel, true, [&](quint16, TPodotdelRec &record) {
         const quint16 otd = record.OTD;
         const QString name = PodotdelCodeToName(record.POD);
         if (record.ZEM == 0) {
@@ -243,7 +243,7 @@ void UpdateEknmData(const QString &folder, quint16 lastOtdel)
         return true;
     });
     progress.closeWindow();
-    if (log.hasLines())
+    if (written && log.hasLines())
         log.showWindow();
 }
 

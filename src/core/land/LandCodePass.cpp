@@ -14,7 +14,7 @@ void reportOtdelFileInUse(const QString &path)
                     .arg(QDir::toNativeSeparators(path)));
 }
 
-void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
+bool passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
                         const std::function<bool(quint16 otdel, TPodotdelRec &record)> &visit)
 {
     ProgressSink &progress = progressSink();
@@ -40,10 +40,17 @@ void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
                 changed = visit(quint16(n), records[i]) || changed;
                 progress.processEvents();
             }
-            if (rewrite && changed && !writeOtdelFile(path, contents))
-                reportOtdelFileInUse(path);
+            QString error;
+            if (rewrite && changed && !writeOtdelFile(path, contents, &error)) {
+                showMessage(QStringLiteral("Операцията е прекъсната при отдел %1: %2.\n\n"
+                                           "Файловете на предходните отдели са записани, на следващите не са променени.")
+                                .arg(n)
+                                .arg(error));
+                return false;
+            }
         }
         progress.setProgress(n);
         progress.processEvents();
     }
+    return true;
 }

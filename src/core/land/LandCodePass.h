@@ -12,9 +12,11 @@
 // after each record. The visitor answers whether it changed the record. With rewrite
 // on, each file is opened for reading and writing first (one that cannot be is
 // reported and skipped) and a file with a changed record is replaced whole, with the
-// bytes after its last whole record, through a temporary file, so an interrupted run
-// leaves every file old or new.
-void passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
+// bytes after its last whole record, through the checked file replacement, so an
+// interrupted run leaves every file old or new. A file that cannot be written stops
+// the walk with a message naming it and the reason: false, the files before it
+// written, the rest untouched.
+bool passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
                         const std::function<bool(quint16 otdel, TPodotdelRec &record)> &visit);
 
 // "Неможе да бъде отворен файл %s. Вероятно файла е отворен от друг потребител!"

@@ -262,7 +262,7 @@ void ZemStaging::input(const QString &folder, quint16 lastOtdel, bool writeRecor
     int compartments = 0, matched = 0;
     qint64 areaTenths = 0;
     int lastCounted = -1;
-    passOverZemRecords(folder, lastOtdel, writeRecords, [&](quint16 otdel, TPodotdelRec &record) {
+    const bool written = passOverZemRecords(folder, lastOtdel, writeRecords, [&](quint16 otdel, TPodotdelRec &record) {
         if (otdel != lastCounted) {
             lastCounted = otdel;
             ++compartments;
@@ -281,12 +281,15 @@ void ZemStaging::input(const QString &folder, quint16 lastOtdel, bool writeRecor
         areaTenths += qint32(record.AREA);
         ++matched;
         first.setInteger(u"DITA", 1);
-        table_.update(rows.first(), first);
+        if (!table_.update(rows.first(), first))
+            log.addLine(table_.errorString());
         if (rows.size() > 1)
             log.addLine(QStringLiteral("%1:%2 - дублиран подотдел в списъка за въвеждане").arg(QString::number(otdel), name));
         return writeRecords;
     });
     progress.closeWindow();
+    if (!written)
+        return;
 
     table_.forEachRow([&](int, const DbfRow &row) {
         if (row.integer(u"DITA") == 0)

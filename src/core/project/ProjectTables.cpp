@@ -5,10 +5,10 @@
 #include "platform/DbfTable.h"
 #include "platform/FileNames.h"
 #include "platform/FileRead.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -86,12 +86,13 @@ bool CopySortTable(const QString &folder)
         }
     }
     QByteArray bytes;
-    QSaveFile out(projectFilePath(folder, QStringLiteral("sort.dbf")));
-    const bool copied = readRegularFile(source, bytes) && out.open(QIODevice::WriteOnly)
-                        && out.write(bytes) == bytes.size() && out.commit();
+    QString reason;
+    const bool copied = readRegularFile(source, bytes, &reason)
+                        && replaceFileContents(projectFilePath(folder, QStringLiteral("sort.dbf")), bytes, &reason);
     if (!copied) {
         showError(QStringLiteral("Файл %1/%2 неможе да бъде създаден! Изтрийте файла и опитайте отново.")
-                      .arg(QDir::toNativeSeparators(folder), QStringLiteral("sort.dbf")),
+                          .arg(QDir::toNativeSeparators(folder), QStringLiteral("sort.dbf"))
+                      + QStringLiteral("\n\n") + reason,
                   caption);
     }
     return copied;

@@ -1,11 +1,11 @@
 #include "core/record/CompartmentFiles.h"
 
 #include "platform/FileNames.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <bitset>
 
@@ -190,16 +190,20 @@ bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *er
 
 bool writeOtdelFile(const QString &path, const OtdelFileContents &contents, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const qint64 size = qint64(contents.records.size()) * kPodotdelRecSize;
-        if (file.write(reinterpret_cast<const char *>(contents.records.constData()), size) == size
-            && file.write(contents.tail) == contents.tail.size() && file.commit())
-            return true;
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Не може да бъде създадена директория %1").arg(QDir::toNativeSeparators(folder));
+        return false;
     }
+    const QByteArray bytes = QByteArray(reinterpret_cast<const char *>(contents.records.constData()),
+                                        qsizetype(contents.records.size()) * kPodotdelRecSize)
+        + contents.tail;
+    QString reason;
+    if (replaceFileContents(path, bytes, &reason))
+        return true;
     if (error)
-        *error = file.errorString();
+        *error = fileWriteFailureText(path, reason);
     return false;
 }
 

@@ -58,8 +58,8 @@ bool isRegularDataFile(const QString &path, QString *error = nullptr);
 // file exists but cannot be read, or is no regular file.
 bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString *error = nullptr);
 
-// Replaces the whole file through a temporary file and a rename, creating the folder
-// when it is missing.
+// Replaces the whole file through the checked file replacement, creating the folder
+// when it is missing. False with a message that names the file and the reason.
 bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error = nullptr);
 
 // A data file whole: its records and the bytes after the last whole record, which a

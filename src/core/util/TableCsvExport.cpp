@@ -4,9 +4,9 @@
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileReplace.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace {
 
@@ -44,9 +44,9 @@ bool ExportTableToCsv(const DbfTable &table, const QString &fileName, const QStr
         return true;
     });
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(codepage::encodeWin1251(text)) < 0 || !file.commit()) {
-        showError(QStringLiteral("Неможе да бъде записан файл ") + fileName, QCoreApplication::applicationName());
+    QString reason;
+    if (!replaceFileContents(fileName, codepage::encodeWin1251(text), &reason)) {
+        showError(fileWriteFailureText(fileName, reason), QCoreApplication::applicationName());
         return false;
     }
     showMessage(QStringLiteral("Експортиране на данни в CSV формат: %1 записа бяха записани във файл %2")

@@ -262,11 +262,15 @@ void TablePages::btnNotesEmptyTableClick()
     if (!confirmNotesDeletion(QStringLiteral("Ще бъдат изтрити всички съществуващи данни за допълнителната информация "
                                              "към подотделите, уверете се че сте направили архивно копие на проекта!")))
         return;
-    BatchGuard guard(captioned("Изтриване на допълнителна информация"));
+    const QString caption = captioned("Изтриване на допълнителна информация");
+    BatchGuard guard(caption);
     if (!guard.acquired())
         return;
-    deleteNotes(TableNotes, appState().ProjectDir, false);
+    QString error;
+    const int deleted = deleteNotes(TableNotes, appState().ProjectDir, false, &error);
     notesTableChanged();
+    if (deleted < 0)
+        showError(error, caption);
 }
 
 void TablePages::btnNotesEmptyTableMarkedClick()
@@ -286,9 +290,12 @@ void TablePages::btnNotesEmptyTableMarkedClick()
         showInformation(QStringLiteral("Не бяха открити маркирани данни!"), caption);
         return;
     }
-    const int deleted = deleteNotes(TableNotes, appState().ProjectDir, true);
+    QString error;
+    const int deleted = deleteNotes(TableNotes, appState().ProjectDir, true, &error);
     notesTableChanged();
-    if (deleted > 0)
+    if (deleted < 0)
+        showError(error, caption);
+    else if (deleted > 0)
         showInformation(QStringLiteral("Бяха изтрити %1 записа за допълнителна информация!").arg(deleted), caption);
     else
         showInformation(QStringLiteral("Не бяха открити данни изтриване на допълнителна информация!"), caption);

@@ -162,16 +162,16 @@ bool UpdateSredenKlasPojar(const QString &folder, quint16 otd, quint8 klas, bool
         error = QStringLiteral("Не може да бъде намерен отдел %1").arg(otd);
         return false;
     }
-    QList<TPodotdelRec> records;
+    OtdelFileContents contents;
     QString ioError;
-    if (!readOtdelRecords(path, records, &ioError)) {
+    if (!readOtdelFile(path, contents, &ioError)) {
         caption = QStringLiteral("Среден клас на пожарна опасност");
         error = ioError;
         return false;
     }
-    for (TPodotdelRec &rec : records)
+    for (TPodotdelRec &rec : contents.records)
         rec.SR_KLAS_POJAR = forestOnly && outsideForest(rec) ? 0 : klas;
-    if (!writeOtdelRecords(path, records, &ioError)) {
+    if (!writeOtdelFile(path, contents, &ioError)) {
         caption = QStringLiteral("Среден клас на пожарна опасност");
         error = ioError;
         return false;

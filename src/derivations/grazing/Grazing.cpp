@@ -3,11 +3,12 @@
 #include "core/record/Storeys.h"
 #include "derivations/report/AreaText.h"
 #include "platform/DbfTable.h"
+#include "platform/FileRead.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -144,12 +145,13 @@ bool RestorePashaSK(const QString &programDir, const QString &projectDir, QStrin
         error = QStringLiteral("Липсва файл %1. Възтановете файла и опитайте отново!").arg(native(source));
         return false;
     }
-    QFile in(source);
-    QSaveFile out(QDir(projectDir).filePath(QString::fromUtf8(kMatureStandsFile)));
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size()
-        || !out.commit()) {
+    const QString target = QDir(projectDir).filePath(QString::fromUtf8(kMatureStandsFile));
+    QByteArray bytes;
+    QString reason;
+    if (!readRegularFile(source, bytes, &reason) || !replaceFileContents(target, bytes, &reason)) {
         error = QStringLiteral("Възникна грешка при опит за създаване на файл с условия за зрели гори и забрана на паша! "
-                               "Рестартирайте програмата и опитайте отново.");
+                               "Рестартирайте програмата и опитайте отново.")
+            + QStringLiteral("\n\n") + fileWriteFailureText(target, reason);
         return false;
     }
     return true;

@@ -2,11 +2,11 @@
 
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -78,8 +78,9 @@ OtdelCursor::Opened OtdelCursor::open(const QString &path, QString *error)
                     + QStringLiteral(". Въвеждането на данни неможе да продължи!");
             return Opened::Failed;
         }
+        // A file that appeared meanwhile is never emptied.
         QFile create(path);
-        if (!create.open(QIODevice::WriteOnly)) {
+        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(path)) {
             if (error)
                 *error = QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
                              .arg(QDir::toNativeSeparators(path));
@@ -261,9 +262,9 @@ bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, 
     }
     if (!change(bytes))
         return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return fail(QStringLiteral("Неможе да бъде записан файл %1").arg(QDir::toNativeSeparators(path)));
+    QString reason;
+    if (!replaceFileContents(path, bytes, &reason))
+        return fail(fileWriteFailureText(path, reason));
     const int position = position_;
     const bool isNew = IsNewPodotdel;
     // The file was replaced: read on from the new one.

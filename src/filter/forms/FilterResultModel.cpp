@@ -5,10 +5,10 @@
 #include "core/util/AreaText.h"
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace {
 
@@ -125,10 +125,10 @@ bool FilterResultModel::writeCsv(const QString &path, const QString &firstLine, 
             line.append(field(data(index(r, c)).toString()));
         text += line.join(u';') + QStringLiteral("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(codepage::encodeWin1251(text)) < 0 || !file.commit()) {
+    QString reason;
+    if (!replaceFileContents(path, codepage::encodeWin1251(text), &reason)) {
         if (error)
-            *error = QStringLiteral("Неможе да бъде записан файл %1").arg(QDir::toNativeSeparators(path));
+            *error = fileWriteFailureText(path, reason);
         return false;
     }
     return true;

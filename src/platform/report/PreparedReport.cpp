@@ -2,7 +2,9 @@
 
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/WmfPaintDevice.h"
+#include "platform/FileReplace.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPageLayout>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace {
 
@@ -364,14 +365,12 @@ bool PreparedReport::print(QPrinter &printer, bool withCopies) const
 
 bool PreparedReport::writePdf(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Неможе да бъде записан файл %1").arg(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
+    // The document is made in memory and written whole, so a failed write never
+    // leaves a half document in place of an older one.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&document);
         writer.setTitle(title_);
         writer.setCreator(QStringLiteral("QTA View"));
         writer.setResolution(1200);
@@ -385,9 +384,10 @@ bool PreparedReport::writePdf(const QString &path, QString *error) const
             drawReportPage(painter, page);
         }
     }
-    if (!file.commit()) {
+    QString reason;
+    if (!replaceFileContents(path, document.data(), &reason)) {
         if (error)
-            *error = QStringLiteral("Неможе да бъде записан файл %1").arg(QFileInfo(path).absoluteFilePath());
+            *error = fileWriteFailureText(QFileInfo(path).absoluteFilePath(), reason);
         return false;
     }
     return true;
@@ -405,10 +405,10 @@ bool PreparedReport::writeWmf(const QString &path, int page, QString *error) con
         QPainter painter(&device);
         drawReportPage(painter, pages_[page]);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(device.metafile()) < 0 || !file.commit()) {
+    QString reason;
+    if (!replaceFileContents(path, device.metafile(), &reason)) {
         if (error)
-            *error = QStringLiteral("Неможе да бъде записан файл %1").arg(QFileInfo(path).absoluteFilePath());
+            *error = fileWriteFailureText(QFileInfo(path).absoluteFilePath(), reason);
         return false;
     }
     return true;

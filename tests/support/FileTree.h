@@ -1,0 +1,62 @@
+#pragma once
+
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+// Every file under folder (hidden ones too) by its path relative to it, with its bytes.
+inline QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), TestDir::read(path));
+    }
+    return files;
+}
+
+// Copies the folder's files, with their subfolders, into another (existing) folder.
+inline void copyTree(const QString &from, const QString &to)
+{
+    const QMap<QString, QByteArray> files = filesUnder(from);
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        const QString path = QDir(to).filePath(it.key());
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(it.value());
+    }
+}
+
+// A fresh folder in memory where the system has one (/dev/shm), else in the temporary
+// folder: for tests that write and sync many files, where a disk's syncs would cost
+// seconds and prove nothing more.
+class ScratchDir {
+public:
+    ScratchDir() : dir_(root() + QStringLiteral("/qta-scratch-XXXXXX")) {}
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return QDir(dir_.path()).filePath(name); }
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = file(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+
+private:
+    static QString root()
+    {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    }
+    QTemporaryDir dir_;
+};
