@@ -7,13 +7,22 @@
 #include "core/project/ProjectTables.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
+#include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
+#include "platform/FileReplace.h"
+#include "platform/IniFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <iterator>
 
 #include <functional>
 
@@ -22,44 +31,109 @@ namespace {
 const QString kRangeCaption = QStringLiteral("Преместване на ГРУПА отдели");
 const QString kToProjectCaption = QStringLiteral("Копиране на отдели в съществуващ проект");
 
-bool openSideTable(DbfTable &table, const QString &path)
+// A copy or a move of compartments changes up to four files per compartment and three
+// side tables, which no single rename can change together. So the operation is planned
+// first and written to a journal in the project folder, and every step after that can
+// be done again without harm: a run that is killed at any moment is completed from the
+// journal (the next time the data manager starts or a copy or move is asked for), and
+// never leaves side-table rows that name compartments without data.
+//
+// Files: the transfers are done in the planned order, each one's files copied, then its
+// source's files deleted, then the journal told it is done; a transfer is done again
+// from the start while the journal does not say so (a copy of a source already deleted
+// has nothing to do). Side tables: the new tables are written whole beside the old ones
+// and synced, then the journal says they are ready, then each is renamed over its table.
+
+struct Transfer {
+    int src = 0;
+    int dst = 0;
+    QList<int> copyKinds;   // indexes into kOtdelFileKinds
+    QList<int> deleteKinds; // the source's files deleted afterwards (a move)
+};
+
+const QString kJournalSection = QStringLiteral("Прехвърляне на отдели");
+
+QString kindsText(const QList<int> &kinds)
 {
-    if (table.open(path, DbfTable::Mode::ReadWrite))
-        return true;
-    showError(QStringLiteral("Не може да бъде отворен файл %1").arg(path), kRangeCaption);
-    return false;
+    QString text;
+    for (int k : kinds)
+        text += QString::number(k);
+    return text;
 }
 
-// Every side-table row whose compartment the map names takes the mapped number. Each
-// row is looked at once, so numbers moved onto numbers of the map are not moved again.
-void renumberSideRows(const QString &projectDir, const QHash<int, int> &renumber,
-                      const std::function<void(int)> &beforeTable = {})
+QList<int> kindsOf(const QString &text)
 {
-    int step = 0;
-    for (const QString &name : kOtdelSideTables) {
-        ++step;
-        const QString path = projectFilePath(projectDir, name);
-        if (!QFileInfo::exists(path))
-            continue;
-        if (beforeTable)
-            beforeTable(step);
-        DbfTable table;
-        if (!openSideTable(table, path))
-            continue;
-        const int otdField = table.fieldIndex(u"OTD");
-        for (int record : table.liveRecords()) {
-            DbfRow row = table.row(record);
-            const auto found = renumber.constFind(int(row.integer(otdField)));
-            if (found != renumber.constEnd()) {
-                row.setInteger(otdField, found.value());
-                if (!table.update(record, row)) {
-                    showError(table.errorString(), kRangeCaption);
-                    break;
-                }
-            }
-            progressSink().processEvents();
-        }
+    QList<int> kinds;
+    for (QChar c : text) {
+        const int k = c.digitValue();
+        if (k >= 0 && k < int(std::size(kOtdelFileKinds)))
+            kinds.append(k);
     }
+    return kinds;
+}
+
+struct TransferJournal {
+    QString projectDir;
+    bool move = true;         // false: a copy, whose side-table rows are copied
+    bool range = false;       // the message lines of a range move
+    QList<Transfer> plan;
+    int done = 0;             // transfers whose files are complete
+    bool tablesReady = false; // the new side tables are written: only their renames are left
+
+    QString path() const { return projectFilePath(projectDir, kOtdelTransferJournal); }
+
+    bool write(QString *error) const
+    {
+        IniFile ini(path());
+        QStringList transfers;
+        for (const Transfer &t : plan)
+            transfers.append(QStringLiteral("%1>%2:%3:%4").arg(t.src).arg(t.dst).arg(kindsText(t.copyKinds),
+                                                                                  kindsText(t.deleteKinds)));
+        ini.writeString(kJournalSection, QStringLiteral("вид"),
+                        move ? QStringLiteral("преместване") : QStringLiteral("копиране"));
+        ini.writeInteger(kJournalSection, QStringLiteral("група"), range ? 1 : 0);
+        ini.writeString(kJournalSection, QStringLiteral("отдели"), transfers.join(QLatin1Char(';')));
+        ini.writeInteger(kJournalSection, QStringLiteral("готови"), done);
+        ini.writeInteger(kJournalSection, QStringLiteral("таблици"), tablesReady ? 1 : 0);
+        return ini.save(error);
+    }
+
+    bool read()
+    {
+        IniFile ini(path());
+        if (!ini.load())
+            return false;
+        move = ini.readString(kJournalSection, QStringLiteral("вид")) != QLatin1String("копиране");
+        range = ini.readInteger(kJournalSection, QStringLiteral("група"), 0) == 1;
+        plan.clear();
+        for (const QString &item : ini.readString(kJournalSection, QStringLiteral("отдели")).split(u';', Qt::SkipEmptyParts)) {
+            const QStringList parts = item.split(u':');
+            const QStringList numbers = parts.value(0).split(u'>');
+            Transfer t;
+            t.src = numbers.value(0).toInt();
+            t.dst = numbers.value(1).toInt();
+            t.copyKinds = kindsOf(parts.value(1));
+            t.deleteKinds = kindsOf(parts.value(2));
+            if (t.src < 1 || t.src > kMaxOtdel || t.dst < 1 || t.dst > kMaxOtdel)
+                return false;
+            plan.append(t);
+        }
+        done = std::clamp(ini.readInteger(kJournalSection, QStringLiteral("готови"), 0), 0, int(plan.size()));
+        tablesReady = ini.readInteger(kJournalSection, QStringLiteral("таблици"), 0) == 1;
+        return true;
+    }
+
+    void remove() const
+    {
+        QFile::remove(path());
+        syncFileToDisk(projectDir);
+    }
+};
+
+// "~moved_<table>": the new side table, written whole before it takes the table's place.
+QString preparedTablePath(const QString &projectDir, const QString &table)
+{
+    return projectFilePath(projectDir, QStringLiteral("~moved_") + table);
 }
 
 void logWhenAny(const QString &line)
@@ -68,51 +142,238 @@ void logWhenAny(const QString &line)
         messageLog().addLine(line);
 }
 
-} // namespace
-
-void CopyOtdelSideRows(const QString &projectDir, int src, int dst, bool move)
+// The files of the transfers not yet done. A file that cannot be written stops the run
+// (the copies this transfer made where there was nothing before are removed again, its
+// source stays whole) and the plan keeps only the transfers done.
+bool transferFiles(TransferJournal &journal, QString *failure)
 {
-    if (move) {
-        renumberSideRows(projectDir, {{src, dst}});
-        return;
+    MessageLog &log = messageLog();
+    ProgressSink &progress = progressSink();
+    while (journal.done < journal.plan.size()) {
+        const Transfer &t = journal.plan[journal.done];
+        QList<int> created;
+        QString message;
+        for (int k : t.copyKinds) {
+            const OtdelFileKind &kind = kOtdelFileKinds[k];
+            const bool existed = QFileInfo::exists(OtdelKindPath(journal.projectDir, t.dst, kind));
+            const OtdelCopyResult result = CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message);
+            if (result == OtdelCopyResult::Failed)
+                break;
+            if (result == OtdelCopyResult::Copied && !existed)
+                created.append(k);
+            message.clear();
+        }
+        if (!message.isEmpty()) {
+            for (int k : created)
+                DeleteOtdelKind(journal.projectDir, t.dst, kOtdelFileKinds[k]);
+            if (journal.range) {
+                log.addLine(message);
+                log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst));
+            }
+            *failure = message;
+            journal.plan.resize(journal.done);
+            journal.write(nullptr);
+            return false;
+        }
+        if (journal.range)
+            log.addLine(QStringLiteral("Преместване на отдел %1 във %2").arg(t.src).arg(t.dst));
+        bool deleted = true;
+        for (int k : t.deleteKinds)
+            deleted = DeleteOtdelKind(journal.projectDir, t.src, kOtdelFileKinds[k]) && deleted;
+        if (!deleted) {
+            if (journal.range)
+                log.addLine(QStringLiteral("Oтдел %1 не може да бъде изтрит!").arg(t.src)); // the system's Latin "O"
+            else
+                showMessage(QStringLiteral("Отдел %1 не може да бъде изтрит!").arg(t.src));
+        }
+        ++journal.done;
+        // Nothing further is done before the journal knows this transfer is complete.
+        if (!journal.write(&message)) {
+            --journal.done;
+            *failure = message;
+            return false;
+        }
+        progress.setProgress(journal.done);
+        progress.processEvents();
+    }
+    return true;
+}
+
+// The side table's rows as the transfers leave them: a move gives each moved
+// compartment's rows the new number, a copy replaces the target's rows by copies of
+// the source's.
+bool writePreparedTable(const TransferJournal &journal, const QString &name, const QString &prepared, QString *error)
+{
+    DbfTable old;
+    if (!old.open(projectFilePath(journal.projectDir, name), DbfTable::Mode::ReadOnly)) {
+        *error = QStringLiteral("Не може да бъде отворен файл %1").arg(name);
+        return false;
+    }
+    DbfFieldList fields = old.fields();
+    for (DbfField &field : fields) {
+        if (field.type == 'I')
+            field = DbfField::integer(field.name);
+    }
+    DbfTable fresh;
+    if (!fresh.create(prepared, fields)) {
+        *error = fresh.errorString();
+        return false;
+    }
+    QHash<int, int> renumber;
+    for (const Transfer &t : journal.plan)
+        renumber.insert(t.src, t.dst);
+    const int otdField = old.fieldIndex(u"OTD");
+    const int freshOtd = fresh.fieldIndex(u"OTD");
+    QHash<int, QList<DbfRow>> copies;
+    bool written = true;
+    old.forEachRow([&](int, const DbfRow &row) {
+        const int otd = int(row.integer(otdField));
+        DbfRow carried = carriedRow(fresh, old, row);
+        if (journal.move) {
+            // Each row is looked at once, so numbers moved onto numbers of the map are
+            // not moved again.
+            const auto found = renumber.constFind(otd);
+            if (found != renumber.constEnd())
+                carried.setInteger(freshOtd, found.value());
+        } else {
+            for (const Transfer &t : journal.plan) {
+                if (otd == t.src)
+                    copies[t.dst].append(carried);
+            }
+            if (std::any_of(journal.plan.begin(), journal.plan.end(), [otd](const Transfer &t) { return t.dst == otd; }))
+                return true;
+        }
+        written = fresh.append(carried) >= 0;
+        progressSink().processEvents();
+        return written;
+    });
+    for (const Transfer &t : journal.plan) {
+        for (DbfRow row : copies.value(t.dst)) {
+            if (!written)
+                break;
+            row.setInteger(freshOtd, t.dst);
+            written = fresh.append(row) >= 0;
+            progressSink().processEvents();
+        }
+    }
+    if (!written) {
+        *error = fresh.errorString();
+        error->replace(QDir::toNativeSeparators(prepared), QDir::toNativeSeparators(projectFilePath(journal.projectDir, name)));
+        return false;
+    }
+    fresh.close();
+    QString reason;
+    if (!syncFileToDisk(prepared, &reason)) {
+        *error = fileWriteFailureText(projectFilePath(journal.projectDir, name), reason);
+        return false;
+    }
+    return true;
+}
+
+// The side tables after the files: all written first, then put in place.
+bool transferSideRows(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
+{
+    if (!journal.tablesReady) {
+        int step = 0;
+        for (const QString &name : kOtdelSideTables) {
+            const QString prepared = preparedTablePath(journal.projectDir, name);
+            QFile::remove(prepared);
+            if (beforeTable)
+                beforeTable(++step);
+            if (journal.plan.isEmpty() || !QFileInfo::exists(projectFilePath(journal.projectDir, name)))
+                continue;
+            if (!writePreparedTable(journal, name, prepared, failure)) {
+                for (const QString &other : kOtdelSideTables)
+                    QFile::remove(preparedTablePath(journal.projectDir, other));
+                return false;
+            }
+        }
+        journal.tablesReady = true;
+        if (!journal.write(failure)) {
+            for (const QString &name : kOtdelSideTables)
+                QFile::remove(preparedTablePath(journal.projectDir, name));
+            journal.tablesReady = false;
+            return false;
+        }
     }
     for (const QString &name : kOtdelSideTables) {
-        const QString path = projectFilePath(projectDir, name);
-        if (!QFileInfo::exists(path))
-            continue;
-        DbfTable table;
-        if (!openSideTable(table, path))
-            continue;
-        const int otdField = table.fieldIndex(u"OTD");
-        QList<DbfRow> copies;
-        QList<int> replaced;
-        for (int record : table.liveRecords()) {
-            const DbfRow row = table.row(record);
-            const qint64 otd = row.integer(otdField);
-            if (otd == src)
-                copies.append(row);
-            else if (otd == dst)
-                replaced.append(record);
-        }
-        bool ok = true;
-        for (int record : replaced) {
-            ok = ok && table.remove(record);
-            progressSink().processEvents();
-        }
-        for (DbfRow row : copies) {
-            row.setInteger(otdField, dst);
-            ok = ok && table.append(row) >= 0;
-            progressSink().processEvents();
-        }
-        if (!ok)
-            showError(table.errorString(), kRangeCaption);
+        const QString prepared = preparedTablePath(journal.projectDir, name);
+        // A table already renamed has no prepared file left.
+        if (QFileInfo::exists(prepared)
+            && !DbfTable::replaceFile(prepared, projectFilePath(journal.projectDir, name), failure))
+            return false;
     }
+    journal.remove();
+    return true;
+}
+
+// What a failed copy or move still leaves to do, for its report.
+QString unfinishedNote(const TransferJournal &journal)
+{
+    if (!QFileInfo::exists(journal.path()))
+        return {};
+    return QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.");
+}
+
+// Files, then side tables; false with the reason when a write failed. The journal is
+// gone only when everything is done.
+bool runTransfer(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
+{
+    QString filesFailure;
+    const bool files = journal.tablesReady || transferFiles(journal, &filesFailure);
+    // The transfers done are followed by their side-table rows also when a later one
+    // failed.
+    if (!transferSideRows(journal, failure, beforeTable)) {
+        *failure = filesFailure.isEmpty() ? *failure : filesFailure + QLatin1Char('\n') + *failure;
+        return false;
+    }
+    *failure = filesFailure;
+    return files;
+}
+
+} // namespace
+
+bool CompleteOtdelTransfer(const QString &projectDir)
+{
+    TransferJournal journal;
+    journal.projectDir = projectDir;
+    if (!QFileInfo::exists(journal.path()))
+        return false;
+    MessageLog &log = messageLog();
+    if (!journal.read()) {
+        log.addLine(QStringLiteral("Файл %1 е повреден: незавършеното копиране или преместване на отдели не може да бъде довършено.")
+                        .arg(QDir::toNativeSeparators(journal.path())));
+        return true;
+    }
+    log.addLine(QStringLiteral("Довършване на прекъснато %1 на отдели")
+                    .arg(journal.move ? QStringLiteral("преместване") : QStringLiteral("копиране")));
+    log.addLine(QString());
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    progress.start(QStringLiteral("Моля изчакайте..."), QString(), int(journal.plan.size()));
+    progress.showWindow();
+    QString failure;
+    if (runTransfer(journal, &failure)) {
+        log.addLine(QStringLiteral("Операцията е довършена."));
+    } else {
+        log.addLine(failure);
+        if (const QString later = unfinishedNote(journal); !later.isEmpty())
+            log.addLine(later);
+    }
+    log.addLine(QString());
+    ClearEmptyOtdel(projectDir, false, GetLastOtdel(projectDir));
+    progress.closeWindow();
+    return true;
 }
 
 bool CopyOrMoveOtdel(const QString &projectDir, const OtdelCopyRequest &request, QString *status)
 {
     MessageLog &log = messageLog();
     log.clear();
+    if (CompleteOtdelTransfer(projectDir)) {
+        log.showWindow();
+        return false;
+    }
     const int src = request.src;
     const int dst = request.dst;
     if (src == dst) {
@@ -134,30 +395,29 @@ bool CopyOrMoveOtdel(const QString &projectDir, const OtdelCopyRequest &request,
     if (status)
         status->clear();
 
-    const QString notDeleted = QStringLiteral("Отдел %1 не може да бъде изтрит!").arg(src);
-    QString message;
-    // Without its data file nothing else of the compartment moves.
-    if (CopyOtdelKind(projectDir, src, dst, kOtdelYrd, &message) != OtdelCopyResult::Copied) {
-        showMessage(message);
+    // The data file always goes; a companion goes where the source has one and the
+    // target has none, or may be overwritten.
+    Transfer t{src, dst, {0}, {}};
+    for (int k = 1; k < int(std::size(kOtdelFileKinds)); ++k) {
+        const OtdelFileKind &kind = kOtdelFileKinds[k];
+        if (OtdelKindHasRecords(projectDir, src, kind) && (request.overwrite || !OtdelKindHasRecords(projectDir, dst, kind)))
+            t.copyKinds.append(k);
+    }
+    if (request.move)
+        t.deleteKinds = t.copyKinds;
+    TransferJournal journal{projectDir, request.move, false, {t}, 0, false};
+    QString failure;
+    if (!journal.write(&failure)) {
+        showMessage(failure);
         return false;
     }
-    if (request.move && !DeleteOtdelKind(projectDir, src, kOtdelYrd))
-        showMessage(notDeleted);
-    for (const OtdelFileKind &kind : kOtdelFileKinds) {
-        if (&kind == &kOtdelFileKinds[0])
-            continue;
-        if (!OtdelKindHasRecords(projectDir, src, kind))
-            continue;
-        if (OtdelKindHasRecords(projectDir, dst, kind) && !request.overwrite)
-            continue;
-        if (CopyOtdelKind(projectDir, src, dst, kind, &message) != OtdelCopyResult::Copied) {
-            showMessage(message);
-            continue;
-        }
-        if (request.move && !DeleteOtdelKind(projectDir, src, kind))
-            showMessage(notDeleted);
+    const bool done = runTransfer(journal, &failure);
+    if (!failure.isEmpty()) {
+        const QString later = unfinishedNote(journal);
+        showMessage(later.isEmpty() ? failure : failure + QLatin1Char('\n') + later);
     }
-    CopyOtdelSideRows(projectDir, src, dst, request.move);
+    if (!done)
+        return false;
     if (status)
         *status = QStringLiteral("Данните са записани!");
 
@@ -193,56 +453,80 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
     MessageLog &log = messageLog();
     ProgressSink &progress = progressSink();
     log.clear();
+    if (CompleteOtdelTransfer(projectDir)) {
+        log.showWindow();
+        return -1;
+    }
     log.addLine(QStringLiteral("Преместване на отдели от %1 до %2 със отместване %3").arg(from).arg(to).arg(offset));
     log.addLine(QString());
-    progress.reset();
-    progress.start(QStringLiteral("Преместване на отдели..."), QString(), to);
-    progress.showWindow();
 
     // Walking away from the direction of the move, no compartment of the range is
-    // written over before it has itself been moved.
-    QHash<int, int> moved;
+    // written over before it has itself been moved. The plan follows what the files
+    // will hold when each compartment's turn comes.
+    TransferJournal journal{projectDir, true, true, {}, 0, false};
+    QSet<int> present;
+    QSet<int> withRecords;
+    const auto known = [&](int n) {
+        if (QFileInfo::exists(OtdelKindPath(projectDir, n, kOtdelYrd)))
+            present.insert(n);
+        if (OtdelKindHasRecords(projectDir, n, kOtdelYrd))
+            withRecords.insert(n);
+    };
     const int step = offset > 0 ? -1 : 1;
     const int first = offset > 0 ? to : from;
     for (int n = first; from <= to && n >= from && n <= to; n += step) {
-        if (!QFileInfo::exists(OtdelKindPath(projectDir, n, kOtdelYrd)))
+        known(n);
+        known(n + offset);
+    }
+    for (int n = first; from <= to && n >= from && n <= to; n += step) {
+        if (!present.contains(n))
             continue;
         const int target = n + offset;
-        if (!move.overwrite && OtdelKindHasRecords(projectDir, target, kOtdelYrd)) {
+        if (!move.overwrite && withRecords.contains(target)) {
             log.addLine(QStringLiteral("Отдел %1 не е преместен, защото е открит отдел %2").arg(n).arg(target));
             continue;
         }
-        QString failure;
-        for (const OtdelFileKind &kind : kOtdelFileKinds) {
-            QString message;
-            if (CopyOtdelKind(projectDir, n, target, kind, &message) == OtdelCopyResult::Failed) {
-                failure = message;
-                break;
-            }
+        Transfer t{n, target, {}, {0, 1, 2, 3}};
+        for (int k = 0; k < int(std::size(kOtdelFileKinds)); ++k) {
+            if (QFileInfo::exists(OtdelKindPath(projectDir, n, kOtdelFileKinds[k])))
+                t.copyKinds.append(k);
         }
-        if (!failure.isEmpty()) {
-            // The source stays whole; a copy already written under the new number is
-            // reported with it.
-            log.addLine(failure);
-            log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(n).arg(target));
-            continue;
-        }
-        log.addLine(QStringLiteral("Преместване на отдел %1 във %2").arg(n).arg(target));
-        bool deleted = true;
-        for (const OtdelFileKind &kind : kOtdelFileKinds)
-            deleted = DeleteOtdelKind(projectDir, n, kind) && deleted;
-        if (!deleted)
-            log.addLine(QStringLiteral("Oтдел %1 не може да бъде изтрит!").arg(n)); // the system's Latin "O"
-        moved.insert(n, target);
-        progress.setProgress(int(moved.size()));
-        progress.processEvents();
+        journal.plan.append(t);
+        present.insert(target);
+        if (withRecords.contains(n))
+            withRecords.insert(target);
+        else
+            withRecords.remove(target);
+        present.remove(n);
+        withRecords.remove(n);
     }
-    log.addLine(QStringLiteral("---"));
-    log.addLine(QStringLiteral("Общо преместени отдели: %1 броя").arg(moved.size()));
 
-    progress.start(QStringLiteral("Моля изчакайте..."), QString(), 5);
-    // Only the rows of compartments that did move follow them.
-    renumberSideRows(projectDir, moved, [&progress](int step) { progress.setProgress(step); });
+    progress.reset();
+    progress.start(QStringLiteral("Преместване на отдели..."), QString(), to);
+    progress.showWindow();
+    QString failure;
+    bool done = journal.plan.isEmpty() || journal.write(&failure);
+    if (done) {
+        done = transferFiles(journal, &failure);
+        log.addLine(QStringLiteral("---"));
+        log.addLine(QStringLiteral("Общо преместени отдели: %1 броя").arg(journal.done));
+        progress.start(QStringLiteral("Моля изчакайте..."), QString(), 5);
+        QString tableFailure;
+        if (journal.plan.isEmpty())
+            journal.remove();
+        else if (!transferSideRows(journal, &tableFailure, [&progress](int step) { progress.setProgress(step); }))
+            failure = failure.isEmpty() ? tableFailure : failure + QLatin1Char('\n') + tableFailure;
+    }
+    const int moved = journal.done;
+    if (!failure.isEmpty()) {
+        const QString later = unfinishedNote(journal);
+        log.addLine(QString());
+        log.addLine(failure);
+        if (!later.isEmpty())
+            log.addLine(later);
+        showError(QStringLiteral("Операцията е прекъсната: %1").arg(failure) + (later.isEmpty() ? QString() : QLatin1Char('\n') + later),
+                  kRangeCaption + projectCaptionSuffix());
+    }
     progress.setProgress(4);
     log.addLine(QString());
     ClearEmptyOtdel(projectDir, false, GetLastOtdel(projectDir));
@@ -250,7 +534,7 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
     if (log.hasLines())
         log.showWindow();
     progress.closeWindow();
-    return int(moved.size());
+    return moved;
 }
 
 void ClearEmptyOtdel(const QString &projectDir, bool clearLog, int lastOtdel)

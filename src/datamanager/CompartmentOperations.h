@@ -5,8 +5,10 @@
 
 // The compartment operations of the data manager. They report through the message
 // boxes, the message window and the progress window; a file that cannot be written
-// leaves the compartment's old file in place, and a source is deleted only after its
-// copy has been written and read back.
+// leaves the compartment's old file in place and stops the operation, and a source is
+// deleted only after every copy of it has been written and read back. A copy or move
+// keeps a journal in the project folder until its files and side-table rows are all
+// done, so that one interrupted at any moment is completed by CompleteOtdelTransfer.
 
 // The side tables whose rows follow a compartment, in the order they are handled.
 inline const QStringList kOtdelSideTables = {QStringLiteral("podotd.dbf"), QStringLiteral("imoti.dbf"),
@@ -39,6 +41,8 @@ void ClearEmptyOtdel(const QString &projectDir, bool clearLog, int lastOtdel);
 // Copies the data files of compartments from..to into another project's folder.
 void CopyOtdelsToProject(const QString &projectDir, const QString &targetDir, int from, int to);
 
-// The side-table rows of compartment src: copied to dst (dst's rows replaced) or
-// renumbered to dst.
-void CopyOtdelSideRows(const QString &projectDir, int src, int dst, bool move);
+// Completes a copy or move of compartments that was interrupted (its journal is in the
+// project folder): the rest of its files, then its side-table rows. Answers whether
+// there was one; what was done is in the message window. A copy or move that is asked
+// for completes an interrupted one first, and then does nothing more.
+bool CompleteOtdelTransfer(const QString &projectDir);

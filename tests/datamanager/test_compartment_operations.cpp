@@ -3,9 +3,12 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
 #include "datamanager/CompartmentOperations.h"
 #include "platform/DbfTable.h"
+#include "support/FileTree.h"
+#include "support/KillAt.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -201,6 +204,79 @@ TEST_F(CompartmentOperationsTest, RangeMoveUpAndDown)
     const QStringList log = memoryMessageLog().lines();
     EXPECT_EQ(log.first(), QStringLiteral("Преместване на отдели от 12 до 14 със отместване -11"));
     EXPECT_TRUE(log.contains(QStringLiteral("Общо преместени отдели: 3 броя")));
+}
+
+// A range move killed at any moment (between its steps, or in the middle of a write)
+// leaves every file old or new, and the next start of the data manager completes it:
+// the files and the side-table rows end as an uninterrupted move leaves them.
+TEST_F(CompartmentOperationsTest, ARangeMoveKilledAtAnyMomentIsCompletedAtTheNextStart)
+{
+    // 10..12 up by one: each compartment moves onto the one moved before it.
+    writeOtdel(10, 2, false);
+    writeOtdel(11, 1, false);
+    writeOtdel(12, 1, false);
+    dir.write(QStringLiteral("0/12.yrs"), kindFile(kOtdelYrs, 12, 2));
+    for (int otd : {10, 11, 12, 30})
+        addImoti(otd, QStringLiteral("а"), QString::number(otd));
+    const QMap<QString, QByteArray> initial = filesUnder(dir.path());
+    const auto move = [](const QString &project) {
+        return [project] { MoveOtdelRange(project, {10, 12, 1, false}); };
+    };
+    // The pauses while the move is unfinished (its journal in the folder), and the one
+    // after; those of the closing clean-up change nothing.
+    ScratchDir uninterrupted;
+    copyTree(dir.path(), uninterrupted.path());
+    struct : PauseCounter {
+        void processEvents() override
+        {
+            PauseCounter::processEvents();
+            if (QFileInfo::exists(QDir(folder).filePath(kOtdelTransferJournal)))
+                unfinishedUntil = pauses + 1;
+        }
+        QString folder;
+        int unfinishedUntil = 0;
+    } counter;
+    counter.folder = uninterrupted.path();
+    setProgressSink(&counter);
+    move(uninterrupted.path())();
+    setProgressSink(nullptr);
+    const int pauses = counter.unfinishedUntil;
+    const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
+    ASSERT_EQ(moved.value(QStringLiteral("0/13.yrs")), kindFile(kOtdelYrs, 13, 2));
+
+    struct Kill {
+        int pause;
+        rlim_t sizeLimit;
+    };
+    QList<Kill> kills;
+    for (int pause = 1; pause <= pauses; ++pause)
+        kills.append({pause, RLIM_INFINITY});
+    // In the middle of a copy of each kind, of the journal and of a new side table.
+    for (rlim_t limit : {100, 600, 800, 1000, 1500})
+        kills.append({INT_MAX, limit});
+    for (const Kill &kill : kills) {
+        SCOPED_TRACE(testing::Message() << "pause " << kill.pause << ", size " << kill.sizeLimit);
+        ScratchDir run;
+        copyTree(dir.path(), run.path());
+        if (!runKilled(move(run.path()), kill.pause, kill.sizeLimit))
+            continue;
+        const QMap<QString, QByteArray> killed = filesUnder(run.path());
+        for (auto it = killed.constBegin(); it != killed.constEnd(); ++it) {
+            if (QFileInfo(it.key()).fileName().startsWith(u'~') || it.key() == kOtdelTransferJournal)
+                continue;
+            EXPECT_TRUE(it.value() == initial.value(it.key()) || it.value() == moved.value(it.key()))
+                << it.key().toStdString() << " is neither old nor new";
+        }
+        // The next start: the project opens, then the data manager. A move killed
+        // before its journal was written has not begun; one whose journal is gone has
+        // ended.
+        const bool unfinished = killed.contains(kOtdelTransferJournal);
+        CompleteOtdelTransfer(run.path());
+        removeProjectLeftovers(run.path());
+        const QMap<QString, QByteArray> after = filesUnder(run.path());
+        EXPECT_TRUE(after == moved || (!unfinished && after == initial))
+            << QStringList(after.keys()).join(u' ').toStdString();
+    }
 }
 
 TEST_F(CompartmentOperationsTest, RangeMoveLeavesCompartmentsWhoseTargetExists)

@@ -13,6 +13,7 @@
 #include "core/project/NotesTable.h"
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/ProjectIni.h"
+#include "core/project/ProjectLeftovers.h"
 #include "core/project/ProjectTables.h"
 #include "core/project/PropertiesTable.h"
 #include "core/util/Transliteration.h"
@@ -186,6 +187,9 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     QCoreApplication::setApplicationName(caption);
     // A project on read-only media opens all the same; only the stamp is lost.
     writeProjectAccessTime(folder, QDateTime::currentDateTime());
+    // What an interrupted write left beside the project's files goes before anything
+    // reads them.
+    removeProjectLeftovers(state.ProjectDir);
 
     if (!openProjectTables(state.ProjectDir))
         return;

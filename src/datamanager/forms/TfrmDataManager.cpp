@@ -4,6 +4,7 @@
 #include "core/app/Help.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
+#include "datamanager/CompartmentOperations.h"
 #include "datamanager/forms/ArchivePage.h"
 #include "datamanager/forms/AutoInputPage.h"
 #include "datamanager/forms/BonitetPage.h"
@@ -213,6 +214,11 @@ void TfrmDataManager::refreshOtdelRange()
 
 void TfrmDataManager::FormShow()
 {
+    // A copy or move of compartments that was interrupted is completed before the pages
+    // read the project; its report stays in the message window.
+    messageLog().clear();
+    const bool completed = CompleteOtdelTransfer(appState().ProjectDir);
+    const QStringList completion = completed ? messageLog().lines() : QStringList();
     ProgressSink &progress = progressSink();
     progress.reset();
     progress.start(QStringLiteral("Подготовка на данните..."), QString(), kPreparationSteps);
@@ -233,6 +239,10 @@ void TfrmDataManager::FormShow()
     progress.setProgress(kPreparationSteps);
     progress.closeWindow();
     messageLog().clear();
+    if (completed) {
+        messageLog().setLines(completion);
+        messageLog().showWindow();
+    }
 }
 
 void TfrmDataManager::FormClose()

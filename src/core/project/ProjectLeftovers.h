@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The journal of a copy or move of compartments that has not finished: while it lies in
+// the project folder, the data manager completes that operation before anything else.
+inline const QString kOtdelTransferJournal = QStringLiteral("qta_otdel_move.ini");
+
+// Removes the temporary files that an interrupted write left in the project folder, its
+// compartment folders and its folder of archives, never touching the files beside
+// them. Nothing is removed while an unfinished copy or move still needs its files.
+void removeProjectLeftovers(const QString &projectDir);
