@@ -10,6 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kSection = QStringLiteral("Архивиране");
@@ -47,6 +53,7 @@ ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath,
     const QString root = LastDirectory(QDir::cleanPath(projectDir));
     const QString archives = QFileInfo(projectArchivesDir(projectDir)).absoluteFilePath();
     const QString target = QFileInfo(zipPath).absoluteFilePath();
+    const QString targetTemporaries = QFileInfo(zipPath).absolutePath() + QStringLiteral("/~") + QFileInfo(zipPath).fileName();
 
     ZipWriter zip;
     if (!zip.open(zipPath)) {
@@ -54,25 +61,49 @@ ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath,
         return outcome;
     }
     zip.addDirectory(root + QLatin1Char('/'));
+    // The iterator never descends through a symbolic link; each entry is looked at
+    // itself, not at what a link points to.
     QDirIterator it(projectDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString path = info.absoluteFilePath();
-        if (path == target || path == archives || path.startsWith(archives + QLatin1Char('/')))
+        const QString path = QFileInfo(it.next()).absoluteFilePath();
+        // The archive and the temporary it is written to are no part of the project.
+        if (path == target || path.startsWith(targetTemporaries) || path == archives
+            || path.startsWith(archives + QLatin1Char('/')))
             continue;
         const QString name = root + QLatin1Char('/') + project.relativeFilePath(path);
+        const QString shown = QDir::toNativeSeparators(path);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            outcome.failures.append(QStringLiteral("Грешка при архивиране на файл %1 [%2]")
+                                        .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+            continue;
+        }
+        // A link could lead out of the project, and a FIFO, socket or device is no
+        // data of it (reading a FIFO would wait for ever): only files and folders go in.
+        if (S_ISLNK(st.st_mode)) {
+            outcome.skipped.append(QStringLiteral("Пропусната символна връзка %1").arg(shown));
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            outcome.skipped.append(QStringLiteral("Пропуснат файл %1, който не е обикновен файл").arg(shown));
+            continue;
+        }
         if (progress.item)
             progress.item(name);
-        if (info.isDir()) {
+        if (S_ISDIR(st.st_mode)) {
             zip.addDirectory(name + QLatin1Char('/'));
             continue;
         }
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly) || !zip.addFile(path, name)) {
-            const QString reason = probe.isOpen() ? zip.errorString() : probe.errorString();
-            outcome.failures.append(
-                QStringLiteral("Грешка при архивиране на файл %1 [%2]").arg(path, reason));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            outcome.failures.append(QStringLiteral("Грешка при архивиране на файл %1 [%2]")
+                                        .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+            continue;
+        }
+        ::close(fd);
+        if (!zip.addFile(path, name)) {
+            outcome.failures.append(QStringLiteral("Грешка при архивиране на файл %1 [%2]").arg(shown, zip.errorString()));
             continue;
         }
         ++outcome.files;

@@ -28,12 +28,15 @@ struct ArchiveOutcome {
     int files = 0;
     // One line per file that could not be archived, as the message window shows them.
     QStringList failures;
+    // One line per entry left out: symbolic links, FIFOs, sockets and devices.
+    QStringList skipped;
     QString message; // why the archive was not written
 };
 
 // Archives the project folder into zipPath, the entries under the folder's own name.
-// The archive itself and the project's folder of archives are left out. Any failure
-// leaves no archive file behind.
+// The archive itself and the project's folder of archives are left out, and so is
+// everything that is neither a regular file nor a folder (listed in skipped). Any
+// failure leaves no archive file behind.
 ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath, const ArchiveProgress &progress = {});
 
 // The archive settings of "settings.ini" ("Архивиране": "метод", "директория") into

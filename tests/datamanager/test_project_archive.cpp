@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <zip.h>
@@ -91,18 +95,45 @@ TEST_F(ProjectArchiveTest, AFailedArchiveLeavesNoFile)
     EXPECT_TRUE(QDir(dir.file(QStringLiteral("no"))).isEmpty() || !QFileInfo::exists(dir.file(QStringLiteral("no"))));
 }
 
+// A file that cannot be read when the archive is written (here it is gone by then)
+// fails the whole archive, in a sentence that names it, and an older file at the path
+// stays as it was.
 TEST_F(ProjectArchiveTest, AFileThatCannotBeReadFailsTheWholeArchive)
 {
-    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("missing/x")), QDir(project).filePath(QStringLiteral("broken.dbf"))));
     const QString zip = dir.file(QStringLiteral("out.zip"));
     dir.write(QStringLiteral("out.zip"), "the previous archive");
-    const ArchiveOutcome outcome = ArchiveProject(project, zip);
+    const QString imoti = QDir(project).filePath(QStringLiteral("imoti.dbf"));
+    ArchiveProgress progress;
+    progress.written = [&](double) { QFile::remove(imoti); };
+    const ArchiveOutcome outcome = ArchiveProject(project, zip, progress);
     EXPECT_FALSE(outcome.ok);
-    ASSERT_EQ(outcome.failures.size(), 1);
-    EXPECT_TRUE(outcome.failures[0].startsWith(QStringLiteral("Грешка при архивиране на файл ")));
-    EXPECT_TRUE(outcome.failures[0].contains(QStringLiteral("broken.dbf")));
-    // The previous file at the path is left as it was.
+    EXPECT_EQ(outcome.message, QStringLiteral("Файл %1 не може да бъде архивиран (%2)")
+                                   .arg(imoti, QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_EQ(TestDir::read(zip), QByteArray("the previous archive"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.zip")});
+}
+
+// Only files and folders go in: a FIFO would make the archive wait for ever, and a link
+// could carry a file from outside the project into it. Each is named in a line.
+TEST_F(ProjectArchiveTest, OnlyFilesAndFoldersGoIn)
+{
+    const QString outside = dir.write(QStringLiteral("outside/secret.txt"), "not the project's");
+    ASSERT_EQ(mkfifo(QFile::encodeName(QDir(project).filePath(QStringLiteral("pipe"))).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(outside, QDir(project).filePath(QStringLiteral("link.dbf"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("outside")), QDir(project).filePath(QStringLiteral("linked"))));
+    const QString zip = dir.file(QStringLiteral("out.zip"));
+    const ArchiveOutcome outcome = ArchiveProject(project, zip);
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(readArchive(zip).keys(), (QStringList{QStringLiteral("Бяла/"), QStringLiteral("Бяла/0/"),
+                                                    QStringLiteral("Бяла/0/1.yrd"), QStringLiteral("Бяла/imoti.dbf"),
+                                                    QStringLiteral("Бяла/project.ini")}));
+    QStringList skipped = outcome.skipped;
+    skipped.sort();
+    EXPECT_EQ(skipped, (QStringList{
+                           QStringLiteral("Пропуснат файл %1, който не е обикновен файл").arg(QDir(project).filePath(QStringLiteral("pipe"))),
+                           QStringLiteral("Пропусната символна връзка %1").arg(QDir(project).filePath(QStringLiteral("link.dbf"))),
+                           QStringLiteral("Пропусната символна връзка %1").arg(QDir(project).filePath(QStringLiteral("linked"))),
+                       }));
 }
 
 } // namespace

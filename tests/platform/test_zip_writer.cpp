@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <zip.h>
@@ -47,7 +50,8 @@ TEST(ZipWriter, AFailureWhileWritingLeavesNoFile)
     ASSERT_TRUE(zip.addFile(source, QStringLiteral("a.txt")));
     ASSERT_TRUE(QFile::remove(source)); // gone before it is read
     EXPECT_FALSE(zip.close());
-    EXPECT_FALSE(zip.errorString().isEmpty());
+    EXPECT_EQ(zip.errorString(), QStringLiteral("Файл %1 не може да бъде архивиран (%2)")
+                                     .arg(source, QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }

@@ -208,10 +208,12 @@ void ArchivePage::btnZipClick()
     const ArchiveOutcome outcome = ArchiveProject(appState().ProjectDir, target, progress);
     btnZip->setEnabled(true);
     labelZipItem->hide();
-    for (const QString &line : outcome.failures)
+    for (const QString &line : outcome.skipped + outcome.failures)
         log.addLine(line);
     if (outcome.ok) {
         AbProgressBar1->setValue(100);
+        if (log.hasLines())
+            log.showWindow();
         showInformation(QStringLiteral("Проектът е архивиран във файл %1 (%2 файла).")
                             .arg(QDir::toNativeSeparators(target))
                             .arg(outcome.files),
