@@ -8,6 +8,8 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/UserMessages.h"
+#include "core/nomenclature/MainNomenclature.h"
+#include "core/nomenclature/SideNomenclatures.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "editor/ExportFileName.h"
@@ -399,3 +401,77 @@ TEST(ExportFileName, ExtensionIsAppendedUnlessItIsExactlyTheFiltersOwn)
 }
 
 } // namespace
+
+
+namespace {
+
+// The screen texts a coded field of that Tag may show: the group's entries, the zones or
+// the protected sites.
+QStringList screenTexts(int tag)
+{
+    QStringList texts;
+    if (tag == 40) {
+        for (const TNaturaZone &zone : NaturaZonesTable)
+            texts << zone.EKRAN;
+    } else if (tag == 41) {
+        for (const TProSites &site : ProSites)
+            texts << site.EKRAN;
+    } else {
+        for (const TNameRec &entry : NameRecs) {
+            if (entry.TIP == NameGroups[size_t(tag)].TIP && entry.CODE > 0)
+                texts << entry.EKRAN;
+        }
+    }
+    return texts;
+}
+
+// The numbers of the number fields that share a coded field's Tag, and the composition's
+// damage and origin cells, which show no screen text.
+bool showsScreenText(const QLineEdit *edit)
+{
+    static const QStringList numbers = {"editEROZVAL1", "editEROZVAL2", "editSECHG", "editSECHN_PRC"};
+    const QString name = edit->objectName();
+    return !numbers.contains(name) && !name.startsWith(QLatin1String("editSECHP")) &&
+           !name.startsWith(QLatin1String("editZS")) &&
+           !(name.startsWith(QLatin1String("editPR")) && !name.startsWith(QLatin1String("editPREDN")));
+}
+
+} // namespace
+
+// Every text the form shows reads whole at the default font: a coded field holds the
+// longest screen text of its group, and a label neither runs into another control nor
+// out of its panel.
+TEST_F(DescriptionFormTest, EveryScreenTextAndLabelReadsWhole)
+{
+    loadFormNomenclatures();
+    writeProject();
+    showForm(false);
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+        const int tag = controlTag(edit);
+        if (tag < 1 || tag > kNameGroupCount || !showsScreenText(edit))
+            continue;
+        const QFontMetrics metrics(edit->font());
+        // The edit keeps two pixels on each side inside its text margins.
+        const int room = edit->width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+        for (const QString &text : screenTexts(tag)) {
+            EXPECT_LT(metrics.horizontalAdvance(text), room)
+                << edit->objectName().toStdString() << ": " << text.toStdString();
+        }
+    }
+    for (QFrame *panel : form->findChildren<QFrame *>()) {
+        const QList<QWidget *> siblings = panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QLabel *label : panel->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (!label->isVisibleTo(form.get()) || label->text().isEmpty())
+                continue;
+            QRect text = label->fontMetrics().boundingRect(QRect(), 0, label->text());
+            text.moveTopLeft(label->pos());
+            EXPECT_TRUE(panel->rect().contains(text)) << label->text().toStdString();
+            for (QWidget *other : siblings) {
+                if (other != label && other->isVisibleTo(form.get()) && text.intersects(other->geometry()))
+                    ADD_FAILURE() << label->text().toStdString() << " runs into " << other->objectName().toStdString();
+            }
+        }
+    }
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/description-form.png"));
+}

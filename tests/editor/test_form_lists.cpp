@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,27 @@ TEST_F(FormListsTest, NoMarkedSubcompartmentIsSaid)
     form->NMenu_MarkedDataClick();
     EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Не бяха открити маркирани данни!")});
     EXPECT_FALSE(lists->isVisible());
+}
+
+TEST_F(FormListsTest, TheListsStatusLineReadsWhole)
+{
+    // A marked list of 101 subcompartments, 816.5 ha in all.
+    QList<TPodotdelRec> records;
+    for (int i = 1; i <= 99; ++i) {
+        TPodotdelRec r = record(9, qPrintable(QString::number(i)), true);
+        r.AREA = i == 1 ? 2265 : 60;
+        records += r;
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 9), records));
+    form->NMenu_MarkedDataClick();
+    QCoreApplication::processEvents();
+    auto *status = lists->findChild<QLabel *>(QStringLiteral("StatusText"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("подотд.: 101, площ: 816.5"));
+    EXPECT_GE(status->contentsRect().width(), status->fontMetrics().horizontalAdvance(status->text()));
+    EXPECT_TRUE(lists->rect().contains(status->mapTo(lists.get(), status->contentsRect().topRight())));
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        lists->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/marked-list.png"));
 }
 
 TEST_F(FormListsTest, TheCompartmentListShowsTheOpenCompartmentsRecords)

@@ -428,7 +428,7 @@ void TfrmEdit::ArangePREDN()
             filled.append(text);
     }
     for (int n = 1; n <= kPurposeCount; ++n)
-        purposeField(*this, n)->setText(filled.value(n - 1));
+        showFieldText(purposeField(*this, n), filled.value(n - 1));
     const int k = int(filled.size());
     if (k < kPurposeCount - 1) {
         // One empty field after the filled ones stays open.

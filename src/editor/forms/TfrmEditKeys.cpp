@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -260,6 +261,15 @@ bool TfrmEdit::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::FocusOut && watched == MemoShorkeys && PanelNavigation->isVisible()) {
         HideNavigationPanel();
+    } else if (event->type() == QEvent::FocusOut) {
+        // A field left shows its text from the beginning, once its exit handler has run.
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (edit && edit->window() == this) {
+            QTimer::singleShot(0, edit, [edit] {
+                if (!edit->hasFocus())
+                    edit->setCursorPosition(0);
+            });
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -111,6 +111,11 @@ TfrmPodotdeliMap::TfrmPodotdeliMap(QWidget *parent) : QDialog(parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    // A label rather than a passing message: the window widens to its text, so a count
+    // and an area are never cut.
+    StatusText = new QLabel(StatusBar1);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusBar1->addWidget(StatusText, 1);
 
     popup_ = new QMenu(this);
     QAction *N1 = popup_->addAction(QStringLiteral("Запиши като..."));
@@ -146,7 +151,7 @@ void TfrmPodotdeliMap::setList(const PodotdelList &list, const QString &panelCap
 {
     model_->setRows(list.rows);
     PanelOtdel->setText(panelCaption);
-    StatusBar1->showMessage(PodotdelListStatus(list));
+    StatusText->setText(PodotdelListStatus(list));
     if (!list.rows.isEmpty())
         DBGridEh_Map->selectRow(0);
 }

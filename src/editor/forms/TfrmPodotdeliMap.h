@@ -46,6 +46,7 @@ private:
     QLabel *PanelOtdel = nullptr;
     QTableView *DBGridEh_Map = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusText = nullptr;
     QToolButton *btnPrev = nullptr;
     QToolButton *btnNext = nullptr;
     QMenu *popup_ = nullptr;
