@@ -4,6 +4,7 @@
 #include "EditingForm.h"
 
 #include "core/app/AppState.h"
+#include "core/app/QtTranslations.h"
 #include "core/app/Options.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
@@ -12,6 +13,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
+#include "core/forms/MessageBoxSink.h"
 #include "editor/ExportFileName.h"
 #include "editor/forms/EditStatusBar.h"
 #include "editor/forms/FormControls.h"
@@ -20,15 +22,21 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -474,4 +482,58 @@ TEST_F(DescriptionFormTest, EveryScreenTextAndLabelReadsWhole)
     }
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
         form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/description-form.png"));
+}
+
+namespace {
+
+// The title, the captions and the button texts of the dialog, with Latin letters (an
+// English text left untranslated); accelerator marks dropped.
+QStringList latinTexts(QWidget *dialog)
+{
+    QStringList texts{dialog->windowTitle()};
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        texts << button->text();
+    QStringList latin;
+    for (QString text : std::as_const(texts)) {
+        text.remove(u'&');
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            latin << text;
+    }
+    return latin;
+}
+
+} // namespace
+
+// With Qt's Bulgarian catalogue loaded, as the programs load it, the form's own boxes and
+// dialogs say nothing in English.
+TEST_F(DescriptionFormTest, TheDeleteQuestionAndTheExportDialogSpeakBulgarian)
+{
+    ASSERT_TRUE(installQtTranslations(*QCoreApplication::instance()));
+    writeProject();
+    showForm(false);
+    MessageBoxSink boxes;
+    setUserMessages(&boxes);
+    QStringList seen;
+    const auto closeWhenOpen = [&seen](const char *what) {
+        QTimer::singleShot(0, [&seen, what] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr) << what;
+            seen << latinTexts(dialog);
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+                dialog->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/%1.png").arg(QString::fromUtf8(what)));
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                box->button(QMessageBox::No)->click();
+            else
+                static_cast<QDialog *>(dialog)->reject();
+        });
+    };
+    closeWhenOpen("delete-question");
+    form->N6Click();
+    closeWhenOpen("export-dialog");
+    form->RTF1Click();
+    setUserMessages(nullptr);
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 1 от 3")) << "No deletes nothing";
 }
