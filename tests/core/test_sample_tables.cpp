@@ -1,10 +1,13 @@
 // The sample tables that the build writes into the program folder: they load, and they
 // hold every code whose meaning the programs fix.
 
+#include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/nomenclature/AssortmentPercents.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
+#include "core/taxation/SiteLookups.h"
+#include "core/taxation/TaxTables.h"
 
 #include <QSet>
 
@@ -147,6 +150,23 @@ TEST_F(SampleTables, SideTablesAnswer)
     EXPECT_EQ(GetMatureAge(1), 100);
     EXPECT_EQ(GetMatureAge(9), 0) << "an empty age";
     ClosePashaskTable();
+}
+
+// The region table gives every sub-belt of the sample nomenclature's mountain regions a
+// range, so the altitude check of a save has one to check against.
+TEST_F(SampleTables, RegionTableLoadsWithARangeForEachSubBelt)
+{
+    messageLog().clear();
+    loadTaxationTables(QStringLiteral(QTA_PROGRAM_DIR));
+    EXPECT_TRUE(messageLog().lines().isEmpty()) << messageLog().lines().join(u'|').toStdString();
+    for (int subBelt = 1; subBelt <= 5; ++subBelt) {
+        const quint32 range = GetGoPPRange(7, subBelt);
+        EXPECT_GT(range >> 16, range & 0xFFFF) << subBelt;
+        EXPECT_NE(range >> 16, 8000u) << subBelt;
+    }
+    EXPECT_EQ(GetGoPPRange(7, 2), 1000u * 65536u + 600u);
+    EXPECT_EQ(GetGoPPRange(1, 2), 0u) << "a plain region without mountain belts";
+    GoRegionTable = TaxTable();
 }
 
 } // namespace
