@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryDir>
 
 // Every file under folder (hidden ones too) by its path relative to it, with its bytes.
 inline QMap<QString, QByteArray> filesUnder(const QString &folder)
@@ -37,20 +36,9 @@ inline void copyTree(const QString &from, const QString &to)
 // A fresh folder in memory where the system has one (/dev/shm), else in the temporary
 // folder: for tests that write and sync many files, where a disk's syncs would cost
 // seconds and prove nothing more.
-class ScratchDir {
+class ScratchDir : public TestDir {
 public:
-    ScratchDir() : dir_(root() + QStringLiteral("/qta-scratch-XXXXXX")) {}
-    QString path() const { return dir_.path(); }
-    QString file(const QString &name) const { return QDir(dir_.path()).filePath(name); }
-    QString write(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = file(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
-        return path;
-    }
+    ScratchDir() : TestDir(root() + QStringLiteral("/qta-scratch-XXXXXX")) {}
 
 private:
     static QString root()
@@ -58,5 +46,4 @@ private:
         const QFileInfo shm(QStringLiteral("/dev/shm"));
         return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
     }
-    QTemporaryDir dir_;
 };

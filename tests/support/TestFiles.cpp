@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-TestDir::TestDir() : dir_(QDir::tempPath() + QStringLiteral("/qta-test-XXXXXX")) {}
+TestDir::TestDir() : TestDir(QDir::tempPath() + QStringLiteral("/qta-test-XXXXXX")) {}
+
+TestDir::TestDir(const QString &templatePath) : dir_(templatePath) {}
 
 QString TestDir::file(const QString &name) const
 {

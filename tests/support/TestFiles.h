@@ -8,6 +8,8 @@
 class TestDir {
 public:
     TestDir();
+    // A fresh folder made from a QTemporaryDir template path.
+    explicit TestDir(const QString &templatePath);
     QString path() const { return dir_.path(); }
     QString file(const QString &name) const;
     // Writes bytes to a file of the folder and answers its path.
