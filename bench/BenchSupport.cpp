@@ -16,9 +16,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+double processCpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
 
 int runSpecified(int argc, char **argv, void (*prepare)())
 {
@@ -32,12 +50,12 @@ int runSpecified(int argc, char **argv, void (*prepare)())
 
 } // namespace
 
-int runWidgetBenchmarks(int argc, char **argv)
+int runWidgetBenchmarks(int argc, char **argv, void (*prepare)())
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return runSpecified(argc, argv, nullptr);
+    return runSpecified(argc, argv, prepare);
 }
 
 int runBenchmarks(int argc, char **argv, void (*prepare)())
@@ -79,4 +97,30 @@ long long readWholeFile(const std::string &path, std::vector<char> &buffer)
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     ::close(fd);
     return got;
+}
+
+void measureBesideBaseline(benchmark::State &state, const std::function<void()> &baseline,
+                           const std::function<void()> &subject, const std::function<void()> &untimed)
+{
+    std::vector<double> baselines, subjects, ratios;
+    for (auto _ : state) {
+        const double t0 = processCpuSeconds();
+        baseline();
+        const double t1 = processCpuSeconds();
+        subject();
+        const double t2 = processCpuSeconds();
+        baselines.push_back(t1 - t0);
+        subjects.push_back(t2 - t1);
+        if (t1 > t0)
+            ratios.push_back((t2 - t1) / (t1 - t0));
+        state.SetIterationTime(t2 - t1);
+        if (untimed) {
+            state.PauseTiming();
+            untimed();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["baseline_ms"] = median(baselines) * 1e3;
+    state.counters["subject_ms"] = median(subjects) * 1e3;
+    state.counters["ratio"] = median(ratios);
 }

@@ -2,12 +2,16 @@
 
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 // Runs the benchmarks named on the command line under a widget application, offscreen
-// unless a platform is set, for benchmarks that build windows.
-int runWidgetBenchmarks(int argc, char **argv);
+// unless a platform is set, for benchmarks that build windows; prepare, when given,
+// builds the shared fixture before any timing starts.
+int runWidgetBenchmarks(int argc, char **argv, void (*prepare)() = nullptr);
 // The same under a core application; prepare builds the shared fixture before any
 // timing starts.
 int runBenchmarks(int argc, char **argv, void (*prepare)());
@@ -22,3 +26,12 @@ bool openDemoProject(const QString &folder, int subcompartments);
 // One plain read of a whole file into buffer, as the fastest reading could do it; the
 // bytes read.
 long long readWholeFile(const std::string &path, std::vector<char> &buffer);
+
+// Runs the baseline and the subject one after the other in every iteration and times
+// both in CPU time of the process, so that a ratio holds on a machine shared with
+// other work. The iteration time is the subject's (register with UseManualTime());
+// the counters give the medians of both and of their per-iteration ratio. untimed, when
+// given, runs after both in every iteration, outside the timing (tearing down what they
+// built).
+void measureBesideBaseline(benchmark::State &state, const std::function<void()> &baseline,
+                           const std::function<void()> &subject, const std::function<void()> &untimed = {});

@@ -1,20 +1,28 @@
-// The search store on the 50,000-subcompartment demo project: loading every record
-// against a plain read of every data file, and one search with five criteria.
+// The search on the 50,000-subcompartment demo project, as the user waits for it: the
+// load of every record with the real progress window on screen (offscreen), the whole
+// opening of the search form, and the marker write-back at its closing, each beside a
+// plain read of every data file in the same run; and one search with five criteria.
 
 #include "BenchSupport.h"
 
 #include "filter/FilterPredicate.h"
 #include "filter/FilterStore.h"
+#include "filter/forms/TfrmFilter.h"
 
-#include "core/record/CompartmentFiles.h"
+#include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/forms/TfrmProgress.h"
+#include "core/record/CompartmentFiles.h"
 #include "data/tools/DemoProject.h"
 
+#include <QApplication>
+#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +38,8 @@ struct Project {
             std::exit(1);
         for (const OtdelFileEntry &entry : listOtdelFiles(dir.path()))
             paths.push_back(entry.path.toStdString());
+        appState().ProjectDir = dir.path();
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
     }
 };
 
@@ -39,31 +49,92 @@ Project &project()
     return p;
 }
 
-void BM_LoadData(benchmark::State &state)
+void plainReadEveryFile()
+{
+    std::vector<char> buffer;
+    int64_t bytes = 0;
+    for (const std::string &path : project().paths)
+        bytes += readWholeFile(path, buffer);
+    benchmark::DoNotOptimize(bytes);
+}
+
+// The program's progress window over a shown main window, installed as the program
+// main installs it.
+struct ProgressWindow {
+    QMainWindow main;
+    std::unique_ptr<TfrmProgress> progress;
+
+    ProgressWindow()
+    {
+        main.resize(800, 600);
+        main.show();
+        progress = std::make_unique<TfrmProgress>(&main);
+        frmProgress = progress.get();
+        setProgressSink(progress.get());
+        QApplication::processEvents();
+    }
+    ~ProgressWindow()
+    {
+        setProgressSink(nullptr);
+        frmProgress = nullptr;
+    }
+};
+
+void BM_LoadDataInWindowBesidePlainRead(benchmark::State &state)
+{
+    ProgressWindow window;
+    TFilterStore store;
+    measureBesideBaseline(state, plainReadEveryFile, [&] { LoadData(store, project().dir.path(), progressSink()); });
+    if (store.FilterRecCount() != kMaxDemoSize)
+        state.SkipWithError("records missing");
+}
+
+void BM_LoadDataSilentBesidePlainRead(benchmark::State &state)
 {
     ProgressSink silent;
     TFilterStore store;
-    for (auto _ : state) {
-        const LoadDataResult loaded = LoadData(store, project().dir.path(), silent);
-        if (!loaded.ok || store.FilterRecCount() != kMaxDemoSize)
-            state.SkipWithError("records missing");
-        benchmark::DoNotOptimize(store.FilterRecs.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kMaxDemoSize);
+    measureBesideBaseline(state, plainReadEveryFile, [&] { LoadData(store, project().dir.path(), silent); });
+    if (store.FilterRecCount() != kMaxDemoSize)
+        state.SkipWithError("records missing");
 }
 
-void BM_PlainReadEveryDataFile(benchmark::State &state)
+// Showing the search form: the load and the criteria lists it fills, then closing it.
+void BM_OpenSearchFormBesidePlainRead(benchmark::State &state)
 {
-    std::vector<char> buffer;
-    for (auto _ : state) {
-        int64_t bytes = 0;
-        for (const std::string &path : project().paths)
-            bytes += readWholeFile(path, buffer);
-        benchmark::DoNotOptimize(bytes);
-        if (bytes != int64_t(kMaxDemoSize) * kPodotdelRecSize)
-            state.SkipWithError("bytes missing");
-    }
-    state.SetItemsProcessed(state.iterations() * kMaxDemoSize);
+    ProgressWindow window;
+    TfrmFilter form(&window.main);
+    measureBesideBaseline(state, plainReadEveryFile, [&] {
+        form.show();
+        QApplication::processEvents();
+        form.reject();
+    });
+}
+
+// Closing the form after every marker changed: every data file takes its new markers.
+void markerWriteBack(benchmark::State &state, ProgressSink &progress)
+{
+    TFilterStore &store = filterStore();
+    LoadData(store, project().dir.path(), progress);
+    measureBesideBaseline(state, plainReadEveryFile, [&] {
+        for (TPodotdelRec &record : store.FilterRecs)
+            record.MARK = record.MARK ? 0 : 1;
+        store.FilterMarkChanged = true;
+        const UpdateMarkersResult written = UpdateMarkerData(store, progress);
+        if (!written.messages.isEmpty())
+            state.SkipWithError("markers not written");
+    });
+}
+
+void BM_MarkerWriteBackInWindowBesidePlainRead(benchmark::State &state)
+{
+    ProgressWindow window;
+    markerWriteBack(state, progressSink());
+}
+
+void BM_MarkerWriteBackSilentBesidePlainRead(benchmark::State &state)
+{
+    ProgressSink silent;
+    markerWriteBack(state, silent);
 }
 
 void BM_SearchFiveCriteria(benchmark::State &state)
@@ -95,13 +166,16 @@ void BM_SearchFiveCriteria(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(store.FilterRecs.size()));
 }
 
-BENCHMARK(BM_LoadData)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadEveryDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDataInWindowBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDataSilentBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSearchFormBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkerWriteBackInWindowBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkerWriteBackSilentBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFiveCriteria)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv, [] { project(); });
+    return runWidgetBenchmarks(argc, argv, [] { project(); });
 }

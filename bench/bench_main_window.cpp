@@ -1,7 +1,10 @@
-// Start-up of the main window over the sample program tables, and opening the demo
-// project of 50,000 subcompartments with its summary, through the real windows.
+// Start-up over the sample program tables, every form created as the program creates
+// them, to the painted main window, beside a bare window with a menu painted in the same
+// run; and opening the demo project of 50,000 subcompartments with its summary, through
+// the real windows.
 
 #include "BenchSupport.h"
+#include "ProgramForms.h"
 
 #include "core/app/ProgressAndLog.h"
 #include "core/forms/TfrmLog.h"
@@ -11,9 +14,12 @@
 #include "core/forms/TfrmSettings.h"
 #include "data/tools/DemoProject.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -78,16 +84,59 @@ struct Windows {
     }
 };
 
-void BM_StartUp(benchmark::State &state)
+// Notes the first paint of the window it watches.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Shows the window and lets events through until its menu bar has been painted.
+void showPainted(QMainWindow &window)
+{
+    PaintWatch watch;
+    window.menuBar()->installEventFilter(&watch);
+    window.show();
+    while (!watch.painted)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.menuBar()->removeEventFilter(&watch);
+}
+
+void BM_StartUpBesideBareWindow(benchmark::State &state)
 {
     ProgramFolder program;
-    for (auto _ : state) {
-        Windows windows;
-        if (!windows.start(program.dir.path()))
-            state.SkipWithError("a loader failed");
-    }
+    bool started = true;
+    std::unique_ptr<QMainWindow> bare;
+    std::unique_ptr<ProgramForms> forms;
+    measureBesideBaseline(
+        state,
+        [&] {
+            bare = std::make_unique<QMainWindow>();
+            bare->resize(800, 120);
+            bare->menuBar()->addMenu(QStringLiteral("Проект"))->addAction(QStringLiteral("Отвори"));
+            showPainted(*bare);
+        },
+        [&] {
+            forms = std::make_unique<ProgramForms>(program.dir.path(), QStringList());
+            started = forms->create() && started;
+            if (started)
+                showPainted(*forms->mainWindow());
+        },
+        [&] {
+            forms.reset();
+            bare.reset();
+        });
+    if (!started)
+        state.SkipWithError("a loader failed");
 }
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpBesideBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 struct DemoFixture {
     ProgramFolder program;

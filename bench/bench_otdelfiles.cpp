@@ -1,40 +1,34 @@
-// Reading every record of a project of 50,000 subcompartments through the compartment
-// file routines, against one plain read per file of the same bytes.
+// Reading every record of the 50,000-subcompartment demo project (its own layout of
+// files, about five records each) through the compartment file reader, beside one plain
+// read per file of the same bytes in the same run.
 
 #include "BenchSupport.h"
 
 #include "core/record/CompartmentFiles.h"
+#include "data/tools/DemoProject.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kOtdels = 2500;
-constexpr int kRecordsPerOtdel = 20; // 50,000 subcompartments
-
 struct Project {
     QTemporaryDir dir;
+    QList<OtdelFileEntry> files;
     std::vector<std::string> paths;
 
     Project()
     {
-        for (int otd = 1; otd <= kOtdels; ++otd) {
-            QList<TPodotdelRec> records(kRecordsPerOtdel);
-            for (int i = 0; i < kRecordsPerOtdel; ++i) {
-                records[i].OTD = uint16_t(otd);
-                records[i].POD = uint16_t(i + 1);
-                records[i].AREA = otd + i;
-            }
-            const QString path = OtdelFilePath(dir.path(), otd);
-            writeOtdelRecords(path, records);
-            paths.push_back(path.toStdString());
-        }
+        if (!writeDemoFixture(dir.path(), kMaxDemoSize))
+            std::exit(1);
+        files = listOtdelFiles(dir.path());
+        for (const OtdelFileEntry &entry : std::as_const(files))
+            paths.push_back(entry.path.toStdString());
     }
 };
 
@@ -44,51 +38,59 @@ Project &project()
     return p;
 }
 
-void BM_ReadAllRecords(benchmark::State &state)
+int64_t plainReadEveryFile()
+{
+    std::vector<char> buffer;
+    int64_t bytes = 0;
+    for (const std::string &path : project().paths)
+        bytes += readWholeFile(path, buffer);
+    benchmark::DoNotOptimize(bytes);
+    return bytes;
+}
+
+// The reader over every data file, its records summed as a loop over them would.
+void BM_ReadOtdelFilesBesidePlainRead(benchmark::State &state)
+{
+    int64_t count = 0;
+    QList<TPodotdelRec> records;
+    measureBesideBaseline(state, [] { plainReadEveryFile(); },
+                          [&] {
+                              count = 0;
+                              int64_t area = 0;
+                              for (const OtdelFileEntry &entry : std::as_const(project().files)) {
+                                  readOtdelRecords(entry.path, records);
+                                  for (const TPodotdelRec &r : std::as_const(records))
+                                      area += r.AREA;
+                                  count += records.size();
+                              }
+                              benchmark::DoNotOptimize(area);
+                          });
+    if (count != kMaxDemoSize)
+        state.SkipWithError("records missing");
+    state.SetItemsProcessed(state.iterations() * kMaxDemoSize);
+}
+
+// The same with the listing of the compartment folders that every loop starts with.
+void BM_ListAndReadOtdelFilesBesidePlainRead(benchmark::State &state)
 {
     const QString projectDir = project().dir.path();
+    int64_t count = 0;
     QList<TPodotdelRec> records;
-    for (auto _ : state) {
-        int64_t area = 0;
-        int64_t count = 0;
-        for (const OtdelFileEntry &entry : listOtdelFiles(projectDir)) {
-            readOtdelRecords(entry.path, records);
-            for (const TPodotdelRec &r : records)
-                area += r.AREA;
-            count += records.size();
-        }
-        benchmark::DoNotOptimize(area);
-        if (count != int64_t(kOtdels) * kRecordsPerOtdel)
-            state.SkipWithError("records missing");
-    }
-    state.SetItemsProcessed(state.iterations() * kOtdels * kRecordsPerOtdel);
+    measureBesideBaseline(state, [] { plainReadEveryFile(); },
+                          [&] {
+                              count = 0;
+                              for (const OtdelFileEntry &entry : listOtdelFiles(projectDir)) {
+                                  readOtdelRecords(entry.path, records);
+                                  count += records.size();
+                              }
+                          });
+    if (count != kMaxDemoSize)
+        state.SkipWithError("records missing");
+    state.SetItemsProcessed(state.iterations() * kMaxDemoSize);
 }
 
-void BM_PlainReadPerFile(benchmark::State &state)
-{
-    const std::vector<std::string> &paths = project().paths;
-    std::vector<char> buffer;
-    for (auto _ : state) {
-        int64_t area = 0;
-        int64_t bytes = 0;
-        for (const std::string &path : paths) {
-            const long long got = readWholeFile(path, buffer);
-            for (long long offset = 6; offset + 4 <= got; offset += kPodotdelRecSize) {
-                int32_t value;
-                std::memcpy(&value, buffer.data() + offset, 4);
-                area += value;
-            }
-            bytes += got;
-        }
-        benchmark::DoNotOptimize(area);
-        if (bytes != int64_t(kOtdels) * kRecordsPerOtdel * kPodotdelRecSize)
-            state.SkipWithError("bytes missing");
-    }
-    state.SetItemsProcessed(state.iterations() * kOtdels * kRecordsPerOtdel);
-}
-
-BENCHMARK(BM_ReadAllRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadPerFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOtdelFilesBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAndReadOtdelFilesBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

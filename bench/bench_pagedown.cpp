@@ -1,9 +1,10 @@
 // PageDown through the 50,000-subcompartment demo project on the description form: each
 // step reads the record it shows (opening the next compartment file at a compartment's
-// end) and shows it in every control. Over every subcompartment once with the form
-// alone, once with the project tables a shown record looks into (properties, old
-// subcompartments, notes, land areas) open as with an open project; their first look-up
-// indexes them.
+// end), shows it in every control and lets the form lay out and repaint, as the user
+// sees it. Over the first fifth of the subcompartments once with the form alone, once
+// with the project tables a shown record looks into (properties, old subcompartments,
+// notes, land areas) open as with an open project; their first look-up indexes them.
+// The key handling without the repaint is measured too.
 
 #include "BenchSupport.h"
 
@@ -13,6 +14,7 @@
 #include "data/tools/DemoProject.h"
 #include "editor/forms/TfrmEdit.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -31,7 +33,7 @@ const QString &demoFolder()
     return folder;
 }
 
-void pageDown(benchmark::State &state, bool projectTables)
+void pageDown(benchmark::State &state, bool projectTables, bool repaint)
 {
     const QString folder = demoFolder();
     appState().ProjectDir = folder;
@@ -44,26 +46,37 @@ void pageDown(benchmark::State &state, bool projectTables)
          !OpenZemTable(folder)))
         qFatal("demo project tables");
     form.show();
-    for (auto _ : state)
+    QApplication::processEvents();
+    for (auto _ : state) {
         form.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+        if (repaint)
+            QApplication::processEvents();
+    }
     state.SetItemsProcessed(state.iterations());
     form.CloseProjectTables();
     ClosePodotdNotesTable();
     CloseZemTable();
 }
 
-void BM_PageDown(benchmark::State &state)
+void BM_PageDownWithRepaint(benchmark::State &state)
 {
-    pageDown(state, false);
+    pageDown(state, false, true);
 }
-// One step per subcompartment of the demo.
-BENCHMARK(BM_PageDown)->Iterations(kMaxDemoSize)->Unit(benchmark::kMillisecond);
+// A fifth of the demo's subcompartments, about 2,000 compartment files.
+constexpr int kSteps = kMaxDemoSize / 5;
+BENCHMARK(BM_PageDownWithRepaint)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
-void BM_PageDownWithProjectTables(benchmark::State &state)
+void BM_PageDownWithProjectTablesAndRepaint(benchmark::State &state)
 {
-    pageDown(state, true);
+    pageDown(state, true, true);
 }
-BENCHMARK(BM_PageDownWithProjectTables)->Iterations(kMaxDemoSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownWithProjectTablesAndRepaint)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+void BM_PageDownKeyOnly(benchmark::State &state)
+{
+    pageDown(state, true, false);
+}
+BENCHMARK(BM_PageDownKeyOnly)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
