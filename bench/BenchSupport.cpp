@@ -99,28 +99,45 @@ long long readWholeFile(const std::string &path, std::vector<char> &buffer)
     return got;
 }
 
-void measureBesideBaseline(benchmark::State &state, const std::function<void()> &baseline,
-                           const std::function<void()> &subject, const std::function<void()> &untimed)
+void measureTimedBesideBaseline(benchmark::State &state, const std::function<double()> &baseline,
+                                const std::function<double()> &subject)
 {
     std::vector<double> baselines, subjects, ratios;
     for (auto _ : state) {
-        const double t0 = processCpuSeconds();
-        baseline();
-        const double t1 = processCpuSeconds();
-        subject();
-        const double t2 = processCpuSeconds();
-        baselines.push_back(t1 - t0);
-        subjects.push_back(t2 - t1);
-        if (t1 > t0)
-            ratios.push_back((t2 - t1) / (t1 - t0));
-        state.SetIterationTime(t2 - t1);
-        if (untimed) {
-            state.PauseTiming();
-            untimed();
-            state.ResumeTiming();
-        }
+        const double b = baseline();
+        const double s = subject();
+        baselines.push_back(b);
+        subjects.push_back(s);
+        if (b > 0)
+            ratios.push_back(s / b);
+        state.SetIterationTime(s);
     }
     state.counters["baseline_ms"] = median(baselines) * 1e3;
     state.counters["subject_ms"] = median(subjects) * 1e3;
     state.counters["ratio"] = median(ratios);
+}
+
+void measureBesideBaseline(benchmark::State &state, const std::function<void()> &baseline,
+                           const std::function<void()> &subject, const std::function<void()> &untimed)
+{
+    // The untimed part runs at the start of the next round, so that the timing of each
+    // round closes with its subject.
+    bool first = true;
+    measureTimedBesideBaseline(
+        state,
+        [&] {
+            if (!first && untimed)
+                untimed();
+            first = false;
+            const double t0 = processCpuSeconds();
+            baseline();
+            return processCpuSeconds() - t0;
+        },
+        [&] {
+            const double t0 = processCpuSeconds();
+            subject();
+            return processCpuSeconds() - t0;
+        });
+    if (untimed)
+        untimed();
 }

@@ -35,3 +35,7 @@ long long readWholeFile(const std::string &path, std::vector<char> &buffer);
 // built).
 void measureBesideBaseline(benchmark::State &state, const std::function<void()> &baseline,
                            const std::function<void()> &subject, const std::function<void()> &untimed = {});
+// The same for work timed by itself (in another process, say): each function answers
+// the seconds its run took.
+void measureTimedBesideBaseline(benchmark::State &state, const std::function<double()> &baseline,
+                                const std::function<double()> &subject);

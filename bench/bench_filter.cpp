@@ -111,18 +111,24 @@ void BM_OpenSearchFormBesidePlainRead(benchmark::State &state)
 }
 
 // Closing the form after every marker changed: every data file takes its new markers.
+// The store is loaded again between the runs, as the files changed under it.
 void markerWriteBack(benchmark::State &state, ProgressSink &progress)
 {
     TFilterStore &store = filterStore();
-    LoadData(store, project().dir.path(), progress);
-    measureBesideBaseline(state, plainReadEveryFile, [&] {
-        for (TPodotdelRec &record : store.FilterRecs)
-            record.MARK = record.MARK ? 0 : 1;
-        store.FilterMarkChanged = true;
-        const UpdateMarkersResult written = UpdateMarkerData(store, progress);
-        if (!written.messages.isEmpty())
-            state.SkipWithError("markers not written");
-    });
+    ProgressSink silent;
+    LoadData(store, project().dir.path(), silent);
+    bool written = true;
+    measureBesideBaseline(
+        state, plainReadEveryFile,
+        [&] {
+            for (TPodotdelRec &record : store.FilterRecs)
+                record.MARK = record.MARK ? 0 : 1;
+            store.FilterMarkChanged = true;
+            written = UpdateMarkerData(store, progress).messages.isEmpty() && written;
+        },
+        [&] { LoadData(store, project().dir.path(), silent); });
+    if (!written)
+        state.SkipWithError("markers not written");
 }
 
 void BM_MarkerWriteBackInWindowBesidePlainRead(benchmark::State &state)

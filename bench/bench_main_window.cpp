@@ -1,7 +1,8 @@
 // Start-up over the sample program tables, every form created as the program creates
 // them, to the painted main window, beside a bare window with a menu painted in the same
-// run; and opening the demo project of 50,000 subcompartments with its summary, through
-// the real windows.
+// run: each as a whole process of its own (this program started again in one of its two
+// start-up modes), and within one warm process; and opening the demo project of 50,000
+// subcompartments with its summary, through the real windows.
 
 #include "BenchSupport.h"
 #include "ProgramForms.h"
@@ -24,8 +25,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -191,9 +199,78 @@ void BM_ProjectSummaryOfDemo(benchmark::State &state)
 }
 BENCHMARK(BM_ProjectSummaryOfDemo)->Unit(benchmark::kMillisecond);
 
+// The start-up modes this program is started in by the benchmark below.
+const char *const kStartProgram = "--start-program";
+const char *const kStartBareWindow = "--start-bare-window";
+std::string benchmarkProgram;
+
+// Runs this program in a start-up mode and answers the CPU seconds its process took.
+double childStartUpSeconds(const char *mode, const QString &programDir)
+{
+    const std::string dir = programDir.toStdString();
+    char *const arguments[] = {benchmarkProgram.data(), const_cast<char *>(mode), const_cast<char *>(dir.c_str()),
+                               nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, benchmarkProgram.c_str(), nullptr, nullptr, arguments, environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_StartUpProcessBesideBareWindowProcess(benchmark::State &state)
+{
+    ProgramFolder program;
+    bool ran = true;
+    measureTimedBesideBaseline(
+        state,
+        [&] {
+            const double seconds = childStartUpSeconds(kStartBareWindow, program.dir.path());
+            ran = ran && seconds > 0;
+            return seconds;
+        },
+        [&] {
+            const double seconds = childStartUpSeconds(kStartProgram, program.dir.path());
+            ran = ran && seconds > 0;
+            return seconds;
+        });
+    if (!ran)
+        state.SkipWithError("a start-up failed");
+}
+BENCHMARK(BM_StartUpProcessBesideBareWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One start-up in a process of its own, ended once the window is painted.
+int startUpAndEnd(char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool bare = std::strcmp(argv[1], kStartBareWindow) == 0;
+    const QString programDir = QString::fromLocal8Bit(argv[2]);
+    int one = 1;
+    QApplication app(one, argv);
+    if (bare) {
+        QMainWindow window;
+        window.resize(800, 120);
+        window.menuBar()->addMenu(QStringLiteral("Проект"))->addAction(QStringLiteral("Отвори"));
+        showPainted(window);
+        return 0;
+    }
+    ProgramForms forms(programDir, {});
+    if (!forms.create())
+        return 1;
+    showPainted(*forms.mainWindow());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && (std::strcmp(argv[1], kStartProgram) == 0 || std::strcmp(argv[1], kStartBareWindow) == 0))
+        return startUpAndEnd(argv);
+    benchmarkProgram = "/proc/self/exe";
     return runWidgetBenchmarks(argc, argv);
 }
