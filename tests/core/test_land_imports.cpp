@@ -1,6 +1,8 @@
 #include "LandProject.h"
 
 #include "core/app/AppState.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/forms/TfrmProgress.h"
 #include "core/land/LandAreaText.h"
 #include "core/land/LandImportStaging.h"
 #include "core/land/LandNamesImport.h"
@@ -84,21 +86,34 @@ TEST_F(LandImports, AreLoadReplacesTheStagingTable)
     EXPECT_FALSE(QFileInfo::exists(dir.file("zem.MDX")));
 }
 
+// Also with the program's progress window, which lets events through only now and then:
+// the question still comes at the line, and Cancel still ends the import there.
 TEST_F(LandImports, AreLineThatCannotBeStoredAsksWhetherToGoOn)
 {
     const QString path = dir.write("a.are", "x1 \xA0\n2 \xA1\n");
-    ZemStaging staging(ZemStaging::Source::Are);
-    staging.loadAreFiles(dir.path(), {path});
-    ASSERT_EQ(recordedMessages().entries.size(), 1);
-    EXPECT_TRUE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Грешка в данните при четене от файл ")));
-    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(QStringLiteral(" в ред 1")));
-    EXPECT_EQ(stagedRows(staging).size(), 1) << "OK skips the line";
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "progress window" : "no window");
+        QWidget owner;
+        TfrmProgress progress(&owner);
+        if (window)
+            setProgressSink(&progress);
+        recordedMessages().clear();
+        recordedMessages().answer = RecordingMessages::Answer::Ok;
+        ZemStaging staging(ZemStaging::Source::Are);
+        staging.loadAreFiles(dir.path(), {path});
+        ASSERT_EQ(recordedMessages().entries.size(), 1);
+        EXPECT_TRUE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Грешка в данните при четене от файл ")));
+        EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(QStringLiteral(" в ред 1")));
+        EXPECT_EQ(stagedRows(staging).size(), 1) << "OK skips the line";
 
-    recordedMessages().clear();
-    recordedMessages().answer = RecordingMessages::Answer::Cancel;
-    staging.loadAreFiles(dir.path(), {path});
-    EXPECT_FALSE(staging.hasRows());
-    EXPECT_FALSE(QFileInfo::exists(dir.file("zem.dbf"))) << "Cancel drops the staging table";
+        recordedMessages().clear();
+        recordedMessages().answer = RecordingMessages::Answer::Cancel;
+        staging.loadAreFiles(dir.path(), {path});
+        EXPECT_FALSE(staging.hasRows());
+        EXPECT_FALSE(QFileInfo::exists(dir.file("zem.dbf"))) << "Cancel drops the staging table";
+        EXPECT_FALSE(progress.isVisible());
+        setProgressSink(nullptr);
+    }
 }
 
 TEST_F(LandImports, CsvLines)

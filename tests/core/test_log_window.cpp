@@ -1,3 +1,4 @@
+#include "core/app/EventPacer.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/GridViewClipboard.h"
 #include "core/forms/MessageBoxSink.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,15 +161,23 @@ TEST(ProgressWindow, ResetStartShowAndClose)
     EXPECT_TRUE(progress.Timer1->isActive());
     EXPECT_EQ(progress.myGauge->value(), 0);
     EXPECT_TRUE(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+    const auto nextPass = [&sink] {
+        QTest::qSleep(kEventIntervalMs + 5);
+        sink.processEvents();
+    };
     sink.setProgress(7);
     sink.setProgressText(QStringLiteral("отдел 7"));
+    nextPass();
     EXPECT_EQ(progress.myGauge->value(), 7);
     EXPECT_EQ(progress.LabelProgress->text(), QStringLiteral("отдел 7"));
-    sink.setProgress(41); // past the end: a full gauge
-    EXPECT_EQ(progress.myGauge->value(), 40);
-    sink.setProgress(-1);
+    sink.setProgress(-1); // before the start: an empty gauge
+    nextPass();
     EXPECT_EQ(progress.myGauge->value(), 0);
+    sink.setProgress(41); // past the end: a full gauge, shown as the window closes
+    sink.setProgressText(QStringLiteral("отдел 41"));
     sink.closeWindow();
+    EXPECT_EQ(progress.myGauge->value(), 40);
+    EXPECT_EQ(progress.LabelProgress->text(), QStringLiteral("отдел 41"));
     EXPECT_FALSE(progress.isVisible());
     EXPECT_FALSE(progress.Timer1->isActive());
 }
@@ -216,6 +226,42 @@ TEST(ProgressWindow, AMessageBoxShownMeanwhileStaysInFrontOfIt)
     raises.count = 0;
     QTest::qWait(60);
     EXPECT_GT(raises.count, 0);
+}
+
+// A run reports every record; the window shows it and lets events through only once
+// the interval has passed since its last pass, so a long run is not one repaint per
+// record, and a click still gets through within the interval.
+TEST(ProgressWindow, ShowsProgressAndLetsEventsThroughAtMostEveryInterval)
+{
+    QWidget owner;
+    TfrmProgress progress(&owner);
+    ProgressSink &sink = progress;
+    sink.reset();
+    sink.start(QStringLiteral("Моля изчакайте..."), QString(), 100);
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    sink.showWindow();
+    bool delivered = false;
+    QMetaObject::invokeMethod(&owner, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    for (int record = 1; record <= 50; ++record) {
+        sink.setProgress(record);
+        sink.setProgressText(QStringLiteral("отдел %1").arg(record));
+        sink.processEvents();
+    }
+    // A busy machine may hold the test longer than the interval; then there is nothing
+    // to tell.
+    if (sinceShown.elapsed() < kEventIntervalMs) {
+        EXPECT_FALSE(delivered);
+        EXPECT_EQ(progress.myGauge->value(), 0);
+        EXPECT_EQ(progress.LabelProgress->text(), QString());
+    }
+
+    QTest::qSleep(kEventIntervalMs + 5);
+    sink.processEvents();
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(progress.myGauge->value(), 50);
+    EXPECT_EQ(progress.LabelProgress->text(), QStringLiteral("отдел 50"));
+    sink.closeWindow();
 }
 
 TEST(GridClipboard, CopiesTheVisibleColumnsInScreenOrder)

@@ -55,6 +55,7 @@ TfrmProgress::TfrmProgress(QWidget *owner)
 
 void TfrmProgress::Reset()
 {
+    positionPending_ = textPending_ = false;
     myGauge->setRange(0, 0);
     myGauge->setValue(0);
     LabelMessage->clear();
@@ -63,6 +64,7 @@ void TfrmProgress::Reset()
 
 void TfrmProgress::Start(const QString &message, const QString &progressText, int maximum)
 {
+    textPending_ = false;
     myGauge->setMaximum(maximum);
     LabelMessage->setText(message);
     LabelProgress->setText(progressText);
@@ -75,30 +77,47 @@ void TfrmProgress::showWindow()
                              : (screen() ? screen()->availableGeometry() : QRect());
     if (area.isValid())
         move(area.center() - rect().center());
+    showPending();
     show();
     raise();
-    processEvents();
+    QApplication::processEvents();
+    pacer_.restart();
 }
 
-// The gauge holds a position outside its range at the nearest end, as the old gauge
-// did; a bare progress bar would keep its previous position instead.
 void TfrmProgress::setProgress(int position)
 {
-    myGauge->setValue(std::clamp(position, myGauge->minimum(), myGauge->maximum()));
+    pendingPosition_ = position;
+    positionPending_ = true;
 }
 
 void TfrmProgress::setProgressText(const QString &text)
 {
-    LabelProgress->setText(text);
+    pendingText_ = text;
+    textPending_ = true;
+}
+
+// The gauge holds a position outside its range at the nearest end, as the old gauge
+// did; a bare progress bar would keep its previous position instead.
+void TfrmProgress::showPending()
+{
+    if (positionPending_)
+        myGauge->setValue(std::clamp(pendingPosition_, myGauge->minimum(), myGauge->maximum()));
+    if (textPending_)
+        LabelProgress->setText(pendingText_);
+    positionPending_ = textPending_ = false;
 }
 
 void TfrmProgress::processEvents()
 {
+    if (!pacer_.due())
+        return;
+    showPending();
     QApplication::processEvents();
 }
 
 void TfrmProgress::closeWindow()
 {
+    showPending();
     hide();
 }
 

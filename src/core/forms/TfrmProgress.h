@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/EventPacer.h"
 #include "core/app/ProgressAndLog.h"
 
 #include <QWidget>
@@ -11,6 +12,10 @@ class QTimer;
 // The shared progress window: the operation, the current item over a green gauge.
 // Long operations run inline on the GUI thread and let events through between steps;
 // while the window is shown its timer keeps it in front.
+//
+// A run may report every record: the position and the item it gives are shown, and
+// events let through, only when the pacer's interval has passed, when the window is
+// shown, and the last ones when it closes.
 class TfrmProgress : public QWidget, public ProgressSink {
     Q_OBJECT
 
@@ -42,6 +47,13 @@ protected:
 
 private:
     void Timer1Timer();
+    void showPending();
+
+    EventPacer pacer_;
+    int pendingPosition_ = 0;
+    bool positionPending_ = false;
+    QString pendingText_;
+    bool textPending_ = false;
 };
 
 // The one progress window of the program; set by the program main.

@@ -5,14 +5,7 @@
 #include "core/record/SubcompartmentRecord.h"
 #include "core/util/AreaText.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
-
-namespace {
-
-constexpr qint64 kEventInterval = 20; // milliseconds
-
-} // namespace
 
 QString ProjectSummary::text(const QString &title, const QString &year,
                              const std::function<QString(int)> &groupName) const
@@ -79,15 +72,6 @@ bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QStr
     progress.reset();
     progress.start(QStringLiteral("Информация за проекта..."), QString(), last);
     progress.showWindow();
-    // Pending window messages go through often enough to keep the windows painted and
-    // responsive, but not for every one of tens of thousands of records.
-    QElapsedTimer sinceEvents;
-    const auto letEventsThrough = [&] {
-        if (sinceEvents.isValid() && sinceEvents.elapsed() < kEventInterval)
-            return;
-        progress.processEvents();
-        sinceEvents.start();
-    };
     QList<TPodotdelRec> records;
     for (const OtdelFileEntry &file : listOtdelFiles(projectDir)) {
         if (file.otdel > last)
@@ -103,10 +87,10 @@ bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QStr
             progress.setProgressText(QStringLiteral("отдел %1").arg(file.otdel));
         for (const TPodotdelRec &record : std::as_const(records)) {
             summary.addRecord(record);
-            letEventsThrough();
+            progress.processEvents();
         }
         progress.setProgress(file.otdel);
-        letEventsThrough();
+        progress.processEvents();
     }
     progress.closeWindow();
     return true;

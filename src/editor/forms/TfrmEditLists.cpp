@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -143,15 +142,10 @@ bool TfrmEdit::ListMarkedPodotdeli(const QString &projectDir)
     progress.reset();
     progress.start(QStringLiteral("Търсене на маркирани данни..."), QString(), GetLastOtdel(projectDir));
     progress.showWindow();
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
     const PodotdelList list = ScanMarkedPodotdeli(projectDir, [&](int otdel, int) {
         progress.setProgressText(QStringLiteral("отдел %1").arg(otdel));
         progress.setProgress(otdel);
-        if (sinceEvents.elapsed() >= 20) {
-            progress.processEvents();
-            sinceEvents.restart();
-        }
+        progress.processEvents();
     });
     progress.closeWindow();
 

@@ -1,13 +1,13 @@
 #include "editor/forms/TfrmOtdeliMap.h"
 
 #include "core/app/AppState.h"
+#include "core/app/EventPacer.h"
 #include "core/forms/ControlTag.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "editor/navigation/PodotdelLists.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -87,13 +87,11 @@ void TfrmOtdeliMap::FillOtdeli()
 {
     StatusBar1->showMessage(QStringLiteral("Моля, изчакайте..."));
     model_->removeRows(0, model_->rowCount());
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    EventPacer pacer;
+    pacer.restart();
     const OtdeliGrid grid = FillOtdeliGrid(appState().ProjectDir, currentOtdel ? currentOtdel() : 0, [&](int) {
-        if (sinceEvents.elapsed() >= 20) {
+        if (pacer.due())
             QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
     });
     const QColor blockGrey(229, 229, 229);
     for (const auto &cells : grid.rows) {

@@ -1,0 +1,9 @@
+#include "core/app/EventPacer.h"
+
+bool EventPacer::due()
+{
+    if (since_.isValid() && since_.elapsed() < kEventIntervalMs)
+        return false;
+    since_.start();
+    return true;
+}
