@@ -1,5 +1,7 @@
 #include "core/app/AppState.h"
+#include "core/app/EventPacer.h"
 #include "core/batch/BatchRun.h"
+#include "core/forms/TfrmProgress.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/ProgressAndLog.h"
@@ -10,11 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -204,8 +209,8 @@ TEST_F(BatchRunTest, AWriteTheDiskRefusesStopsTheRunWithTheFilesBeforeItWritten)
 TEST_F(BatchRunTest, AFileThatCannotBeOpenedIsSkippedOrStopsTheRun)
 {
     writeOtdel(1, {10});
-    // A data file that cannot be opened, whoever runs the test: a link into nowhere.
-    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("missing/2.yrd")), dir.file(QStringLiteral("0/2.yrd"))));
+    // A data file that cannot be opened, whoever runs the test: a link to itself.
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("0/2.yrd")), dir.file(QStringLiteral("0/2.yrd"))));
     writeOtdel(3, {30});
     for (const bool skip : {true, false}) {
         writeOtdel(1, {10});
@@ -243,6 +248,75 @@ TEST_F(BatchRunTest, ASecondRunCannotStartWhileOneIsGoing)
     EXPECT_FALSE(guardAcquired);
     run.finish();
     EXPECT_TRUE(BatchRun::isBusy());
+}
+
+// A FIFO under a data file's name stops the run where it is, instead of waiting on it
+// for ever; a link to a file that is gone is a compartment without data.
+TEST_F(BatchRunTest, WhatIsNoDataFileStopsTheRunOrIsPassedOver)
+{
+    writeOtdel(1, {10});
+    writeOtdel(3, {30});
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone/2.yrd")), dir.file(QStringLiteral("0/2.yrd"))));
+    {
+        BatchRun::Options o = options();
+        o.lastOtdel = 3;
+        BatchRun run(dir.path(), o);
+        EXPECT_TRUE(run.forEachRecord(setGtu));
+        EXPECT_EQ(records(3).at(0).GTU, 7);
+        EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    }
+    QFile::remove(dir.file(QStringLiteral("0/2.yrd")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("0/2.yrd"))).constData(), 0600), 0);
+    writeOtdel(1, {10});
+    writeOtdel(3, {30});
+    for (const bool skip : {true, false}) {
+        recordedMessages().clear();
+        BatchRun::Options o = options();
+        o.skipFilesInUse = skip;
+        o.lastOtdel = 3;
+        BatchRun run(dir.path(), o);
+        EXPECT_FALSE(run.forEachRecord(setGtu));
+        EXPECT_EQ(records(3).at(0).GTU, 0);
+        EXPECT_TRUE(run.stopMessage().contains(QStringLiteral("не може да бъде прочетен файл")));
+        EXPECT_TRUE(run.stopMessage().contains(QStringLiteral("не е обикновен файл")));
+    }
+}
+
+// With the program's progress window, which lets events through only now and then, a
+// click on another operation during a run still gets through, and is refused.
+TEST_F(BatchRunTest, AClickDuringARunWithTheProgressWindowIsRefused)
+{
+    writeOtdel(1, {10, 20, 30});
+    QWidget owner;
+    TfrmProgress window(&owner);
+    setProgressSink(&window);
+    bool clicked = false;
+    bool refused = false;
+    int visited = 0;
+    {
+        BatchRun run(dir.path(), options());
+        ASSERT_TRUE(run.forEachRecord([&](int, int, TPodotdelRec &) {
+            if (visited++ == 0) {
+                QMetaObject::invokeMethod(
+                    &owner,
+                    [&] {
+                        clicked = true;
+                        refused = !BatchRun::confirm(QStringLiteral("Друга"), QStringLiteral("?"));
+                    },
+                    Qt::QueuedConnection);
+                // The next pass of events is due by the next record.
+                QTest::qSleep(kEventIntervalMs + 5);
+            }
+            return false;
+        }));
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(visited, 3);
+    }
+    setProgressSink(nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(recordedMessages().texts().contains(QStringLiteral("Изчакайте да завърши операцията, която се изпълнява.")));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(BatchRun::isBusy());
 }
 
 TEST_F(BatchRunTest, TheGuardIsReleasedWhenTheRunEnds)

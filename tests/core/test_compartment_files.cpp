@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +204,89 @@ TEST(OtdelFiles, MissingFileReadsAsNoRecords)
     QList<TPodotdelRec> records{TPodotdelRec{}};
     EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 8), records));
     EXPECT_TRUE(records.isEmpty());
+}
+
+// The whole file in one read: its whole records, and the bytes after the last one as
+// they are, whatever the size.
+TEST(OtdelFiles, ReadGivesTheWholeRecordsAndTheBytesAfterThem)
+{
+    const QByteArray two = recordBytes(3, 1) + recordBytes(3, 2);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int records;
+        QByteArray tail;
+    } cases[] = {
+        {"empty", QByteArray(), 0, QByteArray()},
+        {"one byte short of a record", QByteArray(699, '\x11'), 0, QByteArray(699, '\x11')},
+        {"two records", two, 2, QByteArray()},
+        {"two records and a torn third", two + QByteArray(300, '\x5A'), 2, QByteArray(300, '\x5A')},
+        {"two records and one byte", two + QByteArray(1, '\x01'), 2, QByteArray(1, '\x01')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        const QString path = dir.write(QStringLiteral("0/3.yrd"), c.bytes);
+        for (const OtdelFileOpen open : {OtdelFileOpen::ReadOnly, OtdelFileOpen::ReadWrite}) {
+            OtdelFileContents contents;
+            OtdelReadFailure failure = OtdelReadFailure::Read;
+            ASSERT_TRUE(readOtdelFile(path, contents, nullptr, open, &failure));
+            EXPECT_EQ(failure, OtdelReadFailure::None);
+            ASSERT_EQ(contents.records.size(), c.records);
+            for (int i = 0; i < c.records; ++i)
+                EXPECT_EQ(+contents.records[i].POD, i + 1);
+            EXPECT_EQ(contents.tail, c.tail);
+            QByteArray bytes("old");
+            ASSERT_TRUE(readOtdelBytes(path, bytes, nullptr, open));
+            EXPECT_EQ(bytes, c.bytes);
+        }
+    }
+}
+
+// A FIFO or a folder under a data file's name is refused at once, never waited on; a
+// read-only file opens to be read but not for writing; a file under a missing folder is
+// a compartment without records.
+TEST(OtdelFiles, ReadRefusesWhatIsNoRegularFile)
+{
+    TestDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("0/5.yrd")));
+    const QString fifo = dir.file(QStringLiteral("0/6.yrd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {dir.file(QStringLiteral("0/5.yrd")), fifo}) {
+        for (const OtdelFileOpen open : {OtdelFileOpen::ReadOnly, OtdelFileOpen::ReadWrite}) {
+            OtdelFileContents contents;
+            QString error;
+            OtdelReadFailure failure = OtdelReadFailure::None;
+            EXPECT_FALSE(readOtdelFile(path, contents, &error, open, &failure)) << path.toStdString();
+            // Only a folder cannot be opened for writing at all.
+            if (path == fifo || open == OtdelFileOpen::ReadOnly) {
+                EXPECT_EQ(error, QStringLiteral("не е обикновен файл"));
+                EXPECT_EQ(failure, OtdelReadFailure::Read);
+            } else {
+                EXPECT_EQ(failure, OtdelReadFailure::Open);
+            }
+        }
+    }
+
+    const QString readOnly = writeOtdel(dir, 7, 2);
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+    OtdelFileContents contents;
+    EXPECT_TRUE(readOtdelFile(readOnly, contents));
+    EXPECT_EQ(contents.records.size(), 2);
+    if (!isRoot()) {
+        QString error;
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        EXPECT_FALSE(readOtdelFile(readOnly, contents, &error, OtdelFileOpen::ReadWrite, &failure));
+        EXPECT_EQ(failure, OtdelReadFailure::Open);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(contents.records.isEmpty());
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner);
+
+    EXPECT_TRUE(readOtdelFile(dir.file(QStringLiteral("300/12000.yrd")), contents));
+    EXPECT_TRUE(contents.records.isEmpty());
+    // A data file's name under a file that is no folder.
+    EXPECT_TRUE(readOtdelFile(readOnly + QStringLiteral("/1.yrd"), contents));
 }
 
 TEST(OtdelFiles, WriteCreatesTheFolderAndReplacesTheFile)

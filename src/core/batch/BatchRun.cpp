@@ -162,23 +162,20 @@ bool BatchRun::forEachOtdel(const OtdelVisitor &visit)
 bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &visit)
 {
     QByteArray bytes;
-    {
-        QFile file(path);
-        // The old programs opened every data file for writing; a file that refuses it
-        // is in another user's hands.
-        if (!file.open(options_.writeBack ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
-            if (options_.skipFilesInUse) {
-                showMessage(fileInUseText(path));
-                return true;
-            }
-            stop(otdel, QStringLiteral("не може да бъде отворен файл %1 (%2)").arg(path, file.errorString()));
-            return false;
+    QString reason;
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    // The old programs opened every data file for writing; a file that refuses it is in
+    // another user's hands.
+    if (!readOtdelBytes(path, bytes, &reason, options_.writeBack ? OtdelFileOpen::ReadWrite : OtdelFileOpen::ReadOnly,
+                        &failure)) {
+        if (failure == OtdelReadFailure::Open && options_.skipFilesInUse) {
+            showMessage(fileInUseText(path));
+            return true;
         }
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            stop(otdel, QStringLiteral("не може да бъде прочетен файл %1 (%2)").arg(path, file.errorString()));
-            return false;
-        }
+        stop(otdel, (failure == OtdelReadFailure::Open ? QStringLiteral("не може да бъде отворен файл %1 (%2)")
+                                                       : QStringLiteral("не може да бъде прочетен файл %1 (%2)"))
+                        .arg(path, reason));
+        return false;
     }
     const int count = int(bytes.size() / kPodotdelRecSize);
     if (count == 0)
@@ -199,7 +196,6 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
     std::memcpy(updated.data(), records.constData(), size_t(count) * kPodotdelRecSize);
     if (updated == bytes)
         return true;
-    QString reason;
     if (!replaceFileContents(path, updated, &reason)) {
         changedCount_ = changedBefore;
         changedArea_ = areaBefore;

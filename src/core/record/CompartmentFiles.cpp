@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bitset>
+#include <cerrno>
 
 namespace {
 
@@ -144,47 +149,115 @@ QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &e
     return entries;
 }
 
+namespace {
+
+QString notRegularFileText()
+{
+    return QStringLiteral("не е обикновен файл");
+}
+
+} // namespace
+
 bool isRegularDataFile(const QString &path, QString *error)
 {
     if (QFileInfo(path).isFile())
         return true;
     if (error)
-        *error = QStringLiteral("не е обикновен файл");
+        *error = notRegularFileText();
     return false;
 }
 
-bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *error)
+namespace {
+
+// One open, one fstat, one read and one close: a loop over a project reads thousands of
+// small files, and a plain read is what it is measured against. storage(size) gives room
+// for size bytes; got is how many were read (fewer when the file shrank meanwhile).
+template <class Storage>
+bool readWholeDataFile(const QString &path, OtdelFileOpen mode, const Storage &storage, qint64 &got,
+                       QString *error, OtdelReadFailure *failure)
+{
+    got = 0;
+    const auto fail = [&](OtdelReadFailure stage, const QString &reason) {
+        if (error)
+            *error = reason;
+        if (failure)
+            *failure = stage;
+        return false;
+    };
+    if (failure)
+        *failure = OtdelReadFailure::None;
+    // Not blocking: a FIFO under a data file's name is opened only to be refused below.
+    const int flags = (mode == OtdelFileOpen::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? true : fail(OtdelReadFailure::Open, qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(OtdelReadFailure::Read, qt_error_string(code));
+    }
+    // A FIFO or a device would block or never end.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(OtdelReadFailure::Read, notRegularFileText());
+    }
+    const qint64 size = st.st_size;
+    char *target = storage(size);
+    while (got < size) {
+        const ssize_t n = ::read(fd, target + got, size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail(OtdelReadFailure::Read, qt_error_string(code));
+        }
+        if (n == 0)
+            break; // the file shrank since its size was taken: what was read stays
+        got += n;
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *error, OtdelFileOpen open,
+                   OtdelReadFailure *failure)
 {
     contents = {};
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!isRegularDataFile(path, error))
-        return false;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const qint64 count = file.size() / kPodotdelRecSize;
-    contents.records.resize(count);
-    const qint64 wanted = count * kPodotdelRecSize;
-    const qint64 got = file.read(reinterpret_cast<char *>(contents.records.data()), wanted);
-    if (got < 0) {
+    qint64 got = 0;
+    // The records and the bytes after the last whole one go at once into the records'
+    // own storage, with room for one more record.
+    const auto storage = [&contents](qint64 size) {
+        contents.records.resize(size / kPodotdelRecSize + (size % kPodotdelRecSize ? 1 : 0));
+        return reinterpret_cast<char *>(contents.records.data());
+    };
+    if (!readWholeDataFile(path, open, storage, got, error, failure)) {
         contents = {};
-        if (error)
-            *error = file.errorString();
         return false;
     }
-    // The file may have shrunk since its size was taken: keep the whole records read.
-    if (got < wanted) {
-        const qint64 part = got % kPodotdelRecSize;
-        contents.tail = QByteArray(reinterpret_cast<const char *>(contents.records.constData()) + got - part,
-                                   part);
-        contents.records.resize(got / kPodotdelRecSize);
-        return true;
+    const qint64 part = got % kPodotdelRecSize;
+    contents.tail = QByteArray(reinterpret_cast<const char *>(contents.records.constData()) + got - part, part);
+    contents.records.resize(got / kPodotdelRecSize);
+    return true;
+}
+
+bool readOtdelBytes(const QString &path, QByteArray &bytes, QString *error, OtdelFileOpen open,
+                    OtdelReadFailure *failure)
+{
+    bytes.clear();
+    qint64 got = 0;
+    const auto storage = [&bytes](qint64 size) {
+        bytes.resize(size);
+        return bytes.data();
+    };
+    if (!readWholeDataFile(path, open, storage, got, error, failure)) {
+        bytes.clear();
+        return false;
     }
-    contents.tail = file.read(kPodotdelRecSize);
+    bytes.resize(got);
     return true;
 }
 

@@ -68,5 +68,20 @@ struct OtdelFileContents {
     QList<TPodotdelRec> records;
     QByteArray tail;
 };
-bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *error = nullptr);
+
+// How a data file is opened for a read: only to read it, or for writing as well, which
+// a file that is read-only or that another program holds refuses.
+enum class OtdelFileOpen { ReadOnly, ReadWrite };
+// Where a read failed: the file could not be opened, or it could not be read through
+// (a FIFO or a device under a data file's name counts as unreadable).
+enum class OtdelReadFailure { None, Open, Read };
+
+// The readers open, stat, read and close each file once. A missing file reads as no
+// records; false, with the system's reason in error and the stage in failure, when the
+// file exists but cannot be opened or read, or is no regular file.
+bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *error = nullptr,
+                   OtdelFileOpen open = OtdelFileOpen::ReadOnly, OtdelReadFailure *failure = nullptr);
+// The same as the file's bytes, the tail included.
+bool readOtdelBytes(const QString &path, QByteArray &bytes, QString *error = nullptr,
+                    OtdelFileOpen open = OtdelFileOpen::ReadOnly, OtdelReadFailure *failure = nullptr);
 bool writeOtdelFile(const QString &path, const OtdelFileContents &contents, QString *error = nullptr);
