@@ -8,6 +8,7 @@
 #include "ProgramForms.h"
 
 #include "core/app/ProgressAndLog.h"
+#include "core/app/QtTranslations.h"
 #include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmMain.h"
 #include "core/forms/TfrmOpenProject.h"
@@ -258,6 +259,7 @@ int startUpAndEnd(char **argv)
         showPainted(window);
         return 0;
     }
+    installQtTranslations(app);
     ProgramForms forms(programDir, {});
     if (!forms.create())
         return 1;
