@@ -4,7 +4,6 @@
 // sees it. Over the first fifth of the subcompartments once with the form alone, once
 // with the project tables a shown record looks into (properties, old subcompartments,
 // notes, land areas) open as with an open project; their first look-up indexes them.
-// The key handling without the repaint is measured too.
 
 #include "BenchSupport.h"
 
@@ -33,7 +32,7 @@ const QString &demoFolder()
     return folder;
 }
 
-void pageDown(benchmark::State &state, bool projectTables, bool repaint)
+void pageDown(benchmark::State &state, bool projectTables)
 {
     const QString folder = demoFolder();
     appState().ProjectDir = folder;
@@ -49,8 +48,7 @@ void pageDown(benchmark::State &state, bool projectTables, bool repaint)
     QApplication::processEvents();
     for (auto _ : state) {
         form.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
-        if (repaint)
-            QApplication::processEvents();
+        QApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations());
     form.CloseProjectTables();
@@ -60,7 +58,7 @@ void pageDown(benchmark::State &state, bool projectTables, bool repaint)
 
 void BM_PageDownWithRepaint(benchmark::State &state)
 {
-    pageDown(state, false, true);
+    pageDown(state, false);
 }
 // A fifth of the demo's subcompartments, about 2,000 compartment files.
 constexpr int kSteps = kMaxDemoSize / 5;
@@ -68,15 +66,10 @@ BENCHMARK(BM_PageDownWithRepaint)->Iterations(kSteps)->Unit(benchmark::kMillisec
 
 void BM_PageDownWithProjectTablesAndRepaint(benchmark::State &state)
 {
-    pageDown(state, true, true);
+    pageDown(state, true);
 }
 BENCHMARK(BM_PageDownWithProjectTablesAndRepaint)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
-void BM_PageDownKeyOnly(benchmark::State &state)
-{
-    pageDown(state, true, false);
-}
-BENCHMARK(BM_PageDownKeyOnly)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

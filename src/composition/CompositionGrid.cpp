@@ -18,6 +18,9 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <array>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,12 +69,6 @@ CopiedRows CopiedComposition;
 bool CompositionCopied = false;
 
 const QString kStoreyCaption = u"Копиране на сегашен състав"_s;
-
-void setText(QLineEdit *edit, const QString &text)
-{
-    if (edit && edit->text() != text)
-        edit->setText(text);
-}
 
 } // namespace
 
@@ -263,36 +260,36 @@ void CompositionGrid::showRecord(const TPodotdelRec &record)
     for (int n = 1; n <= kCompositionRows; ++n) {
         const StandRow &row = s.row(n);
         const qint64 damage = record.ZS[n - 1];
-        cell(DRV, n)->setText(row.species);
-        cell(ARE, n)->setText(scaledText(row.area, 1));
-        cell(UCH, n)->setText(wholeText(row.participation));
-        cell(ZS, n)->setText(damage > 0 ? ZSValueToText(damage) : QString());
-        cell(PR, n)->setText(wholeText(row.origin));
-        cell(AGE, n)->setText(wholeText(row.age));
-        cell(PYL, n)->setText(wholeText(row.density));
-        cell(H, n)->setText(heightText(valueOf(row.height)));
-        cell(B, n)->setText(wholeText(row.bonitet));
-        cell(D, n)->setText(wholeText(row.diameter));
-        cell(VXA, n)->setText(wholeText(row.vxa));
-        cell(V, n)->setText(wholeText(row.v));
-        cell(VK, n)->setText(wholeText(row.vk));
-        cell(PRC, n)->clear();
-        cell(POLZ, n)->setText(wholeText(row.polz));
-        cell(POLZK, n)->setText(wholeText(row.polzk));
+        showCellText(cell(DRV, n), row.species);
+        showCellText(cell(ARE, n), scaledText(row.area, 1));
+        showCellText(cell(UCH, n), wholeText(row.participation));
+        showCellText(cell(ZS, n), damage > 0 ? ZSValueToText(damage) : QString());
+        showCellText(cell(PR, n), wholeText(row.origin));
+        showCellText(cell(AGE, n), wholeText(row.age));
+        showCellText(cell(PYL, n), wholeText(row.density));
+        showCellText(cell(H, n), heightText(valueOf(row.height)));
+        showCellText(cell(B, n), wholeText(row.bonitet));
+        showCellText(cell(D, n), wholeText(row.diameter));
+        showCellText(cell(VXA, n), wholeText(row.vxa));
+        showCellText(cell(V, n), wholeText(row.v));
+        showCellText(cell(VK, n), wholeText(row.vk));
+        showCellText(cell(PRC, n), QString());
+        showCellText(cell(POLZ, n), wholeText(row.polz));
+        showCellText(cell(POLZK, n), wholeText(row.polzk));
     }
-    useTotal_->setText(totalText(s.totals.polz));
-    branchUseTotal_->setText(totalText(s.totals.polzK));
-    percent_->setText(hasValue(s.usePercent) ? QString::number(s.usePercent) + u'%' : QString());
-    massDensity_->setText(scaledText(s.massDensity, 2));
+    showCellText(useTotal_, totalText(s.totals.polz));
+    showCellText(branchUseTotal_, totalText(s.totals.polzK));
+    showCellText(percent_, hasValue(s.usePercent) ? QString::number(s.usePercent) + u'%' : QString());
+    showCellText(massDensity_, scaledText(s.massDensity, 2));
     stockMode_ = s.stockMode;
     bonitetMode_ = s.bonitetMode;
     useMode_ = s.useMode == 2 || s.useMode == 3 || s.useMode == 5 ? s.useMode : 1;
     prcStorey2_ = s.prcStorey2;
     cutWithoutYield_ = s.cutWithoutYield;
     if (form_.stockTotal) {
-        form_.stockTotal->setText(totalText(s.totals.zapas));
-        form_.stockPerHectare->setText(totalText(s.totals.zapasXa));
-        form_.stockWithBranches->setText(totalText(s.totals.zapasK));
+        showCellText(form_.stockTotal, totalText(s.totals.zapas));
+        showCellText(form_.stockPerHectare, totalText(s.totals.zapasXa));
+        showCellText(form_.stockWithBranches, totalText(s.totals.zapasK));
     }
     setEditing(editing_);
     ColorSSRows();
@@ -372,23 +369,23 @@ void CompositionGrid::showResults(const Stand &s)
 {
     for (int n = 1; n <= kCompositionRows; ++n) {
         const StandRow &row = s.row(n);
-        setText(cell(B, n), wholeText(row.bonitet));
-        setText(cell(VXA, n), wholeText(row.vxa));
-        setText(cell(V, n), wholeText(row.v));
-        setText(cell(VK, n), wholeText(row.vk));
-        setText(cell(POLZ, n), wholeText(row.polz));
-        setText(cell(POLZK, n), wholeText(row.polzk));
+        showCellText(cell(B, n), wholeText(row.bonitet));
+        showCellText(cell(VXA, n), wholeText(row.vxa));
+        showCellText(cell(V, n), wholeText(row.v));
+        showCellText(cell(VK, n), wholeText(row.vk));
+        showCellText(cell(POLZ, n), wholeText(row.polz));
+        showCellText(cell(POLZK, n), wholeText(row.polzk));
         if (row.bonitetOutsideTable)
             setCellTextColor(cell(B, n), Qt::red);
     }
     if (form_.stockTotal) {
-        setText(form_.stockTotal, totalText(s.totals.zapas));
-        setText(form_.stockPerHectare, totalText(s.totals.zapasXa));
-        setText(form_.stockWithBranches, totalText(s.totals.zapasK));
+        showCellText(form_.stockTotal, totalText(s.totals.zapas));
+        showCellText(form_.stockPerHectare, totalText(s.totals.zapasXa));
+        showCellText(form_.stockWithBranches, totalText(s.totals.zapasK));
     }
-    setText(useTotal_, totalText(s.totals.polz));
-    setText(branchUseTotal_, totalText(s.totals.polzK));
-    setText(massDensity_, scaledText(s.massDensity, 2));
+    showCellText(useTotal_, totalText(s.totals.polz));
+    showCellText(branchUseTotal_, totalText(s.totals.polzK));
+    showCellText(massDensity_, scaledText(s.massDensity, 2));
     if (s.stockMode != stockMode_)
         setStockMode(s.stockMode);
     if (s.bonitetMode != bonitetMode_)
@@ -448,11 +445,11 @@ void CompositionGrid::ColorSSRows()
 {
     const QColor base = colorFromBgr(BgColors[1]);
     const QColor baseText = colorFromBgr(TextColors[1]);
-    for (int row = 1; row <= kCompositionRows; ++row)
-        setRowColors(row, base, nullptr);
-    for (QLineEdit *total : {massDensity_, percent_, useTotal_, branchUseTotal_})
-        setCellColors(total, base, &baseText);
-
+    // Each row's colours are worked out first and set once, so that a row of a storey
+    // does not pass through the base colours on every record shown.
+    std::array<QColor, kCompositionRows> backgrounds;
+    backgrounds.fill(base);
+    std::array<std::optional<QColor>, kCompositionRows> texts;
     if (anyCellText(cells_[DRV])) {
         rowStoreys_ = ComputeStoreys();
         const RowParticipations p = participations();
@@ -462,12 +459,33 @@ void CompositionGrid::ColorSSRows()
             const QColor background = valid ? colorFromBgr(editorBg_[size_t(s + 1)]) : QColor(Qt::red);
             const QColor text = valid ? colorFromBgr(editorText_[size_t(s + 1)]) : QColor(Qt::black);
             for (int row = 1; row <= kCompositionRows; ++row) {
-                if (rowStoreys_[size_t(row - 1)] == s)
-                    setRowColors(row, background, &text);
+                if (rowStoreys_[size_t(row - 1)] == s) {
+                    backgrounds[size_t(row - 1)] = background;
+                    texts[size_t(row - 1)] = text;
+                }
             }
         }
     }
+    for (int row = 1; row <= kCompositionRows; ++row) {
+        const std::optional<QColor> &text = texts[size_t(row - 1)];
+        setRowColors(row, backgrounds[size_t(row - 1)], text ? &*text : nullptr);
+    }
+    for (QLineEdit *total : {massDensity_, percent_, useTotal_, branchUseTotal_})
+        setCellColors(total, base, &baseText);
     ColorZapasColumns(stockMode_);
+}
+
+QList<QLineEdit *> CompositionGrid::recordEdits() const
+{
+    QList<QLineEdit *> edits;
+    for (const GridColumnCells &column : cells_)
+        edits.append(QList<QLineEdit *>(column.begin(), column.end()));
+    for (QLineEdit *edit : {useTotal_, branchUseTotal_, percent_, massDensity_, form_.stockTotal,
+                            form_.stockPerHectare, form_.stockWithBranches}) {
+        if (edit)
+            edits.append(edit);
+    }
+    return edits;
 }
 
 void CompositionGrid::ColorZapasColumns(int mode)
@@ -530,9 +548,9 @@ void CompositionGrid::ShowStockTotals()
     Stand s = stand();
     ::ShowStockTotals(s);
     if (form_.stockTotal) {
-        form_.stockTotal->setText(totalText(s.totals.zapas));
-        form_.stockPerHectare->setText(totalText(s.totals.zapasXa));
-        form_.stockWithBranches->setText(totalText(s.totals.zapasK));
+        showCellText(form_.stockTotal, totalText(s.totals.zapas));
+        showCellText(form_.stockPerHectare, totalText(s.totals.zapasXa));
+        showCellText(form_.stockWithBranches, totalText(s.totals.zapasK));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "composition/Stand.h"
 #include "core/app/Options.h"
 
+#include <QList>
 #include <QObject>
 
 #include <array>
@@ -71,6 +72,8 @@ public:
 
     // The record's rows shown in the cells, the modes taken over, rows coloured.
     void showRecord(const TPodotdelRec &record);
+    // Every edit showRecord fills: the cells, the totals and the form's stock fields.
+    QList<QLineEdit *> recordEdits() const;
     // The rows, their storeys, the mass density and the modes collected into a record.
     void collectRows(TPodotdelRec &record) const;
 

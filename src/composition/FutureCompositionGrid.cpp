@@ -120,15 +120,14 @@ void FutureCompositionGrid::showRecord(const TPodotdelRec &record)
 {
     for (int n = 1; n <= kCompositionRows; ++n) {
         const int i = n - 1;
-        cell(DRV, n)->setText(NameCodeToEkran(u"dv"_s, record.BS_DRV[i]));
-        cell(UCH, n)->setText(record.BS_UCH[i] ? QString::number(record.BS_UCH[i]) : QString());
-        cell(B, n)->setText(record.BS_B[i] ? QString::number(record.BS_B[i]) : QString());
-        cell(ARE, n)->setText(record.BS_ARE[i] ? scaledText(record.BS_ARE[i], 1) : QString());
-        cell(Z, n)->clear();
-        cell(ZALES, n)->setText(record.BS_ZALES_ROW[i] ? scaledText(record.BS_ZALES_ROW[i], 1)
-                                                        : QString());
+        showCellText(cell(DRV, n), NameCodeToEkran(u"dv"_s, record.BS_DRV[i]));
+        showCellText(cell(UCH, n), record.BS_UCH[i] ? QString::number(record.BS_UCH[i]) : QString());
+        showCellText(cell(B, n), record.BS_B[i] ? QString::number(record.BS_B[i]) : QString());
+        showCellText(cell(ARE, n), record.BS_ARE[i] ? scaledText(record.BS_ARE[i], 1) : QString());
+        showCellText(cell(Z, n), QString());
+        showCellText(cell(ZALES, n), record.BS_ZALES_ROW[i] ? scaledText(record.BS_ZALES_ROW[i], 1) : QString());
     }
-    zalesTotal_->setText(record.BS_ZALES > 0 ? scaledText(record.BS_ZALES, 1) : QString());
+    showCellText(zalesTotal_, record.BS_ZALES > 0 ? scaledText(record.BS_ZALES, 1) : QString());
     ColorBSRows();
 }
 
@@ -172,24 +171,33 @@ void FutureCompositionGrid::ColorBSRows()
 {
     const QColor base = colorFromBgr(BgColors[1]);
     const QColor baseText = colorFromBgr(TextColors[1]);
-    for (int row = 1; row <= kCompositionRows; ++row) {
-        for (int c = 0; c < kColumns; ++c)
-            setCellColors(cell(Column(c), row), base, nullptr);
-    }
     setCellColors(zalesTotal_, base, &baseText);
-    if (cell(DRV, 1)->text().isEmpty())
-        return;
-    const auto groups = FutureColorGroups(participations());
+    // A row of a group takes its group's colours at once, not the base colours first.
+    std::array<int, kCompositionRows> groups{};
+    if (!cell(DRV, 1)->text().isEmpty())
+        groups = FutureColorGroups(participations());
     for (int row = 1; row <= kCompositionRows; ++row) {
         const int group = groups[size_t(row - 1)];
-        if (group == 0)
+        if (group == 0) {
+            for (int c = 0; c < kColumns; ++c)
+                setCellColors(cell(Column(c), row), base, nullptr);
             continue;
+        }
         const bool valid = group > 0 && group + 1 < kStoreyColorCount;
         const QColor background = valid ? colorFromBgr(editorBg_[size_t(group + 1)]) : QColor(Qt::red);
         const QColor text = valid ? colorFromBgr(editorText_[size_t(group + 1)]) : QColor(Qt::black);
         for (int c = 0; c < kColumns; ++c)
             setCellColors(cell(Column(c), row), background, &text);
     }
+}
+
+QList<QLineEdit *> FutureCompositionGrid::recordEdits() const
+{
+    QList<QLineEdit *> edits;
+    for (const GridColumnCells &column : cells_)
+        edits.append(QList<QLineEdit *>(column.begin(), column.end()));
+    edits.append(zalesTotal_);
+    return edits;
 }
 
 void FutureCompositionGrid::CalcBSAreas()

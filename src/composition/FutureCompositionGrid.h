@@ -4,6 +4,7 @@
 #include "core/app/Options.h"
 #include "core/record/SubcompartmentRecord.h"
 
+#include <QList>
 #include <QObject>
 
 #include <array>
@@ -30,6 +31,8 @@ public:
 
     QLineEdit *cell(Column column, int row) const; // row 1..11
     QLineEdit *afforestationTotal() const { return zalesTotal_; }
+    // Every edit showRecord fills: the cells and the total.
+    QList<QLineEdit *> recordEdits() const;
     QAbstractButton *copyButton() const { return copyButton_; }
 
     // The current composition the copy button reads, and the subcompartment area.

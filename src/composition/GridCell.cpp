@@ -32,6 +32,12 @@ bool typingLimitReached(const QLineEdit *cell, const QKeyEvent *key)
     return cell->text().size() - cell->selectedText().size() >= limit.toInt();
 }
 
+void showCellText(QLineEdit *cell, const QString &text)
+{
+    if (cell && cell->text() != text)
+        cell->setText(text);
+}
+
 void setCellColors(QWidget *cell, const QColor &background, const QColor *text)
 {
     if (text)

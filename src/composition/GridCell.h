@@ -23,6 +23,10 @@ void prepareGridCell(QLineEdit *cell, const QString &name, int tag, int maxLengt
 // The key would type a character past the cell's limit.
 bool typingLimitReached(const QLineEdit *cell, const QKeyEvent *key);
 
+// The text in a cell, changed only when it differs: showing a record then lays out and
+// repaints only the cells whose text changed.
+void showCellText(QLineEdit *cell, const QString &text);
+
 // Background and, when given, text colour of a cell.
 void setCellColors(QWidget *cell, const QColor &background, const QColor *text);
 void setCellTextColor(QWidget *cell, const QColor &text);

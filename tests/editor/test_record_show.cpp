@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,121 @@ TEST_F(RecordShowTest, ACutWithoutYieldLocksTheUseModes)
     EXPECT_FALSE(form->NPOLZ2->isEnabled());
     EXPECT_FALSE(form->NPOLZ3->isEnabled());
     EXPECT_TRUE(form->NPOLZ2->isChecked());
+}
+
+// A subcompartment with something in nearly every part of the form.
+TPodotdelRec fullRecord()
+{
+    TPodotdelRec r = baseRecord();
+    r.AREA = 1234;
+    r.SK = 1;
+    r.EKNM = 123;
+    r.ZEM = 4;
+    r.PREDN[0] = 1;
+    r.PREDN[1] = 2;
+    r.PREDN[2] = 3;
+    r.NADM_VIS = 850;
+    r.EROZTIP1 = 1;
+    r.EROZVAL1 = 100;
+    r.SECH[0] = 213;
+    r.SECH[1] = 134; // its percentage in blue
+    r.SECHP[1] = 20;
+    r.SECH[2] = 181; // without yield
+    r.SECH[3] = 211;
+    r.POLZV_MODE = 2;
+    r.ZAPAS_MODE = 3;
+    const uint8_t shares[] = {5, 5, 10}; // storey 1 in rows 1 and 2, storey 2 in row 3
+    for (int row = 0; row < 3; ++row) {
+        r.DRV[row] = uint16_t(row + 1);
+        r.UCH[row] = shares[row];
+        r.AGE[row] = uint16_t(40 + row);
+        r.H[row] = 125;
+        r.VXA[row] = 200;
+        r.V[row] = 100;
+    }
+    r.BS_DRV[0] = 1;
+    r.BS_UCH[0] = 10;
+    r.BS_ZALES_ROW[0] = 12;
+    r.BS_ZALES = 12;
+    r.MARK = 1;
+    r.PODRAST = 1;
+    r.PYLMIN = 4;
+    r.PYLMAX = 7;
+    r.SR_KLAS_POJAR = 3;
+    setShortStringText(r.SHEMA, QStringLiteral("2x1.5"));
+    return r;
+}
+
+// The same compartment and forestry section with little else.
+TPodotdelRec sparseRecord()
+{
+    TPodotdelRec r = baseRecord();
+    r.POD = PodotdelNameToCode(QStringLiteral("в"));
+    r.AREA = 50;
+    r.SK = 1;
+    r.SECH[0] = 213; // a kind whose percentage keeps the field's colour
+    r.SECHP[0] = 15;
+    r.DRV[0] = 2;
+    r.UCH[0] = 10;
+    return r;
+}
+
+// What the user sees of the form's fields, boxes and marks.
+QStringList formState(const TfrmEdit &form)
+{
+    QStringList lines;
+    for (const QLineEdit *edit : form.findChildren<QLineEdit *>()) {
+        if (edit->objectName().isEmpty())
+            continue;
+        const QPalette &p = edit->palette();
+        lines.append(QStringLiteral("%1 '%2' enabled %3 read-only %4 base %5 text %6")
+                         .arg(edit->objectName(), edit->text())
+                         .arg(edit->isEnabled())
+                         .arg(edit->isReadOnly())
+                         .arg(p.color(QPalette::Base).name(), p.color(QPalette::Text).name()));
+    }
+    for (const QCheckBox *box : form.findChildren<QCheckBox *>())
+        lines.append(QStringLiteral("%1 %2").arg(box->objectName()).arg(box->isChecked()));
+    for (const char *name : {"LabelZEM", "LabelEKNM", "LabelPojar", "LabelMark", "LabelPolzvMode"}) {
+        const auto *label = form.findChild<QLabel *>(QString::fromUtf8(name));
+        lines.append(QStringLiteral("%1 '%2' shown %3 colour %4")
+                         .arg(label->objectName(), label->text())
+                         .arg(label->isVisibleTo(&form))
+                         .arg(label->palette().color(QPalette::WindowText).name()));
+    }
+    lines.append(QStringLiteral("use items %1 %2").arg(form.NPOLZ2->isEnabled()).arg(form.NPOLZ3->isEnabled()));
+    lines.sort();
+    return lines;
+}
+
+// A record shown after another (PageDown) leaves the form exactly as when it is shown
+// alone, though only the fields that differ are changed: a field showing the same text
+// again is not touched.
+TEST_F(RecordShowTest, TheNextRecordLooksAsWhenShownAlone)
+{
+    const std::pair<TPodotdelRec, TPodotdelRec> moves[] = {{fullRecord(), sparseRecord()},
+                                                           {sparseRecord(), fullRecord()}};
+    for (const auto &[first, second] : moves) {
+        SCOPED_TRACE(first.AREA == 50 ? "sparse, then full" : "full, then sparse");
+        show(second);
+        const QStringList alone = formState(*form);
+
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), first.OTD), {first, second}));
+        form = std::make_unique<TfrmEdit>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QSignalSpy sameSection(form->field(QStringLiteral("editGTU")), &QLineEdit::textChanged);
+        QSignalSpy otherArea(form->field(QStringLiteral("editArea")), &QLineEdit::textChanged);
+        form->FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+        ASSERT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 2 от 2"));
+
+        const QStringList after = formState(*form);
+        for (qsizetype i = 0; i < std::min(alone.size(), after.size()); ++i)
+            EXPECT_EQ(after[i].toStdString(), alone[i].toStdString());
+        EXPECT_EQ(after.size(), alone.size());
+        EXPECT_TRUE(sameSection.isEmpty());
+        EXPECT_FALSE(otherArea.isEmpty());
+    }
 }
 
 } // namespace

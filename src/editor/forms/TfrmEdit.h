@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <array>
 #include <utility>
@@ -125,6 +126,9 @@ public:
     // The record's fields into the controls.
     void RecordToForm();
     void ClearAllFields();
+    // Shows the text in a field, changing the field only when its text differs: a move
+    // to the next record lays out and repaints only what changed.
+    void showText(QLineEdit *edit, const QString &text);
     // The form into CurrentPodotdel; false (with the reason) when a text does not
     // convert, and the record is then left as it was.
     bool FormToRecord(QString *message = nullptr);
@@ -383,8 +387,16 @@ private:
     // A cut percentage's colour by its kind's look: 1 blue, 2 silver, else the field's.
     void setCutPercentLook(int position, int look);
 
+    // The fields a clear empties (Tag not -1), found once.
+    const QList<QLineEdit *> &clearableFields();
+
     Build build_;
     QHash<QString, QLineEdit *> fields_;
+    QList<QLineEdit *> clearableFields_;
+    // The fields the show that runs has set; the others are emptied at its end.
+    QSet<QLineEdit *> shownFields_;
+    // Every field has been given the field text colour as its own.
+    bool fieldColoursSet_ = false;
     PropertyGrids *propertyGrids_ = nullptr;
     FieldHandlers *fieldHandlers_ = nullptr;
     const QKeyEvent *previewedKey_ = nullptr;

@@ -95,8 +95,8 @@ void showFields(TfrmEdit &form, const ShownField (&fields)[N], bool remember)
         if (!entry.value || form.lacksControl(edit->objectName()))
             continue; // a text field, set by its own step, or one this build does not have
         const int value = entry.value(form.CurrentPodotdel);
-        edit->setText(entry.group ? NameCodeToEkran(QString::fromUtf8(entry.group), quint16(value))
-                                  : numberText(value));
+        form.showText(edit, entry.group ? NameCodeToEkran(QString::fromUtf8(entry.group), quint16(value))
+                                        : numberText(value));
         if (remember)
             form.ShownFieldTexts.insert(edit, edit->text());
     }
@@ -104,12 +104,29 @@ void showFields(TfrmEdit &form, const ShownField (&fields)[N], bool remember)
 
 } // namespace
 
+const QList<QLineEdit *> &TfrmEdit::clearableFields()
+{
+    if (clearableFields_.isEmpty()) {
+        for (QLineEdit *edit : std::as_const(fields_)) {
+            if (controlTag(edit) != -1)
+                clearableFields_.append(edit);
+        }
+    }
+    return clearableFields_;
+}
+
+void TfrmEdit::showText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+    shownFields_.insert(edit);
+}
+
 void TfrmEdit::ClearAllFields()
 {
-    for (QLineEdit *edit : std::as_const(fields_)) {
-        if (controlTag(edit) == -1)
-            continue;
-        edit->clear();
+    for (QLineEdit *edit : clearableFields()) {
+        if (!edit->text().isEmpty())
+            edit->clear();
         setFieldTextColour(edit, colorFromBgr(FieldTextColor));
     }
     for (const char *name : {"chbMark", "chbPodrast", "chbNovoustoena", "chbSTROEJ", "chbLESFOND"}) {
@@ -123,17 +140,32 @@ void TfrmEdit::ClearAllFields()
     findChild<QLabel *>(QStringLiteral("LabelEKNM"))->show();
 }
 
+// The form ends as a clear followed by the record's values would leave it, but a field
+// is changed only where its text, colour or state differs from what it shows: a field
+// the record leaves empty is emptied at the end, not before.
 void TfrmEdit::RecordToForm()
 {
     TPodotdelRec &r = CurrentPodotdel;
     ShownFieldTexts.clear();
-    ClearAllFields();
+    shownFields_.clear();
+    const QColor fieldText = colorFromBgr(FieldTextColor);
+    for (QLineEdit *edit : clearableFields()) {
+        // Once a show has given every field this colour as its own, only a field that a
+        // record or an entry coloured otherwise needs it again; the colour helpers set a
+        // colour in every group, so the active text colour tells.
+        if (!fieldColoursSet_ || edit->palette().color(QPalette::Active, QPalette::Text) != fieldText)
+            setFieldTextColour(edit, fieldText);
+    }
+    fieldColoursSet_ = true;
+    for (const char *name : {"chbMark", "chbPodrast"})
+        setFieldTextColour(findChild<QCheckBox *>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
+    ClearStatusMessage();
     ResetGroupFocus();
 
-    field(QStringLiteral("editOTD"))->setText(QString::number(r.OTD));
-    field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(r.POD));
+    showText(field(QStringLiteral("editOTD")), QString::number(r.OTD));
+    showText(field(QStringLiteral("editPOD")), PodotdelCodeToName(r.POD));
     CurrentPodotdelName = field(QStringLiteral("editPOD"))->text();
-    field(QStringLiteral("editGTU"))->setText(numberText(r.GTU));
+    showText(field(QStringLiteral("editGTU")), numberText(r.GTU));
     if (r.GTU)
         CurrentGtu = r.GTU;
 
@@ -141,36 +173,37 @@ void TfrmEdit::RecordToForm()
     // Land area: its name replaces the caption when the table knows it (not in the
     // older build, which shows the number only).
     if (r.ZEM)
-        field(QStringLiteral("editZEM"))->setText(QString::number(r.ZEM));
+        showText(field(QStringLiteral("editZEM")), QString::number(r.ZEM));
+    auto *zemLabel = findChild<QLabel *>(QStringLiteral("LabelZEM"));
+    bool eknmLabelShown = true;
     if (r.ZEM && !olderBuild) {
-        auto *label = findChild<QLabel *>(QStringLiteral("LabelZEM"));
-        label->setText(GetZemName(r.ZEM));
+        const QString name = GetZemName(r.ZEM);
         bool isNumber = false;
-        label->text().toInt(&isNumber);
-        if (isNumber)
-            label->setText(QStringLiteral("зем"));
-        else
-            findChild<QLabel *>(QStringLiteral("LabelEKNM"))->hide();
-        label->adjustSize();
+        name.toInt(&isNumber);
+        zemLabel->setText(isNumber ? QStringLiteral("зем") : name);
+        eknmLabelShown = isNumber;
+        zemLabel->adjustSize();
+    } else {
+        zemLabel->setText(QStringLiteral("зем"));
     }
-    field(QStringLiteral("editEKNM"))->setText(r.EKNM ? QStringLiteral("%1").arg(r.EKNM, 5, 10, QLatin1Char('0'))
+    findChild<QLabel *>(QStringLiteral("LabelEKNM"))->setVisible(eknmLabelShown);
+    showText(field(QStringLiteral("editEKNM")), r.EKNM ? QStringLiteral("%1").arg(r.EKNM, 5, 10, QLatin1Char('0'))
                                                        : QString());
-    field(QStringLiteral("editArea"))->setText(tenthsText(r.AREA));
+    showText(field(QStringLiteral("editArea")), tenthsText(r.AREA));
     showFields(*this, kHeaderFields, false);
 
     // Purposes: every one shown at its place; the first empty one after them stays open.
     int purposes = 0;
     for (int i = 1; i <= 10; ++i) {
-        QLineEdit *edit = field(QStringLiteral("editPREDN%1").arg(i));
-        edit->setText(NameCodeToEkran(QStringLiteral("nzn"), r.PREDN[i - 1]));
-        edit->setEnabled(true);
-        setFieldBackground(edit, FieldColor);
         if (r.PREDN[i - 1])
             ++purposes;
     }
-    for (int i = purposes + 2; i <= 10; ++i) {
-        field(QStringLiteral("editPREDN%1").arg(i))->setEnabled(false);
-        setFieldBackground(field(QStringLiteral("editPREDN%1").arg(i)), PanelColor);
+    for (int i = 1; i <= 10; ++i) {
+        QLineEdit *edit = field(QStringLiteral("editPREDN%1").arg(i));
+        showText(edit, NameCodeToEkran(QStringLiteral("nzn"), r.PREDN[i - 1]));
+        const bool open = i < purposes + 2;
+        edit->setEnabled(open);
+        setFieldBackground(edit, open ? FieldColor : PanelColor);
     }
 
     showFields(*this, kOwnershipFields, false);
@@ -178,29 +211,33 @@ void TfrmEdit::RecordToForm()
         ->setText(r.SR_KLAS_POJAR && !olderBuild ? QStringLiteral("пожар(%1)").arg(r.SR_KLAS_POJAR)
                                                  : QStringLiteral("пожар.кл"));
 
-    field(QStringLiteral("editSHEMA"))->setText(shortStringText(r.SHEMA));
+    showText(field(QStringLiteral("editSHEMA")), shortStringText(r.SHEMA));
     showFields(*this, kSiteFields, true);
     ShownFieldTexts.insert(field(QStringLiteral("editSHEMA")), field(QStringLiteral("editSHEMA"))->text());
 
     showErosion();
 
     gridSS->showRecord(r);
+    for (QLineEdit *edit : gridSS->recordEdits())
+        shownFields_.insert(edit);
     tickModeMenus();
     showCuts();
     if (!olderBuild) {
-        field(QStringLiteral("editSECHN_PRC"))->setText(r.SECHN && r.PRC ? QString::number(r.PRC) + QLatin1Char('%')
-                                                                         : QString());
+        showText(field(QStringLiteral("editSECHN_PRC")),
+                 r.SECHN && r.PRC ? QString::number(r.PRC) + QLatin1Char('%') : QString());
     }
 
     gridBS->showRecord(r);
+    for (QLineEdit *edit : gridBS->recordEdits())
+        shownFields_.insert(edit);
     showFields(*this, kAfforestationFields, false);
-    field(QStringLiteral("editPP_AREA1"))->setText(tenthsText(r.PP_AREA1));
-    field(QStringLiteral("editPP_AREA2"))->setText(tenthsText(r.PP_AREA2));
+    showText(field(QStringLiteral("editPP_AREA1")), tenthsText(r.PP_AREA1));
+    showText(field(QStringLiteral("editPP_AREA2")), tenthsText(r.PP_AREA2));
     QLineEdit *scheme = field(QStringLiteral("editSHEMA_ZALES"));
-    scheme->setText(shortStringText(r.SHEMA_ZALES));
+    showText(scheme, shortStringText(r.SHEMA_ZALES));
     ShownFieldTexts.insert(scheme, scheme->text());
-    field(QStringLiteral("editNATURA1"))->setText(r.NATURA1 ? NaturaCodeToEkran(r.NATURA1) : QString());
-    field(QStringLiteral("editNATURA2"))->setText(r.NATURA2 ? NaturaCodeToEkran(r.NATURA2) : QString());
+    showText(field(QStringLiteral("editNATURA1")), r.NATURA1 ? NaturaCodeToEkran(r.NATURA1) : QString());
+    showText(field(QStringLiteral("editNATURA2")), r.NATURA2 ? NaturaCodeToEkran(r.NATURA2) : QString());
 
     auto *mark = findChild<QCheckBox *>(QStringLiteral("chbMark"));
     mark->setChecked(r.MARK != 0);
@@ -210,25 +247,33 @@ void TfrmEdit::RecordToForm()
                                                    {"chbSTROEJ", r.GR_STROEJ != 0},
                                                    {"chbLESFOND", r.LESFOND != 0}};
     for (const auto &[name, ticked] : flags) {
-        if (!lacksControl(QString::fromUtf8(name)))
-            findChild<QCheckBox *>(QString::fromUtf8(name))->setChecked(ticked);
+        // The older build has no such box: it stays unticked.
+        if (auto *check = findChild<QCheckBox *>(QString::fromUtf8(name)))
+            check->setChecked(ticked && !lacksControl(QString::fromUtf8(name)));
     }
 
     for (const auto &[name, code] : {std::pair{"editZM", +r.ZM}, std::pair{"editZM2", +r.ZM2}}) {
         QLineEdit *site = field(QString::fromUtf8(name));
         if (lacksControl(site->objectName()))
             continue;
-        site->setText(code ? ProSiteCodeToEkran(code) : QString());
-        site->setToolTip(code ? ProSiteCodeToPrint(code) : QString());
+        showText(site, code ? ProSiteCodeToEkran(code) : QString());
+        const QString fullName = code ? ProSiteCodeToPrint(code) : QString();
+        if (site->toolTip() != fullName)
+            site->setToolTip(fullName);
     }
     showFields(*this, kUnevenFields, false);
     // The lower density is shown with an upper one even when it is 0.
-    field(QStringLiteral("editPYLMIN"))->setText(r.PYLMAX ? QString::number(r.PYLMIN) : numberText(r.PYLMIN));
-    field(QStringLiteral("editPYLMAX"))->setText(numberText(r.PYLMAX));
+    showText(field(QStringLiteral("editPYLMIN")), r.PYLMAX ? QString::number(r.PYLMIN) : numberText(r.PYLMIN));
+    showText(field(QStringLiteral("editPYLMAX")), numberText(r.PYLMAX));
 
     gridBS->ColorBSRows();
     if (!olderBuild)
         showNotesMark();
+    for (QLineEdit *edit : clearableFields()) {
+        if (!shownFields_.contains(edit) && !edit->text().isEmpty())
+            edit->clear();
+    }
+    shownFields_.clear();
     // A text wider than its field shows its beginning.
     for (QLineEdit *edit : std::as_const(fields_))
         edit->setCursorPosition(0);
@@ -246,13 +291,13 @@ void TfrmEdit::showErosion()
     open(field(QStringLiteral("editEROZVAL1")), r.EROZVAL1 != 0);
     open(field(QStringLiteral("editEROZTIP2")), r.EROZTIP2 != 0 || (r.EROZTIP1 != 0 && r.EROZVAL1 != 0));
     open(field(QStringLiteral("editEROZVAL2")), r.EROZVAL2 != 0);
-    field(QStringLiteral("editEROZ_ST"))->setText(NameCodeToEkran(QStringLiteral("erost"), r.EROZ_ST));
-    field(QStringLiteral("editEROZTIP1"))->setText(NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP1));
-    field(QStringLiteral("editEROZVAL1"))->setText(r.EROZVAL1 ? QString::number(r.EROZVAL1) + QLatin1Char('%')
-                                                              : QString());
-    field(QStringLiteral("editEROZTIP2"))->setText(NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP2));
-    field(QStringLiteral("editEROZVAL2"))->setText(r.EROZVAL2 ? QString::number(r.EROZVAL2) + QLatin1Char('m')
-                                                              : QString());
+    showText(field(QStringLiteral("editEROZ_ST")), NameCodeToEkran(QStringLiteral("erost"), r.EROZ_ST));
+    showText(field(QStringLiteral("editEROZTIP1")), NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP1));
+    showText(field(QStringLiteral("editEROZVAL1")),
+             r.EROZVAL1 ? QString::number(r.EROZVAL1) + QLatin1Char('%') : QString());
+    showText(field(QStringLiteral("editEROZTIP2")), NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP2));
+    showText(field(QStringLiteral("editEROZVAL2")),
+             r.EROZVAL2 ? QString::number(r.EROZVAL2) + QLatin1Char('m') : QString());
     for (const char *name : {"editEROZ_ST", "editEROZTIP1", "editEROZVAL1", "editEROZTIP2", "editEROZVAL2"})
         ShownFieldTexts.insert(field(QString::fromUtf8(name)), field(QString::fromUtf8(name))->text());
 }
@@ -282,9 +327,14 @@ void TfrmEdit::showCuts()
         ++shown;
         QLineEdit *kind = field(QStringLiteral("editSECH%1").arg(shown));
         QLineEdit *share = field(QStringLiteral("editSECHP%1").arg(shown));
-        kind->setText(NameCodeToEkran(QStringLiteral("vs"), code));
-        share->setText(numberText(percent));
+        showText(kind, NameCodeToEkran(QStringLiteral("vs"), code));
+        showText(share, numberText(percent));
         setCutPercentLook(shown, GetNameParam(QStringLiteral("vs"), code, 8));
+    }
+    // The free positions are empty before the cuts are looked at as a whole.
+    for (int x = shown + 1; x <= 9; ++x) {
+        showText(field(QStringLiteral("editSECH%1").arg(x)), QString());
+        showText(field(QStringLiteral("editSECHP%1").arg(x)), QString());
     }
     const bool withoutYield = HasCutWithoutYield();
     for (int x = 1; x <= 9; ++x) {
@@ -333,7 +383,7 @@ void TfrmEdit::showNotesMark()
         setFieldTextColour(btnNotes, QColor(255, 99, 71));
         const PodotdNotesRows rows = GetPodotdNotesRows(otd, name);
         for (int i = 0; i < 4; ++i)
-            field(QStringLiteral("EditNotesRow%1").arg(i + 1))->setText(rows[size_t(i)]);
+            showText(field(QStringLiteral("EditNotesRow%1").arg(i + 1)), rows[size_t(i)]);
     } else {
         setFieldTextColour(btnNotes, QColor(Qt::gray));
     }
