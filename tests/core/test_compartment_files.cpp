@@ -97,6 +97,28 @@ TEST(OtdelFiles, ScannersFindDataOnlyIn5And9999)
     EXPECT_EQ(listed, (QList<uint16_t>{0, 3, 5, 9998, 9999}));
 }
 
+// The listing takes every entry under a data file's name that is no folder, a link
+// followed: a link to a folder is left out, a broken link or a FIFO is listed (and its
+// reader then refuses or skips it); the extension's letter case is free.
+TEST(OtdelFiles, ListingTakesWhatIsNoFolder)
+{
+    TestDir dir;
+    writeOtdel(dir, 1, 1);
+    QDir(dir.path()).mkpath(QStringLiteral("0/2.yrd"));
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("elsewhere")), dir.file(QStringLiteral("0/3.yrd"))));
+    dir.write(QStringLiteral("0/4.YRD"), recordBytes(4, 1));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("0/6.yrd"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone.yrd")), dir.file(QStringLiteral("0/7.yrd"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("0/1.yrd")), dir.file(QStringLiteral("0/8.yrd"))));
+
+    QList<uint16_t> listed;
+    for (const OtdelFileEntry &entry : listOtdelFiles(dir.path()))
+        listed.append(entry.otdel);
+    EXPECT_EQ(listed, (QList<uint16_t>{1, 4, 6, 7, 8}));
+    EXPECT_EQ(listOtdelFiles(dir.path()).at(1).path, dir.file(QStringLiteral("0/4.YRD")));
+}
+
 TEST(OtdelFiles, ScannersOverProjectsWithoutData)
 {
     TestDir empty;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,33 +22,50 @@ QString folderPath(const QString &projectDir, int folder)
     return projectDir + QLatin1Char('/') + QString::number(folder);
 }
 
+// True for a directory entry that the folder listing takes for a file: anything but a
+// folder (a link is followed; a broken one counts as a file, as do FIFOs and devices).
+bool listedAsFile(int folderFd, const dirent &entry)
+{
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return entry.d_type != DT_DIR;
+    struct stat st {};
+    if (::fstatat(folderFd, entry.d_name, &st, 0) != 0)
+        return true;
+    return !S_ISDIR(st.st_mode);
+}
+
 // Which of the folder's 40 compartments have a data file, from one listing of the
-// folder; the names are matched as the path rule writes them, letter case aside.
+// folder; the names are matched as the path rule writes them, letter case aside. The
+// listing reads the folder's entries and looks at no file but a link's target: a loop
+// over a project lists 250 folders of up to 40 files each.
 std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int folder,
                                                 QStringList *names = nullptr,
                                                 const QString &extension = QStringLiteral("yrd"))
 {
     std::bitset<kOtdelsPerFolder> present;
-    const QDir dir(folderPath(projectDir, folder));
-    if (!dir.exists())
+    const QString path = folderPath(projectDir, folder);
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
         return present;
-    // Slots are found by number, so the listing need not be sorted.
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QString &entry : entries) {
-        const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
-        if (dot <= 0 || QStringView(entry).mid(dot + 1).compare(extension, Qt::CaseInsensitive) != 0)
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot <= 0 || QStringView(name).mid(dot + 1).compare(extension, Qt::CaseInsensitive) != 0)
             continue;
-        const QStringView stem = QStringView(entry).left(dot);
+        const QStringView stem = QStringView(name).left(dot);
         bool ok = false;
         const int otdel = stem.toInt(&ok);
         // "05.yrd" is not the name the path rule gives compartment 5; "-5.yrd" names no
         // compartment at all and would index outside the folder's 40 slots.
         if (!ok || otdel < 0 || otdel / kOtdelsPerFolder != folder || stem != QString::number(otdel))
             continue;
+        if (!listedAsFile(::dirfd(dir), *entry))
+            continue;
         present.set(size_t(otdel % kOtdelsPerFolder));
         if (names)
-            (*names)[otdel % kOtdelsPerFolder] = dir.filePath(entry);
+            (*names)[otdel % kOtdelsPerFolder] = path + QLatin1Char('/') + name;
     }
+    ::closedir(dir);
     return present;
 }
 
