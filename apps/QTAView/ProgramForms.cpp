@@ -57,6 +57,8 @@ ProgramForms::ProgramForms(const QString &programDir, const QStringList &argumen
 
 ProgramForms::~ProgramForms()
 {
+    formRegistry().createFilter = nullptr;
+    formRegistry().createDataManager = nullptr;
     setProgressSink(nullptr);
     setMessageLog(nullptr);
     forms_.reset();
@@ -96,8 +98,6 @@ bool ProgramForms::create()
     f.log = std::make_unique<TfrmLog>(main);
     f.about = std::make_unique<TfrmAbout>();
     f.settings = std::make_unique<TfrmSettings>(main);
-    f.filter = std::make_unique<TfrmFilter>(main);
-    f.dataManager = std::make_unique<TfrmDataManager>(main);
 
     frmProgress = f.progress.get();
     frmZem = f.zem.get();
@@ -119,8 +119,15 @@ bool ProgramForms::create()
     forms.frmPrintTaxOpisDialogEdin = f.printDialogEdin.get();
     forms.frmPrintTaxOpisDialogFilter = f.printDialogFilter.get();
     forms.frmPrintTaxOpisDialogShort = f.printDialogShort.get();
-    forms.frmFilter = f.filter.get();
-    forms.frmDataManager = f.dataManager.get();
+    // The last two forms are built when first shown; they are the costliest to build.
+    forms.createFilter = [&f, main] {
+        f.filter = std::make_unique<TfrmFilter>(main);
+        return f.filter.get();
+    };
+    forms.createDataManager = [&f, main] {
+        f.dataManager = std::make_unique<TfrmDataManager>(main);
+        return f.dataManager.get();
+    };
     forms.loadPrintSettings = [](const QString &path) { frmPrintSetting->LoadSettings(path); };
     forms.applyPrintSettings = [] { frmPrintSetting->ApplySettings(); };
     forms.applyNotesWordWrap = [] { frmReportTaxOpis->QRM_INFO->setWordWrap(NotesRowsJoin != 0); };

@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 class DataManagerViewerTest : public MainWindowTest {
@@ -74,6 +76,41 @@ TEST_F(DataManagerViewerTest, DataMenuOpensItsPage)
         item(c.item)->trigger();
         EXPECT_EQ(shownPage, c.page) << c.item;
     }
+}
+
+// The program builds the data manager when a command first shows it; it then has the
+// viewing configuration the main window gave the forms at start, and is built once.
+TEST_F(DataManagerViewerTest, AManagerBuiltOnFirstUseIsInTheViewingConfiguration)
+{
+    std::unique_ptr<TfrmDataManager> built;
+    formRegistry().frmDataManager = nullptr;
+    formRegistry().createDataManager = [&built] {
+        built = std::make_unique<TfrmDataManager>();
+        return built.get();
+    };
+    start();
+    frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Данни")), false);
+    EXPECT_EQ(built, nullptr);
+    QList<bool> visibleTabs;
+    TfrmDataManager *first = nullptr;
+    for (const char *command : {"N43", "N44"}) {
+        QTimer::singleShot(0, [&] {
+            auto *tabs = built->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+            visibleTabs.clear();
+            for (int i = 0; i < tabs->count(); ++i)
+                visibleTabs.append(tabs->isTabVisible(i));
+            if (!first)
+                first = built.get();
+            EXPECT_EQ(built.get(), first);
+            EXPECT_TRUE(built->findChild<QWidget *>(QStringLiteral("btnOldPod"))->isHidden());
+            built->close();
+        });
+        item(command)->trigger();
+        ASSERT_EQ(visibleTabs.size(), 20) << command;
+        for (int i = 0; i < visibleTabs.size(); ++i)
+            EXPECT_EQ(visibleTabs[i], i == 10 || i == 11 || i == 16) << command << " " << i;
+    }
+    formRegistry().frmDataManager = nullptr;
 }
 
 } // namespace

@@ -5,3 +5,20 @@ FormRegistry &formRegistry()
     static FormRegistry registry;
     return registry;
 }
+
+QWidget *FormRegistry::filter()
+{
+    if (!frmFilter && createFilter)
+        frmFilter = createFilter();
+    return frmFilter;
+}
+
+QWidget *FormRegistry::dataManager()
+{
+    if (!frmDataManager && createDataManager) {
+        frmDataManager = createDataManager();
+        if (configureDataManager)
+            configureDataManager(frmDataManager);
+    }
+    return frmDataManager;
+}

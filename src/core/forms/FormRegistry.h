@@ -7,7 +7,7 @@
 class QWidget;
 
 // The forms of the higher subsystems as the main window reaches them. The program main
-// creates every form in its order and fills this in; the core never includes their
+// creates the forms in their order and fills this in; the core never includes their
 // headers. Controls the main window configures are found by their names.
 struct FormRegistry {
     QWidget *frmEdit = nullptr;
@@ -21,6 +21,17 @@ struct FormRegistry {
     QWidget *frmPrintTaxOpisDialogShort = nullptr;
     QWidget *frmFilter = nullptr;
     QWidget *frmDataManager = nullptr;
+
+    // The search form and the data manager are built when a command first shows them:
+    // nothing happens to them at start but the data manager's viewing configuration,
+    // which is applied as it is built. Set by the program main; without them the
+    // pointers above are the forms.
+    std::function<QWidget *()> createFilter;
+    std::function<QWidget *()> createDataManager;
+    // The data manager's viewing configuration, once the main window has applied it.
+    std::function<void(QWidget *)> configureDataManager;
+    QWidget *filter();
+    QWidget *dataManager();
 
     // TfrmEdit.CurrentOtdel := n.
     std::function<void(int)> setEditCurrentOtdel;

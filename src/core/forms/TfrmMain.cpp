@@ -433,7 +433,7 @@ void TfrmMain::N30Click()
 
 void TfrmMain::showDataManagerPage(int page)
 {
-    QWidget *manager = formRegistry().frmDataManager;
+    QWidget *manager = formRegistry().dataManager();
     if (!manager)
         return;
     if (auto *pages = manager->findChild<QTabWidget *>(QStringLiteral("PageControl1")))
@@ -458,7 +458,7 @@ void TfrmMain::N44Click()
 
 void TfrmMain::N32Click()
 {
-    showModalForm(formRegistry().frmFilter);
+    showModalForm(formRegistry().filter());
 }
 
 void TfrmMain::N15Click()

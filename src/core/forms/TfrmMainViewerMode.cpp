@@ -158,7 +158,10 @@ void TfrmMain::EditEventControl()
 
 void TfrmMain::ConfigureViewerMode()
 {
-    if (QWidget *manager = formRegistry().frmDataManager)
+    FormRegistry &forms = formRegistry();
+    // A data manager not built yet gets the configuration as it is built.
+    forms.configureDataManager = configureDataManager;
+    if (QWidget *manager = forms.frmDataManager)
         configureDataManager(manager);
     if (frmZem)
         frmZem->ConfigureViewerMode();
