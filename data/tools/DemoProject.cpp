@@ -144,16 +144,24 @@ struct RowPlan {
     quint8 bonitet;
 };
 
-// The area over the rows as the description form splits it when the area is entered,
-// so that a saved description's rows add up to it.
-void splitRowAreas(qint32 area, const quint8 (&participations)[kCompositionRows], quint16 (&areas)[kCompositionRows])
+// The area over the rows of the current (or the future) composition as the description
+// form splits it when the area is entered, so that a saved description's rows add up to
+// it. The record is packed: its 16-bit rows are set one value at a time.
+void splitRowAreas(TPodotdelRec &rec, bool future)
 {
     RowParticipations given;
-    for (int i = 0; i < kCompositionRows; ++i)
-        given[size_t(i)] = participations[i] ? participations[i] : kEmpty;
-    const RowAreas split = SplitAreaByParticipation(given, participations[0] != 0, area);
-    for (int i = 0; i < kCompositionRows; ++i)
-        areas[i] = quint16(std::max(split[size_t(i)], 0));
+    for (int i = 0; i < kCompositionRows; ++i) {
+        const quint8 participation = future ? rec.BS_UCH[i] : rec.UCH[i];
+        given[size_t(i)] = participation ? participation : kEmpty;
+    }
+    const RowAreas split = SplitAreaByParticipation(given, given[0] != kEmpty, rec.AREA);
+    for (int i = 0; i < kCompositionRows; ++i) {
+        const quint16 area = quint16(std::max(split[size_t(i)], 0));
+        if (future)
+            rec.BS_ARE[i] = area;
+        else
+            rec.ARE[i] = area;
+    }
 }
 
 void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, int usePercent, int storey2UsePercent,
@@ -195,7 +203,7 @@ void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, int usePercent, int
         if (rng.chance(8))
             rec.ZS[i] = ZSTextToValue(QString::fromUtf8(rng.pick(kDamageTexts))).value_or(0);
     }
-    splitRowAreas(rec.AREA, rec.UCH, rec.ARE);
+    splitRowAreas(rec, false);
 }
 
 void addCut(TPodotdelRec &rec, int &slot, const Cut &cut, int percent)
@@ -342,7 +350,7 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
         rec.BS_B[f] = quint8(bonitet);
         ++f;
     }
-    splitRowAreas(rec.AREA, rec.BS_UCH, rec.BS_ARE);
+    splitRowAreas(rec, true);
     rec.PASHA = age < 20 ? 2 : 1;
     return rec;
 }
@@ -374,7 +382,7 @@ TPodotdelRec unforestedRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &
         rec.BS_ZALES_ROW[0] = quint16(rec.AREA * 7 / 10);
         rec.BS_ZALES_ROW[1] = quint16(rec.AREA - rec.BS_ZALES_ROW[0]);
         rec.BS_ZALES = rec.AREA;
-        splitRowAreas(rec.AREA, rec.BS_UCH, rec.BS_ARE);
+        splitRowAreas(rec, true);
         setShortStringText(rec.SHEMA_ZALES, QStringLiteral("2x1"));
     }
     return rec;
