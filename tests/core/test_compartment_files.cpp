@@ -119,6 +119,21 @@ TEST(OtdelFiles, ListingTakesWhatIsNoFolder)
     EXPECT_EQ(listOtdelFiles(dir.path()).at(1).path, dir.file(QStringLiteral("0/4.YRD")));
 }
 
+// A FIFO under a data file's name holds no data for the scanners and never stops them.
+TEST(OtdelFiles, ScannersPassAFifo)
+{
+    TestDir dir;
+    writeOtdel(dir, 3, 1);
+    writeOtdel(dir, 9, 1);
+    QDir(dir.path()).mkpath(QStringLiteral("0"));
+    for (const char *name : {"0/1.yrd", "0/12.yrd"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QString::fromLatin1(name))).constData(), 0600), 0);
+    EXPECT_EQ(GetFirstOtdel(dir.path()), 3);
+    EXPECT_EQ(GetLastOtdel(dir.path()), 9);
+    EXPECT_FALSE(OtdelFileHasData(dir.path(), 1));
+    EXPECT_EQ(AdjacentOtdelWithData(dir.path(), 3, true), 9);
+}
+
 TEST(OtdelFiles, ScannersOverProjectsWithoutData)
 {
     TestDir empty;

@@ -69,12 +69,17 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
     return present;
 }
 
+// Opened without blocking: a FIFO or a device under a data file's name holds no records
+// and must not stop the scan.
 bool fileHasRecords(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    return file.size() >= kPodotdelRecSize;
+    struct stat st {};
+    const bool hasRecords = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kPodotdelRecSize;
+    ::close(fd);
+    return hasRecords;
 }
 
 QString otdelFileName(int otdel, const QString &extension)
