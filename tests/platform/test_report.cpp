@@ -2,10 +2,13 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/report/TrueTypeSubset.h"
 #include "platform/report/WmfPaintDevice.h"
 #include "support/TestFiles.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +360,41 @@ TEST(PreparedReport, AStretchingTextPushesWhatLiesBelowIt)
         ASSERT_NE(line, page.items.end());
         EXPECT_NEAR(line->rect.top(), top + 75 + growth, 0.01);
         EXPECT_GE(line->rect.top(), drawnExtent(*itemOf(page, growing.caption)).bottom());
+    }
+}
+
+// A font program cut to a few glyphs draws those glyphs, composed ones whole, exactly as
+// the font does, without hinting tables; the glyphs left out are empty.
+TEST(TrueTypeSubset, KeepsTheOutlinesOfTheGlyphsUsedAndNothingElse)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(40);
+    const QRawFont original = QRawFont::fromFont(font);
+    ASSERT_TRUE(original.isValid());
+    const std::shared_ptr<const TrueTypeFont> program = TrueTypeFont::fromRawFont(original);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->postScriptName(), QStringLiteral("LiberationSans"));
+
+    // Letters with a breve and a diaeresis are composed of other glyphs.
+    const QList<quint32> used = original.glyphIndexesForString(QStringLiteral("Айё1,"));
+    const QList<quint32> unused = original.glyphIndexesForString(QStringLiteral("Zщ"));
+    const QByteArray subset = program->subset(QSet<quint32>(used.begin(), used.end()));
+    const QRawFont cut(subset, 40, QFont::PreferNoHinting);
+    ASSERT_TRUE(cut.isValid());
+    EXPECT_LT(subset.size(), program->glyphCount() * 20);
+    EXPECT_TRUE(cut.fontTable("fpgm").isEmpty());
+    EXPECT_TRUE(cut.fontTable("prep").isEmpty());
+    for (const quint32 glyph : used) {
+        const QPainterPath a = original.pathForGlyph(glyph);
+        const QPainterPath b = cut.pathForGlyph(glyph);
+        ASSERT_FALSE(a.isEmpty()) << glyph;
+        EXPECT_EQ(b.elementCount(), a.elementCount()) << glyph;
+        EXPECT_EQ(b.boundingRect(), a.boundingRect()) << glyph;
+        EXPECT_EQ(program->advance(glyph), TrueTypeFont::fromRawFont(cut)->advance(glyph)) << glyph;
+    }
+    for (const quint32 glyph : unused) {
+        EXPECT_FALSE(original.pathForGlyph(glyph).isEmpty()) << glyph;
+        EXPECT_TRUE(cut.pathForGlyph(glyph).isEmpty()) << glyph;
     }
 }
 

@@ -15,7 +15,11 @@
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -423,6 +427,73 @@ TEST_F(CrowdedDescription, EveryFontSizeAndMarginGivesAWholeReadablePage)
         for (const char *whole : {"Евроамерикански", "тополи", "27.8", "105", "неравномерност:", "2000:", "четвърти"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(whole))) << name << ": " << whole;
     }
+}
+
+// The composition table of the first page as a PDF reader (poppler) renders it, in
+// grey at 600 dots to the inch, where a rule keeps its width.
+QImage renderedTable(const QString &pdf, const QString &stem)
+{
+    run("pdftoppm", {"-r", "600", "-gray", "-f", "1", "-l", "1", "-x", "600", "-y", "2400", "-W", "1500", "-H", "1200",
+                     "-singlefile", pdf, stem});
+    return QImage(stem + QStringLiteral(".pgm"));
+}
+
+// The exported PDF shows the page as Qt's own PDF writer draws it: the same words at the
+// same places, and the same ink where a reader renders both.
+TEST_F(CrowdedDescription, PdfShowsThePageAsQtsOwnPdfWriterDrawsIt)
+{
+    form.QRepTax.baseFont.pointSize = 9;
+    ASSERT_TRUE(PrepareTaxOpis(crowded, kTitle, false));
+    const QString ours = project.file(QStringLiteral("ours.pdf"));
+    ASSERT_TRUE(ExportTaxOpisPdf(ours));
+    const QString reference = project.file(QStringLiteral("reference.pdf"));
+    {
+        QPdfWriter writer(reference);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        for (const PreparedPage &page : form.prepared().pages()) {
+            if (&page != &form.prepared().pages().first())
+                writer.newPage();
+            drawReportPage(painter, page);
+        }
+    }
+
+    const QList<QList<PdfWord>> oursWords = pdfWords(ours);
+    const QList<QList<PdfWord>> referenceWords = pdfWords(reference);
+    ASSERT_EQ(oursWords.size(), referenceWords.size());
+    // The reader's order of words depends on fine differences of place: every word is
+    // looked for among the reference's words of the same text.
+    for (qsizetype p = 0; p < oursWords.size(); ++p) {
+        EXPECT_EQ(oursWords[p].size(), referenceWords[p].size()) << "page " << p;
+        for (const PdfWord &word : oursWords[p]) {
+            double nearest = 1e9;
+            for (const PdfWord &other : referenceWords[p]) {
+                if (other.text != word.text)
+                    continue;
+                nearest = std::min(nearest, std::max({std::abs(word.box.left() - other.box.left()),
+                                                      std::abs(word.box.right() - other.box.right()),
+                                                      std::abs(word.box.center().y() - other.box.center().y())}));
+            }
+            EXPECT_LT(nearest, 0.5) << word.text.toStdString();
+        }
+    }
+
+    // The rules and texts of the table cover the same pixels, but for their edges.
+    const QImage a = renderedTable(ours, project.file(QStringLiteral("ours")));
+    const QImage b = renderedTable(reference, project.file(QStringLiteral("reference")));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    qint64 difference = 0;
+    qint64 ink = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+            ink += 255 - qGray(b.pixel(x, y));
+        }
+    }
+    ASSERT_GT(ink, 0);
+    EXPECT_LT(double(difference) / double(ink), 0.15);
 }
 
 } // namespace

@@ -1,16 +1,15 @@
 #include "platform/report/PreparedReport.h"
 
+#include "platform/report/PdfPaintDevice.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/WmfPaintDevice.h"
 #include "platform/FileReplace.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 namespace {
@@ -367,25 +366,17 @@ bool PreparedReport::writePdf(const QString &path, QString *error) const
 {
     // The document is made in memory and written whole, so a failed write never
     // leaves a half document in place of an older one.
-    QBuffer document;
-    document.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&document);
-        writer.setTitle(title_);
-        writer.setCreator(QStringLiteral("QTA View"));
-        writer.setResolution(1200);
-        writer.setPageLayout(paperLayout(landscape_));
-        QPainter painter(&writer);
-        bool first = true;
-        for (const PreparedPage &page : pages_) {
-            if (!first)
-                writer.newPage();
-            first = false;
-            drawReportPage(painter, page);
-        }
+    const bool turned = landscape_;
+    PdfPaintDevice device(turned ? kA4HeightMm : kA4WidthMm, turned ? kA4WidthMm : kA4HeightMm);
+    for (const PreparedPage &page : pages_) {
+        QPainter painter(&device);
+        drawReportPage(painter, page);
     }
+    // A document has at least one page, if an empty one.
+    if (pages_.isEmpty())
+        QPainter(&device).end();
     QString reason;
-    if (!replaceFileContents(path, document.data(), &reason)) {
+    if (!replaceFileContents(path, device.document(title_, QStringLiteral("QTA View")), &reason)) {
         if (error)
             *error = fileWriteFailureText(QFileInfo(path).absoluteFilePath(), reason);
         return false;

@@ -1,6 +1,7 @@
 #include "platform/report/WmfPaintDevice.h"
 
 #include "platform/CodePage.h"
+#include "platform/report/PageDeviceMetrics.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -404,8 +405,7 @@ void WmfPaintEngine::drawTextItem(const QPointF &p, const QTextItem &textItem)
 }
 
 WmfPaintDevice::WmfPaintDevice(double widthMm, double heightMm)
-    : engine_(std::make_unique<WmfPaintEngine>()), widthMm_(widthMm), heightMm_(heightMm),
-      width_(int(std::lround(widthMm / 25.4 * kUnitsPerInch))), height_(int(std::lround(heightMm / 25.4 * kUnitsPerInch)))
+    : engine_(std::make_unique<WmfPaintEngine>()), widthMm_(widthMm), heightMm_(heightMm)
 {
 }
 
@@ -423,29 +423,5 @@ QByteArray WmfPaintDevice::metafile() const
 
 int WmfPaintDevice::metric(PaintDeviceMetric metric) const
 {
-    switch (metric) {
-    case PdmWidth:
-        return width_;
-    case PdmHeight:
-        return height_;
-    case PdmWidthMM:
-        return int(std::lround(widthMm_));
-    case PdmHeightMM:
-        return int(std::lround(heightMm_));
-    case PdmNumColors:
-        return INT_MAX;
-    case PdmDepth:
-        return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-        return kUnitsPerInch;
-    case PdmDevicePixelRatio:
-        return 1;
-    case PdmDevicePixelRatioScaled:
-        return int(devicePixelRatioFScale());
-    default:
-        return QPaintDevice::metric(metric);
-    }
+    return pageDeviceMetric(metric, widthMm_, heightMm_, kUnitsPerInch).value_or(QPaintDevice::metric(metric));
 }

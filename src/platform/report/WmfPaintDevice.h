@@ -29,6 +29,4 @@ private:
     std::unique_ptr<WmfPaintEngine> engine_;
     double widthMm_;
     double heightMm_;
-    int width_;
-    int height_;
 };
