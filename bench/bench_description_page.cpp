@@ -1,13 +1,22 @@
 // The one-page taxation description: filling the page from a record of the demo project,
-// and laying it out and writing it as PDF, the work of one page of a compartment export.
+// and laying it out and writing it as PDF, the work of one page of a compartment export;
+// and the PDF of a prepared page beside the same page written by Qt's own PDF writer in
+// the same run.
 
 #include "BenchSupport.h"
 
 #include "core/record/CompartmentFiles.h"
 #include "printing/DescriptionPageTexts.h"
 #include "printing/TaxOpisPrinting.h"
+#include "platform/report/PdfPaintDevice.h"
+#include "platform/report/ReportRenderer.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -73,6 +82,44 @@ void BM_PrepareAndWritePdf(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PrepareAndWritePdf)->Unit(benchmark::kMillisecond);
+
+// The document of a prepared page made in memory, without the file's write and sync.
+void BM_PdfBesideQtsPdfWriter(benchmark::State &state)
+{
+    DemoRecords &fixture = demo();
+    if (!fixture.ready) {
+        state.SkipWithError("no demo project");
+        return;
+    }
+    TfrmReportTaxOpis form;
+    PrepareTaxOpis(fixture.records[0], kTitle, false);
+    qsizetype bytes = 0;
+    measureBesideBaseline(
+        state,
+        [&] {
+            QBuffer document;
+            document.open(QIODevice::WriteOnly);
+            {
+                QPdfWriter writer(&document);
+                writer.setResolution(1200);
+                writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+                QPainter painter(&writer);
+                for (const PreparedPage &page : form.prepared().pages())
+                    drawReportPage(painter, page);
+            }
+            benchmark::DoNotOptimize(document.data().size());
+        },
+        [&] {
+            PdfPaintDevice device(kA4WidthMm, kA4HeightMm);
+            for (const PreparedPage &page : form.prepared().pages()) {
+                QPainter painter(&device);
+                drawReportPage(painter, page);
+            }
+            bytes = device.document(kTitle, QStringLiteral("QTA View")).size();
+        });
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_PdfBesideQtsPdfWriter)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A compartment's worth of descriptions, each filled, prepared and written as its own PDF.
 void BM_FillAndPdfOfThirtyPages(benchmark::State &state)

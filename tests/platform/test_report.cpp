@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/report/PdfPaintDevice.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportRenderer.h"
@@ -234,6 +235,49 @@ TEST(WmfPaintDevice, WritesAPlaceableMetafileWithCyrillicText)
     EXPECT_EQ(lastFunction, 0);
     EXPECT_TRUE(cyrillicFont);
     EXPECT_TRUE(file.contains(codepage::encodeWin1251(u"Бял бор 23,5")));
+}
+
+// Every message Qt logs while it lives.
+class LoggedMessages {
+public:
+    LoggedMessages() { previous_ = qInstallMessageHandler(&LoggedMessages::keep); }
+    ~LoggedMessages() { qInstallMessageHandler(previous_); }
+    static QStringList &texts()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &text) { texts() << text; }
+    QtMessageHandler previous_ = nullptr;
+};
+
+template <typename Device>
+void drawSomeOfEverything(Device &device)
+{
+    QPainter painter(&device);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    painter.drawLine(QPointF(10, 10), QPointF(100, 10));
+    painter.drawRect(QRectF(10, 20, 50, 30));
+    painter.drawText(QRectF(10, 60, 200, 20), Qt::AlignLeft, QStringLiteral("Бял бор 23,5"));
+}
+
+// A page device answers every metric a painter asks of it itself; Qt's fallback would
+// write a warning to the terminal for each, thousands for one export.
+TEST(PageDevices, PaintWithoutAWordFromQt)
+{
+    LoggedMessages::texts().clear();
+    {
+        LoggedMessages logged;
+        PdfPaintDevice pdf(210, 297);
+        drawSomeOfEverything(pdf);
+        EXPECT_TRUE(pdf.document(QStringLiteral("t"), QStringLiteral("c")).startsWith("%PDF"));
+        WmfPaintDevice wmf(210, 297);
+        drawSomeOfEverything(wmf);
+        EXPECT_FALSE(wmf.metafile().isEmpty());
+    }
+    EXPECT_TRUE(LoggedMessages::texts().isEmpty()) << LoggedMessages::texts().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -423,5 +423,8 @@ QByteArray WmfPaintDevice::metafile() const
 
 int WmfPaintDevice::metric(PaintDeviceMetric metric) const
 {
-    return pageDeviceMetric(metric, widthMm_, heightMm_, kUnitsPerInch).value_or(QPaintDevice::metric(metric));
+    // Not value_or: Qt's own answer warns on stderr for every metric it is asked.
+    if (const std::optional<int> value = pageDeviceMetric(metric, widthMm_, heightMm_, kUnitsPerInch))
+        return *value;
+    return QPaintDevice::metric(metric);
 }
