@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bitset>
 
 namespace {
 
@@ -49,15 +50,25 @@ QString nomenclatureItemText(const QString &group, uint16_t code, ListText text)
 
 QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initializer_list<CodeField> fields)
 {
-    std::vector<bool> present(65536, false);
+    return presentCodesOfLists(records, {std::vector<CodeField>(fields)}).front();
+}
+
+std::vector<QList<uint16_t>> presentCodesOfLists(std::span<const TPodotdelRec> records,
+                                                 const std::vector<std::vector<CodeField>> &lists)
+{
+    std::vector<std::bitset<65536>> present(lists.size());
     for (const TPodotdelRec &record : records) {
-        for (CodeField field : fields)
-            present[field(record)] = true;
+        for (size_t list = 0; list < lists.size(); ++list) {
+            for (CodeField field : lists[list])
+                present[list].set(field(record));
+        }
     }
-    QList<uint16_t> codes;
-    for (int code = 1; code < 65536; ++code) {
-        if (present[size_t(code)])
-            codes.append(uint16_t(code));
+    std::vector<QList<uint16_t>> codes(lists.size());
+    for (size_t list = 0; list < lists.size(); ++list) {
+        for (size_t code = 1; code < present[list].size(); ++code) {
+            if (present[list].test(code))
+                codes[list].append(uint16_t(code));
+        }
     }
     return codes;
 }

@@ -31,5 +31,10 @@ using CodeField = uint16_t (*)(const TPodotdelRec &);
 // The distinct non-zero codes that the records hold in any of the fields, ascending.
 QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initializer_list<CodeField> fields);
 
+// The same for several lists at once, each with its own fields, in one pass over the
+// records: a record is far larger than the codes a list reads from it.
+std::vector<QList<uint16_t>> presentCodesOfLists(std::span<const TPodotdelRec> records,
+                                                 const std::vector<std::vector<CodeField>> &lists);
+
 // Sorts list texts as a Bulgarian user expects them.
 void sortListItems(QStringList &items);

@@ -260,11 +260,21 @@ void TfrmFilter::LoadFilterValuesUnique()
     progress.reset();
     progress.start(QStringLiteral("Моля изчакайте, зареждане на филтри..."), QString(), 0);
     progress.showWindow();
+    std::vector<const CriterionRow *> narrowed;
+    std::vector<std::vector<CodeField>> fields;
     for (const CriterionRow &row : criterionRows()) {
         if (row.unique == 0 || FilterUniqueActive == 0 || FilterUnique[size_t(row.unique)] != 1)
             continue;
-        const QList<uint16_t> codes = row.presence2 ? presentCodes(store.FilterRecs, {row.presence, row.presence2})
-                                                    : presentCodes(store.FilterRecs, {row.presence});
+        narrowed.push_back(&row);
+        fields.push_back(row.presence2 ? std::vector<CodeField>{row.presence, row.presence2}
+                                       : std::vector<CodeField>{row.presence});
+    }
+    fields.push_back({[](const TPodotdelRec &r) -> uint16_t { return r.ZM; },
+                      [](const TPodotdelRec &r) -> uint16_t { return r.ZM2; }});
+    const std::vector<QList<uint16_t>> present = presentCodesOfLists(store.FilterRecs, fields);
+    for (size_t i = 0; i < narrowed.size(); ++i) {
+        const CriterionRow &row = *narrowed[i];
+        const QList<uint16_t> &codes = present[i];
         QStringList items{kAll};
         for (uint16_t code : codes) {
             if (row.source == ListSource::Natura)
@@ -288,8 +298,7 @@ void TfrmFilter::LoadFilterValuesUnique()
     // The protected sites are always those of the project; a code without a site
     // in the list names nothing and is left out.
     QStringList sites{kAll};
-    for (uint16_t code : presentCodes(store.FilterRecs, {[](const TPodotdelRec &r) -> uint16_t { return r.ZM; },
-                                                         [](const TPodotdelRec &r) -> uint16_t { return r.ZM2; }})) {
+    for (uint16_t code : present.back()) {
         const QString text = ProSiteCodeToPrint(code);
         if (!text.isEmpty())
             sites.append(text);
