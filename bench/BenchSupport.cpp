@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "core/app/ProgressAndLog.h"
+#include "core/forms/TfrmProgress.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/AssortmentPercents.h"
 #include "core/nomenclature/MainNomenclature.h"
@@ -140,4 +142,20 @@ void measureBesideBaseline(benchmark::State &state, const std::function<void()> 
         });
     if (untimed)
         untimed();
+}
+
+ProgressWindow::ProgressWindow()
+{
+    main.resize(800, 600);
+    main.show();
+    progress = std::make_unique<TfrmProgress>(&main);
+    frmProgress = progress.get();
+    setProgressSink(progress.get());
+    QApplication::processEvents();
+}
+
+ProgressWindow::~ProgressWindow()
+{
+    setProgressSink(nullptr);
+    frmProgress = nullptr;
 }

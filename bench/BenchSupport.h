@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,18 @@ int runWidgetBenchmarks(int argc, char **argv, void (*prepare)() = nullptr);
 // The same under a core application; prepare builds the shared fixture before any
 // timing starts.
 int runBenchmarks(int argc, char **argv, void (*prepare)());
+
+class TfrmProgress;
+
+// The program's progress window over a shown main window, installed as the program
+// main installs it, for as long as this lives.
+struct ProgressWindow {
+    QMainWindow main;
+    std::unique_ptr<TfrmProgress> progress;
+
+    ProgressWindow();
+    ~ProgressWindow();
+};
 
 // The sample program tables loaded and a demo project of that many subcompartments
 // written into folder; false, with the reason on stderr where there is one, when that

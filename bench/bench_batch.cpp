@@ -9,13 +9,11 @@
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/batch/BatchRun.h"
-#include "core/forms/TfrmProgress.h"
 #include "data/tools/DemoProject.h"
 #include "derivations/standflags/StandFlagRuns.h"
 #include "filter/FilterStore.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -41,26 +39,6 @@ Project &project()
     static Project p;
     return p;
 }
-
-struct ProgressWindow {
-    QMainWindow main;
-    std::unique_ptr<TfrmProgress> progress;
-
-    ProgressWindow()
-    {
-        main.resize(800, 600);
-        main.show();
-        progress = std::make_unique<TfrmProgress>(&main);
-        frmProgress = progress.get();
-        setProgressSink(progress.get());
-        QApplication::processEvents();
-    }
-    ~ProgressWindow()
-    {
-        setProgressSink(nullptr);
-        frmProgress = nullptr;
-    }
-};
 
 void loadSilently()
 {

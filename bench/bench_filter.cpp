@@ -11,12 +11,10 @@
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
-#include "core/forms/TfrmProgress.h"
 #include "core/record/CompartmentFiles.h"
 #include "data/tools/DemoProject.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -57,28 +55,6 @@ void plainReadEveryFile()
         bytes += readWholeFile(path, buffer);
     benchmark::DoNotOptimize(bytes);
 }
-
-// The program's progress window over a shown main window, installed as the program
-// main installs it.
-struct ProgressWindow {
-    QMainWindow main;
-    std::unique_ptr<TfrmProgress> progress;
-
-    ProgressWindow()
-    {
-        main.resize(800, 600);
-        main.show();
-        progress = std::make_unique<TfrmProgress>(&main);
-        frmProgress = progress.get();
-        setProgressSink(progress.get());
-        QApplication::processEvents();
-    }
-    ~ProgressWindow()
-    {
-        setProgressSink(nullptr);
-        frmProgress = nullptr;
-    }
-};
 
 void BM_LoadDataInWindowBesidePlainRead(benchmark::State &state)
 {
