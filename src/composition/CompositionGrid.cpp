@@ -630,20 +630,34 @@ void CompositionGrid::ClearCompositionRow(int row)
         cell(Column(c), row)->clear();
 }
 
-void CompositionGrid::DeleteCompositionRow(int row)
+void CompositionGrid::shiftRowsUp(int row)
 {
     for (int r = row; r < kCompositionRows; ++r)
         moveRowTexts(r + 1, r);
     ClearCompositionRow(kCompositionRows);
+}
+
+void CompositionGrid::showRowsAgain()
+{
     ColorSSRows();
     ShowStockTotals();
     ShowPolzTotal();
     ShowPolzKTotal();
 }
 
+void CompositionGrid::DeleteCompositionRow(int row)
+{
+    shiftRowsUp(row);
+    showRowsAgain();
+}
+
 void CompositionGrid::RemoveEmptySSRows()
 {
-    removeRowsWithoutSpecies(cells_[DRV], [this](int row) { DeleteCompositionRow(row); });
+    std::vector<const GridColumnCells *> columns;
+    for (const GridColumnCells &column : cells_)
+        columns.push_back(&column);
+    if (removeRowsWithoutSpecies(cells_[DRV], columns, [this](int row) { shiftRowsUp(row); }))
+        showRowsAgain();
 }
 
 bool CompositionGrid::rowInsertAllowed(int row) const

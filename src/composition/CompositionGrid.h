@@ -164,6 +164,10 @@ private:
     void setRowColors(int row, const QColor &background, const QColor *text);
     void runOnStand(void (*routine)(Stand &));
     void moveRowTexts(int from, int to);
+    // The rows below row move up one and the last is emptied, with nothing shown again.
+    void shiftRowsUp(int row);
+    // The rows coloured by storey and the totals worked out from what the rows hold.
+    void showRowsAgain();
     bool rowInsertAllowed(int row) const;
     void insertEmptyRow(int guardRow, int emptyRow);
     CellPlace placeOf(const QObject *cell) const;

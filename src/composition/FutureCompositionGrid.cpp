@@ -211,19 +211,26 @@ void FutureCompositionGrid::ClearBSRow(int row)
         cell(column, row)->clear();
 }
 
-void FutureCompositionGrid::DeleteBSRow(int row)
+void FutureCompositionGrid::shiftRowsUp(int row)
 {
     for (int r = row; r < kCompositionRows; ++r) {
         for (Column column : {DRV, UCH, B})
             cell(column, r)->setText(cell(column, r + 1)->text());
     }
     ClearBSRow(kCompositionRows);
+}
+
+void FutureCompositionGrid::DeleteBSRow(int row)
+{
+    shiftRowsUp(row);
     ColorBSRows();
 }
 
 void FutureCompositionGrid::RemoveEmptyBSRows()
 {
-    removeRowsWithoutSpecies(cells_[DRV], [this](int row) { DeleteBSRow(row); });
+    const GridColumnCells *const moved[] = {&cells_[DRV], &cells_[UCH], &cells_[B]};
+    if (removeRowsWithoutSpecies(cells_[DRV], moved, [this](int row) { shiftRowsUp(row); }))
+        ColorBSRows();
 }
 
 void FutureCompositionGrid::copyFromCurrent()

@@ -72,6 +72,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The rows below row move up one and the last is emptied, with nothing coloured again.
+    void shiftRowsUp(int row);
     struct CellPlace {
         Column column;
         int row;

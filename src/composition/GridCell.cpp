@@ -110,15 +110,29 @@ void showAreaSplit(const QLineEdit *areaField, const GridColumnCells &species,
         areas[i]->setText(scaledText(split[i], 1));
 }
 
-void removeRowsWithoutSpecies(const GridColumnCells &species,
+bool removeRowsWithoutSpecies(const GridColumnCells &species, std::span<const GridColumnCells *const> moved,
                               const std::function<void(int row)> &deleteRow)
 {
+    const auto emptyFrom = [&](int row) {
+        for (const GridColumnCells *column : moved) {
+            for (int r = row; r <= kCompositionRows; ++r) {
+                if (!(*column)[size_t(r - 1)]->text().isEmpty())
+                    return false;
+            }
+        }
+        return true;
+    };
+    bool found = false;
     for (int pass = 0; pass < 10; ++pass) {
         for (int row = 1; row < kCompositionRows; ++row) {
-            if (species[size_t(row - 1)]->text().isEmpty())
+            if (!species[size_t(row - 1)]->text().isEmpty())
+                continue;
+            found = true;
+            if (!emptyFrom(row))
                 deleteRow(row);
         }
     }
+    return found;
 }
 
 void focusInWindow(const QWidget *panel, const QString &name)

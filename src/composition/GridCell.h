@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <utility>
 
 class QKeyEvent;
@@ -72,8 +73,13 @@ bool anyCellText(const GridColumnCells &column);
 // The area field's value split over the rows by participation into the area cells.
 void showAreaSplit(const QLineEdit *areaField, const GridColumnCells &species,
                    const GridColumnCells &participation, const GridColumnCells &areas);
-// Rows without species are deleted until the filled rows close up.
-void removeRowsWithoutSpecies(const GridColumnCells &species,
+// Rows without species are deleted until the filled rows close up: ten passes over
+// rows 1-14, each deleting a row whose species is empty; deleteRow moves the rows below
+// it up in the moved columns and empties the last. A deletion with only empty rows
+// below it would change nothing and is passed: a short composition would otherwise
+// cost a hundred moves of empty rows. Answers whether any row was without a species,
+// so that the caller colours the rows and works out the totals once.
+bool removeRowsWithoutSpecies(const GridColumnCells &species, std::span<const GridColumnCells *const> moved,
                               const std::function<void(int row)> &deleteRow);
 // Focus to the named control of the panel's window, when it has one.
 void focusInWindow(const QWidget *panel, const QString &name);

@@ -243,6 +243,47 @@ TEST_F(GridFixture, RowsAreDeletedAndInsertedUnderTheirGuards)
     EXPECT_FALSE(grid->cell(C::DRV, 2)->text().isEmpty()) << "all 11 rows hold a species";
 }
 
+// The save closes up the composition: a row without a species goes with whatever else it
+// held, the rows below move up, and the use total follows what is left.
+TEST_F(GridFixture, TheSaveClosesUpRowsWithoutASpecies)
+{
+    const struct {
+        int row;
+        QString species;
+        QString use;
+    } rows[] = {{1, u"бб"_s, u"10"_s}, {2, QString(), u"7"_s}, {3, u"бк"_s, u"5"_s}, {kCompositionRows, u"дб"_s, u"3"_s}};
+    for (const auto &r : rows) {
+        grid->cell(C::DRV, r.row)->setText(r.species);
+        grid->cell(C::AGE, r.row)->setText(u"20"_s);
+        grid->cell(C::POLZ, r.row)->setText(r.use);
+    }
+    grid->useTotalEdit()->setText(u"99"_s);
+    grid->RemoveEmptySSRows();
+    const QStringList species{u"бб"_s, u"бк"_s, u"дб"_s};
+    const QStringList uses{u"10"_s, u"5"_s, u"3"_s};
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(grid->cell(C::DRV, row)->text(), species[row - 1]);
+        EXPECT_EQ(grid->cell(C::POLZ, row)->text(), uses[row - 1]);
+    }
+    for (int row = 4; row <= kCompositionRows; ++row) {
+        for (int c = 0; c < C::kColumns; ++c)
+            EXPECT_TRUE(grid->cell(C::Column(c), row)->text().isEmpty()) << "row " << row << " column " << c;
+    }
+    EXPECT_EQ(grid->useTotalEdit()->text(), u"18"_s);
+
+    future->cell(FutureCompositionGrid::DRV, 1)->setText(u"бб"_s);
+    future->cell(FutureCompositionGrid::UCH, 2)->setText(u"3"_s);
+    future->cell(FutureCompositionGrid::DRV, 5)->setText(u"бк"_s);
+    future->cell(FutureCompositionGrid::UCH, 5)->setText(u"7"_s);
+    future->RemoveEmptyBSRows();
+    EXPECT_EQ(future->cell(FutureCompositionGrid::DRV, 2)->text(), u"бк"_s);
+    EXPECT_EQ(future->cell(FutureCompositionGrid::UCH, 2)->text(), u"7"_s);
+    for (int row = 3; row <= kCompositionRows; ++row) {
+        for (auto column : {FutureCompositionGrid::DRV, FutureCompositionGrid::UCH, FutureCompositionGrid::B})
+            EXPECT_TRUE(future->cell(column, row)->text().isEmpty()) << "row " << row;
+    }
+}
+
 TEST_F(GridFixture, ClipboardTableHasAHeaderAndOneLinePerSpecies)
 {
     fill({6, 0, 4});
