@@ -314,6 +314,14 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         progress.setProgress(++position);
         progress.processEvents();
         const QString shownPath = QDir::toNativeSeparators(entry.path);
+        const QString changedText =
+            QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!").arg(shownPath);
+        // Something else put under the name while the form was open (a FIFO) would hold
+        // the read for ever.
+        if (const QFileInfo info(entry.path); info.exists() && !info.isFile()) {
+            result.messages.append(changedText);
+            continue;
+        }
         // Unbuffered, so that each marker byte reaches the system at once and a refused
         // write is seen where it happens.
         QFile file(entry.path);
@@ -325,8 +333,7 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         const QByteArray bytes = file.readAll();
         if (bytes.size() != entry.size
             || fingerprint(bytes.constData(), size_t(entry.count) * kPodotdelRecSize) != entry.fingerprint) {
-            result.messages.append(
-                QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!").arg(shownPath));
+            result.messages.append(changedText);
             continue;
         }
         bool written = true;

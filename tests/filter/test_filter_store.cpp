@@ -264,6 +264,30 @@ TEST_F(FilterStoreTest, AFifoUnderADataFileNameIsReportedAndPassed)
               QStringLiteral("Неможе да бъде отворен файл %1. не е обикновен файл").arg(QDir::toNativeSeparators(fifo)));
 }
 
+TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedOn)
+{
+    TFilterStore store;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    ASSERT_GE(store.files.size(), size_t(2));
+    const FilterFileEntry replaced = store.files.front();
+    const FilterFileEntry kept = store.files.back();
+    for (TPodotdelRec &record : store.FilterRecs)
+        record.MARK = 1;
+    store.FilterMarkChanged = true;
+    ASSERT_TRUE(QFile::remove(replaced.path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(replaced.path).constData(), 0600), 0);
+
+    const UpdateMarkersResult written = UpdateMarkerData(store, progress);
+    ASSERT_EQ(written.messages.size(), 1);
+    EXPECT_EQ(written.messages.first(),
+              QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!")
+                  .arg(QDir::toNativeSeparators(replaced.path)));
+    QList<TPodotdelRec> after;
+    ASSERT_TRUE(readOtdelRecords(kept.path, after));
+    for (const TPodotdelRec &record : after)
+        EXPECT_EQ(record.MARK, 1);
+}
+
 TEST_F(FilterStoreTest, MarkerLookUpAnswersTheFirstTwin)
 {
     TFilterStore store;
