@@ -4,11 +4,15 @@
 #include "core/forms/TfrmAbout.h"
 #include "core/forms/TfrmLog.h"
 #include "core/taxation/TaxTables.h"
+#include "support/FileSizeLimit.h"
 
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -54,6 +58,38 @@ TEST_F(MainWindowStart, WithoutProjectOnlyTheProjectAndHelpItemsWork)
     EXPECT_FALSE(appState().ProjectOpen);
     EXPECT_FALSE(item("N10")->isEnabled());
     EXPECT_FALSE(item("N9")->isEnabled());
+}
+
+// Opening a project notes the access time in project.ini and the last project and the
+// recent list in settings.ini. On a full disk each failed note is said, the old files
+// stay whole, and the project opens all the same.
+TEST_F(MainWindowStart, NotesThatCannotBeWrittenAreSaidAndTheProjectStillOpens)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Витоша"));
+    // The first opening makes the project's side tables.
+    frmOpenProject->OpenProject(folder, false);
+    ASSERT_TRUE(appState().ProjectOpen);
+    item("MenuCloseProject")->trigger();
+    const QString projectIni = folder + QStringLiteral("/project.ini");
+    const QByteArray projectBefore = TestDir::read(projectIni);
+    const QByteArray settingsBefore = TestDir::read(settingsPath());
+    recordedMessages().clear();
+    {
+        FileSizeLimit full(16);
+        frmOpenProject->OpenProject(folder, false);
+    }
+    EXPECT_TRUE(appState().ProjectOpen);
+    const QStringList told = recordedMessages().texts();
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    ASSERT_FALSE(told.isEmpty());
+    for (const QString &text : told)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Не може да бъде записан файл ")) && text.contains(reason))
+            << text.toStdString();
+    EXPECT_TRUE(told.first().contains(projectIni)) << told.first().toStdString();
+    EXPECT_TRUE(told.last().contains(settingsPath())) << told.last().toStdString();
+    EXPECT_EQ(TestDir::read(projectIni), projectBefore);
+    EXPECT_EQ(TestDir::read(settingsPath()), settingsBefore);
 }
 
 TEST_F(MainWindowStart, ButtonsCarryTheirCaptions)

@@ -6,6 +6,7 @@
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/Settings.h"
+#include "core/project/ProjectIni.h"
 #include "core/forms/TfrmLog.h"
 #include "core/project/NotesTable.h"
 #include "core/project/ProjectTables.h"
@@ -30,6 +31,7 @@
 #include "platform/GridExport.h"
 #include "platform/RtfTemplate.h"
 #include "platform/report/PreparedReport.h"
+#include "printing/forms/TfrmPrintTaxOpisDialog.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTree.h"
 #include "support/TestFiles.h"
@@ -201,6 +203,17 @@ const QList<Writer> &writers()
              return toldUnlessFalse(saved);
          }},
         {"the settings", [](Fixture &) { return toldUnlessFalse(SaveAppSettings(appState().SettingsPath)); }},
+        {"the project's access time",
+         [](Fixture &f) {
+             QString error;
+             return unlessFalse(writeProjectAccessTime(f.project, QDateTime::currentDateTime(), &error), error);
+         }},
+        {"the batch print dialog's choices",
+         [](Fixture &) {
+             TfrmPrintTaxOpisDialog dialog;
+             dialog.FormClose();
+             return Fixture::told();
+         }},
         {"the archive settings",
          [](Fixture &) {
              QString message;

@@ -53,6 +53,14 @@ QString nativePath(const QString &folder, const QString &file)
     return QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
 }
 
+// The program's own notes in settings.ini (the last project, the recent list): a
+// rewrite that failed is said; the old file is as it was.
+void saveSettingsOrSay(const IniFile &settings)
+{
+    if (QString error; !settings.save(&error))
+        showError(error, QStringLiteral("Настройки"));
+}
+
 } // namespace
 
 bool IsDriveReady(const QString &drive)
@@ -185,8 +193,10 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
         + main_->CaptionBase();
     main_->hostWindow()->setWindowTitle(caption);
     QCoreApplication::setApplicationName(caption);
-    // A project on read-only media opens all the same; only the stamp is lost.
-    writeProjectAccessTime(folder, QDateTime::currentDateTime());
+    // A project on read-only media opens all the same, without the stamp; a stamp that
+    // could not be written is said, and the project still opens.
+    if (QString error; !writeProjectAccessTime(folder, QDateTime::currentDateTime(), &error))
+        showError(error, windowTitle());
     // What an interrupted write left beside the project's files goes before anything
     // reads them.
     removeProjectLeftovers(state.ProjectDir);
@@ -194,11 +204,13 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     if (!openProjectTables(state.ProjectDir))
         return;
 
-    IniFile settings(settingsPath());
-    settings.load();
-    settings.writeString(kLastOpenedSection, QStringLiteral("име"), state.ProjectTitle);
-    settings.writeString(kLastOpenedSection, QStringLiteral("път"), state.ProjectDir);
-    settings.save();
+    if (!settingsPath().isEmpty()) {
+        IniFile settings(settingsPath());
+        settings.load();
+        settings.writeString(kLastOpenedSection, QStringLiteral("име"), state.ProjectTitle);
+        settings.writeString(kLastOpenedSection, QStringLiteral("път"), state.ProjectDir);
+        saveSettingsOrSay(settings);
+    }
 
     main_->EnableProjectMenus(true);
     AddRecentProject(RecentProjects::entryName(state.ProjectTitle, state.ProjectYear), state.ProjectDir);
@@ -355,7 +367,7 @@ void TfrmOpenProject::SaveRecentProjects()
     IniFile settings(settingsPath());
     settings.load();
     recent_.save(settings);
-    settings.save();
+    saveSettingsOrSay(settings);
 }
 
 void TfrmOpenProject::ClearRecentProjects()
@@ -364,7 +376,7 @@ void TfrmOpenProject::ClearRecentProjects()
         IniFile settings(settingsPath());
         settings.load();
         RecentProjects::clearKeys(settings);
-        settings.save();
+        saveSettingsOrSay(settings);
     }
     recent_.clear();
     RebuildRecentMenu();

@@ -38,16 +38,16 @@ QString accessTimeText(const QDateTime &when)
     return when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-bool writeProjectAccessTime(const QString &folder, const QDateTime &when)
+bool writeProjectAccessTime(const QString &folder, const QDateTime &when, QString *error)
 {
     const QString path = projectIniPath(folder);
     if (!QFileInfo(path).isWritable())
-        return false;
+        return true;
     IniFile ini(path);
-    if (!ini.load())
-        return false;
+    // A file that cannot be read is not rewritten: save() refuses it with the reason.
+    ini.load();
     ini.writeString(kInfoSection, QStringLiteral("достъп"), accessTimeText(when));
-    return ini.save();
+    return ini.save(error);
 }
 
 QString projectFolderFromArgument(const QString &argument)

@@ -21,9 +21,10 @@ ProjectIniTexts readProjectIni(const QString &folder);
 
 // The access time as the project file has always held it.
 QString accessTimeText(const QDateTime &when);
-// Stamps "достъп" with the time; answers false when the file cannot be rewritten
-// (a project on read-only media).
-bool writeProjectAccessTime(const QString &folder, const QDateTime &when);
+// Stamps "достъп" with the time. A project file the user may not write (a project on
+// read-only media) keeps its old stamp without a word; a rewrite that fails answers
+// false with the sentence to show.
+bool writeProjectAccessTime(const QString &folder, const QDateTime &when, QString *error = nullptr);
 
 // The folder of a "project.qta" named on the command line: the file name must be
 // exactly "project.qta" (letter case counts). Empty when the argument names another file.

@@ -321,5 +321,6 @@ void TfrmPrintTaxOpisDialog::FormClose()
     ini.writeInteger(kSection, QStringLiteral("ръчно"), rbManual->isChecked() ? 1 : 0);
     ini.writeString(kSection, QStringLiteral("от"), EditOtOtd->text());
     ini.writeString(kSection, QStringLiteral("до"), EditDoOtd->text());
-    ini.save();
+    if (QString error; !ini.save(&error))
+        showError(error, caption());
 }
