@@ -80,7 +80,8 @@ bool printSummaryFirst(int otd, const QString &dir, const QString &title)
     if (FillPredList(otd, dir, title, &message)) {
         ok = pageSink().printJob(frmReportPredList->prepared(), frmReportPredList->prepared().title());
         if (!ok)
-            message = QStringLiteral("Предотделните листа не могат да бъдат отпечатани: няма достъпен принтер.");
+            message = lastPrintFailureText(
+                QStringLiteral("Предотделните листа не могат да бъдат отпечатани: няма достъпен принтер."));
     } else {
         // A data file that cannot be read, or a sheet that does not fit the paper, ends
         // the run; a compartment without records just has no sheet.
@@ -167,7 +168,8 @@ public:
 
     bool failed()
     {
-        showError(QStringLiteral("Таксационните описания не могат да бъдат отпечатани: няма достъпен принтер."),
+        showError(lastPrintFailureText(
+                      QStringLiteral("Таксационните описания не могат да бъдат отпечатани: няма достъпен принтер.")),
                   printCaption());
         return false;
     }
@@ -309,7 +311,8 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
             return PodotdelPrint::Done;
         }
         if (!pageSink().printJob(pages, pages.title())) {
-            showError(QStringLiteral("Таксационното описание не може да бъде отпечатано: няма достъпен принтер."),
+            showError(lastPrintFailureText(
+                          QStringLiteral("Таксационното описание не може да бъде отпечатано: няма достъпен принтер.")),
                       caption);
             return PodotdelPrint::PrintingFailed;
         }

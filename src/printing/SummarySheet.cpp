@@ -8,6 +8,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/CsvText.h"
 #include "printing/PrintDrivers.h"
+#include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportPredList.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,8 @@ bool PrintPredList(int otd, const QString &dir, const QString &title, bool print
     }
     if (!pageSink().printJob(prepared, prepared.title())) {
         if (message)
-            *message = QStringLiteral("Предотделният лист не може да бъде отпечатан: няма достъпен принтер.");
+            *message = lastPrintFailureText(
+                QStringLiteral("Предотделният лист не може да бъде отпечатан: няма достъпен принтер."));
         return false;
     }
     return true;

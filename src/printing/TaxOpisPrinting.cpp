@@ -22,6 +22,13 @@ QString noPrinterMessage()
     return QStringLiteral("Таксационното описание не може да бъде отпечатано: няма достъпен принтер.");
 }
 
+// The reason the last job printed to a file could not write it; empty otherwise.
+QString &lastFileFailure()
+{
+    static QString reason;
+    return reason;
+}
+
 } // namespace
 
 void ApplyTaxOpisTexts(TfrmReportTaxOpis &form, const TaxOpisTexts &texts)
@@ -88,14 +95,26 @@ bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName)
     // it then fails and leaves it started.
     const bool nowhere = printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
     bool printed = false;
+    lastFileFailure().clear();
     if (printer.isValid() && !nowhere) {
         PreparedReport named = pages;
         named.setTitle(jobName);
-        printed = named.print(printer);
+        // Qt's PDF printer says nothing of a write that failed: a job printed to a file
+        // is written by our own PDF writer, through the checked writer.
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            printed = named.writePdf(printer.outputFileName(), &lastFileFailure(),
+                                     printer.supportsMultipleCopies() ? 1 : named.copies());
+        else
+            printed = named.print(printer);
     }
     if (!printed)
         form.renewPrinter();
     return printed;
+}
+
+QString lastPrintFailureText(const QString &noPrinterText)
+{
+    return lastFileFailure().isEmpty() ? noPrinterText : lastFileFailure();
 }
 
 bool PrintTaxOpis(QString *message)
@@ -103,7 +122,7 @@ bool PrintTaxOpis(QString *message)
     const PreparedReport &prepared = reportForm().prepared();
     if (!PrintOnTaxOpisPrinter(prepared, prepared.title())) {
         if (message)
-            *message = noPrinterMessage();
+            *message = lastPrintFailureText(noPrinterMessage());
         return false;
     }
     return true;

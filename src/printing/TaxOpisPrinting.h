@@ -36,6 +36,9 @@ QPrinter &TaxOpisPrinter();
 // when no printer takes them. A failed job leaves the printer usable for the next one,
 // to a file as well.
 bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName);
+// Why the last job on the printer failed, as a caller says it: the reason a file printed
+// to could not be written, else noPrinterText.
+QString lastPrintFailureText(const QString &noPrinterText);
 // Prints the prepared pages; false with a message when no printer takes them.
 bool PrintTaxOpis(QString *message = nullptr);
 // The printer dialog, then, when it is accepted and printAfter is set, the prepared

@@ -12,6 +12,7 @@
 #include "platform/report/ReportRenderer.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -26,6 +27,9 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -176,9 +180,21 @@ TEST_F(DescriptionOutput, AFailedJobLeavesThePrinterUsableForPrintingToAFile)
         TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
         TaxOpisPrinter().setOutputFileName(path);
         EXPECT_EQ(TaxOpisPrinter().outputFileName(), path);
+        message.clear();
         EXPECT_EQ(PrintTaxOpis(&message), prints) << path.toStdString();
+        // The file's own reason, not a missing printer.
+        EXPECT_EQ(message.startsWith(QStringLiteral("Не може да бъде записан файл ")), !prints) << message.toStdString();
     }
     EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains(species()));
+
+    // A disk that fills up while the file is printed: said, and the older file stays.
+    const QByteArray printed = TestDir::read(pdf);
+    {
+        FileSizeLimit full(1024);
+        EXPECT_FALSE(PrintTaxOpis(&message));
+    }
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+    EXPECT_EQ(TestDir::read(pdf), printed);
 }
 
 TEST(TaxOpisExportPath, AppendsTheExtensionUnlessItIsExactlyThere)

@@ -362,15 +362,17 @@ bool PreparedReport::print(QPrinter &printer, bool withCopies) const
     return painter.end();
 }
 
-bool PreparedReport::writePdf(const QString &path, QString *error) const
+bool PreparedReport::writePdf(const QString &path, QString *error, int rounds) const
 {
     // The document is made in memory and written whole, so a failed write never
     // leaves a half document in place of an older one.
     const bool turned = landscape_;
     PdfPaintDevice device(turned ? kA4HeightMm : kA4WidthMm, turned ? kA4WidthMm : kA4HeightMm);
-    for (const PreparedPage &page : pages_) {
-        QPainter painter(&device);
-        drawReportPage(painter, page);
+    for (int round = 0; round < rounds; ++round) {
+        for (const PreparedPage &page : pages_) {
+            QPainter painter(&device);
+            drawReportPage(painter, page);
+        }
     }
     // A document has at least one page, if an empty one.
     if (pages_.isEmpty())

@@ -52,8 +52,8 @@ public:
     // The job is named after the title. With copies, the printer is asked for the
     // report's copies, or each page is sent once per copy when it cannot make them.
     bool print(QPrinter &printer, bool withCopies = true) const;
-    // A4 PDF, one page per prepared page, fonts embedded.
-    bool writePdf(const QString &path, QString *error = nullptr) const;
+    // A4 PDF, one page per prepared page (each rounds times), fonts embedded.
+    bool writePdf(const QString &path, QString *error = nullptr, int rounds = 1) const;
     // A placeable Windows metafile of one page (0-based).
     bool writeWmf(const QString &path, int page = 0, QString *error = nullptr) const;
 

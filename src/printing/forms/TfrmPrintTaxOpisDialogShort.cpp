@@ -59,7 +59,8 @@ bool sendJob(const QList<ShortTaxRow> &rows, int from, int to, const QString &jo
         return false;
     }
     if (!pageSink().printJob(form.prepared(), jobName)) {
-        showError(QStringLiteral("Кратките таксационни описания не могат да бъдат отпечатани: няма достъпен принтер."),
+        showError(lastPrintFailureText(QStringLiteral(
+                      "Кратките таксационни описания не могат да бъдат отпечатани: няма достъпен принтер.")),
                   caption());
         return false;
     }
