@@ -36,6 +36,16 @@ protected:
 
     TestDir dir;
     QList<OtdelFileEntry> files;
+    // The project loaded and every marker set, as a search that marks everything leaves it.
+    void loadAndMarkEverything(TFilterStore &store)
+    {
+        ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+        ASSERT_GE(store.files.size(), size_t(2));
+        for (TPodotdelRec &record : store.FilterRecs)
+            record.MARK = 1;
+        store.FilterMarkChanged = true;
+    }
+
     ProgressSink progress;
 };
 
@@ -213,13 +223,9 @@ TEST_F(FilterStoreTest, AFileChangedSinceLoadingIsReportedAndLeftAlone)
     };
     for (const auto &c : changes) {
         TFilterStore store;
-        ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
-        ASSERT_GE(store.files.size(), size_t(2));
+        ASSERT_NO_FATAL_FAILURE(loadAndMarkEverything(store));
         const FilterFileEntry changed = store.files.front();
         const FilterFileEntry kept = store.files.back();
-        for (TPodotdelRec &record : store.FilterRecs)
-            record.MARK = 1;
-        store.FilterMarkChanged = true;
 
         QList<TPodotdelRec> records;
         ASSERT_TRUE(readOtdelRecords(changed.path, records));
@@ -267,13 +273,9 @@ TEST_F(FilterStoreTest, AFifoUnderADataFileNameIsReportedAndPassed)
 TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedOn)
 {
     TFilterStore store;
-    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
-    ASSERT_GE(store.files.size(), size_t(2));
+    ASSERT_NO_FATAL_FAILURE(loadAndMarkEverything(store));
     const FilterFileEntry replaced = store.files.front();
     const FilterFileEntry kept = store.files.back();
-    for (TPodotdelRec &record : store.FilterRecs)
-        record.MARK = 1;
-    store.FilterMarkChanged = true;
     ASSERT_TRUE(QFile::remove(replaced.path));
     ASSERT_EQ(::mkfifo(QFile::encodeName(replaced.path).constData(), 0600), 0);
 
