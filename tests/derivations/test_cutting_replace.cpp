@@ -5,6 +5,7 @@
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/taxation/TaxTables.h"
 #include "composition/Stand.h"
 #include "derivations/cuttings/CuttingEdits.h"
 #include "derivations/cuttings/CuttingReplace.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +184,57 @@ TEST(CuttingReplace, RunWorksTheUseOutAgainOnlyWhenAsked)
         EXPECT_EQ(after.POLZ[0], recalcUse ? 30 : 7);
         EXPECT_EQ(after.POLZ[1], recalcUse ? 20 : 7);
     }
+}
+
+// A cutting year asks for the use over the period, which a poplar's growth needs the
+// growth table for. Without it the record keeps its use and percentage, and the run's
+// summary says why; the cuttings are replaced all the same.
+TEST(CuttingReplace, UseOverThePeriodWithoutItsTableIsKeptAndSaid)
+{
+    SmallNomenclature names;
+    TNameRec poplar;
+    poplar.TIP = QStringLiteral("dv");
+    poplar.CODE = 60;
+    poplar.PRINT = QStringLiteral("Топола");
+    poplar.EKRAN = QStringLiteral("тп");
+    NameRecs.append(poplar);
+    struct TablesAside {
+        TaxTable growth = std::exchange(GrowthTable, TaxTable());
+        TaxTable volume = std::exchange(VolumeTable, TaxTable());
+        ~TablesAside()
+        {
+            GrowthTable = growth;
+            VolumeTable = volume;
+        }
+    } aside;
+    const auto poplarWithCuttingYear = [](TPodotdelRec &r) {
+        putStand(r, {{151, 10}, {121, 20}}, 1);
+        r.DRV[0] = 60;
+        r.D[0] = 20;
+        r.SECHG = 10;
+    };
+
+    TPodotdelRec record = blankRecord();
+    poplarWithCuttingYear(record);
+    const TPodotdelRec before = record;
+    NameTextCache cache;
+    EXPECT_EQ(recalcUseAfterCuttingChange(record, cache), missingTableText(GrowthTable));
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
+
+    appState() = AppState{};
+    recordedMessages().clear();
+    memoryMessageLog().clear();
+    SmallProject project;
+    project.add(4, "а", 10, false, poplarWithCuttingYear);
+    project.write();
+    ASSERT_TRUE(SechReplace(project.path(), {{121, 0, 0}}, false, true));
+    const TPodotdelRec after = project.read(4).at(0);
+    EXPECT_EQ(cutsOf(after), (Cuts{{151, 10}}));
+    EXPECT_EQ(after.PRC, 99);
+    EXPECT_EQ(after.POLZ[0], 7);
+    EXPECT_TRUE(memoryMessageLog().lines().contains(
+        QStringLiteral("* ") + missingTableText(GrowthTable) + QStringLiteral(" Ползването не е преизчислено в 1 подотдела.")))
+        << memoryMessageLog().lines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -61,21 +61,28 @@ int cuttingsUsePercent(const TPodotdelRec &record)
     return std::min(sum, 100);
 }
 
-void recalcUseAfterCuttingChange(TPodotdelRec &record, NameTextCache &names)
+QString recalcUseAfterCuttingChange(TPodotdelRec &record, NameTextCache &names)
 {
+    const uint8_t percentBefore = record.PRC;
     record.PRC = uint8_t(cuttingsUsePercent(record));
     Stand stand = standFromRecord(record, &names);
     if (stand.cutWithoutYield) {
         ClearUseForCutWithoutYield(stand);
     } else if (stand.useMode != 3 && hasValue(stand.returnPeriod)) {
         CalcPolzvByPeriod(stand);
+        // A percentage without the use it gives would disagree with the record's use.
+        if (!stand.missingTable.isEmpty()) {
+            record.PRC = percentBefore;
+            return stand.missingTable;
+        }
     } else if (stand.useMode < 3) {
         stand.useMode = kStandardUseMode;
         CalcPolzvane(stand);
     } else {
-        return;
+        return {};
     }
     storeStandInRecord(stand, record);
+    return {};
 }
 
 uint16_t leadingCutting(const TPodotdelRec &record)

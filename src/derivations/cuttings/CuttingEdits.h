@@ -32,8 +32,10 @@ int cuttingsUsePercent(const TPodotdelRec &record);
 // Works the use out again after the cuttings changed, as the description form does when
 // a cut changes: the use percentage from the cuttings, then the use over the return
 // period when a cutting year is entered, else the standard use. A use kept by hand
-// (mode 3) stays as it is; a cut without yield leaves no use.
-void recalcUseAfterCuttingChange(TPodotdelRec &record, NameTextCache &names);
+// (mode 3) stays as it is; a cut without yield leaves no use. When the use over the
+// period needs a table the program lacks, the record is left as it was and the answer
+// names the table; otherwise it is empty.
+QString recalcUseAfterCuttingChange(TPodotdelRec &record, NameTextCache &names);
 
 // The leading cutting: SECH slot 1, or slot 2 when slot 1 opens storey 2.
 uint16_t leadingCutting(const TPodotdelRec &record);

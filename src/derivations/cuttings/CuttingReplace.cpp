@@ -109,18 +109,28 @@ bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, boo
                               .writeBack = write,
                               .skipFilesInUse = true,
                               .markedOnly = markedOnly});
+    QString missingTable;
+    int useKept = 0;
     const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
         const QString before = GetSechText(record);
         if (!applyCuttingRules(record, rules))
             return false;
-        if (recalcUse)
-            recalcUseAfterCuttingChange(record, names);
+        if (recalcUse) {
+            if (const QString missing = recalcUseAfterCuttingChange(record, names); !missing.isEmpty()) {
+                missingTable = missing;
+                ++useKept;
+            }
+        }
         const QString after = GetSechText(record);
         run.addChange(otdel, record, before + QStringLiteral(" -> ") + (after.isEmpty() ? QStringLiteral("-") : after));
         return true;
     });
+    QStringList optionLines{QStringLiteral("* правила за прекодиране: %1").arg(rules.size())};
+    if (useKept > 0)
+        optionLines.append(QStringLiteral("* ") + missingTable
+                           + QStringLiteral(" Ползването не е преизчислено в %1 подотдела.").arg(useKept));
     if (ran || run.stopped())
-        run.reportSummary(caption, {QStringLiteral("* правила за прекодиране: %1").arg(rules.size())},
+        run.reportSummary(caption, optionLines,
                           caption + projectCaptionSuffix(),
                           markedOnly ? QStringLiteral("Не бяха открити маркирани подотдели със сечи от списъка.")
                                      : QStringLiteral("Не бяха открити подотдели със сечи от списъка."));
