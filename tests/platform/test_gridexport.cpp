@@ -31,8 +31,9 @@ QList<BiffRecord> biffRecords(const QByteArray &bytes)
     QList<BiffRecord> records;
     qsizetype at = 0;
     while (at + 4 <= bytes.size()) {
-        const quint16 type = qFromLittleEndian<quint16>(bytes.constData() + at);
-        const quint16 size = qFromLittleEndian<quint16>(bytes.constData() + at + 2);
+        const auto word = [&](qsizetype i) { return quint16(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8); };
+        const quint16 type = word(at);
+        const quint16 size = word(at + 2);
         records.append({type, bytes.mid(at + 4, size)});
         at += 4 + size;
     }
