@@ -27,7 +27,8 @@ public:
     }
     void preview(const PreparedReport &pages, const QString &caption) override
     {
-        previewPreparedReport(pages, TaxOpisPrinter(), nullptr, caption);
+        previewPreparedReport(pages, TaxOpisPrinter(), nullptr, caption,
+                              [&caption](const QString &error) { showError(error, caption); });
         // Printing from the preview may have failed.
         frmReportTaxOpis->renewPrinter();
     }

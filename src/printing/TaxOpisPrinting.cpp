@@ -1,5 +1,6 @@
 #include "printing/TaxOpisPrinting.h"
 
+#include "core/app/UserMessages.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
@@ -99,13 +100,7 @@ bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName)
     if (printer.isValid() && !nowhere) {
         PreparedReport named = pages;
         named.setTitle(jobName);
-        // Qt's PDF printer says nothing of a write that failed: a job printed to a file
-        // is written by our own PDF writer, through the checked writer.
-        if (printer.outputFormat() == QPrinter::PdfFormat)
-            printed = named.writePdf(printer.outputFileName(), &lastFileFailure(),
-                                     printer.supportsMultipleCopies() ? 1 : named.copies());
-        else
-            printed = named.print(printer);
+        printed = named.print(printer, true, &lastFileFailure());
     }
     if (!printed)
         form.renewPrinter();
@@ -143,8 +138,9 @@ bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message)
 void PreviewTaxOpis(QWidget *parent)
 {
     const PreparedReport &prepared = reportForm().prepared();
-    previewPreparedReport(prepared, TaxOpisPrinter(), parent,
-                          QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
+    const QString caption = QStringLiteral("Преглед за печат - %1").arg(prepared.title());
+    previewPreparedReport(prepared, TaxOpisPrinter(), parent, caption,
+                          [&caption](const QString &error) { showError(error, caption); });
     // Printing from the preview may have failed.
     reportForm().renewPrinter();
 }

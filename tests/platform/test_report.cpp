@@ -2,16 +2,24 @@
 #include "platform/report/PdfPaintDevice.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportModel.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/TrueTypeSubset.h"
 #include "platform/report/WmfPaintDevice.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -261,6 +269,42 @@ void drawSomeOfEverything(Device &device)
     painter.drawLine(QPointF(10, 10), QPointF(100, 10));
     painter.drawRect(QRectF(10, 20, 50, 30));
     painter.drawText(QRectF(10, 60, 200, 20), Qt::AlignLeft, QStringLiteral("Бял бор 23,5"));
+}
+
+// Printing to a PDF file from the preview goes through the checked writer: the file is
+// whole, or the reason is said and an older file stays. Drawing the preview writes nothing.
+TEST(ReportPreview, PrintingToAPdfFileIsCheckedAndThePreviewWritesNothing)
+{
+    SmallReport small(3);
+    PreparedReport prepared;
+    QString message;
+    ASSERT_TRUE(prepared.prepare(small.report, &message)) << message.toStdString();
+    TestDir dir;
+    const QString pdf = dir.file(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QStringList said;
+    QPrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *target) {
+        paintPreviewRequest(prepared, *target, [&](const QString &error) { said << error; });
+    });
+    preview.updatePreview();
+    EXPECT_EQ(preview.pageCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    preview.print();
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+    const QByteArray written = TestDir::read(pdf);
+    EXPECT_TRUE(written.startsWith("%PDF"));
+    {
+        FileSizeLimit full(256);
+        preview.print();
+    }
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("Не може да бъде записан файл ")));
+    EXPECT_TRUE(said.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << said.first().toStdString();
+    EXPECT_EQ(TestDir::read(pdf), written);
 }
 
 // A page device answers every metric a painter asks of it itself; Qt's fallback would

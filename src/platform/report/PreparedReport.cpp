@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 
@@ -339,12 +340,14 @@ void PreparedReport::appendFirstPageOf(const PreparedReport &other)
         pages_.append(other.pages_.first());
 }
 
-bool PreparedReport::print(QPrinter &printer, bool withCopies) const
+bool PreparedReport::print(QPrinter &printer, bool withCopies, QString *error) const
 {
     printer.setDocName(title_);
     printer.setFullPage(true);
     printer.setPageLayout(paperLayout(landscape_));
     const bool printerCopies = !withCopies || printer.supportsMultipleCopies();
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.paintEngine()->type() == QPaintEngine::Pdf)
+        return writePdf(printer.outputFileName(), error, withCopies && !printerCopies ? copies_ : 1);
     if (withCopies && printerCopies)
         printer.setCopyCount(copies_);
     QPainter painter;

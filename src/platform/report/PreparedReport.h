@@ -51,7 +51,10 @@ public:
 
     // The job is named after the title. With copies, the printer is asked for the
     // report's copies, or each page is sent once per copy when it cannot make them.
-    bool print(QPrinter &printer, bool withCopies = true) const;
+    // A printer that prints to a PDF file has the file written as writePdf writes it, as
+    // Qt's PDF printer says nothing of a write that failed; error then holds why the
+    // file could not be written. (A preview's drawing is not printing to the file.)
+    bool print(QPrinter &printer, bool withCopies = true, QString *error = nullptr) const;
     // A4 PDF, one page per prepared page (each rounds times), fonts embedded.
     bool writePdf(const QString &path, QString *error = nullptr, int rounds = 1) const;
     // A placeable Windows metafile of one page (0-based).

@@ -2,11 +2,20 @@
 
 #include <QString>
 
+#include <functional>
+
 class PreparedReport;
 class QPrinter;
 class QWidget;
 
 // The preview window of prepared pages: page by page or side by side, zoom, page set-up
-// and printing from the window. Modal; kept above the other windows.
+// and printing from the window. Modal; kept above the other windows. A print to a file
+// that could not be written is handed to fileNotWritten with the reason.
 void previewPreparedReport(const PreparedReport &report, QPrinter &printer, QWidget *parent,
-                           const QString &caption);
+                           const QString &caption,
+                           const std::function<void(const QString &)> &fileNotWritten = {});
+
+// What the preview does when it asks for the pages: draws them into the preview, or
+// prints them.
+void paintPreviewRequest(const PreparedReport &report, QPrinter &target,
+                         const std::function<void(const QString &)> &fileNotWritten);
