@@ -6,6 +6,7 @@
 #include "core/util/ElapsedTime.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
+#include "platform/FileReplace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -316,50 +317,41 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         const QString shownPath = QDir::toNativeSeparators(entry.path);
         const QString changedText =
             QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!").arg(shownPath);
-        // Something else put under the name while the form was open (a FIFO) would hold
-        // the read for ever.
-        if (const QFileInfo info(entry.path); info.exists() && !info.isFile()) {
-            result.messages.append(changedText);
+        // Opened for writing as well, so that a file another program holds is said as such;
+        // the reader takes only a regular file, never waiting on a FIFO put in its place.
+        QByteArray bytes;
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        if (!readOtdelBytes(entry.path, bytes, nullptr, OtdelFileOpen::ReadWrite, &failure)) {
+            result.messages.append(failure == OtdelReadFailure::Open
+                                       ? QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+                                             .arg(shownPath)
+                                       : changedText);
             continue;
         }
-        // Unbuffered, so that each marker byte reaches the system at once and a refused
-        // write is seen where it happens.
-        QFile file(entry.path);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
-            result.messages.append(
-                QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(shownPath));
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
         if (bytes.size() != entry.size
             || fingerprint(bytes.constData(), size_t(entry.count) * kPodotdelRecSize) != entry.fingerprint) {
             result.messages.append(changedText);
             continue;
         }
-        bool written = true;
         bool changed = false;
-        for (int r = 0; r < entry.count && written; ++r) {
+        for (int r = 0; r < entry.count; ++r) {
             const TPodotdelRec &record = store.FilterRecs[size_t(entry.first + r)];
-            const qint64 at = qint64(r) * kPodotdelRecSize;
+            const qsizetype at = qsizetype(r) * kPodotdelRecSize;
             for (const auto &[offset, value] : {std::pair{kMarkOffset, record.MARK}, std::pair{kPodrastOffset, record.PODRAST}}) {
-                if (uint8_t(bytes[at + qint64(offset)]) == value)
-                    continue;
-                const char byte = char(value);
-                written = file.seek(at + qint64(offset)) && file.write(&byte, 1) == 1;
-                changed = true;
-                if (!written)
-                    break;
+                char &byte = bytes[at + qsizetype(offset)];
+                changed = changed || uint8_t(byte) != value;
+                byte = char(value);
             }
         }
-        if (written && changed) {
-            written = file.flush();
-            file.close();
-            written = written && file.error() == QFileDevice::NoError;
-        }
-        if (!written)
-            result.messages.append(QStringLiteral("Грешка при запис във файл %1: %2").arg(shownPath, file.errorString()));
-        else if (changed)
+        if (!changed)
+            continue;
+        // The file is replaced whole: a full disk or a kill leaves it with its old
+        // markers or all its new ones.
+        QString reason;
+        if (replaceFileContents(entry.path, bytes, &reason))
             ++result.filesWritten;
+        else
+            result.messages.append(QStringLiteral("Грешка при запис във файл %1: %2").arg(shownPath, reason));
     }
     progress.closeWindow();
     return result;

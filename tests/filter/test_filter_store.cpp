@@ -6,10 +6,12 @@
 #include "core/app/ProgressAndLog.h"
 #include "data/tools/DemoProject.h"
 
+#include "support/KillAt.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,41 @@ TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedO
     ASSERT_TRUE(readOtdelRecords(kept.path, after));
     for (const TPodotdelRec &record : after)
         EXPECT_EQ(record.MARK, 1);
+}
+
+// The write-back killed at any moment, between files or inside one, leaves every data
+// file with all its old markers or all its new ones.
+TEST_F(FilterStoreTest, AKilledWriteBackLeavesEachFileOldOrNew)
+{
+    TFilterStore store;
+    ASSERT_NO_FATAL_FAILURE(loadAndMarkEverything(store));
+    QMap<QString, QByteArray> before;
+    for (const FilterFileEntry &entry : store.files)
+        before.insert(entry.path, TestDir::read(entry.path));
+    ASSERT_TRUE(UpdateMarkerData(store, progress).messages.isEmpty());
+    QMap<QString, QByteArray> after;
+    for (const FilterFileEntry &entry : store.files)
+        after.insert(entry.path, TestDir::read(entry.path));
+    ASSERT_NE(after, before);
+
+    const int pauses = int(store.files.size());
+    const struct {
+        int pause;
+        rlim_t sizeLimit;
+    } kills[] = {{1, RLIM_INFINITY}, {pauses / 2, RLIM_INFINITY}, {pauses, RLIM_INFINITY}, {INT_MAX, 150}};
+    for (const auto &kill : kills) {
+        SCOPED_TRACE(kill.pause);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            dir.write(QDir(dir.path()).relativeFilePath(it.key()), it.value());
+        ASSERT_TRUE(runKilled([&] { UpdateMarkerData(store, progressSink()); }, kill.pause, kill.sizeLimit));
+        int unchanged = 0;
+        for (const FilterFileEntry &entry : store.files) {
+            const QByteArray bytes = TestDir::read(entry.path);
+            EXPECT_TRUE(bytes == before.value(entry.path) || bytes == after.value(entry.path)) << entry.path.toStdString();
+            unchanged += bytes != after.value(entry.path) ? 1 : 0;
+        }
+        EXPECT_GT(unchanged, 0) << "the run was killed before its end";
+    }
 }
 
 TEST_F(FilterStoreTest, MarkerLookUpAnswersTheFirstTwin)

@@ -25,6 +25,7 @@
 #include "derivations/firedanger/FireDangerRun.h"
 #include "derivations/grazing/Grazing.h"
 #include "editor/navigation/OtdelCursor.h"
+#include "filter/FilterStore.h"
 #include "filter/forms/FilterResultModel.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
@@ -242,6 +243,16 @@ const QList<Writer> &writers()
              FilterResultModel model(false);
              QString error;
              return unlessFalse(model.writeCsv(f.exportFile("results.csv"), QStringLiteral("Търсене"), &error), error);
+         }},
+        {"the search's markers written back",
+         [](Fixture &f) {
+             TFilterStore store;
+             ProgressSink silent;
+             EXPECT_TRUE(LoadData(store, f.project, silent).ok);
+             for (TPodotdelRec &record : store.FilterRecs)
+                 record.MARK = record.MARK ? 0 : 1;
+             store.FilterMarkChanged = true;
+             return UpdateMarkerData(store, silent).messages.join(u'\n');
          }},
         {"a description by RTF template",
          [](Fixture &f) {
