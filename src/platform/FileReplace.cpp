@@ -297,6 +297,27 @@ bool syncFileToDisk(const QString &path, QString *error)
     return code == 0;
 }
 
+bool createEmptyFile(const QString &path, QString *error)
+{
+    const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int code = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (::fsync(fd) != 0)
+            code = errno;
+        if (::close(fd) != 0 && code == 0)
+            code = errno;
+        if (code != 0)
+            ::unlink(nativePath(path).constData());
+        else
+            syncFolder(QFileInfo(path).path());
+    }
+    if (code == EEXIST)
+        return true;
+    if (code != 0 && error)
+        *error = systemReason(code);
+    return code == 0;
+}
+
 QString fileWriteFailureText(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не може да бъде записан файл %1 (%2)").arg(QDir::toNativeSeparators(path), reason);

@@ -72,6 +72,10 @@ bool renameIntoPlace(const QString &temporary, const QString &target, QString *e
 // Syncs the data of a file already written to the disk. False with the system's reason.
 bool syncFileToDisk(const QString &path, QString *error = nullptr);
 
+// Creates an empty file at path unless something is there already (which is left as it
+// is), synced with its folder. False with the system's reason when it could not be made.
+bool createEmptyFile(const QString &path, QString *error = nullptr);
+
 // The sentence a failed write is reported with: the file and the reason.
 QString fileWriteFailureText(const QString &path, const QString &reason);
 

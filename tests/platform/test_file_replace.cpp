@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -52,6 +53,24 @@ TEST(FileReplace, ANewFileTakesTheModeOfTheUmask)
     umask(mask);
     ASSERT_TRUE(written);
     EXPECT_EQ(statOf(dir.file(QStringLiteral("new.csv"))).st_mode & 07777, 0640u);
+}
+
+// A compartment the form opens for entry gets an empty file; a file that appeared
+// meanwhile is never emptied, and a folder that is not there is said.
+TEST(FileReplace, AnEmptyFileIsMadeOnlyWhereNothingIs)
+{
+    TestDir dir;
+    QString error;
+    ASSERT_TRUE(createEmptyFile(dir.file(QStringLiteral("3.yrd")), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("3.yrd"))).isFile());
+    EXPECT_EQ(QFileInfo(dir.file(QStringLiteral("3.yrd"))).size(), 0);
+
+    const QString existing = dir.write(QStringLiteral("4.yrd"), kOld);
+    EXPECT_TRUE(createEmptyFile(existing));
+    EXPECT_EQ(TestDir::read(existing), kOld);
+
+    EXPECT_FALSE(createEmptyFile(dir.file(QStringLiteral("missing/5.yrd")), &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 // A write that really fails, as on a full disk: the old file stays byte for byte,

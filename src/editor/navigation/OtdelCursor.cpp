@@ -79,8 +79,7 @@ OtdelCursor::Opened OtdelCursor::open(const QString &path, QString *error)
             return Opened::Failed;
         }
         // A file that appeared meanwhile is never emptied.
-        QFile create(path);
-        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(path)) {
+        if (!createEmptyFile(path)) {
             if (error)
                 *error = QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
                              .arg(QDir::toNativeSeparators(path));
