@@ -188,12 +188,11 @@ TEST(OtdelFiles, ReadOnlyFileStillHasData)
     EXPECT_EQ(records.size(), 3);
 
     OtdelFile file;
-    ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadOnly));
+    ASSERT_TRUE(file.open(path));
     EXPECT_EQ(file.recordCount(), 3);
     TPodotdelRec r;
     ASSERT_TRUE(file.readRecord(2, r));
     EXPECT_EQ(+r.POD, 3);
-    EXPECT_FALSE(file.writeRecord(0, r));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -224,10 +223,11 @@ TEST(OtdelFiles, PartialTrailingRecordIsLeftAlone)
     EXPECT_EQ(+records[1].POD, 2);
 
     OtdelFile file;
-    ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadOnly));
+    ASSERT_TRUE(file.open(path));
     EXPECT_EQ(file.recordCount(), 2);
     TPodotdelRec r;
     EXPECT_FALSE(file.readRecord(2, r));
+    EXPECT_FALSE(file.readRecord(-1, r));
     file.close();
 
     EXPECT_TRUE(OtdelFileHasData(dir.path(), 7));
@@ -339,27 +339,6 @@ TEST(OtdelFiles, WriteCreatesTheFolderAndReplacesTheFile)
     EXPECT_EQ(QFileInfo(path).size(), kPodotdelRecSize);
     EXPECT_EQ(GetLastOtdel(dir.path()), 4000);
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QStringLiteral("4000.yrd")});
-}
-
-TEST(OtdelFiles, TypedFileAppendsAndRefusesGaps)
-{
-    TestDir dir;
-    const QString path = OtdelFilePath(dir.path(), 2);
-    QDir().mkpath(QFileInfo(path).path());
-    OtdelFile file;
-    ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadWrite));
-    EXPECT_EQ(file.recordCount(), 0);
-    TPodotdelRec r{};
-    r.POD = 5;
-    EXPECT_FALSE(file.writeRecord(1, r));
-    ASSERT_TRUE(file.writeRecord(0, r));
-    r.POD = 6;
-    ASSERT_TRUE(file.writeRecord(1, r));
-    EXPECT_EQ(file.recordCount(), 2);
-    TPodotdelRec back;
-    ASSERT_TRUE(file.readRecord(0, back));
-    EXPECT_EQ(+back.POD, 5);
-    EXPECT_FALSE(file.readRecord(-1, back));
 }
 
 // The compartment that PageDown and PageUp go to across gaps: empty and short files and

@@ -1,4 +1,3 @@
-#include "core/record/CompartmentFile.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentRecord.h"
 #include "support/TestFiles.h"
@@ -235,20 +234,18 @@ TEST(PodotdelRecord, RandomBytesRoundTripThroughAFile)
         EXPECT_EQ(podotdelRecordBytes(read[i]), originals[i]) << i;
 }
 
-TEST(PodotdelRecord, FieldsNoFormFillsSurviveAnInPlaceUpdate)
+TEST(PodotdelRecord, FieldsNoFormFillsSurviveARewrite)
 {
     TestDir dir;
     const QByteArray original = randomRecordBytes(7);
     const QString path = dir.write(QStringLiteral("0/1.yrd"), original + original);
 
-    OtdelFile file;
-    ASSERT_TRUE(file.open(path, OtdelFile::Mode::ReadWrite));
-    TPodotdelRec r;
-    ASSERT_TRUE(file.readRecord(1, r));
-    r.AREA = 125;
-    r.MARK = 1;
-    ASSERT_TRUE(file.writeRecord(1, r));
-    file.close();
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(path, records));
+    ASSERT_EQ(records.size(), 2);
+    records[1].AREA = 125;
+    records[1].MARK = 1;
+    ASSERT_TRUE(writeOtdelRecords(path, records));
 
     const QByteArray second = TestDir::read(path).mid(kPodotdelRecSize);
     QByteArray expected = original;

@@ -1,11 +1,10 @@
 #include "core/record/CompartmentFile.h"
 
-bool OtdelFile::open(const QString &path, Mode mode)
+bool OtdelFile::open(const QString &path)
 {
     close();
     file_.setFileName(path);
-    const QIODevice::OpenMode flags = mode == Mode::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
-    return file_.open(flags | QIODevice::Unbuffered);
+    return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 void OtdelFile::close()
@@ -28,13 +27,4 @@ bool OtdelFile::readRecord(int index, TPodotdelRec &record)
         return false;
     record = read;
     return true;
-}
-
-bool OtdelFile::writeRecord(int index, const TPodotdelRec &record)
-{
-    if (index < 0 || index > recordCount() || !file_.isWritable()
-        || !file_.seek(qint64(index) * kPodotdelRecSize))
-        return false;
-    return file_.write(reinterpret_cast<const char *>(&record), kPodotdelRecSize) == kPodotdelRecSize
-        && file_.flush();
 }

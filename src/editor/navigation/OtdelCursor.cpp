@@ -86,7 +86,7 @@ OtdelCursor::Opened OtdelCursor::open(const QString &path, QString *error)
             return Opened::Failed;
         }
     }
-    if (!file_.open(path, OtdelFile::Mode::ReadOnly)) {
+    if (!file_.open(path)) {
         if (error)
             *error = QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
                          .arg(QDir::toNativeSeparators(path));
@@ -267,7 +267,7 @@ bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, 
     const int position = position_;
     const bool isNew = IsNewPodotdel;
     // The file was replaced: read on from the new one.
-    if (!file_.open(path, OtdelFile::Mode::ReadOnly))
+    if (!file_.open(path))
         return fail(QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
                         .arg(QDir::toNativeSeparators(path)));
     position_ = position;

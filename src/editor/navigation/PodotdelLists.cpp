@@ -37,7 +37,7 @@ PodotdelList ScanMarkedPodotdeli(const QString &projectDir, const std::function<
     for (int otdel = 0; otdel <= last; ++otdel) {
         const QString path = OtdelFilePath(projectDir, otdel);
         OtdelFile file;
-        if (QFileInfo::exists(path) && file.open(path, OtdelFile::Mode::ReadOnly)) {
+        if (QFileInfo::exists(path) && file.open(path)) {
             TPodotdelRec record;
             for (int i = 0; i < file.recordCount(); ++i) {
                 if (file.readRecord(i, record) && record.MARK != 0) {

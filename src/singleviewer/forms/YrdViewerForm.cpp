@@ -197,7 +197,7 @@ void YrdViewerForm::ViewerFormShow()
     if (!numbered || !IsValidOtdel(uint16_t(otdel))) {
         OtdelFile file;
         TPodotdelRec first;
-        otdel = file.open(DataFile, OtdelFile::Mode::ReadOnly) && file.readRecord(0, first) ? first.OTD : 0;
+        otdel = file.open(DataFile) && file.readRecord(0, first) ? first.OTD : 0;
     }
     CurrentOtdel = quint16(otdel);
     // A file outside a project's numbered folders (a ".yrd" opened from anywhere) is the
