@@ -189,9 +189,8 @@ bool writeDbfFromSource(const QString &sourcePath, const CsvTableSource &table,
         }
     }
     dbf.close();
-    QFile::remove(dbfPath);
-    if (!QFile::rename(temporary, dbfPath)) {
-        error = QStringLiteral("Неможе да бъде записан файл %1").arg(dbfPath);
+    // Synced and renamed over the old table in one step: a sample table is never missing.
+    if (!DbfTable::replaceFile(temporary, dbfPath, &error)) {
         QFile::remove(temporary);
         return false;
     }

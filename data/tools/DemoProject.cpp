@@ -13,11 +13,11 @@
 #include "core/record/Rounding.h"
 #include "core/record/SubcompartmentNames.h"
 #include "platform/DbfTable.h"
+#include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -461,9 +461,10 @@ bool writeProjectIni(const QString &folder, QString &error)
     ini.writeString(section, QStringLiteral("забележка"), kDemoProjectNote);
     if (!ini.save(&error))
         return false;
-    QSaveFile qta(QDir(folder).filePath(QStringLiteral("project.qta")));
-    if (!qta.open(QIODevice::WriteOnly) || !qta.commit()) {
-        error = QStringLiteral("Неможе да бъде записан файл %1").arg(qta.fileName());
+    const QString qta = QDir(folder).filePath(QStringLiteral("project.qta"));
+    QString reason;
+    if (!replaceFileContents(qta, QByteArray(), &reason)) {
+        error = fileWriteFailureText(qta, reason);
         return false;
     }
     return true;

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -50,12 +49,10 @@ QMap<QString, QByteArray> readManifest(const QDir &dir)
 
 bool writeManifest(const QDir &dir, const QMap<QString, QByteArray> &sums)
 {
-    QSaveFile file(dir.filePath(kManifest));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray text;
     for (auto it = sums.begin(); it != sums.end(); ++it)
-        file.write(it.value() + ' ' + it.key().toUtf8() + '\n');
-    return file.commit();
+        text += it.value() + ' ' + it.key().toUtf8() + '\n';
+    return replaceFileContents(dir.filePath(kManifest), text);
 }
 
 bool convertTable(const QString &source, const QString &target, QString &error)
