@@ -3,13 +3,14 @@
 # on a fresh project must find its program files and open the project, which stamps the
 # access time into project.ini; yrdViewer, as the ".yrd" association starts it, must find
 # them too and open the data file it was given. A start that ends at a message does
-# neither.
+# neither. Then an ordinary user, who cannot write the program folder, starts QTAView
+# twice and keeps his recent projects in his own configuration folder.
 # Usage: check-install.sh <build dir> [cmake]
 set -euo pipefail
 build=${1:?build dir}
 cmake=${2:-cmake}
 work=$(mktemp -d)
-trap 'kill "$pid" "$viewer" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$pid" "$viewer" 2>/dev/null || true; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 pid=
 viewer=
 prefix=$work/prefix
@@ -61,16 +62,86 @@ mkdir -p "$project/0"
 head -c 700 /dev/zero >"$data"
 HOME=$work QT_QPA_PLATFORM=offscreen "$prefix/bin/yrdViewer" "$data" >"$work/viewer.log" 2>&1 &
 viewer=$!
+opened=
 for _ in $(seq 1 120); do
   for fd in /proc/"$viewer"/fd/*; do
     if [ "$(readlink "$fd" 2>/dev/null)" = "$data" ]; then
-      echo "the installed yrdViewer started and opened a data file"
-      exit 0
+      opened=1
+      break 2
     fi
   done
   kill -0 "$viewer" 2>/dev/null || break
   sleep 0.5
 done
-echo "the installed yrdViewer did not open the data file"
-cat "$work/viewer.log"
-exit 1
+if [ -z "$opened" ]; then
+  echo "the installed yrdViewer did not open the data file"
+  cat "$work/viewer.log"
+  exit 1
+fi
+kill "$viewer" 2>/dev/null || true
+echo "the installed yrdViewer started and opened a data file"
+
+# A system-wide install as an ordinary user meets it: the program folder, with the
+# administrator's "settings.ini", cannot be written. The user's settings go to his own
+# configuration folder, copied from those defaults, without a word; the recent list
+# made by one start is there at the next. As root (CI) the program runs as "nobody".
+kill "$pid" 2>/dev/null || true
+wait "$pid" "$viewer" 2>/dev/null || true
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  command -v setpriv >/dev/null || { echo "setpriv (util-linux) is needed to test as an ordinary user"; exit 1; }
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+defaults=$prefix/share/qtaview/settings.ini
+# [Настройки] клони=1, in Windows-1251.
+printf '[\xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8]\r\n\xea\xeb\xee\xed\xe8=1\r\n' >"$defaults"
+program_files() { (cd "$prefix/share/qtaview" && find . -type f -exec md5sum {} + | sort); }
+before=$(program_files)
+chmod -R a-w "$prefix/share/qtaview"
+chmod 755 "$work"
+home=$work/home
+mkdir -p "$home" "$work/user/alpha" "$work/user/beta"
+for folder in alpha beta; do
+  cp "$project/project.ini" "$work/user/$folder/"
+  : >"$work/user/$folder/project.qta"
+done
+[ "$(id -u)" = 0 ] && chown -R 65534:65534 "$home" "$work/user"
+mine=$home/.config/QTA\ View/settings.ini
+
+# Starts the installed QTAView as the user on a project and waits until the recent
+# list's first entry names it (a box on the way would hold it before that).
+start_as_user() {
+  env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "${as_user[@]}" "$prefix/bin/QTAView" \
+    "$1/project.qta" >"$work/user.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 120); do
+    if [ -f "$mine" ] && LC_ALL=C grep -aq "^p1=.*;$1" "$mine"; then
+      kill "$pid"
+      wait "$pid" 2>/dev/null || true
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  echo "the installed QTAView did not keep $1 in the user's recent list"
+  cat "$work/user.log"
+  [ -f "$mine" ] && cat -v "$mine"
+  exit 1
+}
+start_as_user "$work/user/alpha"
+start_as_user "$work/user/beta"
+if ! LC_ALL=C grep -aq "^p2=.*;$work/user/alpha" "$mine"; then
+  echo "the recent project of the first start was lost at the second"
+  cat -v "$mine"
+  exit 1
+fi
+if ! LC_ALL=C grep -aq $'^\xea\xeb\xee\xed\xe8=1' "$mine"; then
+  echo "the user's settings were not made from the program folder's"
+  cat -v "$mine"
+  exit 1
+fi
+if [ "$(program_files)" != "$before" ]; then
+  echo "the program folder changed"
+  exit 1
+fi
+echo "an ordinary user of the installed QTAView keeps his settings in his own folder"

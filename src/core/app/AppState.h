@@ -10,7 +10,7 @@ struct AppState {
     QString ProjectYear;
     QString ProjectFileBase; // base name for exported files
     QString ExeDir;          // the program folder: program tables lie here
-    QString SettingsPath;    // "settings.ini" in the program folder
+    QString SettingsPath;    // "settings.ini": the program folder's or the user's copy
     QString VersionText;
     bool ProjectOpen = false;
     bool ReadOnlyMode = false; // the viewing configuration; true from start-up on

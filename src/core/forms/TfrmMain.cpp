@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/Settings.h"
+#include "core/app/SettingsLocation.h"
 #include "core/app/UserMessages.h"
 #include "core/app/Version.h"
 #include "core/forms/ControlTag.h"
@@ -303,8 +304,7 @@ void TfrmMain::FormShow()
         forms.setEditCurrentOtdel(0);
     AppState &state = appState();
     state.ExeDir = programDir_;
-    // A program folder copied from Windows may spell it "Settings.ini".
-    state.SettingsPath = findFileNoCase(programDir_, QStringLiteral("settings.ini"));
+    state.SettingsPath = settingsFilePath(programDir_, userSettingsFolder());
     EnableProjectMenus(false);
     ConfigureViewerMode();
     EditMenuControl(false);
