@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 const QString kOpen = QStringLiteral("<<");
@@ -55,10 +57,15 @@ struct Marker {
 // Walks the markers of a template. A "<<" that starts no marker name is text and passes
 // through; "<<" and a name closed by ">>" only after other characters (formatting that a
 // word processor put inside the marker, a blank) is a damaged marker and stops the merge,
-// so that no marker is ever left in a document.
+// so that no marker is ever left in a document. So does a name the merge would fill
+// that is never closed; an unclosed name it does not know is text.
 class MarkerScanner {
 public:
-    MarkerScanner(const QString &text, qsizetype end) : text_(QStringView(text).left(end)) {}
+    using KnownName = std::function<bool(const QString &)>;
+    MarkerScanner(const QString &text, qsizetype end, KnownName known)
+        : text_(QStringView(text).left(end)), known_(std::move(known))
+    {
+    }
 
     // False at the end or at a damaged marker (why is then set).
     bool next(qsizetype from, Marker &marker, QString &why) const
@@ -86,12 +93,18 @@ public:
                 why = QStringLiteral("маркерът %1 е разделен или съдържа форматиране").arg(damaged);
                 return false;
             }
+            const QString name = text_.mid(open + kOpen.size(), i - open - kOpen.size()).toString();
+            if (known_(name)) {
+                why = QStringLiteral("маркерът <<%1 не е затворен с >>").arg(name);
+                return false;
+            }
             pos = open + 1;
         }
     }
 
 private:
     QStringView text_;
+    KnownName known_;
 };
 
 } // namespace
@@ -108,7 +121,12 @@ bool RtfTemplate::addVariable(const QString &name, const QString &value)
 bool RtfTemplate::mergeRange(const QString &text, qsizetype from, qsizetype to, const QList<RtfDataset> &datasets,
                              const RtfDataset *scanned, const QStringList *row, QString &out, QString &why) const
 {
-    const MarkerScanner scanner(text, to);
+    const MarkerScanner scanner(text, to, [&](const QString &name) {
+        if (name.startsWith(kScan) || name.startsWith(kEndScan) || names_.contains(name))
+            return true;
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        return dot > 0 && findDataset(datasets, name.left(dot)) != nullptr;
+    });
     qsizetype pos = from;
     Marker marker;
     while (scanner.next(pos, marker, why)) {

@@ -20,8 +20,9 @@ struct RtfDataset {
 // A marker must be written in one run of text (no formatting inside it). Values are
 // escaped for RTF and written as Unicode escapes, so any word processor shows them.
 // A template whose markers the merge cannot resolve (unknown, damaged by formatting,
-// a field outside its scan), an empty one and one whose braces do not pair are
-// refused: no document ever keeps a marker. A "<<" that starts no marker is text.
+// a known name left without its ">>", a field outside its scan), an empty one and one
+// whose braces do not pair are refused: no document ever keeps a marker. A "<<" that
+// starts no marker is text.
 class RtfTemplate {
 public:
     void setTemplateFile(const QString &path) { templatePath_ = path; }

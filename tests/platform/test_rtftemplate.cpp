@@ -103,6 +103,8 @@ TEST(RtfTemplate, TextThatOnlyLooksLikeAMarkerPassesThrough)
     } cases[] = {
         {QStringLiteral("{\\rtf1 a << b <<title>>}"), QStringLiteral("{\\rtf1 a << b T}")},
         {QStringLiteral("{\\rtf1 a <<b <<title>>}"), QStringLiteral("{\\rtf1 a <<b T}")},
+        // Unclosed, a name the merge does not fill is text too.
+        {QStringLiteral("{\\rtf1 a <<titles b <<title>>}"), QStringLiteral("{\\rtf1 a <<titles b T}")},
         {QStringLiteral("{\\rtf1 x<<<title>>>}"), QStringLiteral("{\\rtf1 x<T>}")},
         {QStringLiteral("{\\rtf1 \\{<<title>>\\}}"), QStringLiteral("{\\rtf1 \\{T\\}}")},
         // Variables inside a scan are filled in every row.
@@ -132,6 +134,11 @@ TEST(RtfTemplate, RefusesDamagedTemplates)
         {QStringLiteral("{\\rtf1 <<scan:L>><<L.XX>><<endscan:L>>}"), "<<L.XX>>"},
         {QStringLiteral("{\\rtf1 <<scan:L>><<scan:L>><<endscan:L>>}"), "<<scan:L>>"},
         {QStringLiteral("{\\rtf1 <<endscan:L>>}"), "<<endscan:L>>"},
+        // A known name never closed, at the end or before the next marker.
+        {QStringLiteral("{\\rtf1 <<title}"), "<<title не е затворен"},
+        {QStringLiteral("{\\rtf1 <<title <<title>>}"), "<<title не е затворен"},
+        {QStringLiteral("{\\rtf1 <<scan:L>><<L.DV <<endscan:L>>}"), "<<L.DV не е затворен"},
+        {QStringLiteral("{\\rtf1 <<scan:L x}"), "<<scan:L не е затворен"},
         {QStringLiteral("{\\rtf1 <<title>>"), "{ }"},
         {QStringLiteral("{\\rtf1 <<title>>}}"), "{ }"},
         {QStringLiteral("{\\rtf1 \\}<<title>>"), "{ }"},
