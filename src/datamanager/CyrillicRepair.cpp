@@ -20,15 +20,41 @@ QString FixCyrillicText(const QString &text)
     return codepage::decodeWin1251(FixCyrillic(codepage::encodeWin1251(text)));
 }
 
+namespace {
+
+// The visible signs of Windows-1251 among 0x80..0xBF: quotes, dashes, "№", "§", "°" and
+// the like, which a sound text holds without any Cyrillic letter ("№ 15", "10–20").
+// The no-break space and the soft hyphen are no such sign: alone they are a damaged
+// "а" or "н" far more often.
+bool isWin1251Sign(unsigned char byte)
+{
+    switch (byte) {
+    case 0x82: case 0x84: case 0x85: case 0x86: case 0x87: case 0x88: case 0x89: case 0x8B:
+    case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: case 0x99: case 0x9B:
+    case 0xA4: case 0xA6: case 0xA7: case 0xA9: case 0xAB: case 0xAC: case 0xAE:
+    case 0xB0: case 0xB1: case 0xB5: case 0xB6: case 0xB7: case 0xB9: case 0xBB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool showsCyrillicDamage(const QString &text)
 {
     bool damaged = false;
+    bool previousHigh = false;
     for (const char c : codepage::encodeWin1251(text)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0xC0)
             return false;
-        if (byte >= 0x80)
+        const bool high = byte >= 0x80;
+        // A damaged word is a run of such bytes; a letter of another Cyrillic alphabet
+        // (or the byte the code page leaves undefined) is one alone.
+        if (high && (previousHigh || !isWin1251Sign(byte)))
             damaged = true;
+        previousHigh = high;
     }
     return damaged;
 }

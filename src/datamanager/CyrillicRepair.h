@@ -12,9 +12,12 @@ QByteArray FixCyrillic(const QByteArray &bytes);
 // The same on a text as it is stored in Windows-1251.
 QString FixCyrillicText(const QString &text);
 
-// A text shows the damage when its Windows-1251 bytes hold one of 0x80..0xBF and none of
-// the letters 0xC0..0xFF. A text that holds a letter is sound (or repaired already) and
-// is left alone, so that a second repair changes nothing.
+// A text shows the damage when its Windows-1251 bytes hold none of the letters
+// 0xC0..0xFF and a damaged letter pattern in 0x80..0xBF: two such bytes in a row (a
+// damaged word) or one that is no typographic sign of the code page. A text that holds a
+// letter is sound (or repaired already) and is left alone, so that a second repair
+// changes nothing; so is one whose high bytes are lone signs ("№ 15", "«Natura»",
+// "10–20"). A damaged text is mended whole, its signs included.
 bool showsCyrillicDamage(const QString &text);
 // The repaired text, or the text itself when it shows no damage.
 QString repairCyrillicText(const QString &text);

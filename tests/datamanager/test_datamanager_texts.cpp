@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TEST(OtdPodText, IsValidOtdPod)
@@ -103,6 +105,23 @@ TEST(CyrillicRepair, DamagedTextIsMendedAndSoundTextLeftAlone)
     for (const char *text : sound)
         EXPECT_EQ(repairCyrillicText(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
 
+    // Without a Cyrillic letter, lone typographic signs of the code page are sound too;
+    // the bytes they share with damaged letters (щ, л, ы, Ц, Ч, Д, У, Ф) are no reason.
+    const char *signs[] = {"№ 15", "«Natura»", "10–20", "10 — 20", "„Natura 2000“", "”x”", "§ 3", "5 ±1", "45°", "(c) © 2024",
+                           "a…b", "• 1"};
+    for (const char *text : signs)
+        EXPECT_EQ(repairCyrillicText(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
+
+    // A damaged text is still mended where its bytes look like signs: lone (the word
+    // "с" on "±") or in a run (a damaged word such as "лес" starts on "«").
+    const char *withSigns[] = {"бук с габър", "лес", "щом", "Цех"};
+    for (const char *word : withSigns)
+        EXPECT_EQ(repairCyrillicText(damaged(word)), QString::fromUtf8(word)) << word;
+    // Two signs side by side read as a damaged word, one sign beside a letter of another
+    // Cyrillic alphabet as a damaged text.
+    EXPECT_EQ(repairCyrillicText(QString::fromUtf8("«»")), QString::fromUtf8("лы"));
+    EXPECT_EQ(repairCyrillicText(QString::fromUtf8("№ ў")), QString::fromUtf8("щ в"));
+
     // A mended text holds letters, so a second repair changes nothing.
     const QString once = repairCyrillicText(damaged("сухи дървета"));
     EXPECT_EQ(repairCyrillicText(once), once);
@@ -149,6 +168,47 @@ TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)
 
     EXPECT_FALSE(repairTableCyrillic(dir.file(QStringLiteral("none.dbf")), {QStringLiteral("POD")}, &message));
     EXPECT_TRUE(message.contains(QStringLiteral("none.dbf")));
+}
+
+// The three tables the data manager repairs, with the fields it repairs in each: sound
+// texts with signs stay byte for byte, damaged ones beside them are mended.
+TEST(CyrillicRepair, SignsInTheRepairedTablesAreLeftAlone)
+{
+    const struct {
+        const char *file;
+        QStringList fields;
+    } tables[] = {
+        {"notes.dbf", {u"POD"_s, u"ROW1"_s, u"ROW2"_s, u"ROW3"_s, u"ROW4"_s}},
+        {"imoti.dbf", {u"POD"_s}},
+        {"podotd.dbf", {u"POD"_s, u"POD_OLD"_s, u"ZABELEJKA"_s}},
+    };
+    const char *sound[] = {"№ 15", "«Natura»", "10–20", "„Бяла“ – 3", "§ 5, т. 2"};
+    const char *hurt[] = {"гора", "сухи дървета", "лес", "а", "щом"};
+    for (const auto &t : tables) {
+        TestDir dir;
+        const QString path = dir.file(QString::fromUtf8(t.file));
+        QList<DbfField> fields;
+        for (const QString &name : t.fields)
+            fields += DbfField::character(name, name == u"POD"_s ? 10 : 254);
+        DbfTable table;
+        ASSERT_TRUE(table.create(path, fields)) << t.file;
+        DbfRow row = table.newRow();
+        for (qsizetype i = 0; i < t.fields.size(); ++i)
+            row.setText(t.fields[i], QString::fromUtf8(sound[i % std::size(sound)]));
+        ASSERT_GE(table.append(row), 0);
+        for (qsizetype i = 0; i < t.fields.size(); ++i)
+            row.setText(t.fields[i], damaged(hurt[i % std::size(hurt)]));
+        ASSERT_GE(table.append(row), 0);
+        table.close();
+
+        QString message;
+        ASSERT_TRUE(repairTableCyrillic(path, t.fields, &message)) << t.file;
+        ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+        for (qsizetype i = 0; i < t.fields.size(); ++i) {
+            EXPECT_EQ(table.row(0).text(t.fields[i]), QString::fromUtf8(sound[i % std::size(sound)])) << t.file;
+            EXPECT_EQ(table.row(1).text(t.fields[i]), QString::fromUtf8(hurt[i % std::size(hurt)])) << t.file;
+        }
+    }
 }
 
 } // namespace
