@@ -37,28 +37,29 @@ struct ColumnLayout {
 };
 
 // Grid order (the order a row is saved, moved and cleared); the titles stand over
-// the columns as the form shows them. The % and use columns move into the place of the
+// the columns as the form shows them. The damage column holds five letters and digits
+// ("ж10жш") at the 12-point font of the single-file viewer. The % and use columns move into the place of the
 // branch column when that is hidden.
 const ColumnLayout kColumnLayout[CompositionGrid::kColumns] = {
-    {CompositionGrid::DRV, u"editDRV"_s, u"дърв. вид"_s, 42, 60, 8, false, 25},
-    {CompositionGrid::ARE, u"editARE"_s, u"площ"_s, 130, 36, 0, true, 0},
-    {CompositionGrid::UCH, u"editUCH"_s, u"у"_s, 103, 26, 2, false, 0},
-    {CompositionGrid::ZS, u"editZS"_s, u"зс"_s, 167, 44, 5, false, 33},
-    {CompositionGrid::PR, u"editPR"_s, u"пр"_s, 212, 22, 1, false, 44},
-    {CompositionGrid::AGE, u"editAGE"_s, u"а"_s, 235, 32, 3, false, 0},
-    {CompositionGrid::PYL, u"editPYL"_s, u"п"_s, 268, 26, 2, false, 0},
-    {CompositionGrid::H, u"editH"_s, u"h"_s, 295, 38, 5, false, 0},
-    {CompositionGrid::B, u"editB"_s, u"b"_s, 334, 22, 1, false, 0},
-    {CompositionGrid::D, u"editD"_s, u"D"_s, 357, 34, 3, false, 0},
-    {CompositionGrid::VXA, u"editVXA"_s, u"v"_s, 392, 48, 4, false, 0},
-    {CompositionGrid::V, u"editV"_s, u"V"_s, 441, 51, 5, false, 0},
-    {CompositionGrid::VK, u"editVK"_s, u"Vk"_s, 493, 55, 0, true, 0},
-    {CompositionGrid::PRC, u"editPRC"_s, u"%"_s, 549, 43, 0, true, 0},
-    {CompositionGrid::POLZ, u"editPOLZ"_s, u"полз"_s, 593, 55, 6, false, 0},
-    {CompositionGrid::POLZK, u"editPOLZK"_s, u"полз к"_s, 649, 55, 0, true, 0},
+    {CompositionGrid::DRV, u"editDRV"_s, u"дърв. вид"_s, 28, 66, 8, false, 25},
+    {CompositionGrid::ARE, u"editARE"_s, u"площ"_s, 122, 36, 0, true, 0},
+    {CompositionGrid::UCH, u"editUCH"_s, u"у"_s, 95, 26, 2, false, 0},
+    {CompositionGrid::ZS, u"editZS"_s, u"зс"_s, 159, 58, 5, false, 33},
+    {CompositionGrid::PR, u"editPR"_s, u"пр"_s, 218, 22, 1, false, 44},
+    {CompositionGrid::AGE, u"editAGE"_s, u"а"_s, 241, 32, 3, false, 0},
+    {CompositionGrid::PYL, u"editPYL"_s, u"п"_s, 274, 26, 2, false, 0},
+    {CompositionGrid::H, u"editH"_s, u"h"_s, 301, 38, 5, false, 0},
+    {CompositionGrid::B, u"editB"_s, u"b"_s, 340, 22, 1, false, 0},
+    {CompositionGrid::D, u"editD"_s, u"D"_s, 363, 34, 3, false, 0},
+    {CompositionGrid::VXA, u"editVXA"_s, u"v"_s, 398, 48, 4, false, 0},
+    {CompositionGrid::V, u"editV"_s, u"V"_s, 447, 51, 5, false, 0},
+    {CompositionGrid::VK, u"editVK"_s, u"Vk"_s, 499, 55, 0, true, 0},
+    {CompositionGrid::PRC, u"editPRC"_s, u"%"_s, 555, 43, 0, true, 0},
+    {CompositionGrid::POLZ, u"editPOLZ"_s, u"полз"_s, 599, 55, 6, false, 0},
+    {CompositionGrid::POLZK, u"editPOLZK"_s, u"полз к"_s, 655, 55, 0, true, 0},
 };
-constexpr int kPrcLeftWithoutBranches = 493;
-constexpr int kPolzLeftWithoutBranches = 537;
+constexpr int kPrcLeftWithoutBranches = 499;
+constexpr int kPolzLeftWithoutBranches = 543;
 
 // The copy of the composition: species to diameter per row, and the mass density.
 struct CopiedRows {
@@ -120,7 +121,7 @@ void CompositionGrid::buildCells()
             titles_[column]->setObjectName(name);
     }
     if (createdAny)
-        addRowNumbers(panel_, 4, 34);
+        addRowNumbers(panel_, 4, 22);
     const auto totalCell = [this](const QString &name, Column column, int maxLength) {
         const ColumnLayout &layout = kColumnLayout[column];
         QLineEdit *edit = takeOrCreate(
@@ -136,12 +137,12 @@ void CompositionGrid::buildCells()
 
     bool created = false;
     massDensity_ = takeOrCreate(u"editMASOVA_PYLNOTA"_s,
-                                QRect(103, gridRowTop(kCompositionRows + 2), 40, kGridCellHeight),
+                                QRect(95, gridRowTop(kCompositionRows + 2), 40, kGridCellHeight),
                                 0, 4, &created);
     if (created) {
         massDensity_->setToolTip(u"масова пълнота"_s);
         auto *massLabel = new QLabel(u"масова п"_s, panel_);
-        massLabel->setGeometry(42, gridRowTop(kCompositionRows + 2), 56, kGridCellHeight);
+        massLabel->setGeometry(28, gridRowTop(kCompositionRows + 2), 56, kGridCellHeight);
     }
 }
 

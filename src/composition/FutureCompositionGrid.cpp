@@ -30,12 +30,12 @@ struct ColumnLayout {
 };
 
 const ColumnLayout kColumnLayout[FutureCompositionGrid::kColumns] = {
-    {FutureCompositionGrid::DRV, u"editBS_DRV"_s, u"дърв. вид"_s, 24, 60, 8},
-    {FutureCompositionGrid::UCH, u"editBS_UCH"_s, u"у"_s, 85, 26, 2},
-    {FutureCompositionGrid::B, u"editBS_B"_s, u"b"_s, 112, 22, 0},
-    {FutureCompositionGrid::ARE, u"editBS_ARE"_s, u"площ"_s, 135, 36, 0},
-    {FutureCompositionGrid::Z, u"editBS_Z"_s, u"-"_s, 172, 22, 0},
-    {FutureCompositionGrid::ZALES, u"editBS_ZALES"_s, u"залес"_s, 195, 40, 0},
+    {FutureCompositionGrid::DRV, u"editBS_DRV"_s, u"дърв. вид"_s, 24, 70, 8},
+    {FutureCompositionGrid::UCH, u"editBS_UCH"_s, u"у"_s, 95, 26, 2},
+    {FutureCompositionGrid::B, u"editBS_B"_s, u"b"_s, 122, 22, 0},
+    {FutureCompositionGrid::ARE, u"editBS_ARE"_s, u"площ"_s, 145, 36, 0},
+    {FutureCompositionGrid::Z, u"editBS_Z"_s, u"-"_s, 182, 22, 0},
+    {FutureCompositionGrid::ZALES, u"editBS_ZALES"_s, u"залес"_s, 205, 40, 0},
 };
 constexpr int kSpeciesTag = 25;
 

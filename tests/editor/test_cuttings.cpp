@@ -11,11 +11,11 @@ namespace {
 
 // Cut kinds of the sample nomenclature: yield cuts (P2 0) with blue percentages (P8 1),
 // the technical cut (P6 7, P8 2), the second-storey cut and the cut without yield.
-constexpr quint16 kThinning = 121;   // "прж", direction 5
-constexpr quint16 kSanitary = 151;   // "сан"
-constexpr quint16 kClear = 215;      // "гол"
-constexpr quint16 kTechnical = 171;  // "ткс"
-constexpr quint16 kStorey2 = 211;    // "II"
+constexpr quint16 kThinning = 121;   // "прореждане", direction 5
+constexpr quint16 kSanitary = 151;   // "санитарна"
+constexpr quint16 kClear = 215;      // "гола сеч"
+constexpr quint16 kTechnical = 171;  // "техническа"
+constexpr quint16 kStorey2 = 211;    // "II етаж:"
 constexpr quint16 kShelterwood = 101;
 
 class CuttingsTest : public EditingFormTest {
@@ -70,9 +70,9 @@ TEST_F(CuttingsTest, EnterOnEmptiedKindsMovesOnThenPacks)
 
     enterText(u"editSECH4"_s, QString());
     EXPECT_EQ(focused(), u"editSECHG"_s);
-    EXPECT_EQ(kind(1), u"прж"_s);
+    EXPECT_EQ(kind(1), u"прореждане"_s);
     EXPECT_EQ(percent(1), u"10"_s);
-    EXPECT_EQ(kind(2), u"гол"_s);
+    EXPECT_EQ(kind(2), u"гола сеч"_s);
     EXPECT_EQ(percent(2), u"30"_s);
     EXPECT_EQ(kind(3), QString());
     EXPECT_TRUE(open(3));
@@ -88,10 +88,10 @@ TEST_F(CuttingsTest, EnteredKindOpensTheNextPositionAndProposesItsDirection)
     EXPECT_EQ(kind(1), QString()) << "no cut kind: emptied";
     EXPECT_EQ(focused(), u"editSECH1"_s);
     enterText(u"editSECH1"_s, u"прж"_s);
-    EXPECT_EQ(kind(1), u"прж"_s);
+    EXPECT_EQ(kind(1), u"прореждане"_s);
     EXPECT_TRUE(open(2));
     EXPECT_EQ(focused(), u"editSECHP1"_s);
-    EXPECT_EQ(text(u"editSECHN"_s), u"отглежд."_s) << "the direction linked to the first cut";
+    EXPECT_EQ(text(u"editSECHN"_s), u"отглеждане"_s) << "the direction linked to the first cut";
     EXPECT_TRUE(form->CutsChanged);
     // A kind without percentage skips its percentage field.
     enterText(u"editSECH2"_s, u"II"_s);
@@ -245,7 +245,7 @@ TEST_F(CuttingsTest, ManagementDirections)
     EXPECT_EQ(text(u"editSECHN"_s), QString());
     EXPECT_EQ(focused(), u"editSECHN"_s);
     enterText(u"editSECHN"_s, u"ев"_s);
-    EXPECT_EQ(text(u"editSECHN"_s), u"ест.възоб."_s);
+    EXPECT_EQ(text(u"editSECHN"_s), u"ест.възобн."_s);
     EXPECT_EQ(focused(), u"editSECHN2"_s);
     EXPECT_EQ(text(u"editSECHN_PRC"_s), u"20%"_s);
     enterText(u"editSECHN2"_s, u"рк"_s);

@@ -12,6 +12,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/FittedLineText.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/MessageBoxSink.h"
 #include "editor/ExportFileName.h"
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -148,7 +150,10 @@ TEST_F(DescriptionFormTest, LayoutKeepsTheGivenSizesNamesAndCaptions)
     EXPECT_EQ(controlTag(action("Menu_Save")), 1);
     EXPECT_TRUE(form->Menu_ZapasPolzvKloni->isChecked());
     EXPECT_EQ(form->statusPanelText(3), QStringLiteral("Запас и бонитет: Стандартен"));
-    EXPECT_EQ(form->StatusBar1->panelRect(2), QRect(327, 0, 495, form->StatusBar1->height()));
+    // The panels need 1072 pixels of the form's 1042: the message panel gives way and the
+    // modified mark keeps its 50.
+    EXPECT_EQ(form->StatusBar1->panelRect(2), QRect(327, 0, 465, form->StatusBar1->height()));
+    EXPECT_EQ(form->StatusBar1->panelRect(4), QRect(992, 0, 50, form->StatusBar1->height()));
 }
 
 TEST_F(DescriptionFormTest, ShowingOpensTheFirstCompartmentWithData)
@@ -446,25 +451,79 @@ bool showsScreenText(const QLineEdit *edit)
 
 } // namespace
 
-// Every text the form shows reads whole at the default font: a coded field holds the
-// longest screen text of its group, and a label neither runs into another control nor
-// out of its panel.
-TEST_F(DescriptionFormTest, EveryScreenTextAndLabelReadsWhole)
+namespace {
+
+// Sixteen characters, the width of a screen text, of the widest Cyrillic letters.
+const QString kWideScreenText = QStringLiteral("ШЖЩШЖЩШЖЩШЖЩШЖЩШ");
+
+// What the edit shows of the text: whole at the edit's font inside its text margins and
+// the two pixels QLineEdit keeps on each side (and one for the caret), or elided with the
+// whole text in its tooltip. Anything else is a value cut without a sign.
+enum class Shown { Whole, Elided, Cut };
+
+Shown shownText(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    const int room = edit->width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+    if (std::ceil(QFontMetricsF(edit->font()).horizontalAdvance(text)) + 1 <= room)
+        return Shown::Whole;
+    return lineEditTextElided(edit) && edit->toolTip() == text ? Shown::Elided : Shown::Cut;
+}
+
+// The texts a field may show: the screen texts of its group (or sixteen wide letters for a
+// table whose texts run to the full width), the damage texts of the composition, or the
+// widest number its typing limit lets in.
+QStringList widestTexts(QLineEdit *edit, bool fullWidthTable)
+{
+    const QString name = edit->objectName();
+    if (name.startsWith(QLatin1String("editZS")))
+        return {QStringLiteral("ж10жш"), QStringLiteral("н10мм"), QStringLiteral("909бз")};
+    const int tag = controlTag(edit);
+    if (tag >= 1 && tag <= kNameGroupCount && showsScreenText(edit))
+        return fullWidthTable ? QStringList{kWideScreenText} : screenTexts(tag);
+    const int limit = edit->property(kMaxLengthProperty).toInt();
+    return limit > 0 && limit < 16 ? QStringList{QString(limit, u'8')} : QStringList{};
+}
+
+} // namespace
+
+// Every value the form can show reads whole at its field's font, or at a smaller one, or
+// elided with the whole in the tooltip: the screen texts of the shipped tables, sixteen
+// wide letters as a table with full-length screen texts has them, the damage texts and
+// the longest numbers. The grids' damage and species columns take their texts at the
+// form's font. No label runs into another control or out of its panel.
+TEST_F(DescriptionFormTest, EveryValueReadsWholeOrElidedWithItsTooltip)
 {
     loadFormNomenclatures();
     writeProject();
     showForm(false);
-    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
-        const int tag = controlTag(edit);
-        if (tag < 1 || tag > kNameGroupCount || !showsScreenText(edit))
-            continue;
-        const QFontMetrics metrics(edit->font());
-        // The edit keeps two pixels on each side inside its text margins.
-        const int room = edit->width() - edit->textMargins().left() - edit->textMargins().right() - 4;
-        for (const QString &text : screenTexts(tag)) {
-            EXPECT_LT(metrics.horizontalAdvance(text), room)
-                << edit->objectName().toStdString() << ": " << text.toStdString();
+    form->field(QStringLiteral("editSK"))->setFocus();
+    int whole = 0;
+    int elided = 0;
+    for (bool fullWidthTable : {false, true}) {
+        for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+            if (!edit->isVisibleTo(form.get()) || edit->hasFocus())
+                continue;
+            for (const QString &text : widestTexts(edit, fullWidthTable)) {
+                switch (shownText(edit, text)) {
+                case Shown::Whole: ++whole; break;
+                case Shown::Elided: ++elided; break;
+                case Shown::Cut:
+                    ADD_FAILURE() << edit->objectName().toStdString() << " cuts " << text.toStdString();
+                }
+            }
         }
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(elided, 0) << "sixteen wide letters fill no field of the left panel";
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/description-form-widest.png"));
+    const QFont formFont = form->font();
+    for (const char *cell : {"editZS1", "editDRV1", "editBS_DRV1"}) {
+        QLineEdit *edit = form->field(QString::fromUtf8(cell));
+        ASSERT_EQ(shownText(edit, cell == QByteArray("editZS1") ? QStringLiteral("ж10жш") : QStringLiteral("черен бор")),
+                  Shown::Whole) << cell;
+        EXPECT_EQ(edit->font().pointSizeF(), formFont.pointSizeF()) << cell << " keeps the form's font";
     }
     for (QFrame *panel : form->findChildren<QFrame *>()) {
         const QList<QWidget *> siblings = panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -480,8 +539,64 @@ TEST_F(DescriptionFormTest, EveryScreenTextAndLabelReadsWhole)
             }
         }
     }
-    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
-        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/description-form.png"));
+}
+
+// A shown record in the last compartment, with the shipped table and with a table whose
+// screen texts all run to sixteen characters: each of its values reads whole or elided
+// with its tooltip, and a field the user enters holds the whole text to edit.
+TEST_F(DescriptionFormTest, ARecordOfFullLengthScreenTextsReadsWhole)
+{
+    loadFormNomenclatures();
+    const QList<TNameRec> sample = NameRecs;
+    TPodotdelRec r = record(9999, "а1-12", 655);
+    r.SK = 2;
+    r.VG = 3;
+    r.VP = 5;
+    r.SOB = 1;
+    r.MESTO = 131;
+    r.DRV[0] = 1;
+    r.UCH[0] = 6;
+    r.DRV[1] = 2;
+    r.UCH[1] = 4;
+    r.BS_DRV[0] = 1;
+    r.BS_UCH[0] = 10;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 9999), {r}));
+    for (bool fullWidthTable : {false, true}) {
+        if (fullWidthTable) {
+            // Distinct texts, so that every code still finds its own entry.
+            for (qsizetype i = 0; i < NameRecs.size(); ++i)
+                NameRecs[i].EKRAN = kWideScreenText.left(12) + QString::number(10000 + i % 10000).right(4);
+        }
+        showForm(true);
+        ASSERT_EQ(form->field(QStringLiteral("editOTD"))->text(), QStringLiteral("9999"));
+        int shownTexts = 0;
+        for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+            const QString text = edit->text();
+            if (!edit->isVisibleTo(form.get()) || text.isEmpty())
+                continue;
+            if (text.startsWith(kWideScreenText.left(12)))
+                ++shownTexts;
+            const int room = edit->width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+            const bool fits = std::ceil(QFontMetricsF(edit->font()).horizontalAdvance(text)) + 1 <= room;
+            EXPECT_TRUE(fits || (lineEditTextElided(edit) && edit->toolTip() == text))
+                << edit->objectName().toStdString() << ": " << text.toStdString();
+        }
+        if (fullWidthTable)
+            EXPECT_GE(shownTexts, 8) << "the coded fields and the species show the table's texts";
+        const QString suffix = fullWidthTable ? QStringLiteral("-16.png") : QStringLiteral("-sample.png");
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+            const QString folder = qEnvironmentVariable("QTA_SCREENSHOTS");
+            form->grab().save(folder + QStringLiteral("/description-form") + suffix);
+            form->PanelSS->grab().save(folder + QStringLiteral("/grid-current") + suffix);
+            form->PanelBS->grab().save(folder + QStringLiteral("/grid-future") + suffix);
+        }
+    }
+    QLineEdit *species = form->field(QStringLiteral("editDRV1"));
+    ASSERT_TRUE(lineEditTextElided(species));
+    species->setFocus();
+    EXPECT_EQ(species->text().size(), 16) << "entered, the field holds the whole text";
+    form.reset();
+    NameRecs = sample;
 }
 
 namespace {

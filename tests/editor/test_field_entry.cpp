@@ -162,19 +162,19 @@ TEST_F(FieldEntryTest, EnterTurnsEntriesIntoScreenTextsAndMovesInOrder)
 {
     const EnterCase cases[] = {
         // Found: the screen text, and the next field.
-        {u"editSK"_s, u"нск"_s, u"нискост."_s, u"editVG"_s},
-        {u"editVG"_s, u"шв"_s, u"шир.вис."_s, u"editVGG"_s},
-        {u"editVGG"_s, u"вг1"_s, u"Бялборови"_s, u"editVP"_s},
+        {u"editSK"_s, u"нск"_s, u"нискостъблени"_s, u"editVG"_s},
+        {u"editVG"_s, u"шв"_s, u"широкол.висок."_s, u"editVGG"_s},
+        {u"editVGG"_s, u"вг1"_s, u"Бялборови гори"_s, u"editVP"_s},
         {u"editVP"_s, u"култ"_s, u"култура"_s, u"editPREDN1"_s},
         {u"editSOB"_s, u"дп"_s, u"държ.публ."_s, u"edinFONDOVA"_s},
         {u"edinFONDOVA"_s, u"гт"_s, u"горска тер."_s, u"editSYSTOIANIE"_s},
         {u"editNATURA1"_s, u"рила"_s, u"BG0000495"_s, u"editNATURA2"_s},
         {u"editNATURA2"_s, u"BG0000209"_s, u"BG0000209"_s, u"editMESTOOBIT"_s},
         {u"editMESTOOBIT"_s, u"4070"_s, u"4070"_s, u"editSORT"_s},
-        {u"editSORT"_s, u"едр"_s, u"едросорт."_s, u"editPASHA"_s},
+        {u"editSORT"_s, u"едр"_s, u"едросортим."_s, u"editPASHA"_s},
         {u"editPOJAR"_s, u"II"_s, u"II"_s, u"editSORT"_s},
-        {u"editPASHA"_s, u"р"_s, u"разреш."_s, u"editSYSTOIANIE"_s},
-        {u"editNASOKA"_s, u"з"_s, u"залесяв."_s, u"editPP1"_s},
+        {u"editPASHA"_s, u"р"_s, u"разрешена"_s, u"editSYSTOIANIE"_s},
+        {u"editNASOKA"_s, u"з"_s, u"залесяване"_s, u"editPP1"_s},
         {u"editPP1"_s, u"пл"_s, u"площадки"_s, u"editPP_AREA1"_s},
         {u"editPP2"_s, u"иви"_s, u"ивици"_s, u"editPP_AREA2"_s},
         {u"editSMESVANE"_s, u"ред"_s, u"редово"_s, u"editSHEMA_ZALES"_s},
@@ -185,7 +185,7 @@ TEST_F(FieldEntryTest, EnterTurnsEntriesIntoScreenTextsAndMovesInOrder)
         {u"editSOB"_s, QString(), QString(), u"edinFONDOVA"_s},
         {u"editNATURA1"_s, u"0"_s, QString(), u"editNATURA2"_s},
         // Not in the nomenclature: restored, cleared or kept, as the field says.
-        {u"editSK"_s, u"xyz"_s, u"вис.игл."_s, u"editSK"_s},
+        {u"editSK"_s, u"xyz"_s, u"висок.иглол."_s, u"editSK"_s},
         {u"editVG"_s, u"xyz"_s, u"иглол."_s, u"editVG"_s},
         {u"editVP"_s, u"xyz"_s, u"насаждение"_s, u"editVP"_s},
         {u"editVGG"_s, u"xyz"_s, QString(), u"editVGG"_s},
@@ -253,8 +253,8 @@ TEST_F(FieldEntryTest, OrderFollowsTheNameKindAndStandKind)
 TEST_F(FieldEntryTest, LeavingAFieldRunsTheSameLookup)
 {
     const EnterCase cases[] = {
-        {u"editSK"_s, u"изд"_s, u"издънк."_s, {}},
-        {u"editSK"_s, u"xyz"_s, u"вис.игл."_s, {}},
+        {u"editSK"_s, u"изд"_s, u"издънкови"_s, {}},
+        {u"editSK"_s, u"xyz"_s, u"висок.иглол."_s, {}},
         {u"editVGG"_s, u"xyz"_s, QString(), {}},
         {u"editSOB"_s, u"0"_s, QString(), {}},
         {u"edinFONDOVA"_s, u"xyz"_s, QString(), {}},
@@ -288,7 +288,7 @@ TEST_F(FieldEntryTest, RestoreReadsTheStoredValueAgainOrEmptiesANewSubcompartmen
     EXPECT_EQ(text(u"editVP"_s), u"култура"_s);
     form->CurrentPodotdel.SK = 3;
     enterText(u"editSK"_s, u"xyz"_s);
-    EXPECT_EQ(text(u"editSK"_s), u"вис.игл."_s);
+    EXPECT_EQ(text(u"editSK"_s), u"висок.иглол."_s);
     EXPECT_EQ(int(form->CurrentPodotdel.SK), 1);
 
     form->GoToOtdelPodotdel(12, u"ж"_s);
@@ -456,12 +456,12 @@ TEST_F(FieldEntryTest, StarJumpsWithoutTyping)
 TEST_F(FieldEntryTest, PurposesStayPackedWithOneOpenFieldAfterThem)
 {
     showForm();
-    ASSERT_EQ(text(u"editPREDN2"_s), u"водоз."_s);
+    ASSERT_EQ(text(u"editPREDN2"_s), u"водозащ."_s);
     ASSERT_TRUE(edit(u"editPREDN3"_s)->isEnabled());
 
     // A purpose entered opens the next field and moves there.
     enterText(u"editPREDN3"_s, u"кпз"_s);
-    EXPECT_EQ(text(u"editPREDN3"_s), u"курорт."_s);
+    EXPECT_EQ(text(u"editPREDN3"_s), u"курортни"_s);
     EXPECT_TRUE(edit(u"editPREDN4"_s)->isEnabled());
     EXPECT_EQ(focused(), u"editPREDN4"_s);
     // Enter in the open empty field ends the purposes.
@@ -472,13 +472,13 @@ TEST_F(FieldEntryTest, PurposesStayPackedWithOneOpenFieldAfterThem)
 
     // An unknown purpose takes back the stored one at its position.
     enterText(u"editPREDN2"_s, u"zz"_s);
-    EXPECT_EQ(text(u"editPREDN2"_s), u"водоз."_s);
+    EXPECT_EQ(text(u"editPREDN2"_s), u"водозащ."_s);
     EXPECT_EQ(focused(), u"editPREDN2"_s);
 
     // The first emptied: the others move up, and only one empty field stays open.
     leaveWith(u"editPREDN1"_s, QString());
-    EXPECT_EQ(text(u"editPREDN1"_s), u"водоз."_s);
-    EXPECT_EQ(text(u"editPREDN2"_s), u"курорт."_s);
+    EXPECT_EQ(text(u"editPREDN1"_s), u"водозащ."_s);
+    EXPECT_EQ(text(u"editPREDN2"_s), u"курортни"_s);
     EXPECT_EQ(text(u"editPREDN3"_s), QString());
     EXPECT_TRUE(edit(u"editPREDN3"_s)->isEnabled());
     for (int n = 4; n <= 10; ++n)
@@ -493,7 +493,7 @@ TEST_F(FieldEntryTest, TenthPurposeEndsTheChain)
         enterText(u"editPREDN%1"_s.arg(n), u"дрв"_s);
     ASSERT_TRUE(edit(u"editPREDN10"_s)->isEnabled());
     enterText(u"editPREDN10"_s, u"вдз"_s);
-    EXPECT_EQ(text(u"editPREDN10"_s), u"водоз."_s);
+    EXPECT_EQ(text(u"editPREDN10"_s), u"водозащ."_s);
     EXPECT_EQ(focused(), u"editSOB"_s);
 }
 

@@ -14,6 +14,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -141,4 +145,61 @@ TEST_F(FormListsTest, TheCompartmentListShowsTheOpenCompartmentsRecords)
     EXPECT_EQ(lists->rowCount(), 3);
     form->N14Click();
     EXPECT_EQ(controlTag(grid.get()), 2);
+}
+
+// Compartments run to 9999: in both lists four-digit numbers, the names and areas beside
+// them and the totals read whole, at the columns' own widths as the grids measure their
+// texts, without scrolling sideways. The lists open over the form where the screen ends
+// before the form does (a large system font) and stay above it.
+TEST_F(FormListsTest, FourDigitCompartmentsReadWholeInBothLists)
+{
+    TPodotdelRec big = record(9000, "а1-12", true);
+    big.AREA = 65535;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 9000), {big}));
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 9999), {record(9999, "ш99-9", true)}));
+    form->NMenu_MarkedDataClick();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(lists->rowCount(), 4);
+
+    const auto readsWhole = [](QWidget *window) {
+        auto *view = window->findChild<QTableView *>(QStringLiteral("DBGridEh_Map"));
+        ASSERT_NE(view, nullptr);
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            EXPECT_GE(view->columnWidth(column), static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column))
+                << window->objectName().toStdString() << " column " << column;
+        }
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << window->objectName().toStdString();
+    };
+    const auto onScreenAbove = [this](QWidget *window) {
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+        const QRect screen = form->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << window->objectName().toStdString() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
+            << window->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+    };
+    readsWhole(lists.get());
+    onScreenAbove(lists.get());
+    auto *podotdeli = lists->findChild<QTableView *>(QStringLiteral("DBGridEh_Map"));
+    EXPECT_EQ(podotdeli->model()->index(3, 0).data().toString(), QStringLiteral("9999"));
+    EXPECT_EQ(podotdeli->model()->index(2, 2).data().toString(), QStringLiteral("6553.5"));
+
+    form->N14Click();
+    auto *status = grid->findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->currentMessage().startsWith(QStringLiteral("отдели:")); }));
+    auto *otdeli = grid->findChild<QTableView *>(QStringLiteral("DBGridEh_Map"));
+    bool found = false;
+    for (int row = otdeli->model()->rowCount() - 1; row >= 0 && !found; --row)
+        found = otdeli->model()->index(row, 3).data().toString() == QLatin1String("9999");
+    EXPECT_TRUE(found);
+    readsWhole(grid.get());
+    onScreenAbove(grid.get());
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+        lists->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/list-podotdeli-9999.png"));
+        grid->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/list-otdeli-9999.png"));
+        QTest::qWait(200);
+        form->screen()->grabWindow(0).save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/lists-beside-form-screen.png"));
+    }
 }

@@ -134,7 +134,7 @@ TEST_F(NamesHelpTest, CurrentRowFollowsTheFieldText)
         int row;
     };
     const Case cases[] = {
-        {&classes, 1, u"нискост."_s, 2},
+        {&classes, 1, u"нискостъблени"_s, 2},
         {&classes, 1, u"нск"_s, 0},          // only the screen text is sought
         {&classes, 1, QString(), 0},
         {&damages, 33, u"30к"_s, rowOf(damages, u"к"_s)}, // the damage kind the text names
@@ -198,7 +198,7 @@ TEST_F(NamesPanelTest, EnteringACodedFieldListsItsGroupOnItsEntry)
     enter("editSK");
     ASSERT_TRUE(form->PanelNames->isVisible());
     EXPECT_EQ(codesOf(form->DataSourceNames->rows()), groupCodes(u"sk"_s));
-    EXPECT_EQ(currentEkran(), u"нискост."_s);
+    EXPECT_EQ(currentEkran(), u"нискостъблени"_s);
     EXPECT_EQ(title(), u"номенклатура: стопопански клас (3)"_s);
     EXPECT_EQ(form->CurrentNamesGroup, 1);
 
@@ -230,14 +230,14 @@ TEST_F(NamesPanelTest, MouseAndKeysChooseARowWithoutTouchingTheField)
     EXPECT_EQ(title(), u"номенклатура: стопопански клас (3)"_s);
     // Typing in the grid seeks the first entry that begins with the letters.
     QTest::sendKeyEvent(QTest::Click, grid, Qt::Key_unknown, u"и"_s, Qt::NoModifier);
-    EXPECT_EQ(currentEkran(), u"издънк."_s);
-    EXPECT_EQ(form->field(u"editSK"_s)->text(), u"нискост."_s);
+    EXPECT_EQ(currentEkran(), u"издънкови"_s);
+    EXPECT_EQ(form->field(u"editSK"_s)->text(), u"нискостъблени"_s);
 }
 
 TEST_F(NamesPanelTest, SiteFieldsListWhatTheTypedSiteTypeAllows)
 {
     showForm(false);
-    form->field(u"editMESTO"_s)->setText(u"сух.ср.б."_s); // т2
+    form->field(u"editMESTO"_s)->setText(u"Сухо ср.богато"_s); // т2
     enter("editBOGAT");
     EXPECT_EQ(codesOf(form->DataSourceNames->rows()), (QList<int>{3, 5}));
     // Without a habitat table the whole group is listed.
@@ -262,7 +262,7 @@ TEST_F(NamesPanelTest, ViewingConfigurationStillShowsTheHelpButTheViewerDoesNot)
     showForm(true);
     enter("editSK");
     EXPECT_TRUE(form->PanelNames->isVisible());
-    EXPECT_EQ(currentEkran(), u"нискост."_s);
+    EXPECT_EQ(currentEkran(), u"нискостъблени"_s);
     form.reset();
 
     showForm(true, TfrmEdit::Build::yrdViewer);

@@ -90,7 +90,7 @@ TEST_F(RecordShowTest, FieldsShowTheirTextsNumbersAndTenths)
     EXPECT_EQ(text("editPOD"), QStringLiteral("б1"));
     EXPECT_EQ(text("editGTU"), QStringLiteral("3"));
     EXPECT_EQ(text("editArea"), QStringLiteral("123.4"));
-    EXPECT_EQ(text("editSK"), QStringLiteral("вис.игл."));
+    EXPECT_EQ(text("editSK"), QStringLiteral("висок.иглол."));
     EXPECT_EQ(text("editEKNM"), QStringLiteral("00123"));
     EXPECT_EQ(text("editNADM_VIS"), QStringLiteral("850"));
     EXPECT_EQ(text("editNELES"), QString());
@@ -111,8 +111,8 @@ TEST_F(RecordShowTest, PurposesLeaveTheFirstEmptyFieldOpen)
     r.PREDN[0] = 1;
     r.PREDN[1] = 2;
     show(r);
-    EXPECT_EQ(text("editPREDN1"), QStringLiteral("дърв."));
-    EXPECT_EQ(text("editPREDN2"), QStringLiteral("водоз."));
+    EXPECT_EQ(text("editPREDN1"), QStringLiteral("дървопр."));
+    EXPECT_EQ(text("editPREDN2"), QStringLiteral("водозащ."));
     EXPECT_TRUE(enabled("editPREDN3"));
     EXPECT_FALSE(enabled("editPREDN4"));
     EXPECT_FALSE(enabled("editPREDN10"));

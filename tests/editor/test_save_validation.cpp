@@ -184,11 +184,11 @@ TEST_F(SaveValidationTest, OneChangedFieldGivesItsMessages)
          nullptr, "Начислено ползване в подлес/подраст без проектирана сеч!\n\r"},
         {"altitude above the sub-belt", [](TPodotdelRec &) {},
          checkAltitudeInRegion7,
-         "Конфликт между надморска висисочина 800 м.н.в (допустима от 600 до 700) за подпояс \"нископл.\" и "
+         "Конфликт между надморска висисочина 800 м.н.в (допустима от 600 до 700) за подпояс \"нископланински\" и "
          "подобласт \"V-1\"!\n\r"},
         {"a sub-belt the region gives no range", [](TPodotdelRec &r) { r.PODPOIAS = 1; },
          checkAltitudeInRegion7,
-         "Конфликт между надморска висисочина 800 м.н.в (допустима от 0 до 0) за подпояс \"равн.хл.\" и "
+         "Конфликт между надморска висисочина 800 м.н.в (допустима от 0 до 0) за подпояс \"равнинно-хълм.\" и "
          "подобласт \"V-1\"!\n\r"},
         {"no range known: no region table", [](TPodotdelRec &) {}, [] { ValidateAltitude = 1; },
          "Некоректна стойност за подпояс или подобласт!\n\r"},

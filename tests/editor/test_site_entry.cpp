@@ -87,19 +87,19 @@ TEST_F(SiteEntryTest, CodedEntryIsNormalisedRestoredOrRefused)
     show(siteRecord());
     // A code typed by its short text takes the screen text and moves on.
     enterText(u"editSYSTOIANIE"_s, u"з"_s);
-    EXPECT_EQ(text(u"editSYSTOIANIE"_s), u"задоволит."_s);
+    EXPECT_EQ(text(u"editSYSTOIANIE"_s), u"задоволително"_s);
     EXPECT_EQ(focused(), u"editSTROEJ"_s);
     // A text of no entry gets back what the record showed and keeps the focus.
     enterText(u"editBOGAT"_s, u"ззз"_s);
-    EXPECT_EQ(text(u"editBOGAT"_s), u"ср.богато"_s);
+    EXPECT_EQ(text(u"editBOGAT"_s), u"средно богато"_s);
     EXPECT_EQ(focused(), u"editBOGAT"_s);
     // Under a known site type a richness it does not admit is emptied.
-    edit(u"editMESTO"_s)->setText(u"свж.ср.б."_s);
+    edit(u"editMESTO"_s)->setText(u"Свежо ср.богато"_s);
     enterText(u"editBOGAT"_s, u"а"_s);
     EXPECT_EQ(text(u"editBOGAT"_s), QString());
     EXPECT_EQ(focused(), u"editBOGAT"_s);
     enterText(u"editBOGAT"_s, u"бв"_s);
-    EXPECT_EQ(text(u"editBOGAT"_s), u"ср.-бог."_s);
+    EXPECT_EQ(text(u"editBOGAT"_s), u"ср.-богато"_s);
     EXPECT_EQ(focused(), u"editVLAGA"_s);
     // Empty or "0" clears and moves on.
     enterText(u"editVLAGA"_s, u"0"_s);
@@ -112,18 +112,18 @@ TEST_F(SiteEntryTest, SiteTypeProposesItsDependentFields)
     fillHabitatTables();
     show(siteRecord());
     enterText(u"editMESTO"_s, u"т5"_s);
-    EXPECT_EQ(text(u"editMESTO"_s), u"свж.ср.б."_s);
+    EXPECT_EQ(text(u"editMESTO"_s), u"Свежо ср.богато"_s);
     EXPECT_EQ(text(u"editOBLAST"_s), u"II-1"_s) << "V-1 is not admitted: the type's value";
-    EXPECT_EQ(text(u"editBOGAT"_s), u"ср.богато"_s) << "the present 3 is admitted and kept";
+    EXPECT_EQ(text(u"editBOGAT"_s), u"средно богато"_s) << "the present 3 is admitted and kept";
     EXPECT_EQ(text(u"editVLAGA"_s), u"сухо"_s) << "every moisture is admitted";
     EXPECT_EQ(text(u"editDYLBO"_s), u"плитка"_s);
     EXPECT_EQ(text(u"editRELEF"_s), u"склон"_s);
     EXPECT_EQ(text(u"editPLYTN"_s), QString()) << "nothing admitted, nothing proposed";
     EXPECT_EQ(text(u"editKAMEN"_s), QString());
-    EXPECT_EQ(text(u"editPOCHVA"_s), u"пл.скелет."_s);
+    EXPECT_EQ(text(u"editPOCHVA"_s), u"плитка скелетна"_s);
     EXPECT_EQ(text(u"editOSN_SKALA"_s), QString()) << "granite is not admitted on the shallow soil";
-    EXPECT_EQ(text(u"editPODPOIAS"_s), u"нископл."_s);
-    EXPECT_EQ(text(u"editMEH_SYS"_s), u"леко гл."_s);
+    EXPECT_EQ(text(u"editPODPOIAS"_s), u"нископланински"_s);
+    EXPECT_EQ(text(u"editMEH_SYS"_s), u"леко глинеста"_s);
     EXPECT_EQ(focused(), u"editKAMEN"_s);
 }
 
@@ -136,14 +136,14 @@ TEST_F(SiteEntryTest, WithoutHabitatTablesNothingIsProposedOrErased)
     for (const QString &name : dependent)
         before << text(name);
     enterText(u"editMESTO"_s, u"т5"_s);
-    EXPECT_EQ(text(u"editMESTO"_s), u"свж.ср.б."_s);
+    EXPECT_EQ(text(u"editMESTO"_s), u"Свежо ср.богато"_s);
     for (int i = 0; i < dependent.size(); ++i)
         EXPECT_EQ(text(dependent[i]), before[i]) << dependent[i].toStdString();
     // Entries are not refused against a type the tables do not know.
     enterText(u"editBOGAT"_s, u"а"_s);
     EXPECT_EQ(text(u"editBOGAT"_s), u"бедно"_s);
     enterText(u"editPOCHVA"_s, u"пск"_s);
-    EXPECT_EQ(text(u"editPOCHVA"_s), u"пл.скелет."_s);
+    EXPECT_EQ(text(u"editPOCHVA"_s), u"плитка скелетна"_s);
     EXPECT_EQ(text(u"editMEH_SYS"_s), u"пясъчна"_s);
     EXPECT_EQ(text(u"editOSN_SKALA"_s), u"гранит"_s);
 }
@@ -155,9 +155,9 @@ TEST_F(SiteEntryTest, UnknownSiteTypeLeavesTheFieldsAndRestoresItself)
     r.MESTO = 5;
     show(r);
     enterText(u"editMESTO"_s, u"т99"_s);
-    EXPECT_EQ(text(u"editMESTO"_s), u"свж.ср.б."_s);
+    EXPECT_EQ(text(u"editMESTO"_s), u"Свежо ср.богато"_s);
     EXPECT_EQ(text(u"editOBLAST"_s), u"V-1"_s);
-    EXPECT_EQ(text(u"editPLYTN"_s), u"сл.уплът."_s);
+    EXPECT_EQ(text(u"editPLYTN"_s), u"слабо уплътнена"_s);
     EXPECT_EQ(focused(), u"editMESTO"_s);
 }
 
@@ -226,7 +226,7 @@ TEST_F(SiteEntryTest, ErosionSiteOpensTheDegreeAndTheChainOpensOnward)
     enterText(u"editMESTO"_s, u"е131"_s);
     EXPECT_FALSE(degree->isReadOnly());
     EXPECT_EQ(focused(), u"editEROZ_ST"_s);
-    EXPECT_EQ(text(u"editMESTO"_s), u"ероз.сух."_s) << "normalised once left";
+    EXPECT_EQ(text(u"editMESTO"_s), u"Силно ероз.сухо"_s) << "normalised once left";
 
     enterText(u"editEROZ_ST"_s, u"xx"_s);
     EXPECT_EQ(status(), u"Въведете валидна стойност за степен на ерозия!"_s);
@@ -241,7 +241,7 @@ TEST_F(SiteEntryTest, ErosionSiteOpensTheDegreeAndTheChainOpensOnward)
     EXPECT_EQ(text(u"editEROZTIP1"_s), QString());
     EXPECT_EQ(status(), u"Въведете коректна стойност за вид на ерозия! "_s);
     enterText(u"editEROZTIP1"_s, u"пв"_s);
-    EXPECT_EQ(text(u"editEROZTIP1"_s), u"повърхн."_s);
+    EXPECT_EQ(text(u"editEROZTIP1"_s), u"повърхностна"_s);
     EXPECT_EQ(focused(), u"editEROZVAL1"_s);
 
     enterText(u"editEROZVAL1"_s, u"35"_s);

@@ -1,6 +1,8 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/FittedLineText.h"
+#include "core/nomenclature/MainNomenclature.h"
 #include "composition/FutureCompositionGrid.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
@@ -15,12 +17,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -240,13 +245,47 @@ TEST_F(YrdViewerTest, ShowsTheDamageTextsAndOnlyTheFieldsOfItsForm)
     mark->click();
     EXPECT_FALSE(form->DataModified);
 
-    // Four status panels: position, compartment area, messages and the modified mark.
-    const QList<int> widths = {150, 150, 720};
+    // Four status panels: position, compartment area, messages and the modified mark. The
+    // window is 1042 wide, 28 pixels short of the panels: the message panel gives them up
+    // and the modified mark keeps its 50.
+    ASSERT_EQ(form->StatusBar1->width(), 1042);
+    const QList<int> widths = {150, 150, 692, 50};
     for (int panel = 0; panel < widths.size(); ++panel)
         EXPECT_EQ(form->StatusBar1->panelRect(panel).width(), widths[panel]) << panel;
-    EXPECT_EQ(form->StatusBar1->panelRect(3).left(), 1020);
+    EXPECT_EQ(form->StatusBar1->panelRect(3).left(), 992);
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
         form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer-record.png"));
+}
+
+// The viewer's cells take its 12-point font: a damage text of five letters and digits
+// reads whole in it, without a smaller font, and the species of the group's longest screen
+// text reads whole or elided with its tooltip.
+TEST_F(YrdViewerTest, DamageTextsOfFiveCharactersReadWholeAtTheViewersFont)
+{
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {fullRecord(6)}));
+    auto form = start(OtdelFilePath(project.path(), 6));
+    QLineEdit *damage = form->field(QStringLiteral("editZS3"));
+    for (const QString &text : {QStringLiteral("ж10жш"), QStringLiteral("н10мм"), QStringLiteral("909бз")}) {
+        damage->setText(text);
+        EXPECT_EQ(damage->font().pointSize(), 12) << text.toStdString();
+        EXPECT_FALSE(lineEditTextElided(damage)) << text.toStdString();
+        const int room = damage->width() - 4;
+        EXPECT_LE(std::ceil(QFontMetricsF(damage->font()).horizontalAdvance(text)) + 1, room) << text.toStdString();
+    }
+    QString longest;
+    for (const TNameRec &entry : NameRecs) {
+        if (entry.TIP == QLatin1String("dv") && entry.CODE > 0 && entry.EKRAN.size() > longest.size())
+            longest = entry.EKRAN;
+    }
+    ASSERT_EQ(longest.size(), 16);
+    for (const char *name : {"editDRV3", "editBS_DRV3"}) {
+        QLineEdit *species = form->field(QString::fromUtf8(name));
+        species->setText(longest);
+        const bool whole = std::ceil(QFontMetricsF(species->font()).horizontalAdvance(longest)) + 1 <= species->width() - 4;
+        EXPECT_TRUE(whole || (lineEditTextElided(species) && species->toolTip() == longest)) << name;
+    }
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer-damage-species.png"));
 }
 
 TEST_F(YrdViewerTest, NoFieldOrGridCellTakesTypingEvenBesideAnErosionSite)

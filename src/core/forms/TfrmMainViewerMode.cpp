@@ -4,6 +4,7 @@
 #include "core/forms/TfrmMain.h"
 
 #include "core/forms/ControlTag.h"
+#include "core/forms/FittedLineText.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/TfrmZem.h"
 
@@ -147,6 +148,8 @@ void TfrmMain::EditEventControl()
         QObject::disconnect(field, &QLineEdit::textChanged, nullptr, nullptr);
         QObject::disconnect(field, &QLineEdit::textEdited, nullptr, nullptr);
         QObject::disconnect(field, &QLineEdit::editingFinished, nullptr, nullptr);
+        // What the field shows still fits it.
+        fitLineEditText(field);
     }
     makeReadOnly(child(edit, QStringLiteral("ImotiGrid")));
     makeReadOnly(child(edit, QStringLiteral("PodotdGrid")));

@@ -26,11 +26,22 @@ void EditStatusBar::setPanelText(int panel, const QString &text)
 
 QRect EditStatusBar::panelRect(int panel) const
 {
+    int total = 0;
+    for (const Panel &each : panels_)
+        total += each.width;
+    const int excess = total - width();
+    const auto widthOf = [&](int i) {
+        if (i == yielding_ && excess > 0)
+            return qMax(0, panels_[i].width - excess);
+        return panels_[i].width;
+    };
     int left = 0;
     for (int i = 0; i < panel && i < panels_.size(); ++i)
-        left += panels_[i].width;
+        left += widthOf(i);
+    if (panel < 0 || panel >= panels_.size())
+        return QRect(left, 0, 0, height());
     // The last panel takes what is left of the bar, wider or narrower than its width.
-    const int width = panel == panels_.size() - 1 ? qMax(0, this->width() - left) : panels_.value(panel).width;
+    const int width = panel == panels_.size() - 1 ? qMax(0, this->width() - left) : widthOf(panel);
     return QRect(left, 0, width, height());
 }
 

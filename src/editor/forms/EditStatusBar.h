@@ -22,6 +22,9 @@ public:
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString &text);
     QRect panelRect(int panel) const;
+    // The panel that gives up width when the panels together are wider than the bar, so
+    // that the panels after it keep theirs; without one the last panel takes what is left.
+    void setYieldingPanel(int panel) { yielding_ = panel; }
     // Owner-drawn panels are painted by this callback instead of the plain text.
     void setOwnerDrawn(int panel, bool ownerDrawn);
     void setDrawPanel(DrawPanel draw) { draw_ = std::move(draw); }
@@ -32,4 +35,5 @@ protected:
 private:
     QList<Panel> panels_;
     DrawPanel draw_;
+    int yielding_ = -1;
 };

@@ -6,6 +6,8 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/ScreenPlacement.h"
+#include "core/forms/FittedLineText.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/TypedPaste.h"
 #include "editor/forms/EditStatusBar.h"
@@ -100,6 +102,10 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         pasteAsTyping(edit);
     FormCreate();
+    // A screen text may run to 16 characters and a damage text to five: a value wider
+    // than its field takes a smaller font or is elided with the whole in its tooltip.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        fitLineEditText(edit);
 
     // The client area is 1042 x 636 under the menu bar: the panels and the status bar.
     centralWidget()->setFixedSize(1042, 617);
@@ -263,11 +269,8 @@ void TfrmEdit::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // A form larger than the screen (a large system font) keeps its title bar on it.
+    centreOnScreen(this);
     FormShow();
 }
 

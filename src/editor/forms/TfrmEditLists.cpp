@@ -8,6 +8,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/TfrmOtdeliMap.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLayout>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -38,12 +40,22 @@ void TfrmEdit::wireLists()
 
 void TfrmEdit::showListBeside(QWidget *list, int tag)
 {
-    const QRect frame = frameGeometry();
     list->resize(list->width(), height());
-    list->move(frame.right() + 1, frame.top());
+    // Against the form's right edge, or over the form where the screen ends first: the
+    // list stays above the form, which stays above the other windows.
+    const QRect frame = frameGeometry();
+    const auto place = [&] {
+        // The list's width as its layout takes its columns' widths and, once shown, its
+        // style's sizes and its window frame.
+        if (QLayout *layout = list->layout())
+            layout->activate();
+        placeOnScreen(list, QPoint(frame.right() + 1, frame.top()), this);
+    };
+    place();
     setControlTag(list, tag);
     list->show();
     list->raise();
+    place();
 }
 
 int TfrmEdit::FindPodotdelByName(const QString &name)

@@ -38,6 +38,9 @@ void TfrmEdit::buildStatusBar()
                                                          : QList<int>{155, 172, 495, 200, 50};
     StatusBar1 = new EditStatusBar(widths, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    // The panels are wider together than the form: the message gives way, so the
+    // modified mark keeps its full width.
+    StatusBar1->setYieldingPanel(kMessagePanel);
     StatusBar1->setOwnerDrawn(kMessagePanel, true);
     StatusBar1->setOwnerDrawn(modifiedMarkPanel(), true);
     StatusBar1->setDrawPanel([this](QPainter &painter, int panel, const QRect &rect) {

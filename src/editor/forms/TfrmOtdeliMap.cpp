@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/EventPacer.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/TableColumnFit.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "editor/navigation/PodotdelLists.h"
 
@@ -23,7 +24,9 @@ TfrmOtdeliMap::TfrmOtdeliMap(QWidget *parent) : QDialog(parent)
     frmOtdeliMap = this;
     setObjectName(QStringLiteral("frmOtdeliMap"));
     setWindowTitle(QStringLiteral("Отдели"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    // Above the description form, which stays on top of the other windows.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
 
     model_ = new QStandardItemModel(0, 4, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"), QStringLiteral("c4")});
@@ -36,8 +39,9 @@ TfrmOtdeliMap::TfrmOtdeliMap(QWidget *parent) : QDialog(parent)
     DBGridEh_Map->horizontalHeader()->hide();
     DBGridEh_Map->verticalHeader()->hide();
     DBGridEh_Map->verticalHeader()->setDefaultSectionSize(18);
-    for (int c = 0; c < 4; ++c)
-        DBGridEh_Map->setColumnWidth(c, 30);
+    // Compartments run to 9999: every column holds four digits.
+    const QString widest = QStringLiteral("9999");
+    widenColumnsToTexts(DBGridEh_Map, {30, 30, 30, 30}, {widest, widest, widest, widest});
     DBGridEh_Map->setContextMenuPolicy(Qt::CustomContextMenu);
 
     StatusBar1 = new QStatusBar(this);

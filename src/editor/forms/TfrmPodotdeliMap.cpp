@@ -2,6 +2,7 @@
 
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/TableColumnFit.h"
 #include "core/util/CsvText.h"
 #include "platform/GridExport.h"
 
@@ -71,7 +72,9 @@ TfrmPodotdeliMap::TfrmPodotdeliMap(QWidget *parent) : QDialog(parent)
     frmPodotdeliMap = this;
     setObjectName(QStringLiteral("frmPodotdeliMap"));
     setWindowTitle(QStringLiteral("Подотдели"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    // Above the description form, which stays on top of the other windows.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
 
     PanelOtdel = new QLabel(QStringLiteral("отдел: 1"), this);
     PanelOtdel->setObjectName(QStringLiteral("PanelOtdel"));
@@ -91,9 +94,7 @@ TfrmPodotdeliMap::TfrmPodotdeliMap(QWidget *parent) : QDialog(parent)
     DBGridEh_Map->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh_Map->verticalHeader()->hide();
     DBGridEh_Map->verticalHeader()->setDefaultSectionSize(18);
-    DBGridEh_Map->setColumnWidth(0, 35);
-    DBGridEh_Map->setColumnWidth(1, 35);
-    DBGridEh_Map->setColumnWidth(2, 45);
+    widenColumns();
     DBGridEh_Map->horizontalHeader()->setStretchLastSection(true);
     DBGridEh_Map->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -150,10 +151,18 @@ TfrmPodotdeliMap::~TfrmPodotdeliMap()
 void TfrmPodotdeliMap::setList(const PodotdelList &list, const QString &panelCaption)
 {
     model_->setRows(list.rows);
+    widenColumns();
     PanelOtdel->setText(panelCaption);
     StatusText->setText(PodotdelListStatus(list));
     if (!list.rows.isEmpty())
         DBGridEh_Map->selectRow(0);
+}
+
+void TfrmPodotdeliMap::widenColumns()
+{
+    // Compartments run to 9999: the number column holds four digits from the start, the
+    // others widen to the names and areas of the list.
+    widenColumnsToTexts(DBGridEh_Map, {35, 35, 45}, {QStringLiteral("9999")});
 }
 
 int TfrmPodotdeliMap::rowCount() const

@@ -40,6 +40,7 @@ protected:
 
 private:
     void showRow(int row);
+    void widenColumns();
     void N1Click();
 
     PodotdelListModel *model_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/app/Settings.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
@@ -127,11 +128,8 @@ void YrdViewerForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // A form larger than the screen (a large system font) keeps its title bar on it.
+    centreOnScreen(this);
     ViewerFormShow();
 }
 

@@ -1,0 +1,162 @@
+#include "core/forms/FittedLineText.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kFitName[] = "LineTextFit";
+// QLineEdit keeps this many pixels free on each side of its text, inside the text margins.
+constexpr int kLineEditHorizontalMargin = 2;
+
+QStyleOptionFrame frameOption(const QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+// Where the edit lays its text out.
+QRect textRect(const QLineEdit *edit, const QStyleOptionFrame &option)
+{
+    QRect rect = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    rect = rect.marginsRemoved(edit->textMargins());
+    return rect.adjusted(kLineEditHorizontalMargin, 0, -kLineEditHorizontalMargin, 0);
+}
+
+class LineTextFit : public QObject {
+public:
+    explicit LineTextFit(QLineEdit *edit) : QObject(edit), edit_(edit), base_(edit->font()), baseToolTip_(edit->toolTip())
+    {
+        setObjectName(QLatin1String(kFitName));
+        edit->installEventFilter(this);
+        bind();
+        refit();
+    }
+
+    // Once: bound again after something took the edit's change handlers away.
+    void bind() { connect(edit_, &QLineEdit::textChanged, this, &LineTextFit::textChanged, Qt::UniqueConnection); }
+    bool elided() const { return elided_; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+            // A font the form sets is the one the text fits from.
+            if (!applying_) {
+                base_ = edit_->font();
+                refit();
+            }
+            break;
+        case QEvent::ToolTipChange:
+            if (!applying_)
+                baseToolTip_ = edit_->toolTip();
+            break;
+        case QEvent::Resize:
+        case QEvent::FocusOut:
+            refit();
+            break;
+        case QEvent::Paint:
+            if (elided_ && !edit_->hasFocus()) {
+                paintElided();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void textChanged()
+    {
+        if (!edit_->hasFocus())
+            refit();
+    }
+
+    bool fits(const QFont &font, const QString &text) const
+    {
+        // The edit scrolls once the text and the caret's pixel outgrow its text rectangle.
+        const qreal width = std::ceil(QFontMetricsF(font).horizontalAdvance(text)) + 1;
+        return width <= textRect(edit_, frameOption(edit_)).width();
+    }
+
+    void refit()
+    {
+        const QString text = edit_->text();
+        QFont font = base_;
+        bool whole = fits(font, text);
+        if (!whole && base_.pointSizeF() > 0) {
+            const double floor = qMin(base_.pointSizeF(), kMinimumFittedPointSize);
+            for (double size = base_.pointSizeF() - 0.5; size >= floor && !whole; size -= 0.5) {
+                font.setPointSizeF(size);
+                whole = fits(font, text);
+            }
+        }
+        applying_ = true;
+        if (edit_->font() != font)
+            edit_->setFont(font);
+        const QString tip = whole ? baseToolTip_ : text;
+        if (edit_->toolTip() != tip)
+            edit_->setToolTip(tip);
+        applying_ = false;
+        if (elided_ != !whole) {
+            elided_ = !whole;
+            edit_->update();
+        }
+    }
+
+    void paintElided()
+    {
+        QPainter painter(edit_);
+        const QStyleOptionFrame option = frameOption(edit_);
+        edit_->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, edit_);
+        const QRect rect = textRect(edit_, option);
+        const QPalette::ColorGroup group = edit_->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        painter.setPen(edit_->palette().color(group, QPalette::Text));
+        painter.setFont(edit_->font());
+        const QString shown = edit_->fontMetrics().elidedText(edit_->text(), Qt::ElideRight, rect.width());
+        painter.drawText(rect, int(edit_->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, shown);
+    }
+
+    QLineEdit *edit_;
+    QFont base_;
+    QString baseToolTip_;
+    bool applying_ = false;
+    bool elided_ = false;
+};
+
+} // namespace
+
+void fitLineEditText(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    // Only a LineTextFit carries that name.
+    if (QObject *fit = edit->findChild<QObject *>(QLatin1String(kFitName), Qt::FindDirectChildrenOnly))
+        static_cast<LineTextFit *>(fit)->bind();
+    else
+        new LineTextFit(edit);
+}
+
+bool lineEditTextElided(const QLineEdit *edit)
+{
+    // Only a LineTextFit carries that name.
+    const QObject *fit = edit ? edit->findChild<QObject *>(QLatin1String(kFitName), Qt::FindDirectChildrenOnly) : nullptr;
+    return fit && static_cast<const LineTextFit *>(fit)->elided();
+}

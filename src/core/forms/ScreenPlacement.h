@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// The wanted frame moved as little as needed to lie within the screen's free area; a
+// frame larger than the area keeps its top-left corner, and so its title bar, on it.
+QRect keptOnScreen(const QRect &wanted, const QRect &room);
+// Centres the window's frame on the free area of its screen, kept on it as above.
+void centreOnScreen(QWidget *window);
+// Moves the window's frame to the point, kept on the free area of the screen of the
+// window it is placed against.
+void placeOnScreen(QWidget *window, const QPoint &frameTopLeft, const QWidget *besideWindow);
