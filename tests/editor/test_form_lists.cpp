@@ -156,7 +156,15 @@ TEST_F(FormListsTest, FourDigitCompartmentsReadWholeInBothLists)
     TPodotdelRec big = record(9000, "а1-12", true);
     big.AREA = 65535;
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 9000), {big}));
-    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 9999), {record(9999, "ш99-9", true)}));
+    // The widest of all subcompartment names in the list's font.
+    const QFontMetrics metrics(lists->findChild<QTableView *>(QStringLiteral("DBGridEh_Map"))->font());
+    QString widestName;
+    for (const QString &name : PodotdelNames()) {
+        if (metrics.horizontalAdvance(name) > metrics.horizontalAdvance(widestName))
+            widestName = name;
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 9999),
+                                  {record(9999, widestName.toUtf8().constData(), true)}));
     form->NMenu_MarkedDataClick();
     QCoreApplication::processEvents();
     ASSERT_EQ(lists->rowCount(), 4);
@@ -184,6 +192,7 @@ TEST_F(FormListsTest, FourDigitCompartmentsReadWholeInBothLists)
     onScreenAbove(lists.get());
     auto *podotdeli = lists->findChild<QTableView *>(QStringLiteral("DBGridEh_Map"));
     EXPECT_EQ(podotdeli->model()->index(3, 0).data().toString(), QStringLiteral("9999"));
+    EXPECT_EQ(podotdeli->model()->index(3, 1).data().toString(), widestName);
     EXPECT_EQ(podotdeli->model()->index(2, 2).data().toString(), QStringLiteral("6553.5"));
 
     form->N14Click();
