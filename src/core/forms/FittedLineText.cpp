@@ -39,7 +39,8 @@ QRect textRect(const QLineEdit *edit, const QStyleOptionFrame &option)
 
 class LineTextFit : public QObject {
 public:
-    explicit LineTextFit(QLineEdit *edit) : QObject(edit), edit_(edit), base_(edit->font()), baseToolTip_(edit->toolTip())
+    explicit LineTextFit(QLineEdit *edit)
+        : QObject(edit), edit_(edit), base_(edit->font()), baseMetrics_(base_), baseToolTip_(edit->toolTip())
     {
         setObjectName(QLatin1String(kFitName));
         edit->installEventFilter(this);
@@ -59,6 +60,9 @@ protected:
             // A font the form sets is the one the text fits from.
             if (!applying_) {
                 base_ = edit_->font();
+                baseMetrics_ = QFontMetricsF(base_);
+                room_ = -1;
+                fitted_ = false;
                 refit();
             }
             break;
@@ -67,6 +71,11 @@ protected:
                 baseToolTip_ = edit_->toolTip();
             break;
         case QEvent::Resize:
+        case QEvent::StyleChange:
+            room_ = -1;
+            fitted_ = false;
+            refit();
+            break;
         case QEvent::FocusOut:
             refit();
             break;
@@ -89,24 +98,57 @@ private:
             refit();
     }
 
-    bool fits(const QFont &font, const QString &text) const
+    // The width the edit lays its text out in, kept until its size, style or font changes.
+    int room()
     {
-        // The edit scrolls once the text and the caret's pixel outgrow its text rectangle.
-        const qreal width = std::ceil(QFontMetricsF(font).horizontalAdvance(text)) + 1;
-        return width <= textRect(edit_, frameOption(edit_)).width();
+        if (room_ < 0)
+            room_ = textRect(edit_, frameOption(edit_)).width();
+        return room_;
+    }
+
+    // The edit scrolls once the text and the caret's pixel outgrow its room.
+    static int widthOf(const QFontMetricsF &metrics, const QString &text)
+    {
+        return int(std::ceil(metrics.horizontalAdvance(text))) + 1;
+    }
+
+    // The largest size, in half points below the edit's own, that holds the text; 0 when
+    // even the smallest does not.
+    double fittingSize(const QString &text, int baseWidth)
+    {
+        const double base = base_.pointSizeF();
+        const double floor = qMin(base, kMinimumFittedPointSize);
+        // Widths grow about in step with the size: start where the text should just fit.
+        double size = qMax(floor, qMin(base - 0.5, std::floor(base * room() / baseWidth * 2) / 2));
+        QFont font = base_;
+        const auto holds = [&](double points) {
+            font.setPointSizeF(points);
+            return widthOf(QFontMetricsF(font), text) <= room();
+        };
+        while (size >= floor && !holds(size))
+            size -= 0.5;
+        if (size < floor)
+            return 0;
+        while (size + 0.5 < base && holds(size + 0.5))
+            size += 0.5;
+        return size;
     }
 
     void refit()
     {
         const QString text = edit_->text();
+        // Paging shows the same texts in most fields again, and most fields empty.
+        if (fitted_ && text == fittedText_)
+            return;
+        fittedText_ = text;
+        fitted_ = true;
         QFont font = base_;
-        bool whole = fits(font, text);
+        const int baseWidth = text.isEmpty() ? 0 : widthOf(baseMetrics_, text);
+        bool whole = baseWidth <= room();
         if (!whole && base_.pointSizeF() > 0) {
-            const double floor = qMin(base_.pointSizeF(), kMinimumFittedPointSize);
-            for (double size = base_.pointSizeF() - 0.5; size >= floor && !whole; size -= 0.5) {
-                font.setPointSizeF(size);
-                whole = fits(font, text);
-            }
+            const double size = fittingSize(text, baseWidth);
+            whole = size > 0;
+            font.setPointSizeF(whole ? size : qMin(base_.pointSizeF(), kMinimumFittedPointSize));
         }
         applying_ = true;
         if (edit_->font() != font)
@@ -136,7 +178,11 @@ private:
 
     QLineEdit *edit_;
     QFont base_;
+    QFontMetricsF baseMetrics_;
     QString baseToolTip_;
+    int room_ = -1;
+    QString fittedText_;
+    bool fitted_ = false;
     bool applying_ = false;
     bool elided_ = false;
 };
