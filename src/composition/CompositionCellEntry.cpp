@@ -70,29 +70,34 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
     if (!edit)
         return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+    // Each visit of the focus to a cell is entered and left once, whatever box or window
+    // takes the focus for a while.
+    if (type == QEvent::FocusIn) {
+        if (auto *unfinished = qobject_cast<QLineEdit *>(visits_.unfinishedOther(edit))) {
+            editLeft(unfinished);
+            if (!edit->hasFocus())
+                return false;
+        }
+        if (!visits_.begin(edit))
+            return false;
+    } else if (type == QEvent::FocusOut) {
+        if (visits_.end(edit, static_cast<QFocusEvent *>(event)->reason()))
+            editLeft(edit);
         return false;
+    }
 
     // The viewing configuration keeps only the origin cells' enter handler, whatever
     // the grid was set to: nothing on screen may change from what is stored.
     const bool editing = editing_ && !appState().ReadOnlyMode;
     if (edit == massDensity_) {
-        if (!editing)
+        if (!editing || type != QEvent::KeyPress)
             return false;
-        if (type == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (isEnter(key)) {
-                edit->text().isEmpty() ? CalcZapasTabular() : CalcZapasMassDensity();
-                return true;
-            }
-            return !typesNothing(key) && (typingLimitReached(edit, key) || !massDensityKeyAccepted(key));
-        }
-        if (type == QEvent::FocusOut) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isEnter(key)) {
             edit->text().isEmpty() ? CalcZapasTabular() : CalcZapasMassDensity();
-            Q_EMIT modified();
+            return true;
         }
-        return false;
+        return !typesNothing(key) && (typingLimitReached(edit, key) || !massDensityKeyAccepted(key));
     }
 
     if (edit == percent_) {
@@ -102,8 +107,6 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
                 edit->setText(edit->text().left(mark));
         } else if (editing && type == QEvent::KeyPress) {
             return percentKey(static_cast<QKeyEvent *>(event));
-        } else if (editing && type == QEvent::FocusOut) {
-            percentLeft();
         }
         return false;
     }
@@ -113,15 +116,24 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (type == QEvent::FocusIn && place.column == PR)
         cellEntered(place);
-    if (!editing)
+    if (!editing || type != QEvent::KeyPress)
         return false;
-    if (type == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        return typingLimitReached(edit, key) || keyPressed(place, edit, key);
-    }
-    if (type == QEvent::FocusOut)
+    auto *key = static_cast<QKeyEvent *>(event);
+    return typingLimitReached(edit, key) || keyPressed(place, edit, key);
+}
+
+void CompositionGrid::editLeft(QLineEdit *edit)
+{
+    if (!editing_ || appState().ReadOnlyMode)
+        return;
+    if (edit == massDensity_) {
+        edit->text().isEmpty() ? CalcZapasTabular() : CalcZapasMassDensity();
+        Q_EMIT modified();
+    } else if (edit == percent_) {
+        percentLeft();
+    } else if (const CellPlace place = placeOf(edit); place.row != 0) {
         cellLeft(place, edit);
-    return false;
+    }
 }
 
 void CompositionGrid::cellEntered(CellPlace place)

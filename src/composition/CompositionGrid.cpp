@@ -8,6 +8,7 @@
 #include "core/app/BgrColor.h"
 #include "composition/ExactRounding.h"
 #include "core/record/LetterCodes.h"
+#include "core/forms/HeldCode.h"
 #include "core/nomenclature/MainNomenclature.h"
 
 #include <QApplication>
@@ -261,10 +262,10 @@ void CompositionGrid::showRecord(const TPodotdelRec &record)
     for (int n = 1; n <= kCompositionRows; ++n) {
         const StandRow &row = s.row(n);
         const qint64 damage = record.ZS[n - 1];
-        showCellText(cell(DRV, n), row.species);
+        showHeldCode(cell(DRV, n), row.species, record.DRV[n - 1]);
         showCellText(cell(ARE, n), scaledText(row.area, 1));
         showCellText(cell(UCH, n), wholeText(row.participation));
-        showCellText(cell(ZS, n), damage > 0 ? ZSValueToText(damage) : QString());
+        showHeldCode(cell(ZS, n), damage > 0 ? ZSValueToText(damage) : QString(), record.ZS[n - 1]);
         showCellText(cell(PR, n), wholeText(row.origin));
         showCellText(cell(AGE, n), wholeText(row.age));
         showCellText(cell(PYL, n), wholeText(row.density));
@@ -303,11 +304,12 @@ void CompositionGrid::collectRows(TPodotdelRec &record) const
     for (int n = 1; n <= kCompositionRows; ++n) {
         const StandRow &row = s.row(n);
         const int i = n - 1;
-        record.DRV[i] = NameTextToCode(u"dv"_s, row.species);
+        record.DRV[i] = quint16(heldCodeOr(cell(DRV, n), [](const QString &text) { return NameTextToCode(u"dv"_s, text); }));
         record.ETAJ[i] = quint8(std::max(storeys[size_t(i)], 0));
         record.UCH[i] = quint8(std::clamp(valueOf(row.participation), 0, 255));
-        const QString damage = cell(ZS, n)->text();
-        record.ZS[i] = damage.isEmpty() ? 0 : ZSTextToValue(damage).value_or(0);
+        record.ZS[i] = heldCodeOr(cell(ZS, n), [](const QString &damage) -> qint64 {
+            return damage.isEmpty() ? 0 : ZSTextToValue(damage).value_or(0);
+        });
         record.PR[i] = quint8(std::clamp(valueOf(row.origin), 0, 255));
         record.AGE[i] = heldInWord(valueOf(row.age));
         record.PYL[i] = quint8(std::clamp(valueOf(row.density), 0, 255));
@@ -619,10 +621,11 @@ void CompositionGrid::CalcPolzvane()
     runOnStand(::CalcPolzvane);
 }
 
+// A moved row takes its codes along: an untouched species stays the code it was shown with.
 void CompositionGrid::moveRowTexts(int from, int to)
 {
     for (int c = 0; c < kColumns; ++c)
-        cell(Column(c), to)->setText(cell(Column(c), from)->text());
+        takeHeldCode(cell(Column(c), to), cell(Column(c), from));
 }
 
 void CompositionGrid::ClearCompositionRow(int row)
@@ -689,17 +692,9 @@ void CompositionGrid::insertEmptyRow(int guardRow, int emptyRow)
     if (!rowInsertAllowed(guardRow))
         return;
     RemoveEmptySSRows();
-    std::array<std::array<QString, kColumns>, kCompositionRows> saved;
-    for (int r = 1; r <= kCompositionRows; ++r) {
-        for (int c = 0; c < kColumns; ++c)
-            saved[size_t(r - 1)][size_t(c)] = cell(Column(c), r)->text();
-    }
-    for (int r = emptyRow; r <= kCompositionRows; ++r)
-        ClearCompositionRow(r);
-    for (int r = emptyRow + 1; r <= kCompositionRows; ++r) {
-        for (int c = 0; c < kColumns; ++c)
-            cell(Column(c), r)->setText(saved[size_t(r - 2)][size_t(c)]);
-    }
+    for (int r = kCompositionRows; r > emptyRow; --r)
+        moveRowTexts(r - 1, r);
+    ClearCompositionRow(emptyRow);
     ColorSSRows();
 }
 

@@ -3,6 +3,7 @@
 #include "composition/CompositionStoreys.h"
 #include "composition/Stand.h"
 #include "core/app/Options.h"
+#include "core/forms/FieldVisits.h"
 
 #include <QList>
 #include <QObject>
@@ -178,6 +179,8 @@ private:
     bool keyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *key);
     bool enterPressed(CellPlace place, QLineEdit *edit);
     void cellLeft(CellPlace place, QLineEdit *edit);
+    // A visit to a cell, the mass density or the percentage ended.
+    void editLeft(QLineEdit *edit);
     void cellEntered(CellPlace place);
     bool rowValid(int row) const;
     int refreshedStoreyCount();
@@ -216,4 +219,5 @@ private:
     int bonitetMode_ = 0;
     int prcStorey2_ = 0;
     bool cutWithoutYield_ = false;
+    FieldVisits visits_;
 };

@@ -7,6 +7,7 @@
 #include "core/app/AppState.h"
 #include "core/app/BgrColor.h"
 #include "core/util/CsvText.h"
+#include "core/forms/HeldCode.h"
 #include "core/nomenclature/MainNomenclature.h"
 
 #include <QEvent>
@@ -120,7 +121,7 @@ void FutureCompositionGrid::showRecord(const TPodotdelRec &record)
 {
     for (int n = 1; n <= kCompositionRows; ++n) {
         const int i = n - 1;
-        showCellText(cell(DRV, n), NameCodeToEkran(u"dv"_s, record.BS_DRV[i]));
+        showHeldCode(cell(DRV, n), NameCodeToEkran(u"dv"_s, record.BS_DRV[i]), record.BS_DRV[i]);
         showCellText(cell(UCH, n), record.BS_UCH[i] ? QString::number(record.BS_UCH[i]) : QString());
         showCellText(cell(B, n), record.BS_B[i] ? QString::number(record.BS_B[i]) : QString());
         showCellText(cell(ARE, n), record.BS_ARE[i] ? scaledText(record.BS_ARE[i], 1) : QString());
@@ -136,7 +137,7 @@ void FutureCompositionGrid::collectRows(TPodotdelRec &record) const
     qint64 zales = 0;
     for (int n = 1; n <= kCompositionRows; ++n) {
         const int i = n - 1;
-        record.BS_DRV[i] = NameTextToCode(u"dv"_s, cell(DRV, n)->text());
+        record.BS_DRV[i] = quint16(heldCodeOr(cell(DRV, n), [](const QString &text) { return NameTextToCode(u"dv"_s, text); }));
         record.BS_UCH[i] = quint8(std::clamp(valueOf(cellWhole(cell(UCH, n)->text())), 0, 255));
         record.BS_ARE[i] = heldInWord(valueOf(cellScaled(cell(ARE, n)->text(), 1)));
         record.BS_B[i] = quint8(std::clamp(valueOf(cellWhole(cell(B, n)->text())), 0, 255));
@@ -215,7 +216,7 @@ void FutureCompositionGrid::shiftRowsUp(int row)
 {
     for (int r = row; r < kCompositionRows; ++r) {
         for (Column column : {DRV, UCH, B})
-            cell(column, r)->setText(cell(column, r + 1)->text());
+            takeHeldCode(cell(column, r), cell(column, r + 1));
     }
     ClearBSRow(kCompositionRows);
 }
@@ -289,9 +290,17 @@ bool FutureCompositionGrid::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         return typingLimitReached(edit, key) || keyPressed(place, edit, key);
     }
-    if (event->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+    // Each visit of the focus to a cell is left once, whatever box or window takes the
+    // focus for a while.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *unfinished = qobject_cast<QLineEdit *>(visits_.unfinishedOther(edit)))
+            cellLeft(placeOf(unfinished), unfinished);
+        if (edit->hasFocus())
+            visits_.begin(edit);
+    } else if (event->type() == QEvent::FocusOut
+               && visits_.end(edit, static_cast<QFocusEvent *>(event)->reason())) {
         cellLeft(place, edit);
+    }
     return false;
 }
 

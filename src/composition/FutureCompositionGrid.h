@@ -2,6 +2,7 @@
 
 #include "composition/CompositionStoreys.h"
 #include "core/app/Options.h"
+#include "core/forms/FieldVisits.h"
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QList>
@@ -97,4 +98,5 @@ private:
     StoreyColors editorBg_ = BgColors;
     StoreyColors editorText_ = TextColors;
     bool editing_ = false;
+    FieldVisits visits_;
 };

@@ -1,3 +1,4 @@
+#include "composition/CompositionStoreys.h"
 #include "composition/GrowingStock.h"
 #include "composition/PeriodUse.h"
 #include "composition/StandUse.h"
@@ -76,15 +77,18 @@ TEST(TypedStock, RowsOutsideTheFrameGetTheirStockAtOnce)
 {
     struct Case {
         const char *what;
+        int area;
         int vxa;
         int stock;
     } const cases[] = {
-        {"37 m3 rounds to 35 in steps of 5", 10, 35},
-        {"51.8 m3 is 52, rounded to 50 in steps of 10", 14, 50},
+        {"37 m3 rounds to 35 in steps of 5", 37, 10, 35},
+        {"51.8 m3 is 52, rounded to 50 in steps of 10", 37, 14, 50},
+        {"45 m3 is not above 45: it stays in steps of 5", 45, 10, 45},
+        {"46 m3 is above 45: in steps of 10", 46, 10, 50},
     };
     for (const Case &c : cases) {
         Stand stand;
-        stand.area = 37;
+        stand.area = c.area;
         stand.row(1).species = u"бб"_s;
         stand.row(1).participation = 10;
         stand.row(2).species = u"см"_s;
@@ -93,6 +97,39 @@ TEST(TypedStock, RowsOutsideTheFrameGetTheirStockAtOnce)
         ASSERT_TRUE(CalcTypedRowStock(stand, 2, TypedStock::PerHectare)) << c.what;
         EXPECT_EQ(stand.row(2).v, c.stock) << c.what;
         EXPECT_EQ(stand.row(2).polz, kEmpty) << c.what << ": no percentage, no use";
+    }
+}
+
+// A species without participation below the first storey is outside every storey (0):
+// its stock with branches is the branch volume by the values kept from storey 1 down to
+// it, in steps of 10 (without a branch table the stock itself, rounded so), or the stock
+// itself when origin, density or height is missing.
+TEST(TypedStock, ARowWithoutParticipationTakesItsBranchVolumeFromTheFirstStorey)
+{
+    struct Case {
+        const char *what;
+        int origin;
+        int branchVolume;
+    } const cases[] = {
+        {"origin, density and height kept", 1, 40},
+        {"no origin kept", kEmpty, 35},
+    };
+    for (const Case &c : cases) {
+        Stand stand;
+        stand.area = 37;
+        stand.row(1).species = u"бб"_s;
+        stand.row(1).participation = 10;
+        stand.row(1).origin = c.origin;
+        stand.row(1).density = 7;
+        stand.row(1).height = 180;
+        stand.row(1).age = 40;
+        stand.row(2).species = u"см"_s;
+        stand.row(2).vxa = 10;
+        ASSERT_EQ(ComputeStoreys(participationsOf(stand))[1], 0) << c.what;
+        ASSERT_TRUE(isRowOutsideStockFrame(stand, 2, TypedStock::PerHectare)) << c.what;
+        ASSERT_TRUE(CalcTypedRowStock(stand, 2, TypedStock::PerHectare)) << c.what;
+        EXPECT_EQ(stand.row(2).v, 35) << c.what;
+        EXPECT_EQ(stand.row(2).vk, c.branchVolume) << c.what;
     }
 }
 

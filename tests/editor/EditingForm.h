@@ -18,7 +18,10 @@
 #include "editor/forms/TfrmEdit.h"
 #include "support/TestFiles.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,20 @@ inline void showActive(QWidget *window)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// Whether each menu of the form and each of its items is enabled, in menu order.
+inline QList<bool> menuStates(const TfrmEdit &form)
+{
+    QList<bool> enabled;
+    for (QAction *action : form.menuBar()->actions()) {
+        enabled += action->isEnabled();
+        if (action->menu()) {
+            for (QAction *item : action->menu()->actions())
+                enabled += item->isEnabled();
+        }
+    }
+    return enabled;
 }
 
 // A new description form over the project in appState(), shown and active; the viewing

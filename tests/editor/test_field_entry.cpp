@@ -398,18 +398,7 @@ TEST_F(FieldEntryTest, PasteIsTypedThroughTheKeysTheFieldTakes)
 TEST_F(FieldEntryTest, EscapeWhileAFieldRefusesItsValueLeavesThePanelClosedAndTheMenusOn)
 {
     showForm();
-    const auto menuStates = [this] {
-        QList<bool> enabled;
-        for (QAction *action : form->menuBar()->actions()) {
-            enabled += action->isEnabled();
-            if (action->menu()) {
-                for (QAction *item : action->menu()->actions())
-                    enabled += item->isEnabled();
-            }
-        }
-        return enabled;
-    };
-    const QList<bool> before = menuStates();
+    const QList<bool> before = menuStates(*form);
     ASSERT_TRUE(before.contains(true));
     focus(u"editGTU"_s);
     edit(u"editGTU"_s)->clear();
@@ -417,12 +406,12 @@ TEST_F(FieldEntryTest, EscapeWhileAFieldRefusesItsValueLeavesThePanelClosedAndTh
     EXPECT_EQ(status(), u"Въведете стойност за ГСУ!"_s);
     EXPECT_EQ(focused(), u"editGTU"_s);
     EXPECT_FALSE(form->PanelNavigation->isVisible());
-    EXPECT_EQ(menuStates(), before);
+    EXPECT_EQ(menuStates(*form), before);
 
     edit(u"editGTU"_s)->setText(u"4"_s);
     QTest::keyClick(edit(u"editGTU"_s), Qt::Key_Escape);
     EXPECT_TRUE(form->PanelNavigation->isVisible());
-    EXPECT_FALSE(menuStates().contains(true));
+    EXPECT_FALSE(menuStates(*form).contains(true));
 }
 
 TEST_F(FieldEntryTest, ATextLongerThanItsFieldShowsItsBeginning)

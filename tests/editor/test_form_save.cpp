@@ -11,6 +11,7 @@
 #include "core/app/UserMessages.h"
 #include "core/forms/FormRegistry.h"
 #include "core/land/LandAreas.h"
+#include "core/nomenclature/MainNomenclature.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/TfrmEdit.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -229,8 +232,10 @@ TEST_F(FormSaveTest, AValueTheRecordCannotHoldIsRefusedNamingItsField)
     } cases[] = {
         {"editNAKLON", "-5", "Невалидна стойност \"-5\" за наклон (от 0 до 255)!"},
         {"editDMIN", "300", "Невалидна стойност \"300\" за неравн.диаметър (от 0 до 255)!"},
+        {"editDMIN", "256", "Невалидна стойност \"256\" за неравн.диаметър (от 0 до 255)!"},
         {"editBS_B2", "555", "Невалидна стойност \"555\" за b в ред 2 на бъдещия състав (от 0 до 255)!"},
         {"editV1", "99999", "Невалидна стойност \"99999\" за V в ред 1 на сегашния състав (от 0 до 65535)!"},
+        {"editV1", "65536", "Невалидна стойност \"65536\" за V в ред 1 на сегашния състав (от 0 до 65535)!"},
         {"editArea", "9999999999", "Невалидна стойност \"9999999999\" за площ (от 0 до 214748364.7)!"},
         {"editNADM_VIS", "abc", "Невалидна стойност \"abc\" за надм. височина (от 0 до 65535)!"},
         {"editSECHP1", "70000", "Невалидна стойност \"70000\" за сеч % (1) (от 0 до 65535)!"},
@@ -252,6 +257,81 @@ TEST_F(FormSaveTest, AValueTheRecordCannotHoldIsRefusedNamingItsField)
         EXPECT_FALSE(form->PanelNavigation->isVisible()) << c.field;
         closeForm();
     }
+}
+
+TEST_F(FormSaveTest, TheLargestValueAFieldHoldsIsSaved)
+{
+    const struct {
+        const char *field;
+        const char *typed;
+        int (*stored)(const TPodotdelRec &);
+    } cases[] = {
+        {"editDMIN", "255", [](const TPodotdelRec &r) { return int(r.DMIN); }},
+        {"editV1", "65535", [](const TPodotdelRec &r) { return int(r.V[0]); }},
+    };
+    for (const auto &c : cases) {
+        put(3, {QStringLiteral("а")});
+        showForm();
+        recordedMessages().clear();
+        edit(c.field)->setText(QString::fromUtf8(c.typed));
+        key(Qt::Key_F2);
+        EXPECT_TRUE(recordedMessages().texts().isEmpty()) << c.field;
+        EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Данните са обновени!")) << c.field;
+        ASSERT_EQ(recordsIn(path(3)).size(), 1);
+        EXPECT_EQ(c.stored(recordsIn(path(3))[0]), QString::fromUtf8(c.typed).toInt()) << c.field;
+        closeForm();
+    }
+}
+
+// A cut kind's screen text that an earlier entry of the group takes as its short entry:
+// old codes stay in real tables beside their successors.
+TEST_F(FormSaveTest, AnUntouchedCodedFieldKeepsItsCodeWhereAnEarlierEntryAnswersItsText)
+{
+    loadFormNomenclatures();
+    const struct Restore {
+        QList<TNameRec> names = NameRecs;
+        ~Restore() { NameRecs = names; }
+    } restore;
+    NameRecs.removeIf([](const TNameRec &e) { return e.TIP == u"vs"_s && (e.CODE == 50 || e.CODE == 171); });
+    TNameRec old;
+    old.TIP = u"vs"_s;
+    old.CODE = 50;
+    old.ENT1 = old.ENT2 = u"ткс"_s;
+    old.EKRAN = u"с50"_s;
+    old.PRINT = u"Техническа сеч (стар код)"_s;
+    old.P[5] = 7;
+    TNameRec current = old;
+    current.CODE = 171;
+    current.ENT1 = u"тк171"_s;
+    current.ENT2.clear();
+    current.EKRAN = u"ткс"_s;
+    current.PRINT = u"Техническа сеч"_s;
+    NameRecs.prepend(old);
+    NameRecs.append(current);
+
+    TPodotdelRec r = record(3, u"а"_s);
+    r.SECH[0] = 171;
+    r.SECHP[0] = 10;
+    r.POLZV_MODE = 1; // the standard use the form shows every other mode as
+    put(3, QList<TPodotdelRec>{r});
+    const QByteArray before = TestDir::read(path(3));
+    showForm();
+    ASSERT_EQ(edit("editSECH1")->text(), u"ткс"_s);
+    EXPECT_FALSE(form->DataModified);
+    key(Qt::Key_F2);
+    EXPECT_EQ(form->statusPanelText(2), u"Данните са обновени!"_s);
+    EXPECT_EQ(TestDir::read(path(3)), before) << "the untouched cut is saved as it was";
+    EXPECT_EQ(edit("editSECH1")->text(), u"ткс"_s);
+
+    // The kind typed is read back from its text, the first entry answering it.
+    edit("editSECH1")->setFocus(Qt::OtherFocusReason);
+    edit("editSECH1")->selectAll();
+    for (QChar c : u"ткс"_s)
+        QTest::sendKeyEvent(QTest::Click, edit("editSECH1"), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(edit("editSECH1"), Qt::Key_Return);
+    key(Qt::Key_F2);
+    ASSERT_EQ(recordsIn(path(3)).size(), 1);
+    EXPECT_EQ(recordsIn(path(3))[0].SECH[0], 50);
 }
 
 TEST_F(FormSaveTest, RowsAreSplitFromTheAreaAsItIsStored)
@@ -415,6 +495,9 @@ TEST_F(FormSaveTest, NewSubcompartmentTakesTheNextFreeName)
     for (const auto &c : cases) {
         put(5, c.names);
         showForm();
+        // From the compartment field, whose exit leaves the status message alone (the
+        // assortment field the form opens in clears it when it is left).
+        edit("editOTD")->setFocus(Qt::OtherFocusReason);
         form->Menu_NewPodotd->trigger();
         EXPECT_TRUE(form->IsNewPodotdel);
         EXPECT_EQ(shown(), QStringLiteral("5/") + c.next);

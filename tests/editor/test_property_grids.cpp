@@ -192,4 +192,19 @@ TEST_F(PropertyGridsFormTest, NewSubcompartmentDisablesTheGridsUntilARecordIsSho
     EXPECT_TRUE(form->findChild<QTableView *>(QStringLiteral("ImotiGrid"))->isEnabled());
 }
 
+// Going to a name the compartment lacks opens the file on the way, which shows its first
+// record: the new subcompartment still lists only its own properties, none.
+TEST_F(PropertyGridsFormTest, ANewSubcompartmentShowsNoPropertyOfTheOneBefore)
+{
+    ASSERT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (2)"));
+    form->GoToOtdelPodotdel(12, QStringLiteral("ж"));
+    ASSERT_TRUE(form->IsNewPodotdel);
+    EXPECT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("ж"));
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти"));
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    EXPECT_FALSE(grid->isEnabled());
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        EXPECT_TRUE(grid->model()->index(row, 0).data().toString().isEmpty()) << row;
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "core/app/AppState.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -40,12 +39,6 @@ bool deliverTypedKey(QLineEdit *edit, const QKeyEvent *event, const std::functio
     return true;
 }
 
-bool isFieldMove(const QEvent *focusEvent)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(focusEvent)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
 void FieldHandlers::bind(QLineEdit *edit, KeyPress onKeyPress, Focus onExit, Focus onEnter)
 {
     if (!edit)
@@ -65,38 +58,29 @@ bool FieldHandlers::eventFilter(QObject *watched, QEvent *event)
     const auto found = handlers_.find(watched);
     if (found == handlers_.end())
         return false;
+    if (event->type() != QEvent::KeyPress || appState().ReadOnlyMode || !found->keyPress)
+        return false;
     auto *edit = static_cast<QLineEdit *>(watched);
-    const bool editing = !appState().ReadOnlyMode;
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        if (!editing || !found->keyPress)
-            return false;
-        // The handler may move the focus or show a box; the field outlives both.
-        const KeyPress handler = found->keyPress;
-        return deliverTypedKey(edit, static_cast<QKeyEvent *>(event), [&](QChar &key) { handler(edit, key); });
-    }
-    case QEvent::FocusIn:
-        if (!isFieldMove(event))
-            return false;
-        found->entered = true;
-        if (found->enter) {
-            const Focus handler = found->enter;
-            handler(edit);
-        }
-        return false;
-    case QEvent::FocusOut: {
-        // A field that lost the focus before it was ever entered (a handler sent the
-        // focus elsewhere while it was passing) was never left either.
-        if (!isFieldMove(event) || !found->entered)
-            return false;
-        found->entered = false;
-        if (editing && found->exit) {
-            const Focus handler = found->exit;
-            handler(edit);
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
+    // The handler may move the focus or show a box; the field outlives both.
+    const KeyPress handler = found->keyPress;
+    return deliverTypedKey(edit, static_cast<QKeyEvent *>(event), [&](QChar &key) { handler(edit, key); });
+}
+
+void FieldHandlers::entered(QLineEdit *edit)
+{
+    const auto found = handlers_.constFind(edit);
+    if (found == handlers_.cend() || !found->enter)
+        return;
+    // The handler may move the focus or show a box; the field outlives both.
+    const Focus handler = found->enter;
+    handler(edit);
+}
+
+void FieldHandlers::left(QLineEdit *edit)
+{
+    const auto found = handlers_.constFind(edit);
+    if (found == handlers_.cend() || !found->exit || appState().ReadOnlyMode)
+        return;
+    const Focus handler = found->exit;
+    handler(edit);
 }

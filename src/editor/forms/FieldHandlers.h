@@ -14,15 +14,12 @@ class QLineEdit;
 // (an arrow, Delete, a function key) is passed over. True when the key event is taken:
 // swallowed, or replaced by the handler's character, which a field not read-only takes.
 bool deliverTypedKey(QLineEdit *edit, const QKeyEvent *event, const std::function<void(QChar &)> &handler);
-// Focus that comes or goes with the window's activation or a pop-up (a message box) is
-// no move between the form's fields.
-bool isFieldMove(const QEvent *focusEvent);
-
-// The per-field events of the description form's editing configuration, delivered the
+// The per-field handlers of the description form's editing configuration, delivered the
 // way the form's handlers are written: a typed character (Enter as '\r', Backspace as
 // '\b') that the handler may swallow (set to a null QChar) or replace, leaving a field
-// and entering it. Focus passing to another window, such as a message box, is neither
-// leaving nor entering. In the viewing configuration only the enter handlers run.
+// and entering it. The keys are taken here; the form, which follows the visits of the
+// focus to all its fields, says when a field is entered and left. In the viewing
+// configuration only the enter handlers run.
 class FieldHandlers : public QObject {
 public:
     using KeyPress = std::function<void(QLineEdit *, QChar &)>;
@@ -31,6 +28,9 @@ public:
     explicit FieldHandlers(QObject *parent) : QObject(parent) {}
 
     void bind(QLineEdit *edit, KeyPress onKeyPress, Focus onExit, Focus onEnter = {});
+    // A visit of the field began or ended; nothing for a field without handlers.
+    void entered(QLineEdit *edit);
+    void left(QLineEdit *edit);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,7 +40,6 @@ private:
         KeyPress keyPress;
         Focus exit;
         Focus enter;
-        bool entered = false;
     };
     QHash<QObject *, Handlers> handlers_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/Options.h"
+#include "core/forms/FieldVisits.h"
 #include "core/record/SubcompartmentRecord.h"
 #include "editor/navigation/OtdelCursor.h"
 #include "platform/DbfTable.h"
@@ -129,6 +130,8 @@ public:
     // Shows the text in a field, changing the field only when its text differs: a move
     // to the next record lays out and repaints only what changed.
     void showText(QLineEdit *edit, const QString &text);
+    // A coded field shown as the text of its code, which it keeps while the user leaves it.
+    void showCode(QLineEdit *edit, const QString &text, qint64 code);
     // The form into CurrentPodotdel; false (with the reason) when a text does not
     // convert, and the record is then left as it was.
     bool FormToRecord(QString *message = nullptr);
@@ -425,7 +428,10 @@ private:
     void bindFieldEntry();
     bool fieldKeyPress(QLineEdit *edit, QChar &key);
     void fieldExit(QLineEdit *edit);
-    QPointer<QWidget> enteredControl_;
+    // A visit of the focus to a field or flag box began or ended (after any box it showed).
+    void enterControl(QWidget *control, Qt::FocusReason reason);
+    void leaveControl(QWidget *control);
+    FieldVisits visits_;
     QObject *fieldEntryFilter_ = nullptr;
     // The record shown last, which a new subcompartment given up by a delete returns to.
     uint16_t lastShownOtdel_ = 0;

@@ -6,6 +6,7 @@
 #include "composition/CellText.h"
 #include "composition/CompositionGrid.h"
 #include "composition/FutureCompositionGrid.h"
+#include "core/forms/HeldCode.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/SubcompartmentNames.h"
@@ -55,9 +56,15 @@ public:
         const qsizetype at = value.indexOf(unit);
         return numberOf(at < 0 ? value : value.left(at));
     }
-    quint16 code(const char *name, const char *group) const
+    // The code the field holds while the user leaves it; an edited text is looked up.
+    qint64 code(const char *name, const char *group) const
     {
-        return NameTextToCode(QString::fromUtf8(group), text(name));
+        const QString tip = QString::fromUtf8(group);
+        return codeOf(name, [&tip](const QString &value) { return NameTextToCode(tip, value); });
+    }
+    qint64 codeOf(const char *name, const std::function<qint64(const QString &)> &lookUp) const
+    {
+        return heldCodeOr(form_.field(QString::fromUtf8(name)), lookUp);
     }
     bool checked(const char *name) const
     {
@@ -80,6 +87,16 @@ template <class T>
 T held(qint64 value)
 {
     return T(value);
+}
+
+qint64 naturaCode(const QString &text)
+{
+    return text.isEmpty() ? 0 : NaturaTextToCode(text);
+}
+
+qint64 proSiteCode(const QString &text)
+{
+    return text.isEmpty() ? 0 : ProSiteEkranToCode(text);
 }
 
 } // namespace
@@ -105,18 +122,18 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     r.ZEM = held<quint8>(in.number("editZEM"));
     r.EKNM = held<qint32>(in.number("editEKNM"));
     r.OBS = in.text("editEKNM").isEmpty() ? 0 : held<quint16>(EknmToObs(r.EKNM));
-    r.SK = in.code("editSK", "sk");
+    r.SK = held<quint16>(in.code("editSK", "sk"));
     r.AREA = held<qint32>(in.tenths("editArea"));
     r.VG = held<quint8>(in.code("editVG", "vg"));
-    r.VP = in.code("editVP", "vp");
+    r.VP = held<quint16>(in.code("editVP", "vp"));
     for (int i = 1; i <= 10; ++i)
-        r.PREDN[i - 1] = NameTextToCode(QStringLiteral("nzn"), field(QStringLiteral("editPREDN%1").arg(i))->text());
+        r.PREDN[i - 1] = held<quint16>(in.code(QStringLiteral("editPREDN%1").arg(i).toUtf8().constData(), "nzn"));
     r.SOB = held<quint8>(in.code("editSOB", "sob"));
-    r.MESTOOBIT = in.code("editMESTOOBIT", "mesto");
-    r.NATURA1 = in.text("editNATURA1").isEmpty() ? 0 : NaturaTextToCode(in.text("editNATURA1"));
-    r.NATURA2 = in.text("editNATURA2").isEmpty() ? 0 : NaturaTextToCode(in.text("editNATURA2"));
+    r.MESTOOBIT = held<quint16>(in.code("editMESTOOBIT", "mesto"));
+    r.NATURA1 = held<quint16>(in.codeOf("editNATURA1", naturaCode));
+    r.NATURA2 = held<quint16>(in.codeOf("editNATURA2", naturaCode));
     r.SKLOP = held<quint8>(in.number("editSKLOP"));
-    r.FONDOVA = in.code("edinFONDOVA", "fond");
+    r.FONDOVA = held<quint16>(in.code("edinFONDOVA", "fond"));
     r.SORT = held<quint8>(in.code("editSORT", "sort"));
     r.POJAR = held<quint8>(in.code("editPOJAR", "pojar"));
     r.PASHA = held<quint8>(in.code("editPASHA", "pas"));
@@ -132,7 +149,7 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     r.POCHVA = held<quint8>(in.code("editPOCHVA", "pt"));
     r.OSN_SKALA = held<quint8>(in.code("editOSN_SKALA", "os"));
     r.OBLAST = held<quint8>(in.code("editOBLAST", "go"));
-    r.MESTO = in.code("editMESTO", "tm");
+    r.MESTO = held<quint16>(in.code("editMESTO", "tm"));
     r.BOGAT = held<quint8>(in.code("editBOGAT", "ocb"));
     r.VLAGA = held<quint8>(in.code("editVLAGA", "vlg"));
     r.PRAVO = held<quint8>(in.number("editPRAVO"));
@@ -158,10 +175,13 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     }
     int q = 0;
     for (int j = 1; j <= 9; ++j) {
-        const QString kind = field(QStringLiteral("editSECH%1").arg(j))->text();
-        // The check takes only the cut kinds over 100, as the look-up it uses does.
-        const quint16 code = forCheck ? NameTextToCode(QStringLiteral("vs"), kind)
-                                      : NameTextToCode2(QStringLiteral("vs"), kind);
+        // An edited kind is looked up: the check takes only the cut kinds over 100, as the
+        // look-up it uses does.
+        const quint16 code = held<quint16>(heldCodeOr(field(QStringLiteral("editSECH%1").arg(j)),
+                                                      [forCheck](const QString &kind) {
+                                                          return forCheck ? NameTextToCode(QStringLiteral("vs"), kind)
+                                                                          : NameTextToCode2(QStringLiteral("vs"), kind);
+                                                      }));
         if (!code)
             continue;
         r.SECH[q] = code;
@@ -181,7 +201,7 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     r.SMESVANE = held<quint8>(in.code("editSMESVANE", "sms"));
     setShortStringText(r.SHEMA_ZALES, in.text("editSHEMA_ZALES").left(8));
     r.MARK = in.checked("chbMark") ? 1 : 0;
-    r.ZM = in.text("editZM").isEmpty() ? 0 : ProSiteEkranToCode(in.text("editZM"));
+    r.ZM = held<quint16>(in.codeOf("editZM", proSiteCode));
     r.AGEMIN = held<quint16>(in.number("editAGEMIN"));
     r.AGEMAX = held<quint16>(in.number("editAGEMAX"));
     r.PYLMIN = held<quint8>(in.number("editPYLMIN"));
@@ -192,7 +212,7 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
         r.SECHN = held<quint8>(in.code("editSECHN", "vsn"));
         r.SECHN2 = held<quint8>(in.code("editSECHN2", "vsn"));
         r.PODRAST = in.checked("chbPodrast") ? 1 : 0;
-        r.ZM2 = in.text("editZM2").isEmpty() ? 0 : ProSiteEkranToCode(in.text("editZM2"));
+        r.ZM2 = held<quint16>(in.codeOf("editZM2", proSiteCode));
         r.HMIN = held<quint8>(in.number("editHMIN"));
         r.HMAX = held<quint8>(in.number("editHMAX"));
         r.DMIN = held<quint8>(in.number("editDMIN"));

@@ -8,6 +8,7 @@
 #include "composition/PeriodUse.h"
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/HeldCode.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "editor/forms/FieldEntryHandlers.h"
 #include "editor/forms/FieldHandlers.h"
@@ -138,22 +139,23 @@ bool TfrmEdit::ExistsSECH(quint16 code) const
 
 void TfrmEdit::ArangeSECH()
 {
-    struct Cut {
-        QString kind;
-        QString percent;
-        QPalette look;
-    };
-    QList<Cut> cuts;
+    // The filled positions in order; each moves to a place at or before its own, so a
+    // position is read before anything is written over it. A kind moves with the code it
+    // was shown with.
+    QList<int> filled;
     for (int i = 1; i <= kPositions; ++i) {
         if (!kindField(*this, i)->text().isEmpty())
-            cuts.append({kindField(*this, i)->text(), percentField(*this, i)->text(), percentField(*this, i)->palette()});
+            filled.append(i);
     }
-    const int n = int(cuts.size());
+    const int n = int(filled.size());
     for (int i = 1; i <= kPositions; ++i) {
         if (i <= n) {
-            kindField(*this, i)->setText(cuts[i - 1].kind);
-            percentField(*this, i)->setText(cuts[i - 1].percent);
-            percentField(*this, i)->setPalette(cuts[i - 1].look);
+            const int from = filled[i - 1];
+            if (from == i)
+                continue;
+            takeHeldCode(kindField(*this, i), kindField(*this, from));
+            percentField(*this, i)->setText(percentField(*this, from)->text());
+            percentField(*this, i)->setPalette(percentField(*this, from)->palette());
         } else {
             kindField(*this, i)->clear();
             percentField(*this, i)->clear();

@@ -7,6 +7,7 @@
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/forms/PaletteColours.h"
+#include "core/forms/HeldCode.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/DamageTexts.h"
@@ -233,7 +234,9 @@ void restoreCode(TfrmEdit &form, QLineEdit *edit, const QString &tip, bool rerea
     }
     if (reread)
         form.rereadCurrentPodotdel();
-    showFieldText(edit, NameCodeToEkran(tip, stored(form.CurrentPodotdel)));
+    const auto code = stored(form.CurrentPodotdel);
+    showFieldText(edit, NameCodeToEkran(tip, code));
+    holdCode(edit, code);
 }
 
 // The look-up of Enter and exit: true when the field holds a valid entry (or nothing).
@@ -421,15 +424,23 @@ bool codedFieldExit(TfrmEdit &form, QLineEdit *edit)
 
 void TfrmEdit::ArangePREDN()
 {
-    QStringList filled;
+    // Each filled purpose moves to a place at or before its own, with the code it holds.
+    QList<int> filled;
     for (int n = 1; n <= kPurposeCount; ++n) {
-        const QString text = purposeField(*this, n)->text();
-        if (!text.isEmpty())
-            filled.append(text);
+        if (!purposeField(*this, n)->text().isEmpty())
+            filled.append(n);
     }
-    for (int n = 1; n <= kPurposeCount; ++n)
-        showFieldText(purposeField(*this, n), filled.value(n - 1));
     const int k = int(filled.size());
+    for (int n = 1; n <= kPurposeCount; ++n) {
+        QLineEdit *edit = purposeField(*this, n);
+        if (n > k) {
+            showFieldText(edit, QString());
+            continue;
+        }
+        if (filled[n - 1] != n)
+            takeHeldCode(edit, purposeField(*this, filled[n - 1]));
+        edit->setCursorPosition(0);
+    }
     if (k < kPurposeCount - 1) {
         // One empty field after the filled ones stays open.
         for (int n = k + 2; n <= kPurposeCount; ++n) {
@@ -493,31 +504,60 @@ bool TfrmEdit::fieldEntryEvent(QWidget *control, QEvent *event)
                                 edit->objectName() == QLatin1String("editPOD"));
 
     if (type == QEvent::FocusIn) {
-        if (!isFieldMove(event))
-            return false;
-        enteredControl_ = control;
-        if (!edit)
-            paintFlagLabel(*this, control, true);
-        else if (namesHelpFields().contains(edit->objectName()))
-            ShowNomenclatureHelp(edit);
+        // A field a handler sent the focus away from while a box held the window never
+        // saw the focus go: its visit ends here, before this one begins.
+        if (auto *unfinished = qobject_cast<QWidget *>(visits_.unfinishedOther(control))) {
+            leaveControl(unfinished);
+            if (!control->hasFocus())
+                return false;
+        }
+        if (visits_.begin(control))
+            enterControl(control, static_cast<QFocusEvent *>(event)->reason());
         return false;
     }
     if (type == QEvent::FocusOut) {
-        // Only a control that was entered is left: a field that a handler took the focus
-        // back from before it arrived has not been entered.
-        if (!isFieldMove(event) || enteredControl_ != control)
-            return false;
-        enteredControl_ = nullptr;
-        if (!edit)
-            paintFlagLabel(*this, control, false);
-        else if (bound)
-            fieldExit(edit);
+        if (visits_.end(control, static_cast<QFocusEvent *>(event)->reason()))
+            leaveControl(control);
         return false;
     }
 
     if (!bound || edit->isReadOnly())
         return false;
     return deliverTypedKey(edit, static_cast<QKeyEvent *>(event), [&](QChar &key) { fieldKeyPress(edit, key); });
+}
+
+void TfrmEdit::enterControl(QWidget *control, Qt::FocusReason reason)
+{
+    auto *edit = qobject_cast<QLineEdit *>(control);
+    if (!edit) {
+        paintFlagLabel(*this, control, true);
+        return;
+    }
+    fieldHandlers_->entered(edit);
+    if (!edit->hasFocus())
+        return;
+    // Reached from the keyboard, by the form's own moves or back after a refusal, a field
+    // offers its whole text: what is typed replaces it.
+    if (reason != Qt::MouseFocusReason)
+        edit->selectAll();
+    if (namesHelpFields().contains(edit->objectName()))
+        ShowNomenclatureHelp(edit);
+}
+
+void TfrmEdit::leaveControl(QWidget *control)
+{
+    auto *edit = qobject_cast<QLineEdit *>(control);
+    if (!edit) {
+        paintFlagLabel(*this, control, false);
+        return;
+    }
+    // The viewing configuration keeps the exits of the two go-to fields only.
+    const bool bound = !appState().ReadOnlyMode || edit->objectName() == QLatin1String("editOTD") ||
+                       edit->objectName() == QLatin1String("editPOD");
+    if (!bound)
+        return;
+    fieldHandlers_->left(edit);
+    fieldExit(edit);
 }
 
 bool TfrmEdit::fieldKeyPress(QLineEdit *edit, QChar &key)

@@ -162,6 +162,8 @@ bool TfrmEdit::valuesFitRecord()
         return true;
     ShowStatusMessage(kRefusedDescription, 1);
     showWarning(message, kRefusedDescription);
+    // The refused value is selected: what is typed replaces it.
     edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
     return false;
 }

@@ -103,9 +103,11 @@ void TfrmEdit::GoToOtdelPodotdel(int otdel, const QString &name)
         return;
     lastShownOtdel_ = shownOtdel;
     lastShownPosition_ = shownPosition;
-    NewPodotdel();
+    // The file shown on the way left its first record's name in the fields: the new
+    // subcompartment's grids are filtered for the name typed.
     field(QStringLiteral("editOTD"))->setText(QString::number(otdel));
     field(QStringLiteral("editPOD"))->setText(name);
+    NewPodotdel();
 }
 
 void TfrmEdit::ShowOtdelFromMap(int otdel)

@@ -13,6 +13,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
+#include "core/forms/HeldCode.h"
 #include "editor/forms/FormControls.h"
 
 #include <QAction>
@@ -95,8 +96,10 @@ void showFields(TfrmEdit &form, const ShownField (&fields)[N], bool remember)
         if (!entry.value || form.lacksControl(edit->objectName()))
             continue; // a text field, set by its own step, or one this build does not have
         const int value = entry.value(form.CurrentPodotdel);
-        form.showText(edit, entry.group ? NameCodeToEkran(QString::fromUtf8(entry.group), quint16(value))
-                                        : numberText(value));
+        if (entry.group)
+            form.showCode(edit, NameCodeToEkran(QString::fromUtf8(entry.group), quint16(value)), value);
+        else
+            form.showText(edit, numberText(value));
         if (remember)
             form.ShownFieldTexts.insert(edit, edit->text());
     }
@@ -122,11 +125,18 @@ void TfrmEdit::showText(QLineEdit *edit, const QString &text)
     shownFields_.insert(edit);
 }
 
+void TfrmEdit::showCode(QLineEdit *edit, const QString &text, qint64 code)
+{
+    showText(edit, text);
+    holdCode(edit, code);
+}
+
 void TfrmEdit::ClearAllFields()
 {
     for (QLineEdit *edit : clearableFields()) {
         if (!edit->text().isEmpty())
             edit->clear();
+        dropHeldCode(edit);
         setFieldTextColour(edit, colorFromBgr(FieldTextColor));
     }
     for (const char *name : {"chbMark", "chbPodrast", "chbNovoustoena", "chbSTROEJ", "chbLESFOND"}) {
@@ -200,7 +210,7 @@ void TfrmEdit::RecordToForm()
     }
     for (int i = 1; i <= 10; ++i) {
         QLineEdit *edit = field(QStringLiteral("editPREDN%1").arg(i));
-        showText(edit, NameCodeToEkran(QStringLiteral("nzn"), r.PREDN[i - 1]));
+        showCode(edit, NameCodeToEkran(QStringLiteral("nzn"), r.PREDN[i - 1]), r.PREDN[i - 1]);
         const bool open = i < purposes + 2;
         edit->setEnabled(open);
         setFieldBackground(edit, open ? FieldColor : PanelColor);
@@ -236,8 +246,8 @@ void TfrmEdit::RecordToForm()
     QLineEdit *scheme = field(QStringLiteral("editSHEMA_ZALES"));
     showText(scheme, shortStringText(r.SHEMA_ZALES));
     ShownFieldTexts.insert(scheme, scheme->text());
-    showText(field(QStringLiteral("editNATURA1")), r.NATURA1 ? NaturaCodeToEkran(r.NATURA1) : QString());
-    showText(field(QStringLiteral("editNATURA2")), r.NATURA2 ? NaturaCodeToEkran(r.NATURA2) : QString());
+    showCode(field(QStringLiteral("editNATURA1")), r.NATURA1 ? NaturaCodeToEkran(r.NATURA1) : QString(), r.NATURA1);
+    showCode(field(QStringLiteral("editNATURA2")), r.NATURA2 ? NaturaCodeToEkran(r.NATURA2) : QString(), r.NATURA2);
 
     auto *mark = findChild<QCheckBox *>(QStringLiteral("chbMark"));
     mark->setChecked(r.MARK != 0);
@@ -256,7 +266,7 @@ void TfrmEdit::RecordToForm()
         QLineEdit *site = field(QString::fromUtf8(name));
         if (lacksControl(site->objectName()))
             continue;
-        showText(site, code ? ProSiteCodeToEkran(code) : QString());
+        showCode(site, code ? ProSiteCodeToEkran(code) : QString(), code);
         const QString fullName = code ? ProSiteCodeToPrint(code) : QString();
         if (site->toolTip() != fullName)
             site->setToolTip(fullName);
@@ -291,11 +301,11 @@ void TfrmEdit::showErosion()
     open(field(QStringLiteral("editEROZVAL1")), r.EROZVAL1 != 0);
     open(field(QStringLiteral("editEROZTIP2")), r.EROZTIP2 != 0 || (r.EROZTIP1 != 0 && r.EROZVAL1 != 0));
     open(field(QStringLiteral("editEROZVAL2")), r.EROZVAL2 != 0);
-    showText(field(QStringLiteral("editEROZ_ST")), NameCodeToEkran(QStringLiteral("erost"), r.EROZ_ST));
-    showText(field(QStringLiteral("editEROZTIP1")), NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP1));
+    showCode(field(QStringLiteral("editEROZ_ST")), NameCodeToEkran(QStringLiteral("erost"), r.EROZ_ST), r.EROZ_ST);
+    showCode(field(QStringLiteral("editEROZTIP1")), NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP1), r.EROZTIP1);
     showText(field(QStringLiteral("editEROZVAL1")),
              r.EROZVAL1 ? QString::number(r.EROZVAL1) + QLatin1Char('%') : QString());
-    showText(field(QStringLiteral("editEROZTIP2")), NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP2));
+    showCode(field(QStringLiteral("editEROZTIP2")), NameCodeToEkran(QStringLiteral("ero"), r.EROZTIP2), r.EROZTIP2);
     showText(field(QStringLiteral("editEROZVAL2")),
              r.EROZVAL2 ? QString::number(r.EROZVAL2) + QLatin1Char('m') : QString());
     for (const char *name : {"editEROZ_ST", "editEROZTIP1", "editEROZVAL1", "editEROZTIP2", "editEROZVAL2"})
@@ -327,7 +337,7 @@ void TfrmEdit::showCuts()
         ++shown;
         QLineEdit *kind = field(QStringLiteral("editSECH%1").arg(shown));
         QLineEdit *share = field(QStringLiteral("editSECHP%1").arg(shown));
-        showText(kind, NameCodeToEkran(QStringLiteral("vs"), code));
+        showCode(kind, NameCodeToEkran(QStringLiteral("vs"), code), code);
         showText(share, numberText(percent));
         setCutPercentLook(shown, GetNameParam(QStringLiteral("vs"), code, 8));
     }

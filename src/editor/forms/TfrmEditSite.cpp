@@ -5,6 +5,7 @@
 #include "editor/forms/TfrmEdit.h"
 
 #include "core/app/AppState.h"
+#include "core/forms/HeldCode.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/Rounding.h"
 #include "core/taxation/SiteLookups.h"
@@ -168,6 +169,7 @@ void TfrmEdit::proposeMechanicalComposition(quint16 soil)
     QLineEdit *mechanical = field(u"editMEH_SYS"_s);
     const quint16 value = GetMechanizationValue(soil, u"MEHAN"_s, NameTextToCode(u"ms"_s, mechanical->text()));
     showFieldText(mechanical, value ? NameCodeToEkran(u"ms"_s, value) : QString());
+    holdCode(mechanical, value);
 }
 
 void TfrmEdit::fillFromSiteType(quint16 siteType)
@@ -182,6 +184,7 @@ void TfrmEdit::fillFromSiteType(quint16 siteType)
         const quint16 value =
             GetHabitatAttrValue(siteType, QString::fromUtf8(dependent.attribute), NameTextToCode(group, edit->text()));
         showFieldText(edit, value ? NameCodeToEkran(group, value) : QString());
+        holdCode(edit, value);
     };
     for (const DependentField &dependent : kSiteTypeFills)
         fill(dependent);
@@ -271,6 +274,7 @@ void TfrmEdit::OnKeyPressOBSHTI(QLineEdit *edit, QChar &key)
     const QString entry = NormalizeNameEntry(group, text);
     if (entry.isEmpty()) {
         showFieldText(edit, ShownFieldTexts.value(edit));
+        holdAgainIfShown(edit);
         return;
     }
     if (!siteEntryAllowed(edit, NameTextToCode(group, entry))) {
@@ -323,6 +327,8 @@ void TfrmEdit::OnExitOBSHTI(QLineEdit *edit)
     if (group != u"-"_s) {
         const QString entry = NormalizeNameEntry(group, text);
         showFieldText(edit, entry.isEmpty() ? ShownFieldTexts.value(edit) : entry);
+        if (entry.isEmpty())
+            holdAgainIfShown(edit);
     }
     const int value = text.toInt();
     if (name == u"editNADM_VIS"_s && value > 50)

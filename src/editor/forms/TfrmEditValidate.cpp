@@ -329,8 +329,10 @@ bool TfrmEdit::ValidateDescription()
             add(u"Дублирано предназначение \"%1\""_s.arg(NameCodeToPrint(u"nzn"_s, quint16(code))));
     }
 
-    if (focusTarget)
+    if (focusTarget) {
         focusTarget->setFocus(Qt::OtherFocusReason);
+        focusTarget->selectAll();
+    }
     if (!messages.isEmpty()) {
         ShowStatusMessage(kRefusedDescription, 1);
         showWarning(messages, kRefusedDescription);
