@@ -193,3 +193,24 @@ TEST_F(FieldVisitsTest, ABoxWhileInAFieldNeitherLeavesNorEntersIt)
     EXPECT_EQ(status(), u"Въведете стойност за ГСУ!"_s);
     EXPECT_EQ(focused(), u"editGTU"_s);
 }
+
+TEST_F(FieldVisitsTest, TheFieldASaveCheckRefusesHasItsTextSelected)
+{
+    TPodotdelRec r = emptyRecord();
+    r.AREA = 37;
+    r.DRV[0] = 1;
+    r.UCH[0] = 6;
+    show(r);
+    ValidateBeforeSave = 1;
+    BoxCloser boxes;
+    focus(u"editSK"_s);
+    QTest::keyClick(edit(u"editSK"_s), Qt::Key_F2);
+    waitForForm();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(u"Некоректно разпределение на участието в сегашния състав!"_s))
+        << boxes.texts[0].toStdString();
+    ASSERT_EQ(focused(), u"editUCH1"_s);
+    EXPECT_EQ(edit(u"editUCH1"_s)->selectedText(), u"6"_s);
+    type(u"editUCH1"_s, u"1"_s);
+    EXPECT_EQ(text(u"editUCH1"_s), u"1"_s);
+}

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -262,9 +263,11 @@ bool TfrmEdit::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusOut && watched == MemoShorkeys && PanelNavigation->isVisible()) {
         HideNavigationPanel();
     } else if (event->type() == QEvent::FocusOut) {
-        // A field left shows its text from the beginning, once its exit handler has run.
+        // A field left shows its text from the beginning, once its exit handler has run; a
+        // box over the field leaves its caret and selection as they are.
         auto *edit = qobject_cast<QLineEdit *>(watched);
-        if (edit && edit->window() == this) {
+        if (edit && edit->window() == this &&
+            !isWindowFocusReason(static_cast<QFocusEvent *>(event)->reason())) {
             QTimer::singleShot(0, edit, [edit] {
                 if (!edit->hasFocus())
                     edit->setCursorPosition(0);
