@@ -78,7 +78,7 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
             if (!edit->hasFocus())
                 return false;
         }
-        if (!visits_.begin(edit))
+        if (!visits_.begin(edit, static_cast<QFocusEvent *>(event)->reason()))
             return false;
     } else if (type == QEvent::FocusOut) {
         if (visits_.end(edit, static_cast<QFocusEvent *>(event)->reason()))

@@ -296,7 +296,7 @@ bool FutureCompositionGrid::eventFilter(QObject *watched, QEvent *event)
         if (auto *unfinished = qobject_cast<QLineEdit *>(visits_.unfinishedOther(edit)))
             cellLeft(placeOf(unfinished), unfinished);
         if (edit->hasFocus())
-            visits_.begin(edit);
+            visits_.begin(edit, static_cast<QFocusEvent *>(event)->reason());
     } else if (event->type() == QEvent::FocusOut
                && visits_.end(edit, static_cast<QFocusEvent *>(event)->reason())) {
         cellLeft(place, edit);

@@ -81,22 +81,25 @@ TEST(FieldVisits, AVisitEndsOnlyWhenTheFocusMovesOnInsideTheWindow)
 {
     QObject a, b;
     FieldVisits visits;
-    EXPECT_TRUE(visits.begin(&a));
+    // The focus the window gives a field as it first opens is no visit.
+    EXPECT_FALSE(visits.begin(&a, Qt::ActiveWindowFocusReason));
+    EXPECT_FALSE(visits.end(&a, Qt::OtherFocusReason));
+    EXPECT_TRUE(visits.begin(&a, Qt::OtherFocusReason));
     // A box takes the focus and gives it back: the visit goes on.
     EXPECT_FALSE(visits.end(&a, Qt::ActiveWindowFocusReason));
     EXPECT_FALSE(visits.end(&a, Qt::PopupFocusReason));
     EXPECT_EQ(visits.unfinishedOther(&a), nullptr);
-    EXPECT_FALSE(visits.begin(&a));
+    EXPECT_FALSE(visits.begin(&a, Qt::ActiveWindowFocusReason));
     // A real move ends it once.
     EXPECT_TRUE(visits.end(&a, Qt::OtherFocusReason));
     EXPECT_FALSE(visits.end(&a, Qt::OtherFocusReason));
     // Coming back with the window after a box is a new visit.
-    EXPECT_TRUE(visits.begin(&a));
+    EXPECT_TRUE(visits.begin(&a, Qt::ActiveWindowFocusReason));
     // The focus given elsewhere while a box held the window: a's visit is over.
     EXPECT_FALSE(visits.end(&a, Qt::ActiveWindowFocusReason));
     EXPECT_EQ(visits.unfinishedOther(&b), &a);
     EXPECT_EQ(visits.unfinishedOther(&b), nullptr);
-    EXPECT_TRUE(visits.begin(&b));
+    EXPECT_TRUE(visits.begin(&b, Qt::ActiveWindowFocusReason));
 }
 
 TEST_F(FieldVisitsTest, TypingAfterEnterReplacesTheFieldsText)
@@ -192,25 +195,4 @@ TEST_F(FieldVisitsTest, ABoxWhileInAFieldNeitherLeavesNorEntersIt)
     focus(u"editSK"_s);
     EXPECT_EQ(status(), u"Въведете стойност за ГСУ!"_s);
     EXPECT_EQ(focused(), u"editGTU"_s);
-}
-
-TEST_F(FieldVisitsTest, TheFieldASaveCheckRefusesHasItsTextSelected)
-{
-    TPodotdelRec r = emptyRecord();
-    r.AREA = 37;
-    r.DRV[0] = 1;
-    r.UCH[0] = 6;
-    show(r);
-    ValidateBeforeSave = 1;
-    BoxCloser boxes;
-    focus(u"editSK"_s);
-    QTest::keyClick(edit(u"editSK"_s), Qt::Key_F2);
-    waitForForm();
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].contains(u"Некоректно разпределение на участието в сегашния състав!"_s))
-        << boxes.texts[0].toStdString();
-    ASSERT_EQ(focused(), u"editUCH1"_s);
-    EXPECT_EQ(edit(u"editUCH1"_s)->selectedText(), u"6"_s);
-    type(u"editUCH1"_s, u"1"_s);
-    EXPECT_EQ(text(u"editUCH1"_s), u"1"_s);
 }

@@ -495,9 +495,6 @@ TEST_F(FormSaveTest, NewSubcompartmentTakesTheNextFreeName)
     for (const auto &c : cases) {
         put(5, c.names);
         showForm();
-        // From the compartment field, whose exit leaves the status message alone (the
-        // assortment field the form opens in clears it when it is left).
-        edit("editOTD")->setFocus(Qt::OtherFocusReason);
         form->Menu_NewPodotd->trigger();
         EXPECT_TRUE(form->IsNewPodotdel);
         EXPECT_EQ(shown(), QStringLiteral("5/") + c.next);

@@ -14,10 +14,13 @@ QObject *FieldVisits::unfinishedOther(QObject *field)
     return other;
 }
 
-bool FieldVisits::begin(QObject *field)
+bool FieldVisits::begin(QObject *field, Qt::FocusReason reason)
 {
     if (current_ == field)
         return false;
+    if (isWindowFocusReason(reason) && !visited_)
+        return false;
+    visited_ = true;
     current_ = field;
     return true;
 }

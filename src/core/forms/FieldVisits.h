@@ -6,7 +6,9 @@
 // Which field of a form the focus is visiting, so that a field's enter and exit handlers
 // run once per visit. A visit begins when the focus reaches a field by any road: a move
 // of the form, a click, or the window coming back after a message box with the focus on
-// a field that was not being visited. It ends when the focus moves on inside the window.
+// a field that was not being visited. The focus a window gives a field when it first
+// opens, before any field has been visited, is no visit. It ends when the focus moves on
+// inside the window.
 // A message box, a pop-up or another window taking the focus for a while neither ends
 // the visit nor, when the focus comes back, begins another.
 //
@@ -18,14 +20,15 @@ public:
     // The other field still being visited when this one takes the focus, its visit
     // ended; null when none.
     QObject *unfinishedOther(QObject *field);
-    // True when the field begins a visit: its enter is due.
-    bool begin(QObject *field);
+    // True when the field, taking the focus for the reason, begins a visit: its enter is due.
+    bool begin(QObject *field, Qt::FocusReason reason);
     // True when the loss of focus for the reason ends the field's visit: its exit is due.
     bool end(QObject *field, Qt::FocusReason reason);
     QObject *current() const { return current_; }
 
 private:
     QPointer<QObject> current_;
+    bool visited_ = false;
 };
 
 // The focus goes with the window's activation or a pop-up: no move inside the window.

@@ -511,8 +511,9 @@ bool TfrmEdit::fieldEntryEvent(QWidget *control, QEvent *event)
             if (!control->hasFocus())
                 return false;
         }
-        if (visits_.begin(control))
-            enterControl(control, static_cast<QFocusEvent *>(event)->reason());
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (visits_.begin(control, reason))
+            enterControl(control, reason);
         return false;
     }
     if (type == QEvent::FocusOut) {
