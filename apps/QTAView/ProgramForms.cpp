@@ -10,6 +10,7 @@
 #include "core/forms/TfrmProgress.h"
 #include "core/forms/TfrmSettings.h"
 #include "core/forms/TfrmZem.h"
+#include "datamanager/CompartmentOperations.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "editor/forms/TfrmEdit.h"
 #include "editor/forms/TfrmOtdeliMap.h"
@@ -131,5 +132,6 @@ bool ProgramForms::create()
     forms.loadPrintSettings = [](const QString &path) { frmPrintSetting->LoadSettings(path); };
     forms.applyPrintSettings = [] { frmPrintSetting->ApplySettings(); };
     forms.applyNotesWordWrap = [] { frmReportTaxOpis->QRM_INFO->setWordWrap(NotesRowsJoin != 0); };
+    forms.completeOtdelTransfer = [](const QString &projectDir) { return CompleteOtdelTransfer(projectDir); };
     return true;
 }

@@ -30,81 +30,84 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
     if (source == AreaSource::Are)
         log.clear();
     StagingTextFile file;
-    result.message = beginStagingLoad(table, projectDir, QStringLiteral("plosti.dbf"), areaStagingFields(), path, file);
-    if (!result.message.isEmpty())
-        return result;
     ProgressSink &progress = progressSink();
-
-    const int otdField = table.fieldIndex(u"OTD");
-    const int podField = table.fieldIndex(u"POD");
-    const int areaField = table.fieldIndex(u"AREA");
-    const int keyField = table.fieldIndex(u"KEY");
-    const int area10Field = table.fieldIndex(u"AREA10");
-    const QChar delimiter = QLatin1Char(source == AreaSource::Are ? ' ' : ';');
-    for (int i = 0; i < file.lines.size(); ++i) {
-        const int number = i + 1;
-        progress.setProgress(number);
-        progress.processEvents();
-        QString line = file.line(i, source == AreaSource::Csv);
-        QString otdText = takeField(line, delimiter);
-        QString podText = takeField(line, delimiter);
-        QString areaText = takeField(line, delimiter);
-        if (source == AreaSource::Are && dosCyrillic)
-            podText = FixCyrillicText(podText);
-        if (source == AreaSource::Csv) {
-            otdText = otdText.trimmed();
-            podText = podText.trimmed();
-            areaText = areaText.trimmed();
-            if (otdText.contains(QLatin1Char('*')) || otdText.toUpper() == QStringLiteral("ОТДЕЛ"))
+    bool cancelled = false;
+    const auto fill = [&](DbfTable &staging) {
+        const int otdField = staging.fieldIndex(u"OTD");
+        const int podField = staging.fieldIndex(u"POD");
+        const int areaField = staging.fieldIndex(u"AREA");
+        const int keyField = staging.fieldIndex(u"KEY");
+        const int area10Field = staging.fieldIndex(u"AREA10");
+        const QChar delimiter = QLatin1Char(source == AreaSource::Are ? ' ' : ';');
+        for (int i = 0; i < file.lines.size(); ++i) {
+            const int number = i + 1;
+            progress.setProgress(number);
+            progress.processEvents();
+            QString line = file.line(i, source == AreaSource::Csv);
+            QString otdText = takeField(line, delimiter);
+            QString podText = takeField(line, delimiter);
+            QString areaText = takeField(line, delimiter);
+            if (source == AreaSource::Are && dosCyrillic)
+                podText = FixCyrillicText(podText);
+            if (source == AreaSource::Csv) {
+                otdText = otdText.trimmed();
+                podText = podText.trimmed();
+                areaText = areaText.trimmed();
+                if (otdText.contains(QLatin1Char('*')) || otdText.toUpper() == QStringLiteral("ОТДЕЛ"))
+                    continue;
+            }
+            if (areaText.isEmpty())
                 continue;
-        }
-        if (areaText.isEmpty())
-            continue;
 
-        bool ok = false;
-        const qint64 otd = otdText.toLongLong(&ok);
-        qint64 tenths = 0;
-        // CSV files come from spreadsheets that write either separator; the CAD files
-        // write a point.
-        const QChar separator = source == AreaSource::Csv ? systemDecimalSeparator() : QLatin1Char('.');
-        const QString number10 = source == AreaSource::Csv ? NormalizeDecimalSeparator(areaText) : areaText;
-        DbfRow row = table.newRow();
-        if (ok)
-            ok = parseTenths(number10, separator, tenths) && row.setInteger(otdField, otd);
-        if (!ok) {
-            const QString text =
-                source == AreaSource::Are
-                    ? QStringLiteral("Грешка в данните при прочитане на данни от файл %1 в ред %2").arg(path).arg(number)
-                    : QStringLiteral("Грешка в данните в ред %1 при прочитане на данни от файл %2. Натисне бутон OK за да "
-                                     "продължите или CANCEL за отказ.")
-                          .arg(number)
-                          .arg(path);
-            if (askOkCancel(text, QStringLiteral("Площи"), UserMessages::Icon::Error))
-                continue;
-            progress.closeWindow();
-            result.rows = table.rowCount();
-            return result;
+            bool ok = false;
+            const qint64 otd = otdText.toLongLong(&ok);
+            qint64 tenths = 0;
+            // CSV files come from spreadsheets that write either separator; the CAD files
+            // write a point.
+            const QChar separator = source == AreaSource::Csv ? systemDecimalSeparator() : QLatin1Char('.');
+            const QString number10 = source == AreaSource::Csv ? NormalizeDecimalSeparator(areaText) : areaText;
+            DbfRow row = staging.newRow();
+            if (ok)
+                ok = parseTenths(number10, separator, tenths) && row.setInteger(otdField, otd);
+            if (!ok) {
+                const QString text =
+                    source == AreaSource::Are
+                        ? QStringLiteral("Грешка в данните при прочитане на данни от файл %1 в ред %2").arg(path).arg(number)
+                        : QStringLiteral("Грешка в данните в ред %1 при прочитане на данни от файл %2. Натисне бутон OK за да "
+                                         "продължите или CANCEL за отказ.")
+                              .arg(number)
+                              .arg(path);
+                if (askOkCancel(text, QStringLiteral("Площи"), UserMessages::Icon::Error))
+                    continue;
+                // A cancelled load keeps the rows read before.
+                cancelled = true;
+                result.rows = staging.rowCount();
+                return true;
+            }
+            const qint64 stored = tenths < 0 ? 0 : tenths;
+            if (tenths < 0)
+                log.addLine(QStringLiteral("%1:%2 - Отрицателна стойност за площ в ред %3").arg(otdText, podText).arg(number));
+            if (stored == 0)
+                log.addLine(QStringLiteral("%1:%2 - Липсва стойност за площ в ред %3").arg(otdText, podText).arg(number));
+            row.setText(podField, podText);
+            row.setText(areaField, tenthsText(stored));
+            row.setInteger(u"TRELIS", 0);
+            row.setInteger(u"DITA", 0);
+            row.setText(keyField, otdText + QLatin1Char(':') + podText);
+            row.setInteger(area10Field, tenths);
+            if (staging.append(row) < 0)
+                return false;
+            result.totalTenths += stored;
+            ++result.rows;
         }
-        const qint64 stored = tenths < 0 ? 0 : tenths;
-        if (tenths < 0)
-            log.addLine(QStringLiteral("%1:%2 - Отрицателна стойност за площ в ред %3").arg(otdText, podText).arg(number));
-        if (stored == 0)
-            log.addLine(QStringLiteral("%1:%2 - Липсва стойност за площ в ред %3").arg(otdText, podText).arg(number));
-        row.setText(podField, podText);
-        row.setText(areaField, tenthsText(stored));
-        row.setInteger(u"TRELIS", 0);
-        row.setInteger(u"DITA", 0);
-        row.setText(keyField, otdText + QLatin1Char(':') + podText);
-        row.setInteger(area10Field, tenths);
-        if (table.append(row) < 0) {
-            progress.closeWindow();
-            result.message = table.errorString();
-            return result;
-        }
-        result.totalTenths += stored;
-        ++result.rows;
+        return true;
+    };
+    result.message = runStagingLoad(table, projectDir, QStringLiteral("plosti.dbf"), areaStagingFields(), path, file, fill);
+    if (!result.message.isEmpty() || cancelled) {
+        if (!result.message.isEmpty())
+            result = AreaLoadResult{false, result.message, 0, 0, {}};
+        return result;
     }
-    progress.closeWindow();
     result.loaded = true;
     result.status = QStringLiteral("%1 %2 подотдела с площ %3 ха")
                         .arg(source == AreaSource::Are ? QStringLiteral("прочетени") : QStringLiteral("Прочетени"))

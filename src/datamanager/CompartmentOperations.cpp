@@ -79,6 +79,7 @@ struct TransferJournal {
     QList<Transfer> plan;
     int done = 0;             // transfers whose files are complete
     bool tablesReady = false; // the new side tables are written: only their renames are left
+    QString loggedFailure;    // a file's failure already in the message window beside its compartment
 
     QString path() const { return projectFilePath(projectDir, kOtdelTransferJournal); }
 
@@ -169,6 +170,7 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             if (journal.range) {
                 log.addLine(message);
                 log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst));
+                journal.loggedFailure = message;
             }
             *failure = message;
             journal.plan.resize(journal.done);
@@ -521,7 +523,11 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
     if (!failure.isEmpty()) {
         const QString later = unfinishedNote(journal);
         log.addLine(QString());
-        log.addLine(failure);
+        // The failing file's line stands already beside its compartment.
+        QStringList unlogged = failure.split(QLatin1Char('\n'));
+        unlogged.removeAll(journal.loggedFailure);
+        for (const QString &line : unlogged)
+            log.addLine(line);
         if (!later.isEmpty())
             log.addLine(later);
         showError(QStringLiteral("Операцията е прекъсната: %1").arg(failure) + (later.isEmpty() ? QString() : QLatin1Char('\n') + later),

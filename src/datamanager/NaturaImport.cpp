@@ -73,59 +73,58 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
     MessageLog &log = messageLog();
     log.clear();
     StagingTextFile file;
-    result.message = beginStagingLoad(table, projectDir, QStringLiteral("natura.dbf"), naturaStagingFields(), path, file);
+    ProgressSink &progress = progressSink();
+    const auto fill = [&](DbfTable &staging) {
+        for (int i = 0; i < file.lines.size(); ++i) {
+            const int number = i + 1;
+            progress.processEvents();
+            progress.setProgress(number);
+            QString line = file.line(i, true);
+            QString fields[4];
+            for (QString &field : fields)
+                field = takeField(line, QLatin1Char(';')).trimmed();
+            const QString key = fields[0] + QLatin1Char(':') + fields[1];
+            if (!IsValidOtdPod(key)) {
+                if (key != kHeaderKey)
+                    log.addLine(QStringLiteral("Невалидно име \"%1\" за отдел:подотдел в ред %2, файл %3")
+                                    .arg(key)
+                                    .arg(number)
+                                    .arg(path));
+                continue;
+            }
+            if (isNoZone(fields[2]) && isNoZone(fields[3]))
+                continue;
+            Zone zones[2] = {{fields[2], {}}, {fields[3], {}}};
+            for (Zone &zone : zones) {
+                if (isNoZone(zone.text))
+                    continue;
+                zone = resolveZone(zone.text);
+                if (zone.name.isEmpty() || zone.text.isEmpty())
+                    log.addLine(QStringLiteral("%1 - Непознат код за зона Натура 2000").arg(zone.text));
+            }
+            if (zones[0].text != QLatin1String("0") && zones[0].name.isEmpty() && !zones[1].name.isEmpty()) {
+                zones[0] = zones[1];
+                zones[1] = Zone();
+            }
+            if (zones[0].text == QLatin1String("0"))
+                zones[0].text.clear();
+            if (zones[0].name.isEmpty() && zones[1].name.isEmpty())
+                continue;
+            DbfRow row = staging.newRow();
+            row.setText(u"PODOTD", key);
+            row.setText(u"ZONE1", zones[0].text);
+            row.setText(u"NAME1", zones[0].name);
+            row.setText(u"ZONE2", zones[1].text);
+            row.setText(u"NAME2", zones[1].name);
+            row.setInteger(u"MARKER", 0);
+            if (staging.append(row) < 0)
+                return false;
+        }
+        return true;
+    };
+    result.message = runStagingLoad(table, projectDir, QStringLiteral("natura.dbf"), naturaStagingFields(), path, file, fill);
     if (!result.message.isEmpty())
         return result;
-    ProgressSink &progress = progressSink();
-    for (int i = 0; i < file.lines.size(); ++i) {
-        const int number = i + 1;
-        progress.processEvents();
-        progress.setProgress(number);
-        QString line = file.line(i, true);
-        QString fields[4];
-        for (QString &field : fields)
-            field = takeField(line, QLatin1Char(';')).trimmed();
-        const QString key = fields[0] + QLatin1Char(':') + fields[1];
-        if (!IsValidOtdPod(key)) {
-            if (key != kHeaderKey)
-                log.addLine(QStringLiteral("Невалидно име \"%1\" за отдел:подотдел в ред %2, файл %3")
-                                .arg(key)
-                                .arg(number)
-                                .arg(path));
-            continue;
-        }
-        if (isNoZone(fields[2]) && isNoZone(fields[3]))
-            continue;
-        Zone zones[2] = {{fields[2], {}}, {fields[3], {}}};
-        for (Zone &zone : zones) {
-            if (isNoZone(zone.text))
-                continue;
-            zone = resolveZone(zone.text);
-            if (zone.name.isEmpty() || zone.text.isEmpty())
-                log.addLine(QStringLiteral("%1 - Непознат код за зона Натура 2000").arg(zone.text));
-        }
-        if (zones[0].text != QLatin1String("0") && zones[0].name.isEmpty() && !zones[1].name.isEmpty()) {
-            zones[0] = zones[1];
-            zones[1] = Zone();
-        }
-        if (zones[0].text == QLatin1String("0"))
-            zones[0].text.clear();
-        if (zones[0].name.isEmpty() && zones[1].name.isEmpty())
-            continue;
-        DbfRow row = table.newRow();
-        row.setText(u"PODOTD", key);
-        row.setText(u"ZONE1", zones[0].text);
-        row.setText(u"NAME1", zones[0].name);
-        row.setText(u"ZONE2", zones[1].text);
-        row.setText(u"NAME2", zones[1].name);
-        row.setInteger(u"MARKER", 0);
-        if (table.append(row) < 0) {
-            progress.closeWindow();
-            result.message = table.errorString();
-            return result;
-        }
-    }
-    progress.closeWindow();
     result.loaded = true;
     result.rows = table.rowCount();
     result.status = QStringLiteral("прочетени %1 записа").arg(result.rows);

@@ -3,6 +3,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/project/ProjectTables.h"
 #include "datamanager/CsvImportFile.h"
+#include "datamanager/TableRewrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,28 +52,30 @@ QString takeField(QString &line, QChar delimiter)
     return field;
 }
 
-bool recreateStagingTable(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields)
+QString runStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
+                       const QString &path, StagingTextFile &file, const std::function<bool(DbfTable &fresh)> &fill)
 {
-    table.close();
-    const QString path = projectFilePath(folder, fileName);
-    const QString index = projectFilePath(folder, QFileInfo(fileName).completeBaseName() + QStringLiteral(".mdx"));
-    if (QFileInfo::exists(index))
-        QFile::remove(index);
-    // The new table takes the old one's place only when it is whole.
-    return table.create(path, fields);
-}
-
-QString beginStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
-                         const QString &path, StagingTextFile &file)
-{
-    if (!recreateStagingTable(table, folder, fileName, fields))
-        return QStringLiteral("Не може да бъде отворена база %1.\n%2").arg(fileName, table.errorString());
     if (!file.read(path))
         return QStringLiteral("Не може да бъде отворен файл %1").arg(path);
     ProgressSink &progress = progressSink();
     progress.reset();
     progress.start(QStringLiteral("Зареждане на данни от файл..."), QString(), int(file.lines.size()));
     progress.showWindow();
+    const QString target = projectFilePath(folder, fileName);
+    bool filled = false;
+    QString error;
+    const bool built = buildTable(target, fields, [&](DbfTable &fresh) {
+        filled = true;
+        return fill(fresh);
+    }, &error);
+    progress.closeWindow();
+    if (!built)
+        return filled ? error : QStringLiteral("Не може да бъде отворена база %1.\n%2").arg(fileName, error);
+    const QString index = projectFilePath(folder, QFileInfo(fileName).completeBaseName() + QStringLiteral(".mdx"));
+    if (QFileInfo::exists(index))
+        QFile::remove(index);
+    if (!table.open(target))
+        return QStringLiteral("Не може да бъде отворена база %1.\n%2").arg(fileName, table.errorString());
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The text files of the area and Natura 2000 loads, read whole and decoded as the other
 // imports' files are (UTF-8 or Windows-1251): lines end at CR LF, LF or CR, and a line
 // break at the end adds no empty line.
@@ -24,15 +26,14 @@ struct StagingTextFile {
 // the delimiter; runs of blanks count as one delimiter when the delimiter is a blank.
 QString takeField(QString &line, QChar delimiter);
 
-// Deletes the staging table's index file and creates the table anew with the schema,
-// open in table; the old table stays until the new one is whole. False (the reason in
-// the table's errorString()) when it cannot be written.
-bool recreateStagingTable(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields);
-
-// The start of a staging load: the table re-created, the file read and the progress
-// window started over its lines. Answers the message of a failure, empty on success.
-QString beginStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
-                         const QString &path, StagingTextFile &file);
+// A staging load: the file read, the progress window started over its lines, and the
+// table built anew with the schema beside the old one by fill, which appends the rows
+// and answers false on a failure. Only a fill that answers true puts the new table in
+// the old one's place (and deletes the old index file); table is then open on it.
+// Otherwise the old table stays as it was, open as it was, and nothing of the new rows
+// can be used. Answers the message of a failure, empty on success.
+QString runStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
+                       const QString &path, StagingTextFile &file, const std::function<bool(DbfTable &fresh)> &fill);
 
 // A decimal number text ("10.3", "-2", "0,7" with the separator given) in tenths,
 // rounded half to even, exactly; false for anything else.

@@ -10,7 +10,19 @@
 
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error)
 {
-    const QString target = table.path();
+    // A binary integer field of the old database engine is written as the numeric
+    // integer field new tables use.
+    DbfFieldList fields = table.fields();
+    for (DbfField &field : fields) {
+        if (field.type == 'I')
+            field = DbfField::integer(field.name);
+    }
+    return buildTable(table.path(), fields, fill, error);
+}
+
+bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
+                QString *error)
+{
     FileReplacement replacement(target);
     // The messages of the new table name its temporary file; the user knows the table.
     const auto fail = [&](const QString &message) {
@@ -24,13 +36,6 @@ bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fres
     };
     if (!replacement.begin())
         return fail(fileWriteFailureText(target, replacement.errorString()));
-    // A binary integer field of the old database engine is written as the numeric
-    // integer field new tables use.
-    DbfFieldList fields = table.fields();
-    for (DbfField &field : fields) {
-        if (field.type == 'I')
-            field = DbfField::integer(field.name);
-    }
     DbfTable fresh;
     if (!fresh.create(replacement.temporaryPath(), fields))
         return fail(fresh.errorString());

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "platform/DbfTable.h"
+
 #include <QString>
 
 #include <functional>
-
-class DbfRow;
-class DbfTable;
 
 // Writes a new table with the fields of the open table's file beside it, lets fill
 // append the rows, and puts it in place of the file through the checked replacement:
 // the table and every other object open on the file are on the new table afterwards.
 // Any failure leaves the old file as it was and answers false with the message.
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error);
+// The same for a table at target (there or not yet) built anew with the fields.
+bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
+                QString *error);
 
 // A row of the old table as a row of the new one: byte for byte where the two have the
 // same fields, so that no text is changed on the way, else field by field.

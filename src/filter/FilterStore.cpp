@@ -309,6 +309,12 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
     progress.reset();
     progress.start(QStringLiteral("Обновяване на данни, маркиране..."), QString(), int(store.files.size()));
     progress.showWindow();
+    // The files are replaced whole, in groups made durable together: a full disk or a
+    // kill leaves each file with its old markers or all its new ones.
+    FileReplaceGroup group;
+    // After a failed write the rest is only counted, for the one message that says it.
+    int notWritten = 0;
+    const auto writeFailed = [&] { return group.failedIndex() >= 0; };
     int position = 0;
     for (const FilterFileEntry &entry : store.files) {
         progress.setProgressText(QStringLiteral("отдел %1").arg(entry.otdel));
@@ -345,13 +351,18 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         }
         if (!changed)
             continue;
-        // The file is replaced whole: a full disk or a kill leaves it with its old
-        // markers or all its new ones.
-        QString reason;
-        if (replaceFileContents(entry.path, bytes, &reason))
-            ++result.filesWritten;
+        if (writeFailed())
+            ++notWritten;
         else
-            result.messages.append(QStringLiteral("Грешка при запис във файл %1: %2").arg(shownPath, reason));
+            group.add(entry.path, bytes);
+    }
+    group.commit();
+    result.filesWritten = group.committed();
+    if (writeFailed()) {
+        notWritten += group.added() - group.committed();
+        result.messages.append(QStringLiteral("Грешка при запис във файл %1: %2.\nМаркерите не са записани в %3 файла с данни.")
+                                   .arg(QDir::toNativeSeparators(group.failedPath()), group.errorString())
+                                   .arg(notWritten));
     }
     progress.closeWindow();
     return result;

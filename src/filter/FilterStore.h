@@ -108,7 +108,9 @@ uint16_t GetMarkerValue(const TFilterStore &store, uint16_t otd, uint16_t pod);
 
 struct UpdateMarkersResult {
     int filesWritten = 0;
-    QStringList messages; // one per file that was left alone
+    // One per file that was left alone as it changed or could not be opened, and one
+    // for a failed write: the first file that failed, why, and how many were not written.
+    QStringList messages;
 };
 
 // Writes MARK and PODRAST of every record back into its file at the record's place,

@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -33,11 +37,13 @@ QString randomSuffix()
     return suffix;
 }
 
-// What follows "~<name>": ".<6>", also twice or three times where a writer of its own
-// (a table, libzip) made its temporary beside ours; those names begin with "~~".
-const QRegularExpression &temporarySuffix()
+// "~<name>.qta-<6>~", a form no user's file takes by chance; a writer of its own that
+// replaces our temporary in its turn (a table) makes "~~<name>.qta-<6>~.qta-<6>~", and
+// libzip adds ".<6>" to the name it is given.
+const QRegularExpression &temporaryPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\.[A-Za-z0-9]{6}){1,3}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^~+(.+?)\\.qta-[A-Za-z0-9]{6}~(?:\\.qta-[A-Za-z0-9]{6}~)?(?:\\.[A-Za-z0-9]{6})?$"));
     return pattern;
 }
 
@@ -54,11 +60,16 @@ mode_t currentUmask()
     return mask;
 }
 
+int openFolder(const QString &folder)
+{
+    return ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Data already renamed into place stays; a folder that cannot be synced (some file
 // systems refuse) changes nothing about what was written.
 void syncFolder(const QString &folder)
 {
-    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(folder);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -74,7 +85,7 @@ QString resolvedTarget(const QString &path)
 }
 
 // Whether the target may be replaced; its status when it exists.
-bool checkTarget(const QString &target, bool &existed, struct stat &st, QString &reason)
+bool checkTarget(const QString &target, bool &existed, struct stat &st, QString &reason, bool allowOtherNames = false)
 {
     existed = ::lstat(nativePath(target).constData(), &st) == 0;
     if (!existed && errno != ENOENT) {
@@ -87,7 +98,7 @@ bool checkTarget(const QString &target, bool &existed, struct stat &st, QString 
         reason = QStringLiteral("не е обикновен файл");
         return false;
     }
-    if (st.st_nlink > 1) {
+    if (st.st_nlink > 1 && !allowOtherNames) {
         reason = QStringLiteral("файлът има и други имена (твърди връзки), които биха останали със старото съдържание");
         return false;
     }
@@ -111,19 +122,17 @@ void keepOwnership(int fd, bool existed, const struct stat &target)
     }
 }
 
-// Syncs the file open on fd, checks it is regular and of the expected size (when
-// given), gives it the target's owner and mode, closes fd, renames the file over the
-// target and syncs the folder. fd is closed in every case.
-bool finishAndRename(int fd, const QString &temporary, const QString &target, bool existed, const struct stat &targetStat,
-                     qint64 expectedSize, QString &reason)
+// Checks that the file open on fd, already on the disk, is regular and of the expected
+// size (when given), gives it the target's owner and mode, closes fd, renames the file
+// over the target and syncs the folder when asked. fd is closed in every case.
+bool renameSynced(int fd, const QString &temporary, const QString &target, bool existed, const struct stat &targetStat,
+                  qint64 expectedSize, bool syncFolderAfter, QString &reason)
 {
     const auto failWith = [&](const QString &why) {
         ::close(fd);
         reason = why;
         return false;
     };
-    if (::fsync(fd) != 0)
-        return failWith(systemReason(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return failWith(systemReason(errno));
@@ -140,11 +149,55 @@ bool finishAndRename(int fd, const QString &temporary, const QString &target, bo
         reason = systemReason(errno);
         return false;
     }
-    syncFolder(QFileInfo(target).path());
+    if (syncFolderAfter)
+        syncFolder(QFileInfo(target).path());
     return true;
 }
 
+bool finishAndRename(int fd, const QString &temporary, const QString &target, bool existed, const struct stat &targetStat,
+                     qint64 expectedSize, QString &reason)
+{
+    if (::fsync(fd) != 0) {
+        reason = systemReason(errno);
+        ::close(fd);
+        return false;
+    }
+    return renameSynced(fd, temporary, target, existed, targetStat, expectedSize, true, reason);
+}
+
 } // namespace
+
+// The shared lock on a folder that every live replacement in it holds; one open folder
+// per folder and process, however many replacements (a group holds hundreds).
+struct FileReplacement::FolderLock {
+    QString path;
+    int fd = -1;
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            ::close(fd); // lets the lock go
+    }
+
+    static std::shared_ptr<FolderLock> acquire(const QString &folder)
+    {
+        static QMutex mutex;
+        static QHash<QString, std::weak_ptr<FolderLock>> held;
+        const QMutexLocker locker(&mutex);
+        if (std::shared_ptr<FolderLock> lock = held.value(folder).lock())
+            return lock;
+        auto lock = std::make_shared<FolderLock>();
+        lock->path = folder;
+        lock->fd = openFolder(folder);
+        // Waits only while a sweep holds the folder, which takes moments. A file system
+        // without locks writes unguarded, as before; its sweep never gets the folder.
+        if (lock->fd >= 0) {
+            while (::flock(lock->fd, LOCK_SH) != 0 && errno == EINTR) {
+            }
+        }
+        held.insert(folder, lock);
+        return lock;
+    }
+};
 
 FileReplacement::FileReplacement(const QString &target) : requested_(target) {}
 
@@ -173,14 +226,15 @@ bool FileReplacement::begin()
     usedWrite_ = false;
     target_ = resolvedTarget(requested_);
     QString reason;
-    if (!checkTarget(target_, targetExisted_, targetStat_, reason))
+    if (!checkTarget(target_, targetExisted_, targetStat_, reason, allowOtherNames_))
         return fail(reason);
 
     const QFileInfo info(target_);
-    removeLeftoverTemporaries(info.path(), info.fileName());
+    folder_ = FolderLock::acquire(info.path());
     // Created readable by the owner alone until it takes the target's owner and mode.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = info.dir().filePath(QLatin1Char('~') + info.fileName() + QLatin1Char('.') + randomSuffix());
+        temporary_ = info.dir().filePath(QLatin1Char('~') + info.fileName() + QStringLiteral(".qta-") + randomSuffix()
+                                         + QLatin1Char('~'));
         fd_ = ::open(nativePath(temporary_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ >= 0 || errno != EEXIST)
             break;
@@ -219,25 +273,37 @@ bool FileReplacement::write(const QByteArray &bytes)
 
 bool FileReplacement::commit(qint64 expectedSize)
 {
-    if (!begun_)
-        return fail(error_.isEmpty() ? systemReason(EBADF) : error_);
-    if (!usedWrite_) {
+    if (fd_ >= 0 && usedWrite_ && ::fsync(fd_) != 0)
+        return failErrno();
+    if (!usedWrite_ && begun_) {
         // A writer of its own may have put a new file at the temporary path.
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = ::open(nativePath(temporary_).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0)
             return failErrno();
-    } else if (expectedSize < 0) {
-        expectedSize = written_;
+        if (::fsync(fd_) != 0)
+            return failErrno();
     }
+    return renameWritten(expectedSize, true);
+}
+
+bool FileReplacement::renameWritten(qint64 expectedSize, bool syncFolderAfter)
+{
+    if (!begun_)
+        return fail(error_.isEmpty() ? systemReason(EBADF) : error_);
+    if (fd_ < 0)
+        return fail(systemReason(EBADF));
+    if (usedWrite_ && expectedSize < 0)
+        expectedSize = written_;
     const int fd = fd_;
     fd_ = -1;
     QString reason;
-    if (!finishAndRename(fd, temporary_, target_, targetExisted_, targetStat_, expectedSize, reason))
+    if (!renameSynced(fd, temporary_, target_, targetExisted_, targetStat_, expectedSize, syncFolderAfter, reason))
         return fail(reason);
     temporary_.clear();
     begun_ = false;
+    folder_.reset();
     return true;
 }
 
@@ -247,11 +313,14 @@ void FileReplacement::discard()
         ::close(fd_);
         fd_ = -1;
     }
+    // The name is this replacement's own: made with O_EXCL under the folder's lock,
+    // which keeps every sweep away from it.
     if (!temporary_.isEmpty()) {
         ::unlink(nativePath(temporary_).constData());
         temporary_.clear();
     }
     begun_ = false;
+    folder_.reset();
 }
 
 bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *error)
@@ -323,54 +392,119 @@ QString fileWriteFailureText(const QString &path, const QString &reason)
     return QStringLiteral("Не може да бъде записан файл %1 (%2)").arg(QDir::toNativeSeparators(path), reason);
 }
 
-namespace {
-
-int removeMatching(const QString &folder, const QStringList &filters,
-                   const std::function<bool(const QString &entry)> &ours)
+bool isReplacementTemporaryName(const QString &name)
 {
-    const QDir dir(folder);
-    int removed = 0;
-    for (const QString &entry : dir.entryList(filters, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString path = dir.filePath(entry);
-        if (ours(entry) && isRegularNoFollow(path) && QFile::remove(path))
-            ++removed;
-    }
-    return removed;
-}
-
-} // namespace
-
-int removeLeftoverTemporaries(const QString &folder, const QString &name)
-{
-    return removeMatching(folder, {QStringLiteral("~*")}, [&](const QString &entry) {
-        qsizetype tildes = 0;
-        while (tildes < entry.size() && entry[tildes] == u'~')
-            ++tildes;
-        const QStringView rest = QStringView(entry).mid(tildes);
-        // Tables used to be rebuilt as "~<table>" before this writer took over.
-        if (tildes == 1 && rest == name)
-            return true;
-        return rest.startsWith(name) && temporarySuffix().match(rest.mid(name.size())).hasMatch();
-    });
+    return temporaryPattern().match(name).hasMatch();
 }
 
 int sweepLeftoverTemporaries(const QString &folder, const QStringList &extensions)
 {
+    const int fd = openFolder(folder);
+    if (fd < 0)
+        return 0;
+    // A replacement alive in this or another process holds the folder shared: its
+    // temporaries are being written, and the folder is passed over.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return 0;
+    }
     const QDir dir(folder);
-    return removeMatching(folder, {QStringLiteral("~*")}, [&](const QString &entry) {
-        qsizetype tildes = 0;
-        while (tildes < entry.size() && entry[tildes] == u'~')
-            ++tildes;
-        QString base = entry.mid(tildes);
-        for (int i = 0; i < 3; ++i) {
-            const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-            if (dot < 0 || !temporarySuffix().match(base.mid(dot)).hasMatch())
-                break;
-            base.truncate(dot);
-            if (extensions.contains(QFileInfo(base).suffix(), Qt::CaseInsensitive))
-                return true;
+    int removed = 0;
+    for (const QString &entry : dir.entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = temporaryPattern().match(entry);
+        if (!match.hasMatch() || !extensions.contains(QFileInfo(match.captured(1)).suffix(), Qt::CaseInsensitive))
+            continue;
+        const QString path = dir.filePath(entry);
+        if (isRegularNoFollow(path) && ::unlink(nativePath(path).constData()) == 0)
+            ++removed;
+    }
+    ::close(fd);
+    return removed;
+}
+
+FileReplaceGroup::FileReplaceGroup(int groupSize) : groupSize_(std::max(1, groupSize)) {}
+
+FileReplaceGroup::~FileReplaceGroup()
+{
+    discard();
+}
+
+void FileReplaceGroup::discard()
+{
+    pending_.clear(); // each replacement removes its temporary
+}
+
+bool FileReplaceGroup::failAt(int pendingIndex, const QString &path, const QString &reason)
+{
+    failedIndex_ = added_ - int(pending_.size()) + pendingIndex;
+    failedPath_ = path;
+    error_ = reason;
+    discard();
+    return false;
+}
+
+bool FileReplaceGroup::add(const QString &path, const QByteArray &bytes)
+{
+    if (failedIndex_ >= 0)
+        return false;
+    auto file = std::make_unique<FileReplacement>(path);
+    if (allowOtherNames_)
+        file->allowOtherNames();
+    if (!file->begin() || !file->write(bytes)) {
+        const QString reason = file->errorString();
+        file.reset();
+        // The files before the failing one are whole: they are kept.
+        if (!commit())
+            return false;
+        ++added_;
+        return failAt(-1, path, reason);
+    }
+    pending_.push_back(std::move(file));
+    ++added_;
+    return int(pending_.size()) < groupSize_ || commit();
+}
+
+bool FileReplaceGroup::commit()
+{
+    if (failedIndex_ >= 0)
+        return false;
+    if (pending_.empty())
+        return true;
+    // One sync per file system puts every temporary of the group on the disk; syncfs
+    // reports a write-back error of any file since the folder was opened, before any
+    // of them is renamed.
+    std::set<dev_t> synced;
+    // Held here, as each rename lets its replacement's hold go.
+    std::vector<std::shared_ptr<FileReplacement::FolderLock>> folders;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        FileReplacement &file = *pending_[i];
+        const int folderFd = file.folder_ ? file.folder_->fd : -1;
+        struct stat st {};
+        if (folderFd < 0 || ::fstat(folderFd, &st) != 0) {
+            // A folder that cannot be opened: this file is synced alone.
+            if (::fsync(file.fd_) != 0)
+                return failAt(int(i), file.requested_, systemReason(errno));
+            continue;
         }
-        return tildes == 1 && base == entry.mid(1) && base.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)
-               && dir.exists(base);
-    });
+        if (std::find(folders.begin(), folders.end(), file.folder_) == folders.end())
+            folders.push_back(file.folder_);
+        if (synced.insert(st.st_dev).second && ::syncfs(folderFd) != 0)
+            return failAt(0, pending_.front()->requested_, systemReason(errno));
+    }
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        FileReplacement &file = *pending_[i];
+        if (!file.renameWritten(-1, false)) {
+            committed_ += int(i);
+            const QString path = file.requested_;
+            const QString reason = file.errorString();
+            for (size_t done = 0; done < i; ++done)
+                pending_[done].reset();
+            return failAt(int(i), path, reason);
+        }
+    }
+    for (const auto &folder : folders)
+        ::fsync(folder->fd);
+    committed_ += int(pending_.size());
+    pending_.clear();
+    return true;
 }

@@ -4,20 +4,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 // The one way the program replaces a file. The new contents go to a temporary file
-// beside the target ("~<name>.<six letters>"); every write is checked, the data is
+// beside the target ("~<name>.qta-<six letters>~"); every write is checked, the data is
 // synced to the disk and its size checked, and only then is the temporary renamed over
 // the target and the folder synced. On any failure the temporary is removed, the target
 // stays as it was and errorString() holds the system's reason. (QSaveFile is not used:
 // on the Qt in use its commit() answers true when its last flush failed on a full disk.)
 //
+// While a replacement lives it holds a shared lock on its folder, so that a sweep of
+// leftover temporaries, by this or another process, passes the folder over instead of
+// deleting a temporary that is being written. The writer removes only the temporary it
+// made itself, never another file that merely looks like one.
+//
 // The new file keeps the old one's owner, group and mode as far as the system allows.
 // A target that is a symbolic link is written where the link points, so the link stays.
-// A target with other names (hard links) is refused: a rename would leave the other
-// names on the old contents. So is a target the user may not write, or one that is no
-// regular file.
+// A target with other names (hard links) is refused unless allowOtherNames() was asked
+// for: a rename leaves the other names on the old contents. So is a target the user may
+// not write, or one that is no regular file.
 //
 // Contents built in memory: replaceFileContents(). A writer with its own file output
 // (dBASE tables, ZIP archives) writes to temporaryPath() between begin() and commit().
@@ -28,8 +36,11 @@ public:
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
 
-    // Checks the target and creates the empty temporary file; a temporary left beside
-    // the target by an interrupted run is removed first.
+    // The other names of a target with hard links keep the old contents, as the names a
+    // snapshot backup made should.
+    void allowOtherNames() { allowOtherNames_ = true; }
+
+    // Checks the target and creates the empty temporary file.
     bool begin();
     // The file that is replaced: the target with its symbolic links resolved.
     QString targetPath() const { return target_; }
@@ -45,8 +56,14 @@ public:
     QString errorString() const { return error_; }
 
 private:
+    friend class FileReplaceGroup;
+    struct FolderLock;
+
     bool fail(const QString &reason);
     bool failErrno();
+    // The part of commit() after the data is on the disk: the size check, the owner and
+    // mode, the rename; syncs the folder when asked.
+    bool renameWritten(qint64 expectedSize, bool syncFolderAfter);
 
     QString requested_;
     QString target_;
@@ -56,7 +73,52 @@ private:
     bool usedWrite_ = false;
     bool begun_ = false;
     bool targetExisted_ = false;
+    bool allowOtherNames_ = false;
     struct stat targetStat_ {};
+    std::shared_ptr<FolderLock> folder_;
+    QString error_;
+};
+
+// Many files replaced in one run: each file's new contents go to its temporary at once
+// (so a full disk is said at the file it hit), and every `groupSize` files the group is
+// made durable with one sync of the file system, renamed into place file by file and
+// each folder synced once. A kill at any moment leaves every file old or complete-new,
+// as a replacement one by one does, for a fraction of the syncs.
+class FileReplaceGroup {
+public:
+    explicit FileReplaceGroup(int groupSize = 256);
+    ~FileReplaceGroup(); // discards what was not committed
+    FileReplaceGroup(const FileReplaceGroup &) = delete;
+    FileReplaceGroup &operator=(const FileReplaceGroup &) = delete;
+
+    // See FileReplacement::allowOtherNames(); for every file added after.
+    void allowOtherNames() { allowOtherNames_ = true; }
+    // Writes the new contents of path; a full group is committed. On a failure, the files
+    // added before the failing one are committed (when they can be) and the rest discarded.
+    bool add(const QString &path, const QByteArray &bytes);
+    // Commits the files added and not yet committed.
+    bool commit();
+    // Discards the files not yet committed.
+    void discard();
+
+    // How many files were added, and committed; the first failed file's number in the
+    // order of add() (0-based), its path and the system's reason, -1 when none failed.
+    int added() const { return added_; }
+    int committed() const { return committed_; }
+    int failedIndex() const { return failedIndex_; }
+    QString failedPath() const { return failedPath_; }
+    QString errorString() const { return error_; }
+
+private:
+    bool failAt(int pendingIndex, const QString &path, const QString &reason);
+
+    int groupSize_;
+    bool allowOtherNames_ = false;
+    std::vector<std::unique_ptr<FileReplacement>> pending_;
+    int added_ = 0;
+    int committed_ = 0;
+    int failedIndex_ = -1;
+    QString failedPath_;
     QString error_;
 };
 
@@ -79,10 +141,11 @@ bool createEmptyFile(const QString &path, QString *error = nullptr);
 // The sentence a failed write is reported with: the file and the reason.
 QString fileWriteFailureText(const QString &path, const QString &reason);
 
-// Removes the temporary files that an interrupted replacement of the file called name
-// left in folder (also "~<name>", as tables were rebuilt before). Answers how many.
-int removeLeftoverTemporaries(const QString &folder, const QString &name);
-// The same for every file of folder with one of the extensions ("yrd", "dbf" ...),
-// and "~<table>.dbf" beside its table. Other files, also the user's own that begin
-// with "~", are never touched.
+// Removes the temporary files that interrupted replacements of files with one of the
+// extensions ("yrd", "dbf" ...) left in folder: only names of this writer's own form,
+// and only while no replacement, of this or another process, holds the folder (the
+// folder is then passed over). Files of the user that begin with "~" are never touched.
+// Answers how many were removed.
 int sweepLeftoverTemporaries(const QString &folder, const QStringList &extensions);
+// Whether name has the form of this writer's temporaries.
+bool isReplacementTemporaryName(const QString &name);

@@ -1,6 +1,7 @@
 #include "core/app/AppState.h"
 #include "core/app/EventPacer.h"
 #include "core/batch/BatchRun.h"
+#include "core/project/ProjectLeftovers.h"
 #include "core/forms/TfrmProgress.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +208,57 @@ TEST_F(BatchRunTest, AWriteTheDiskRefusesStopsTheRunWithTheFilesBeforeItWritten)
     EXPECT_EQ(run.lines().size(), 1);
     EXPECT_EQ(run.stopMessage(), QStringLiteral("операцията е прекъсната при отдел 2: не може да бъде записан файл %1 (%2)")
                                      .arg(refused, QString::fromLocal8Bit(std::strerror(EFBIG))));
+}
+
+// A data file with a second name, as a snapshot backup leaves it, is rewritten like any
+// other; the other name keeps the old contents, and the message window says so.
+TEST_F(BatchRunTest, AFileWithOtherNamesIsRewrittenAndTheSnapshotKept)
+{
+    writeOtdel(1, {10});
+    const QString linked = writeOtdel(2, {20});
+    writeOtdel(3, {30});
+    const QString snapshot = dir.file(QStringLiteral("snapshot-2.yrd"));
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(snapshot).constData()), 0);
+    const QByteArray before = TestDir::read(linked);
+    BatchRun run(dir.path(), options());
+    EXPECT_TRUE(run.forEachRecord(setGtu));
+    EXPECT_FALSE(run.stopped());
+    for (int otd = 1; otd <= 3; ++otd)
+        EXPECT_EQ(records(otd).at(0).GTU, 7) << otd;
+    EXPECT_EQ(TestDir::read(snapshot), before);
+    EXPECT_EQ(run.filesWritten(), 3);
+    EXPECT_EQ(run.lines(),
+              QStringList{QStringLiteral("%1 - файлът има и други имена (твърди връзки), които запазват старото съдържание")
+                              .arg(linked)});
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+}
+
+// A second program opening the same project sweeps its leftovers while a run writes:
+// the run's temporaries are not touched and the run completes.
+TEST_F(BatchRunTest, ARunCompletesWhileAnotherProgramOpensTheProject)
+{
+    constexpr int kOtdels = 120;
+    for (int otd = 1; otd <= kOtdels; ++otd)
+        writeOtdel(otd, {10, 20, 30});
+    const pid_t parent = ::getpid();
+    const pid_t sweeper = ::fork();
+    if (sweeper == 0) {
+        while (::getppid() == parent)
+            removeProjectLeftovers(dir.path());
+        ::_exit(0);
+    }
+    BatchRun run(dir.path(), options());
+    const bool completed = run.forEachRecord([](int, int, TPodotdelRec &r) {
+        r.GTU = uint8_t(r.GTU + 1);
+        return true;
+    });
+    ::kill(sweeper, SIGKILL);
+    ::waitpid(sweeper, nullptr, 0);
+    EXPECT_TRUE(completed) << run.stopMessage().toStdString();
+    EXPECT_FALSE(run.stopped());
+    EXPECT_EQ(run.filesWritten(), kOtdels);
+    for (int otd = 1; otd <= kOtdels; ++otd)
+        EXPECT_EQ(records(otd).at(2).GTU, 1) << otd;
 }
 
 TEST_F(BatchRunTest, AFileThatCannotBeOpenedIsSkippedOrStopsTheRun)

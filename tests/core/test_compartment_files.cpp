@@ -1,6 +1,7 @@
 #include "core/record/CompartmentFile.h"
 #include "core/record/CompartmentFiles.h"
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,16 +199,16 @@ TEST(OtdelFiles, ReadOnlyFileStillHasData)
 
 TEST(OtdelFiles, UnreadableFileIsReportedNotTakenAsEmpty)
 {
-    if (isRoot())
-        GTEST_SKIP() << "permissions do not bind root";
     TestDir dir;
     const QString path = writeOtdel(dir, 12, 1);
     QFile::setPermissions(path, QFileDevice::Permissions());
-    EXPECT_FALSE(OtdelFileHasData(dir.path(), 12));
-    QList<TPodotdelRec> records;
-    QString error;
-    EXPECT_FALSE(readOtdelRecords(path, records, &error));
-    EXPECT_FALSE(error.isEmpty());
+    runAsUnprivilegedUser({dir.path()}, [&] {
+        EXPECT_FALSE(OtdelFileHasData(dir.path(), 12));
+        QList<TPodotdelRec> records;
+        QString error;
+        EXPECT_FALSE(readOtdelRecords(path, records, &error));
+        EXPECT_FALSE(error.isEmpty());
+    });
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 

@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "support/Unprivileged.h"
+
 #include "core/project/ProjectIni.h"
+#include "core/project/ProjectLeftovers.h"
 #include "core/project/PropertiesTable.h"
 #include "platform/CodePage.h"
 
@@ -53,6 +56,47 @@ TEST_F(OpenProjectTest, OpensAProjectAndRecordsIt)
     const QString stamp = ini.readString(QStringLiteral("Информация"), QStringLiteral("достъп"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(stamp).hasMatch())
         << stamp.toStdString();
+}
+
+// A copy or move of compartments that a kill interrupted is completed as the project
+// opens, as the data manager does it, and the message window says so; what an
+// interrupted write left is swept, the user's own "~" files stay.
+TEST_F(OpenProjectTest, AnInterruptedMoveIsCompletedAndSaidAsTheProjectOpens)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Преместване"));
+    const QString leftover = folder + QStringLiteral("/0/~3.yrd.qta-Ab12Cd~");
+    const QString users = folder + QStringLiteral("/~report.csv.backup");
+    for (const QString &path : {leftover, users}) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList completed;
+    formRegistry().completeOtdelTransfer = [&](const QString &projectDir) {
+        completed.append(projectDir);
+        const bool journal = QFile::remove(QDir(projectDir).filePath(kOtdelTransferJournal));
+        if (journal)
+            messageLog().addLine(QStringLiteral("Довършване на прекъснато преместване на отдели"));
+        return journal;
+    };
+
+    // Without a journal there is nothing to complete and nothing to say.
+    frmOpenProject->OpenProject(folder, false);
+    EXPECT_TRUE(completed.isEmpty());
+    EXPECT_EQ(memoryMessageLog().shownCount, 0);
+    frmOpenProject->CloseProject();
+
+    QFile journal(QDir(folder).filePath(kOtdelTransferJournal));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    frmOpenProject->OpenProject(folder, false);
+    EXPECT_EQ(completed, QStringList{folder});
+    EXPECT_EQ(memoryMessageLog().shownCount, 1);
+    EXPECT_EQ(memoryMessageLog().lines(), QStringList{QStringLiteral("Довършване на прекъснато преместване на отдели")});
+    EXPECT_TRUE(appState().ProjectOpen);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(users));
 }
 
 // Stamping the access time changes only its own line of "project.ini".
@@ -196,18 +240,15 @@ TEST_F(OpenProjectTest, ReadOnlyProjectOpensWithoutTheAccessStamp)
         QFile::setPermissions(folder, writable ? read | QFileDevice::WriteOwner : read);
     };
     setWritable(false);
-    QFile probe(folder + QStringLiteral("/project.ini"));
-    if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        setWritable(true);
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
-
-    frmOpenProject->OpenProject(folder, false);
-    EXPECT_TRUE(recordedMessages().texts().isEmpty()) << recordedMessages().texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(appState().ProjectOpen);
-    EXPECT_TRUE(imotiTable().isReadOnly());
-    EXPECT_EQ(TestDir::read(folder + QStringLiteral("/project.ini")), before);
-    frmOpenProject->CloseProject();
+    runAsUnprivilegedUser({projects.path(), program.path()}, [&] {
+        frmOpenProject->OpenProject(folder, false);
+        EXPECT_TRUE(recordedMessages().texts().isEmpty())
+            << recordedMessages().texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(appState().ProjectOpen);
+        EXPECT_TRUE(imotiTable().isReadOnly());
+        EXPECT_EQ(TestDir::read(folder + QStringLiteral("/project.ini")), before);
+        frmOpenProject->CloseProject();
+    });
     setWritable(true);
 }
 

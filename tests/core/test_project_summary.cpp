@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "support/Unprivileged.h"
+
 #include "core/project/ProjectSummary.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentRecord.h"
@@ -204,16 +206,14 @@ TEST_F(ProjectInfoTest, UnreadableDataFileStopsTheSummary)
     // A data file held by another program: it cannot be read.
     const QString path = OtdelFilePath(folder, 1);
     QFile::setPermissions(path, QFileDevice::Permissions());
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "permissions are not enforced for this user";
-
-    item("N4")->trigger();
-    ASSERT_EQ(recordedMessages().texts().size(), 1);
-    EXPECT_EQ(recordedMessages().texts().first(),
-              QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(path));
-    EXPECT_EQ(memoryMessageLog().shownCount, 0);
-    EXPECT_TRUE(appState().ProjectOpen);
+    runAsUnprivilegedUser({projects.path(), program.path()}, [&] {
+        item("N4")->trigger();
+        ASSERT_EQ(recordedMessages().texts().size(), 1);
+        EXPECT_EQ(recordedMessages().texts().first(),
+                  QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(path));
+        EXPECT_EQ(memoryMessageLog().shownCount, 0);
+        EXPECT_TRUE(appState().ProjectOpen);
+    });
 }
 
 } // namespace

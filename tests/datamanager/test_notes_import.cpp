@@ -1,6 +1,7 @@
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/project/ProjectLeftovers.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/record/SubcompartmentRecord.h"
 #include "core/util/TableCsvExport.h"
@@ -138,6 +139,9 @@ TEST_F(NotesImportTest, AFullImportKilledAtAnyMomentLeavesTheOldNotesOrTheNew)
             continue;
         const QByteArray left = TestDir::read(run.file(QStringLiteral("notes.dbf")));
         EXPECT_TRUE(left == old || left == imported.value(QStringLiteral("notes.dbf")));
+        // The next start: the project opens, which sweeps what the kill left, and the
+        // import runs again.
+        removeProjectLeftovers(run.path());
         import(run.path())();
         EXPECT_TRUE(filesUnder(run.path()) == imported);
     }
@@ -164,6 +168,21 @@ TEST_F(NotesImportTest, BadLinesAreReportedAndGoodOnesKept)
     EXPECT_TRUE(log.contains(QStringLiteral("Невалидно име за подотдел \"Б\" в ред 3, файл %1").arg(path)));
     EXPECT_TRUE(log.contains(QStringLiteral("Некоректни данни в ред 4, файл %1").arg(path)));
     EXPECT_TRUE(log.contains(QStringLiteral("[9:а] Информацията не беше импортирана, подотделa липсва в проекта")));
+}
+
+// The last compartment number a project can have is taken; the first beyond it is not.
+TEST_F(NotesImportTest, CompartmentNineThousandNineHundredNinetyNineIsTheLastTaken)
+{
+    writeOtdel(9999, {{QStringLiteral("а"), false}});
+    const QString path = csv(codepage::encodeWin1251(QStringLiteral(
+        "Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n"
+        "9999;а;last\r\n"
+        "10000;а;beyond\r\n")));
+    const NotesImportResult result = importNotesCsv(notes, path, dir.path(), false);
+    ASSERT_TRUE(result.imported);
+    EXPECT_EQ(allNotes(), (QList<Note>{{QStringLiteral("9999"), QStringLiteral("а"), QStringLiteral("last")}}));
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Невалиден номер на отдел \"10000\" в ред 2, файл %1").arg(path)))
+        << result.log.join(u'\n').toStdString();
 }
 
 TEST_F(NotesImportTest, AnUnusableFileChangesNothing)

@@ -6,10 +6,12 @@
 #include "core/app/ProgressAndLog.h"
 #include "data/tools/DemoProject.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/KillAt.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -290,6 +293,61 @@ TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedO
     ASSERT_TRUE(readOtdelRecords(kept.path, after));
     for (const TPodotdelRec &record : after)
         EXPECT_EQ(record.MARK, 1);
+}
+
+// A disk that fills up during the write-back: one message names the first file that
+// could not be written, the reason and how many files kept their old markers, whether
+// room runs out at once or after some files; those written before stay written.
+TEST_F(FilterStoreTest, AFailedWriteBackIsSaidOnceWithTheFilesNotWritten)
+{
+    // Every file needs its markers written.
+    for (const OtdelFileEntry &file : files) {
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(file.path, records));
+        for (TPodotdelRec &record : records)
+            record.MARK = 0;
+        ASSERT_TRUE(writeOtdelRecords(file.path, records));
+    }
+    TFilterStore store;
+    ASSERT_NO_FATAL_FAILURE(loadAndMarkEverything(store));
+    QList<FilterFileEntry> bySize(store.files.begin(), store.files.end());
+    std::sort(bySize.begin(), bySize.end(), [](const FilterFileEntry &a, const FilterFileEntry &b) { return a.size < b.size; });
+    const qint64 smallest = bySize.first().size;
+    const qint64 largest = bySize.last().size;
+    ASSERT_LT(smallest, largest);
+    // No file fits, or the smaller files fit and the largest do not.
+    for (const qint64 room : {qint64(100), largest - 1}) {
+        SCOPED_TRACE(room);
+        QMap<QString, QByteArray> before;
+        for (const FilterFileEntry &entry : store.files)
+            before.insert(entry.path, TestDir::read(entry.path));
+        UpdateMarkersResult written;
+        {
+            FileSizeLimit full{rlim_t(room)};
+            written = UpdateMarkerData(store, progress);
+        }
+        const FilterFileEntry *first = nullptr;
+        int tooLarge = 0;
+        for (const FilterFileEntry &entry : store.files) {
+            if (entry.size > room) {
+                ++tooLarge;
+                first = first ? first : &entry;
+            }
+        }
+        ASSERT_TRUE(first);
+        int unchanged = 0;
+        for (const FilterFileEntry &entry : store.files)
+            unchanged += TestDir::read(entry.path) == before.value(entry.path) ? 1 : 0;
+        ASSERT_EQ(written.messages.size(), 1) << written.messages.join(u'\n').toStdString();
+        EXPECT_EQ(written.messages.first(),
+                  QStringLiteral("Грешка при запис във файл %1: %2.\nМаркерите не са записани в %3 файла с данни.")
+                      .arg(QDir::toNativeSeparators(first->path), QString::fromLocal8Bit(std::strerror(EFBIG)))
+                      .arg(unchanged));
+        EXPECT_GE(unchanged, tooLarge);
+        EXPECT_EQ(written.filesWritten, int(store.files.size()) - unchanged);
+        for (QDirIterator it(dir.path(), {QStringLiteral("~*")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            ADD_FAILURE() << "left beside the files: " << it.next().toStdString();
+    }
 }
 
 // The write-back killed at any moment, between files or inside one, leaves every data

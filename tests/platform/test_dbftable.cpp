@@ -455,37 +455,44 @@ TEST(DbfTable, LookUpByNumberAndTextFollowsEveryWrite)
 // goes on working once there is room again.
 TEST(DbfTable, ARefusedWriteIsReportedAndLeavesTheFileAsItWas)
 {
-    TestDir dir;
-    const QString path = dir.file(QStringLiteral("notes.dbf"));
-    {
+    // Room for nothing more, and room for a few bytes of the row but not all of it:
+    // what was written of the row is taken back.
+    for (const qint64 room : {0, 5}) {
+        SCOPED_TRACE(room);
+        TestDir dir;
+        const QString path = dir.file(QStringLiteral("notes.dbf"));
+        {
+            DbfTable table;
+            ASSERT_TRUE(table.create(path, kImoti));
+            appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
+            appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
+        }
+        const QByteArray before = TestDir::read(path);
         DbfTable table;
-        ASSERT_TRUE(table.create(path, kImoti));
-        appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
-        appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
+        ASSERT_TRUE(table.open(path));
+        ASSERT_GT(table.fields().size(), 0);
+        DbfTable other;
+        ASSERT_TRUE(other.open(path, DbfTable::Mode::ReadOnly));
+        DbfRow row = table.newRow();
+        ASSERT_TRUE(row.setInteger(u"OTD", 3));
+        ASSERT_GT(row.raw().size(), room);
+        {
+            FileSizeLimit full(rlim_t(before.size() + room));
+            EXPECT_LT(table.append(row), 0);
+            EXPECT_EQ(table.error(), DbfTable::Error::WriteFailed);
+            EXPECT_EQ(table.errorString(), fileWriteFailureText(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+            EXPECT_EQ(table.rowCount(), 2);
+            EXPECT_EQ(other.rowCount(), 2);
+        }
+        EXPECT_EQ(TestDir::read(path), before);
+        ASSERT_EQ(table.append(row), 2) << table.errorString().toStdString();
+        table.close();
+        other.close();
+        DbfTable reopened;
+        ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
+        ASSERT_EQ(reopened.rowCount(), 3);
+        EXPECT_EQ(reopened.row(2).integer(u"OTD"), 3);
     }
-    const QByteArray before = TestDir::read(path);
-    DbfTable table;
-    ASSERT_TRUE(table.open(path));
-    DbfTable other;
-    ASSERT_TRUE(other.open(path, DbfTable::Mode::ReadOnly));
-    DbfRow row = table.newRow();
-    ASSERT_TRUE(row.setInteger(u"OTD", 3));
-    {
-        FileSizeLimit full(before.size());
-        EXPECT_LT(table.append(row), 0);
-        EXPECT_EQ(table.error(), DbfTable::Error::WriteFailed);
-        EXPECT_EQ(table.errorString(), fileWriteFailureText(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
-        EXPECT_EQ(table.rowCount(), 2);
-        EXPECT_EQ(other.rowCount(), 2);
-    }
-    EXPECT_EQ(TestDir::read(path), before);
-    ASSERT_EQ(table.append(row), 2) << table.errorString().toStdString();
-    table.close();
-    other.close();
-    DbfTable reopened;
-    ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
-    ASSERT_EQ(reopened.rowCount(), 3);
-    EXPECT_EQ(reopened.row(2).integer(u"OTD"), 3);
 }
 
 // An emptied table that cannot be written whole never takes the place of the old

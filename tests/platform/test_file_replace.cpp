@@ -1,15 +1,18 @@
 #include "platform/FileReplace.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -182,59 +185,255 @@ TEST(FileReplace, RefusesWhatARenameWouldBreakOrCannotWrite)
     }
 }
 
-TEST(FileReplace, ARewrittenFileKeepsItsOwnerAndGroup)
+// Root gives the file to another user; another user gives it to another of its groups
+// where it has one, and keeps it its own at least.
+TEST(FileReplace, ARewrittenFileKeepsItsOwnerGroupAndMode)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root can give a file to another user";
     TestDir dir;
     const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
-    ASSERT_EQ(chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+    uid_t owner = geteuid();
+    gid_t group = getegid();
+    if (owner == 0) {
+        owner = 4321;
+        group = 4322;
+    } else {
+        gid_t groups[64];
+        const int count = getgroups(64, groups);
+        for (int i = 0; i < count; ++i) {
+            if (groups[i] != group) {
+                group = groups[i];
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(chown(QFile::encodeName(path).constData(), owner, group), 0);
     chmod(QFile::encodeName(path).constData(), 0604);
     ASSERT_TRUE(replaceFileContents(path, kNew));
     const struct stat st = statOf(path);
-    EXPECT_EQ(st.st_uid, 4321u);
-    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST(FileReplace, AReadOnlyFileIsNotReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     TestDir dir;
     const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
     chmod(QFile::encodeName(path).constData(), 0444);
-    QString error;
-    EXPECT_FALSE(replaceFileContents(path, kNew, &error));
-    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EACCES)));
-    EXPECT_EQ(TestDir::read(path), kOld);
+    runAsUnprivilegedUser({dir.path()}, [&] {
+        QString error;
+        EXPECT_FALSE(replaceFileContents(path, kNew, &error));
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EACCES)));
+        EXPECT_EQ(TestDir::read(path), kOld);
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("12.yrd")});
+    });
 }
 
-// What a killed run leaves is removed by the next write of the same file, or by a sweep
-// of the folder; files of the user that merely begin with "~" stay.
-TEST(FileReplace, RemovesOnlyTheTemporariesOfAnInterruptedRun)
+// The writer removes nothing but its own temporary. The sweep of a project folder
+// removes what an interrupted replacement left, by the form of its name, and nothing
+// of the user's that merely begins with "~", nor the names older programs used.
+TEST(FileReplace, OnlyTheWritersOwnLeftoversAreSwept)
 {
     TestDir dir;
     const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
-    dir.write(QStringLiteral("~12.yrd.Ab12Cd"), "half");
-    dir.write(QStringLiteral("~12.yrd.Ab12Cd.Xy98Zw"), "half");
-    dir.write(QStringLiteral("~~12.yrd.Ab12Cd.Xy98Zw"), "half");
-    dir.write(QStringLiteral("~13.yrd.Qw34Er"), "half");
+    const QStringList leftovers = {QStringLiteral("~12.yrd.qta-Ab12Cd~"), QStringLiteral("~13.yrd.qta-Qw34Er~"),
+                                   QStringLiteral("~~imoti.dbf.qta-Ab12Cd~.qta-Xy98Zw~"),
+                                   QStringLiteral("~old.zip.qta-Ab12Cd~.Xy98Zw")};
+    const QStringList users = {QStringLiteral("~$letter.doc"),      QStringLiteral("~notes.txt"),
+                               QStringLiteral("~out.csv"),          QStringLiteral("~out.csv.backup"),
+                               QStringLiteral("~report.csv.backup"), QStringLiteral("~12.yrd.Ab12Cd"),
+                               QStringLiteral("~imoti.dbf"),        QStringLiteral("~12.txt.qta-Ab12Cd~"),
+                               QStringLiteral("~12.yrd.qta-Ab12~")};
     dir.write(QStringLiteral("imoti.dbf"), kOld);
-    dir.write(QStringLiteral("~imoti.dbf"), "half");
-    dir.write(QStringLiteral("~$letter.doc"), "user");
-    dir.write(QStringLiteral("~notes.txt"), "user");
-    dir.write(QStringLiteral("~plan.dbf"), "user"); // no plan.dbf beside it
+    dir.write(QStringLiteral("out.csv"), kOld);
+    for (const QString &name : leftovers + users)
+        dir.write(name, "half");
+    const QStringList before = entries(dir.path());
 
     ASSERT_TRUE(replaceFileContents(path, kNew));
-    EXPECT_EQ(entries(dir.path()),
-              (QStringList{QStringLiteral("12.yrd"), QStringLiteral("imoti.dbf"), QStringLiteral("~$letter.doc"),
-                           QStringLiteral("~13.yrd.Qw34Er"), QStringLiteral("~imoti.dbf"), QStringLiteral("~notes.txt"),
-                           QStringLiteral("~plan.dbf")}));
+    ASSERT_TRUE(replaceFileContents(dir.file(QStringLiteral("out.csv")), kNew));
+    EXPECT_EQ(entries(dir.path()), before);
 
-    EXPECT_EQ(sweepLeftoverTemporaries(dir.path(), {QStringLiteral("yrd"), QStringLiteral("dbf")}), 2);
-    EXPECT_EQ(entries(dir.path()),
-              (QStringList{QStringLiteral("12.yrd"), QStringLiteral("imoti.dbf"), QStringLiteral("~$letter.doc"),
-                           QStringLiteral("~notes.txt"), QStringLiteral("~plan.dbf")}));
-    EXPECT_EQ(TestDir::read(dir.file(QStringLiteral("imoti.dbf"))), kOld);
+    const QStringList kinds = {QStringLiteral("yrd"), QStringLiteral("dbf"), QStringLiteral("zip")};
+    EXPECT_EQ(sweepLeftoverTemporaries(dir.path(), kinds), leftovers.size());
+    QStringList kept = before;
+    for (const QString &name : leftovers)
+        kept.removeAll(name);
+    EXPECT_EQ(entries(dir.path()), kept);
+    for (const QString &name : users)
+        EXPECT_EQ(TestDir::read(dir.file(name)), "half") << name.toStdString();
+}
+
+// A sweep, by this process or another (a second program opening the project), passes
+// over a folder while a replacement in it is being written; the replacement completes.
+TEST(FileReplace, ASweepPassesOverAFolderAWriterHolds)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
+    const QString leftover = dir.write(QStringLiteral("~13.yrd.qta-Qw34Er~"), "half");
+    const QStringList kinds = {QStringLiteral("yrd")};
+    FileReplacement file(path);
+    ASSERT_TRUE(file.begin());
+    ASSERT_TRUE(file.write(kNew));
+    EXPECT_EQ(sweepLeftoverTemporaries(dir.path(), kinds), 0);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(sweepLeftoverTemporaries(dir.path(), kinds));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(QFileInfo::exists(file.temporaryPath()));
+    ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+    EXPECT_EQ(TestDir::read(path), kNew);
+    // With the writer done, the leftover goes.
+    EXPECT_EQ(sweepLeftoverTemporaries(dir.path(), kinds), 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+// A rename that fails (something put a folder in the target's place meanwhile) is a
+// failed write: said, with the old file untouched and no temporary left.
+TEST(FileReplace, AFailedRenameIsAFailedWrite)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
+    const QString aside = dir.file(QStringLiteral("aside.yrd"));
+    FileReplacement file(path);
+    ASSERT_TRUE(file.begin());
+    ASSERT_TRUE(file.write(kNew));
+    ASSERT_TRUE(QFile::rename(path, aside));
+    dir.write(QStringLiteral("12.yrd/inside"), "x");
+    EXPECT_FALSE(file.commit());
+    EXPECT_FALSE(file.errorString().isEmpty());
+    EXPECT_EQ(TestDir::read(aside), kOld);
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("12.yrd"), QStringLiteral("aside.yrd")}));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+QByteArray numbered(int i)
+{
+    return kNew + QByteArray::number(i);
+}
+
+// Files written in groups: every file takes its new contents, nothing is left beside
+// them, and the groups are as large as asked.
+TEST(FileReplaceGroup, WritesEveryFileOfEveryGroup)
+{
+    TestDir dir;
+    QStringList paths;
+    for (int i = 0; i < 7; ++i)
+        paths.append(dir.write(QStringLiteral("%1/%2.yrd").arg(i % 2).arg(i), kOld));
+    FileReplaceGroup group(3);
+    for (int i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(group.add(paths[i], numbered(i))) << group.errorString().toStdString();
+        // A full group is committed at once; the rest waits for commit().
+        EXPECT_EQ(group.committed(), (i + 1) / 3 * 3);
+    }
+    ASSERT_TRUE(group.commit());
+    EXPECT_EQ(group.committed(), 7);
+    EXPECT_EQ(group.failedIndex(), -1);
+    for (int i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(TestDir::read(paths[i]), numbered(i));
+    EXPECT_EQ(entries(dir.file(QStringLiteral("0"))).size(), 4);
+    EXPECT_EQ(entries(dir.file(QStringLiteral("1"))).size(), 3);
+}
+
+// A file that cannot be written (the disk full at the fourth file, or a FIFO at its
+// name): the files before it are written, it and the rest keep their old contents, and
+// the group says which file and why.
+TEST(FileReplaceGroup, StopsAtTheFirstFileThatCannotBeWritten)
+{
+    const QByteArray big = kNew.repeated(4);
+    struct Case {
+        const char *name;
+        bool fifo;
+        const char *reasonPart;
+    };
+    for (const Case &c : {Case{"a full disk", false, nullptr}, Case{"a FIFO", true, "не е обикновен файл"}}) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        QStringList paths;
+        for (int i = 0; i < 6; ++i)
+            paths.append(dir.write(QStringLiteral("%1.yrd").arg(i), kOld));
+        if (c.fifo) {
+            QFile::remove(paths[3]);
+            ASSERT_EQ(mkfifo(QFile::encodeName(paths[3]).constData(), 0600), 0);
+        }
+        FileReplaceGroup group(4);
+        {
+            FileSizeLimit limit(c.fifo ? RLIM_INFINITY : rlim_t(big.size() - 1));
+            for (int i = 0; i < 6; ++i) {
+                const bool added = group.add(paths[i], i == 3 && !c.fifo ? big : numbered(i));
+                EXPECT_EQ(added, i < 3) << i;
+            }
+            EXPECT_FALSE(group.commit());
+        }
+        EXPECT_EQ(group.failedIndex(), 3);
+        EXPECT_EQ(group.failedPath(), paths[3]);
+        EXPECT_EQ(group.committed(), 3);
+        EXPECT_TRUE(group.errorString().contains(
+            c.reasonPart ? QString::fromUtf8(c.reasonPart) : QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << group.errorString().toStdString();
+        for (int i = 0; i < 6; ++i) {
+            if (i == 3 && c.fifo)
+                continue;
+            EXPECT_EQ(TestDir::read(paths[i]), i < 3 ? numbered(i) : kOld) << i;
+        }
+        EXPECT_EQ(entries(dir.path()).size(), 6);
+    }
+}
+
+// A file with a second name, as a snapshot backup makes it, is replaced when asked:
+// the other name keeps the old contents.
+TEST(FileReplaceGroup, AFileWithOtherNamesIsReplacedWhenAsked)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
+    const QString snapshot = dir.file(QStringLiteral("snapshot.yrd"));
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(snapshot).constData()), 0);
+    FileReplaceGroup refused;
+    EXPECT_FALSE(refused.add(path, kNew));
+    EXPECT_TRUE(refused.errorString().contains(QStringLiteral("твърди връзки")));
+    EXPECT_EQ(TestDir::read(path), kOld);
+
+    FileReplaceGroup group;
+    group.allowOtherNames();
+    ASSERT_TRUE(group.add(path, kNew));
+    ASSERT_TRUE(group.commit()) << group.errorString().toStdString();
+    EXPECT_EQ(TestDir::read(path), kNew);
+    EXPECT_EQ(TestDir::read(snapshot), kOld);
+    EXPECT_EQ(statOf(path).st_nlink, 1u);
+}
+
+// A run killed at any moment leaves each file old or complete-new, and only the
+// writer's own temporaries beside them, which the next sweep removes.
+TEST(FileReplaceGroup, AKilledRunLeavesEveryFileOldOrNew)
+{
+    for (const int killAfter : {0, 2, 4, 5}) {
+        SCOPED_TRACE(killAfter);
+        TestDir dir;
+        QStringList paths;
+        for (int i = 0; i < 6; ++i)
+            paths.append(dir.write(QStringLiteral("%1.yrd").arg(i), kOld));
+        const pid_t child = fork();
+        if (child == 0) {
+            FileReplaceGroup group(4);
+            for (int i = 0; i < 6; ++i) {
+                if (i == killAfter)
+                    raise(SIGKILL);
+                group.add(paths[i], numbered(i));
+            }
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray bytes = TestDir::read(paths[i]);
+            EXPECT_TRUE(bytes == kOld || bytes == numbered(i)) << i;
+            // The first group of four was committed before a kill after it.
+            EXPECT_EQ(bytes == numbered(i), killAfter >= 4 && i < 4) << i;
+        }
+        sweepLeftoverTemporaries(dir.path(), {QStringLiteral("yrd")});
+        EXPECT_EQ(entries(dir.path()).size(), 6);
+    }
 }

@@ -8,6 +8,7 @@
 #include "core/app/Settings.h"
 #include "core/project/ProjectIni.h"
 #include "core/forms/TfrmLog.h"
+#include "core/nomenclature/SideNomenclatures.h"
 #include "core/project/NotesTable.h"
 #include "core/project/ProjectTables.h"
 #include "core/record/CompartmentFiles.h"
@@ -125,6 +126,15 @@ public:
         dir.write(QStringLiteral("input/natura.csv"),
                   win(QStringLiteral("ОТДЕЛ;ПОДОТДЕЛ;НАТУРА ЗОНА 1;НАТУРА ЗОНА 2\r\n1;а;BG0000001;\r\n")));
         dir.write(QStringLiteral("input/template.rtf"), "{\\rtf1 <<name>>}");
+        // Loads long enough to fail part-way, with many rows written before.
+        QString areas = QStringLiteral("ОТДЕЛ;ПОДОТДЕЛ;ПЛОЩ\r\n");
+        QString zones = QStringLiteral("ОТДЕЛ;ПОДОТДЕЛ;НАТУРА ЗОНА 1;НАТУРА ЗОНА 2\r\n");
+        for (int otd = 1; otd <= 300; ++otd) {
+            areas += QStringLiteral("%1;а;12.5\r\n").arg(otd);
+            zones += QStringLiteral("%1;а;BG0000495;\r\n").arg(otd);
+        }
+        dir.write(QStringLiteral("input/areas.csv"), win(areas));
+        dir.write(QStringLiteral("input/zones.csv"), win(zones));
         dir.write(QStringLiteral("other/project.ini"), win(QStringLiteral("[Информация]\r\nиме=Друг\r\n")));
         dir.write(QStringLiteral("other/0/1.yrd"), QByteArray(700, 'o'));
     }
@@ -343,6 +353,28 @@ const QList<Writer> &writers()
              const NaturaLoadResult result = LoadNatura(staging, f.project, f.inputFile("natura.csv"));
              return unlessFalse(result.loaded, result.message);
          }},
+        {"the area load, failing part-way",
+         [](Fixture &f) {
+             DbfTable staging;
+             EXPECT_TRUE(staging.open(f.projectFile("plosti.dbf")));
+             const AreaLoadResult result = LoadAreaCSV(staging, f.project, f.inputFile("areas.csv"));
+             // The old table stays open as it was.
+             EXPECT_TRUE(staging.isOpen());
+             EXPECT_EQ(staging.rowCount(), 0);
+             return unlessFalse(result.loaded, result.message);
+         },
+         3000},
+        {"the Natura 2000 load, failing part-way",
+         [](Fixture &f) {
+             EXPECT_TRUE(LoadNaturaZones(QStringLiteral(QTA_PROGRAM_DIR)));
+             DbfTable staging;
+             EXPECT_TRUE(staging.open(f.projectFile("natura.dbf")));
+             const NaturaLoadResult result = LoadNatura(staging, f.project, f.inputFile("zones.csv"));
+             EXPECT_TRUE(staging.isOpen());
+             EXPECT_EQ(staging.rowCount(), 0);
+             return unlessFalse(result.loaded, result.message);
+         },
+         3000},
         {"a compartment moved",
          [](Fixture &f) { return toldUnlessFalse(CopyOrMoveOtdel(f.project, {1, 5, true, false})); }},
         {"a compartment moved, its copy refused",
@@ -383,6 +415,27 @@ TEST(WriteFailures, EveryWriterReportsAndLeavesEveryFileAsItWas)
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString() << " changed";
     }
+}
+
+} // namespace
+
+namespace {
+
+// An export writes beside the user's own files that begin with "~" and leaves them be.
+TEST(Exports, TheUsersFilesBesideTheTargetSurvive)
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    Fixture f;
+    const QStringList users = {QStringLiteral("~x.csv"), QStringLiteral("~export.csv"), QStringLiteral("~export.csv.backup")};
+    for (const QString &name : users)
+        f.dir.write(QStringLiteral("exports/") + name, "the user's");
+    DbfTable notes;
+    ASSERT_TRUE(notes.open(f.projectFile("notes.dbf"), DbfTable::Mode::ReadOnly));
+    ASSERT_TRUE(ExportTableToCsv(notes, f.exportFile("x.csv"), notesCsvHeader(), false)) << Fixture::told().toStdString();
+    ASSERT_TRUE(ExportTableToCsv(notes, f.exportFile("export.csv"), notesCsvHeader(), false));
+    EXPECT_NE(TestDir::read(f.exportFile("x.csv")), QByteArray());
+    for (const QString &name : users)
+        EXPECT_EQ(TestDir::read(f.dir.file(QStringLiteral("exports/") + name)), "the user's") << name.toStdString();
 }
 
 } // namespace

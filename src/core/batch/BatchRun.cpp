@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,14 +150,38 @@ bool BatchRun::forEachOtdel(const OtdelVisitor &visit)
     for (const OtdelFileEntry &entry : listOtdelFiles(projectDir_))
         paths.insert(entry.otdel, entry.path);
     ProgressSink &progress = progressSink();
-    for (int otdel = 0; otdel <= lastOtdel_; ++otdel) {
+    FileReplaceGroup group;
+    // A data file with other names is replaced: the other names, as a snapshot backup
+    // makes them, keep the contents they had.
+    group.allowOtherNames();
+    group_ = &group;
+    pending_.clear();
+    bool completed = true;
+    for (int otdel = 0; otdel <= lastOtdel_ && completed; ++otdel) {
         const auto found = paths.constFind(otdel);
         if (found != paths.constEnd() && !visitFile(otdel, found.value(), visit))
-            return false;
-        progress.setProgress(otdel);
-        progress.processEvents();
+            completed = false;
+        else {
+            progress.setProgress(otdel);
+            progress.processEvents();
+        }
     }
-    return true;
+    // The files of a run stopped by a read failure that were written before are kept.
+    if (!group.commit() && !stopped())
+        stopAtFailedWrite(group);
+    filesWritten_ += group.committed();
+    group_ = nullptr;
+    return completed && !stopped();
+}
+
+void BatchRun::stopAtFailedWrite(const FileReplaceGroup &group)
+{
+    // What was counted from the failed file on is not reported as made.
+    const Pending &failed = pending_[group.failedIndex()];
+    changedCount_ = failed.changedBefore;
+    changedArea_ = failed.areaBefore;
+    lines_.resize(failed.linesBefore);
+    stop(failed.otdel, QStringLiteral("не може да бъде записан файл %1 (%2)").arg(group.failedPath(), group.errorString()));
 }
 
 bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &visit)
@@ -171,6 +196,11 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
         if (failure == OtdelReadFailure::Open && options_.skipFilesInUse) {
             showMessage(fileInUseText(path));
             return true;
+        }
+        // The files before this one are written before the stop says they are.
+        if (!group_->commit()) {
+            stopAtFailedWrite(*group_);
+            return false;
         }
         stop(otdel, (failure == OtdelReadFailure::Open ? QStringLiteral("не може да бъде отворен файл %1 (%2)")
                                                        : QStringLiteral("не може да бъде прочетен файл %1 (%2)"))
@@ -196,14 +226,15 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
     std::memcpy(updated.data(), records.constData(), size_t(count) * kPodotdelRecSize);
     if (updated == bytes)
         return true;
-    if (!replaceFileContents(path, updated, &reason)) {
-        changedCount_ = changedBefore;
-        changedArea_ = areaBefore;
-        lines_.resize(linesBefore);
-        stop(otdel, QStringLiteral("не може да бъде записан файл %1 (%2)").arg(path, reason));
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink > 1)
+        lines_.append(QStringLiteral("%1 - файлът има и други имена (твърди връзки), които запазват старото съдържание")
+                          .arg(path));
+    pending_.append({otdel, changedBefore, areaBefore, linesBefore});
+    if (!group_->add(path, updated)) {
+        stopAtFailedWrite(*group_);
         return false;
     }
-    ++filesWritten_;
     return true;
 }
 

@@ -9,13 +9,16 @@
 
 #include <functional>
 
+class FileReplaceGroup;
+
 // The frame of every operation that runs over the project's compartment data files:
 // the confirmation, the folder check, the progress window, the loop over every record
 // of compartments 0..last, the log lines of the changed subcompartments and the closing
 // summary with the elapsed time.
 //
 // Each data file is rewritten whole through a temporary file and a rename, and only
-// when one of its records changed, so an interruption leaves every file old or new. A
+// when one of its records changed, so an interruption leaves every file old or new; the
+// files are made durable in groups (FileReplaceGroup), not with a sync each. A
 // file that cannot be read or written stops the run: the files done before stay
 // complete, the rest untouched, and the report says where it stopped. Only one run
 // goes at a time in the program: a second one is refused while the first lets window
@@ -98,6 +101,18 @@ public:
 private:
     bool visitFile(int otdel, const QString &path, const OtdelVisitor &visit);
     void stop(int otdel, const QString &reason);
+    void stopAtFailedWrite(const FileReplaceGroup &group);
+
+    // The counts before each file handed to the writer, to take back what a file that
+    // could not be written had added.
+    struct Pending {
+        int otdel;
+        int changedBefore;
+        qint64 areaBefore;
+        qsizetype linesBefore;
+    };
+    FileReplaceGroup *group_ = nullptr;
+    QList<Pending> pending_;
 
     QString projectDir_;
     Options options_;

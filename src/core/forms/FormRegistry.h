@@ -46,6 +46,10 @@ struct FormRegistry {
     std::function<void()> applyPrintSettings;
     // QRM_INFO.WordWrap := NotesRowsJoin.
     std::function<void()> applyNotesWordWrap;
+    // Completes a copy or move of compartments interrupted in the project folder, as the
+    // data manager does; answers whether there was one (its report is in the message
+    // window).
+    std::function<bool(const QString &projectDir)> completeOtdelTransfer;
 };
 
 FormRegistry &formRegistry();

@@ -1,5 +1,7 @@
 #include "core/forms/TfrmOpenProject.h"
 
+#include "core/app/ProgressAndLog.h"
+
 #include "core/app/AppState.h"
 #include "core/app/Help.h"
 #include "core/app/Options.h"
@@ -197,8 +199,16 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     // could not be written is said, and the project still opens.
     if (QString error; !writeProjectAccessTime(folder, QDateTime::currentDateTime(), &error))
         showError(error, windowTitle());
-    // What an interrupted write left beside the project's files goes before anything
-    // reads them.
+    // A copy or move of compartments that a kill interrupted is completed, and said,
+    // before anything reads the project; so is what an interrupted write left beside the
+    // project's files.
+    const auto &complete = formRegistry().completeOtdelTransfer;
+    if (complete && QFileInfo::exists(QDir(state.ProjectDir).filePath(kOtdelTransferJournal))) {
+        MessageLog &log = messageLog();
+        log.clear();
+        if (complete(state.ProjectDir))
+            log.showWindow();
+    }
     removeProjectLeftovers(state.ProjectDir);
 
     if (!openProjectTables(state.ProjectDir))

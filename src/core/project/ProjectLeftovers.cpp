@@ -9,7 +9,7 @@
 void removeProjectLeftovers(const QString &projectDir)
 {
     const QDir project(projectDir);
-    if (!project.exists() || project.exists(kOtdelTransferJournal))
+    if (!project.exists())
         return;
     const QStringList kinds = {QStringLiteral("yrd"), QStringLiteral("yrs"), QStringLiteral("yrg"),
                                QStringLiteral("yrdz"), QStringLiteral("dbf"), QStringLiteral("ini"),

@@ -8,5 +8,6 @@ inline const QString kOtdelTransferJournal = QStringLiteral("qta_otdel_move.ini"
 
 // Removes the temporary files that an interrupted write left in the project folder, its
 // compartment folders and its folder of archives, never touching the files beside
-// them. Nothing is removed while an unfinished copy or move still needs its files.
+// them nor a temporary another writer is still writing. An unfinished copy or move
+// needs none of them: its own files have names of their own.
 void removeProjectLeftovers(const QString &projectDir);

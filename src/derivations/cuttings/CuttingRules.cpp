@@ -47,10 +47,8 @@ DbfFieldList cuttingRulesFields()
 bool CreateSechReplaceMapTable(const QString &projectDir, QString &error)
 {
     const QString path = cuttingRulesPath(projectDir);
-    if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        error = QStringLiteral("Не може да бъде изтрит файл %1!").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
+    // The empty table takes the old one's place in one step, so a failure leaves the
+    // old rules as they were.
     DbfTable table;
     if (!table.create(path, cuttingRulesFields())) {
         error = QStringLiteral("Не може да бъде създаден файл %1!").arg(QDir::toNativeSeparators(path));
