@@ -122,6 +122,37 @@ void keepOwnership(int fd, bool existed, const struct stat &target)
     }
 }
 
+void keepOwnershipAt(const QByteArray &path, bool existed, const struct stat &target)
+{
+    if (existed) {
+        if (::lchown(path.constData(), target.st_uid, target.st_gid) != 0)
+            (void)::lchown(path.constData(), uid_t(-1), target.st_gid);
+        (void)::chmod(path.constData(), target.st_mode & 07777);
+    } else {
+        (void)::chmod(path.constData(), 0666 & ~currentUmask());
+    }
+}
+
+// Syncs every file system that holds one of the folders: all data written there
+// before, and the renames done, reach the disk. syncfs reports a write-back error of
+// any file since the folder was opened.
+bool syncFileSystems(const std::vector<int> &folderFds, QString &reason)
+{
+    std::set<dev_t> synced;
+    for (const int fd : folderFds) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            reason = systemReason(errno);
+            return false;
+        }
+        if (synced.insert(st.st_dev).second && ::syncfs(fd) != 0) {
+            reason = systemReason(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Checks that the file open on fd, already on the disk, is regular and of the expected
 // size (when given), gives it the target's owner and mode, closes fd, renames the file
 // over the target and syncs the folder when asked. fd is closed in every case.
@@ -307,6 +338,44 @@ bool FileReplacement::renameWritten(qint64 expectedSize, bool syncFolderAfter)
     return true;
 }
 
+bool FileReplacement::closeWritten()
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return failErrno();
+    // Without its folder open, the group's sync of the file system does not reach it.
+    if ((!folder_ || folder_->fd < 0) && ::fsync(fd_) != 0)
+        return failErrno();
+    if (qint64(st.st_size) != written_)
+        return fail(QStringLiteral("записани са %1 от %2 байта").arg(qint64(st.st_size)).arg(written_));
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return failErrno();
+    return true;
+}
+
+bool FileReplacement::renameClosed()
+{
+    if (!begun_)
+        return fail(error_.isEmpty() ? systemReason(EBADF) : error_);
+    const QByteArray temporary = nativePath(temporary_);
+    struct stat st {};
+    if (::lstat(temporary.constData(), &st) != 0)
+        return failErrno();
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("не е обикновен файл"));
+    if (qint64(st.st_size) != written_)
+        return fail(QStringLiteral("записани са %1 от %2 байта").arg(qint64(st.st_size)).arg(written_));
+    keepOwnershipAt(temporary, targetExisted_, targetStat_);
+    if (::rename(temporary.constData(), nativePath(target_).constData()) != 0)
+        return failErrno();
+    temporary_.clear();
+    begun_ = false;
+    folder_.reset();
+    return true;
+}
+
 void FileReplacement::discard()
 {
     if (fd_ >= 0) {
@@ -450,61 +519,70 @@ bool FileReplaceGroup::add(const QString &path, const QByteArray &bytes)
     auto file = std::make_unique<FileReplacement>(path);
     if (allowOtherNames_)
         file->allowOtherNames();
-    if (!file->begin() || !file->write(bytes)) {
+    if (!file->begin() || !file->write(bytes) || !file->closeWritten()) {
         const QString reason = file->errorString();
         file.reset();
         // The files before the failing one are whole: they are kept.
-        if (!commit())
+        if (!flush(false))
             return false;
         ++added_;
         return failAt(-1, path, reason);
     }
     pending_.push_back(std::move(file));
     ++added_;
-    return int(pending_.size()) < groupSize_ || commit();
+    return int(pending_.size()) < groupSize_ || flush(false);
 }
 
 bool FileReplaceGroup::commit()
 {
+    return flush(true);
+}
+
+bool FileReplaceGroup::flush(bool last)
+{
     if (failedIndex_ >= 0)
         return false;
-    if (pending_.empty())
-        return true;
-    // One sync per file system puts every temporary of the group on the disk; syncfs
-    // reports a write-back error of any file since the folder was opened, before any
-    // of them is renamed.
-    std::set<dev_t> synced;
-    // Held here, as each rename lets its replacement's hold go.
-    std::vector<std::shared_ptr<FileReplacement::FolderLock>> folders;
-    for (size_t i = 0; i < pending_.size(); ++i) {
-        FileReplacement &file = *pending_[i];
-        const int folderFd = file.folder_ ? file.folder_->fd : -1;
-        struct stat st {};
-        if (folderFd < 0 || ::fstat(folderFd, &st) != 0) {
-            // A folder that cannot be opened: this file is synced alone.
-            if (::fsync(file.fd_) != 0)
-                return failAt(int(i), file.requested_, systemReason(errno));
-            continue;
+    // Held here, as each rename lets its replacement's hold go. A file in a folder that
+    // could not be opened was synced by itself.
+    const auto openFolders = [](std::vector<std::shared_ptr<FileReplacement::FolderLock>> folders) {
+        std::vector<int> fds;
+        for (const auto &folder : folders) {
+            if (folder && folder->fd >= 0 && std::find(fds.begin(), fds.end(), folder->fd) == fds.end())
+                fds.push_back(folder->fd);
         }
-        if (std::find(folders.begin(), folders.end(), file.folder_) == folders.end())
-            folders.push_back(file.folder_);
-        if (synced.insert(st.st_dev).second && ::syncfs(folderFd) != 0)
-            return failAt(0, pending_.front()->requested_, systemReason(errno));
+        return fds;
+    };
+    std::vector<std::shared_ptr<FileReplacement::FolderLock>> folders = unsynced_;
+    for (const auto &file : pending_)
+        folders.push_back(file->folder_);
+    QString reason;
+    if (!pending_.empty()) {
+        // One sync puts the group's temporaries, and the renames before, on the disk.
+        if (!syncFileSystems(openFolders(folders), reason))
+            return failAt(0, pending_.front()->requested_, reason);
+        unsynced_.clear();
     }
     for (size_t i = 0; i < pending_.size(); ++i) {
         FileReplacement &file = *pending_[i];
-        if (!file.renameWritten(-1, false)) {
+        const std::shared_ptr<FileReplacement::FolderLock> folder = file.folder_;
+        if (!file.renameClosed()) {
             committed_ += int(i);
             const QString path = file.requested_;
-            const QString reason = file.errorString();
+            const QString why = file.errorString();
             for (size_t done = 0; done < i; ++done)
                 pending_[done].reset();
-            return failAt(int(i), path, reason);
+            return failAt(int(i), path, why);
         }
+        if (unsynced_.empty() || unsynced_.back() != folder)
+            unsynced_.push_back(folder);
     }
-    for (const auto &folder : folders)
-        ::fsync(folder->fd);
     committed_ += int(pending_.size());
     pending_.clear();
+    // The data is on the disk already: a sync of the renames that fails changes nothing
+    // about it.
+    if (last) {
+        syncFileSystems(openFolders(unsynced_), reason);
+        unsynced_.clear();
+    }
     return true;
 }

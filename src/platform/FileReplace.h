@@ -64,6 +64,11 @@ private:
     // The part of commit() after the data is on the disk: the size check, the owner and
     // mode, the rename; syncs the folder when asked.
     bool renameWritten(qint64 expectedSize, bool syncFolderAfter);
+    // For a group, which holds thousands: the temporary checked for its size and closed
+    // once written, and later renamed by its name (still this replacement's own, under
+    // the folder's lock), not synced.
+    bool closeWritten();
+    bool renameClosed();
 
     QString requested_;
     QString target_;
@@ -81,12 +86,13 @@ private:
 
 // Many files replaced in one run: each file's new contents go to its temporary at once
 // (so a full disk is said at the file it hit), and every `groupSize` files the group is
-// made durable with one sync of the file system, renamed into place file by file and
-// each folder synced once. A kill at any moment leaves every file old or complete-new,
-// as a replacement one by one does, for a fraction of the syncs.
+// made durable with one sync of the file system and renamed into place file by file;
+// the renames reach the disk with the next group's sync, the last ones with commit().
+// A kill at any moment leaves every file old or complete-new, as a replacement one by
+// one does, for a few syncs in all instead of two per file.
 class FileReplaceGroup {
 public:
-    explicit FileReplaceGroup(int groupSize = 256);
+    explicit FileReplaceGroup(int groupSize = 4096);
     ~FileReplaceGroup(); // discards what was not committed
     FileReplaceGroup(const FileReplaceGroup &) = delete;
     FileReplaceGroup &operator=(const FileReplaceGroup &) = delete;
@@ -111,10 +117,14 @@ public:
 
 private:
     bool failAt(int pendingIndex, const QString &path, const QString &reason);
+    // Syncs and renames the files added; syncs the renames too when this is the end.
+    bool flush(bool last);
 
     int groupSize_;
     bool allowOtherNames_ = false;
     std::vector<std::unique_ptr<FileReplacement>> pending_;
+    // The folders of renames the disk may not have yet.
+    std::vector<std::shared_ptr<FileReplacement::FolderLock>> unsynced_;
     int added_ = 0;
     int committed_ = 0;
     int failedIndex_ = -1;
