@@ -10,6 +10,7 @@
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -22,8 +23,34 @@ class PrinterPageSink : public PageSink {
 public:
     bool printJob(const PreparedReport &pages, const QString &jobName) override
     {
+        if (inRun_ && !TaxOpisPrinterFile().isEmpty()) {
+            PreparedReport named = pages;
+            named.setTitle(jobName);
+            kept_.appendJob(named);
+            return true;
+        }
         // The job takes the name given, not the pages' own title.
         return PrintOnTaxOpisPrinter(pages, jobName);
+    }
+    void beginRun() override
+    {
+        inRun_ = true;
+        kept_.clear();
+    }
+    RunEnd endRun() override
+    {
+        inRun_ = false;
+        RunEnd end;
+        if (kept_.pageCount() == 0)
+            return end;
+        end.file = TaxOpisPrinterFile();
+        end.pages = kept_.pageCount();
+        // Each job's copies are in the kept pages already.
+        end.written = PrintOnTaxOpisPrinter(kept_, kept_.title(), false);
+        if (!end.written)
+            end.error = lastPrintFailureText(QStringLiteral("Няма достъпен принтер."));
+        kept_.clear();
+        return end;
     }
     void preview(const PreparedReport &pages, const QString &caption) override
     {
@@ -43,9 +70,14 @@ public:
         return modes.contains(QPrinter::DuplexLongSide) || modes.contains(QPrinter::DuplexShortSide)
                || modes.contains(QPrinter::DuplexAuto);
     }
+
+private:
+    bool inRun_ = false;
+    PreparedReport kept_;
 };
 
 PageSink *installedSink = nullptr;
+int runDepth = 0;
 
 // One print at a time: the drivers let window messages through between pages, so a
 // second command could otherwise start in the middle of a job.
@@ -113,14 +145,16 @@ bool printCompartment(int otd, const QString &dir, const QString &title, bool ta
     RunGuard guard;
     if (!guard.acquired())
         return false;
+    PrintRun run(printCaption());
     if (predlist && !printSummaryFirst(otd, dir, title))
         return false;
     if (!tax)
-        return true;
+        return run.finish();
     const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
     if (records.isEmpty())
-        return true;
-    return printRecords(records);
+        return run.finish();
+    const bool printed = printRecords(records);
+    return run.finish() && printed;
 }
 
 // Fills, lays out and sends the description of one record; false with the reason shown.
@@ -194,6 +228,37 @@ PageSink &pageSink()
 void setPageSink(PageSink *sink)
 {
     installedSink = sink;
+}
+
+PrintRun::PrintRun(const QString &caption) : outermost_(runDepth++ == 0), caption_(caption)
+{
+    if (outermost_)
+        pageSink().beginRun();
+}
+
+bool PrintRun::finish()
+{
+    if (!open_)
+        return true;
+    open_ = false;
+    --runDepth;
+    if (!outermost_)
+        return true;
+    const PageSink::RunEnd end = pageSink().endRun();
+    if (end.file.isEmpty() && end.written)
+        return true;
+    const QString file = QDir::toNativeSeparators(QFileInfo(end.file).absoluteFilePath());
+    if (!end.written)
+        showError(end.error + QLatin1Char('\n')
+                      + (end.pages == 1 ? QStringLiteral("Отпечатаната страница не е записана.")
+                                        : QStringLiteral("Отпечатаните %1 страници не са записани.").arg(end.pages)),
+                  caption_);
+    else if (end.pages == 1)
+        showInformation(QStringLiteral("Отпечатаната страница е записана във файл %1").arg(file), caption_);
+    else
+        showInformation(QStringLiteral("Отпечатаните %1 страници са записани във файл %2").arg(end.pages).arg(file),
+                        caption_);
+    return end.written;
 }
 
 bool OtdelHasPodotdeli(int otd, const QString &dir)
@@ -283,6 +348,7 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
     if (!guard.acquired())
         return PodotdelPrint::PrintingFailed;
     const QString caption = QStringLiteral("Печат на такасационни описания за %1").arg(title);
+    PrintRun run(caption);
     const auto pageFailed = [&caption](const QString &message) {
         showError(message, caption);
         return PodotdelPrint::PageFailed;
@@ -317,7 +383,7 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
                       caption);
             return PodotdelPrint::PrintingFailed;
         }
-        return PodotdelPrint::Done;
+        return run.finish() ? PodotdelPrint::Done : PodotdelPrint::PrintingFailed;
     }
     return pageFailed(QStringLiteral("Не е открит подотдел %1:%2").arg(otd).arg(podName));
 }

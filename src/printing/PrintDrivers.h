@@ -16,11 +16,43 @@ public:
     virtual void setDuplex(bool on) = 0;
     // Whether the printer can print both sides of a sheet by itself.
     virtual bool supportsDuplex() const { return true; }
+
+    // How a print run ended: the file its pages went to (empty when they went to a
+    // printer), how many, and why the file could not be written.
+    struct RunEnd {
+        QString file;
+        int pages = 0;
+        bool written = true;
+        QString error;
+    };
+    // The jobs of one print command begin; a sink that writes to a file keeps them until
+    // the run ends, as each job would otherwise replace the file the one before wrote.
+    virtual void beginRun() {}
+    virtual RunEnd endRun() { return {}; }
 };
 
 PageSink &pageSink();
 // Installs a sink (not owned); nullptr restores the printer.
 void setPageSink(PageSink *sink);
+
+// The jobs sent while one lives are one print run; runs may nest, and the outermost one
+// counts. Sent to a printer that writes a file, the run's pages go into that one file, in
+// the order they were sent; its end says where they went, or that the file could not be
+// written, in a box under the caption.
+class PrintRun {
+public:
+    explicit PrintRun(const QString &caption);
+    ~PrintRun() { finish(); }
+    PrintRun(const PrintRun &) = delete;
+    PrintRun &operator=(const PrintRun &) = delete;
+    // Ends the run now; false when its file could not be written (said already).
+    bool finish();
+
+private:
+    bool open_ = true;
+    bool outermost_;
+    QString caption_;
+};
 
 // The descriptions of one compartment (tax), its summary sheet first (predlist), one
 // page per record in file order, each a print job named after the page. A compartment

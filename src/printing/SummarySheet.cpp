@@ -133,11 +133,12 @@ bool PrintPredList(int otd, const QString &dir, const QString &title, bool print
         pageSink().preview(prepared, QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
         return true;
     }
+    PrintRun run(QStringLiteral("Предотделен лист"));
     if (!pageSink().printJob(prepared, prepared.title())) {
         if (message)
             *message = lastPrintFailureText(
                 QStringLiteral("Предотделният лист не може да бъде отпечатан: няма достъпен принтер."));
         return false;
     }
-    return true;
+    return run.finish();
 }

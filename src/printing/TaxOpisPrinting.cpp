@@ -88,7 +88,7 @@ QPrinter &TaxOpisPrinter()
     return reportForm().printer();
 }
 
-bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName)
+bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName, bool withCopies)
 {
     TfrmReportTaxOpis &form = reportForm();
     QPrinter &printer = form.printer();
@@ -100,11 +100,17 @@ bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName)
     if (printer.isValid() && !nowhere) {
         PreparedReport named = pages;
         named.setTitle(jobName);
-        printed = named.print(printer, true, &lastFileFailure());
+        printed = named.print(printer, withCopies, &lastFileFailure());
     }
     if (!printed)
         form.renewPrinter();
     return printed;
+}
+
+QString TaxOpisPrinterFile()
+{
+    const QPrinter &printer = reportForm().printer();
+    return printer.isValid() ? printer.outputFileName() : QString();
 }
 
 QString lastPrintFailureText(const QString &noPrinterText)

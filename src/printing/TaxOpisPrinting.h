@@ -32,10 +32,13 @@ void ReleaseTaxOpis();
 // The printer of the description page, with the printer, copies and page range the
 // printer dialog last set.
 QPrinter &TaxOpisPrinter();
-// Prints the pages on the description page's printer as one job under the name; false
-// when no printer takes them. A failed job leaves the printer usable for the next one,
-// to a file as well.
-bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName);
+// Prints the pages on the description page's printer as one job under the name, with
+// the copies the pages ask for unless told otherwise; false when no printer takes them.
+// A failed job leaves the printer usable for the next one, to a file as well.
+bool PrintOnTaxOpisPrinter(const PreparedReport &pages, const QString &jobName, bool withCopies = true);
+// The file the description page's printer writes its jobs to; empty when it prints on
+// paper or has nowhere to print.
+QString TaxOpisPrinterFile();
 // Why the last job on the printer failed, as a caller says it: the reason a file printed
 // to could not be written, else noPrinterText.
 QString lastPrintFailureText(const QString &noPrinterText);

@@ -340,14 +340,25 @@ void PreparedReport::appendFirstPageOf(const PreparedReport &other)
         pages_.append(other.pages_.first());
 }
 
+void PreparedReport::appendJob(const PreparedReport &job)
+{
+    if (pages_.isEmpty() && title_.isEmpty()) {
+        title_ = job.title_;
+        landscape_ = job.landscape_;
+    }
+    for (int copy = 0; copy < job.copies_; ++copy)
+        pages_.append(job.pages_);
+}
+
 bool PreparedReport::print(QPrinter &printer, bool withCopies, QString *error) const
 {
     printer.setDocName(title_);
     printer.setFullPage(true);
     printer.setPageLayout(paperLayout(landscape_));
     const bool printerCopies = !withCopies || printer.supportsMultipleCopies();
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.paintEngine()->type() == QPaintEngine::Pdf)
-        return writePdf(printer.outputFileName(), error, withCopies && !printerCopies ? copies_ : 1);
+    // A system printer given a file name writes the same PDF to it.
+    if (!printer.outputFileName().isEmpty() && printer.paintEngine()->type() == QPaintEngine::Pdf)
+        return writePdf(printer.outputFileName(), error, withCopies ? copies_ : 1);
     if (withCopies && printerCopies)
         printer.setCopyCount(copies_);
     QPainter painter;

@@ -42,6 +42,10 @@ public:
     // the first page of another preparation added at the end.
     void keepFirstPageOnly();
     void appendFirstPageOf(const PreparedReport &other);
+    // For writing the jobs of a print run as one document: the pages of a job added at
+    // the end, once per copy it asks for, as the job alone would have been printed; the
+    // first job gives the document its name and orientation.
+    void appendJob(const PreparedReport &job);
 
     int pageCount() const { return int(pages_.size()); }
     const QList<PreparedPage> &pages() const { return pages_; }
@@ -51,7 +55,7 @@ public:
 
     // The job is named after the title. With copies, the printer is asked for the
     // report's copies, or each page is sent once per copy when it cannot make them.
-    // A printer that prints to a PDF file has the file written as writePdf writes it, as
+    // A printer that prints to a file has the file written as writePdf writes it, as
     // Qt's PDF printer says nothing of a write that failed; error then holds why the
     // file could not be written. (A preview's drawing is not printing to the file.)
     bool print(QPrinter &printer, bool withCopies = true, QString *error = nullptr) const;

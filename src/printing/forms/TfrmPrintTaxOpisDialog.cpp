@@ -288,6 +288,7 @@ void TfrmPrintTaxOpisDialog::btnPrintClick()
     const QString dir = appState().ProjectDir;
     const QString title = PrintDialogTitle();
     const QList<int> numbers = otdeli_;
+    PrintRun run(wayCaption);
     for (int otd : numbers) {
         bool ok = true;
         switch (way) {
@@ -305,6 +306,7 @@ void TfrmPrintTaxOpisDialog::btnPrintClick()
         if (!ok)
             break;
     }
+    run.finish();
     printing_ = false;
 }
 

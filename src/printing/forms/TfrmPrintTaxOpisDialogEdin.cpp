@@ -291,6 +291,7 @@ void TfrmPrintTaxOpisDialogEdin::btnPrintClick()
     printing_ = true;
     const QString dir = appState().ProjectDir;
     const QString title = PrintDialogTitle();
+    PrintRun run(caption());
     if (rbPodotd->isChecked()) {
         const QString otdel = edtOtdel->text();
         const QString podotdel = edtPodotd->text();
@@ -317,6 +318,7 @@ void TfrmPrintTaxOpisDialogEdin::btnPrintClick()
         if (!PrintPredList(edtOtdPL->text().toInt(), dir, title, true, &message) && !message.isEmpty())
             showError(message, caption());
     }
+    run.finish();
     printing_ = false;
 }
 

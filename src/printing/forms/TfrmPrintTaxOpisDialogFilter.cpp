@@ -306,6 +306,7 @@ void TfrmPrintTaxOpisDialogFilter::btnPrintClick()
     running_ = true;
     const QList<FoundPodotdel> rows = model_->rows;
     DBGridEh1->setUpdatesEnabled(false);
+    PrintRun run(QStringLiteral("Печат на таксационни описания - филтър"));
     for (int i = 0; i < rows.size(); ++i) {
         DBGridEh1->selectRow(i);
         // The driver reports a failure; a page that fails alone lets the next row print,
@@ -315,6 +316,7 @@ void TfrmPrintTaxOpisDialogFilter::btnPrintClick()
             == PodotdelPrint::PrintingFailed)
             break;
     }
+    run.finish();
     DBGridEh1->setUpdatesEnabled(true);
     running_ = false;
 }

@@ -232,6 +232,7 @@ void TfrmPrintTaxOpisDialogShort::BitBtn2Click()
     const QList<int> numbers = ShortTaxCompartments(rows);
 
     ProgressSink &progress = progressSink();
+    PrintRun run(caption());
     if (cbNewPage->isChecked()) {
         // An empty list leaves the gauge empty.
         const int maximum = all ? std::max(0, int(numbers.size()) - 1) : last - first;
@@ -251,6 +252,7 @@ void TfrmPrintTaxOpisDialogShort::BitBtn2Click()
         const int to = all ? numbers.last() : last;
         sendJob(rows, from, to, ShortTaxJobName(from, to));
     }
+    run.finish();
     reportForm().releasePrepared();
     printing_ = false;
 }
