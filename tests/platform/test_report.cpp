@@ -113,6 +113,10 @@ TEST(PreparedReport, MarginsThatLeaveNoRoomOnA4AreReported)
     for (const auto &side : sides) {
         SmallReport wide(3);
         wide.report.bandWidth = 1285;
+        // What the band holds spans it.
+        ReportControl &rule = wide.report.band(ReportBandKind::PageHeader)->add(ReportControlKind::Shape, "rule");
+        rule.width = 1285;
+        rule.frame = ReportFrame::horizontal();
         wide.report.leftMarginMm = side.left;
         wide.report.rightMarginMm = side.right;
         EXPECT_EQ(prepared.prepare(wide.report, &message), side.fits) << side.left << " " << side.right;
@@ -449,6 +453,112 @@ TEST(PreparedReport, AStretchingTextPushesWhatLiesBelowIt)
         EXPECT_NEAR(line->rect.top(), top + 75 + growth, 0.01);
         EXPECT_GE(line->rect.top(), drawnExtent(*itemOf(page, growing.caption)).bottom());
     }
+}
+
+// The band between unequal margins: it starts at the left margin and ends at the right
+// one, whichever of the two is wider.
+TEST(PreparedReport, ABandBetweenUnequalMarginsEndsAtTheRightMargin)
+{
+    Report report(QStringLiteral("margins"));
+    ReportBand &head = report.addBand(ReportBandKind::PageHeader, "head", 100);
+    ReportControl &rule = head.add(ReportControlKind::Shape, "rule");
+    rule.top = 50;
+    rule.frame = ReportFrame::horizontal();
+    ReportControl &value = label(head, "value", QStringLiteral("1234.5"));
+    value.alignment = Qt::AlignRight | Qt::AlignTop;
+    const struct {
+        double left, right;
+    } margins[] = {{10, 30}, {30, 10}, {20, 20}};
+    for (const auto &m : margins) {
+        report.leftMarginMm = m.left;
+        report.rightMarginMm = m.right;
+        const double width = (kA4WidthMm - m.left - m.right) * kReportUnitsPerMm;
+        rule.width = value.width = width;
+        PreparedReport prepared;
+        report.bandWidth = 0;
+        ASSERT_TRUE(prepared.prepare(report)) << m.left << "/" << m.right;
+        const PreparedPage &page = prepared.pages()[0];
+        const auto line = std::find_if(page.items.begin(), page.items.end(),
+                                       [](const ReportItem &i) { return i.kind == ReportItem::Kind::Line; });
+        ASSERT_NE(line, page.items.end());
+        EXPECT_NEAR(line->rect.left(), m.left * kReportUnitsPerMm, 0.01);
+        EXPECT_NEAR(line->rect.right(), (kA4WidthMm - m.right) * kReportUnitsPerMm, 0.01) << m.left << "/" << m.right;
+        const ReportItem &item = *itemOf(page, "1234.5");
+        const QRectF drawn = reportTextRect(item.font, item.rect, item.text, item.flags);
+        EXPECT_LE(drawn.right(), (kA4WidthMm - m.right) * kReportUnitsPerMm + 0.5);
+        EXPECT_GT(drawn.right(), (kA4WidthMm - m.right - 2) * kReportUnitsPerMm);
+
+        // A band of fixed width holding as much as the room between them fits; one unit
+        // more does not.
+        report.bandWidth = width;
+        EXPECT_TRUE(prepared.prepare(report));
+        report.bandWidth = rule.width = width + 1;
+        QString message;
+        EXPECT_FALSE(prepared.prepare(report, &message));
+        EXPECT_TRUE(message.contains(QStringLiteral("ляво %1 mm, дясно %2 mm").arg(m.left).arg(m.right)))
+            << message.toStdString();
+    }
+}
+
+// The content of a band of fixed width, not the band, has to fit between the margins.
+TEST(PreparedReport, AFixedBandFitsByWhatItHolds)
+{
+    Report report(QStringLiteral("fixed"));
+    report.bandWidth = 180 * kReportUnitsPerMm;
+    ReportBand &head = report.addBand(ReportBandKind::PageHeader, "head", 100);
+    ReportControl &text = label(head, "text", QStringLiteral("текст"));
+    text.width = 176 * kReportUnitsPerMm;
+    ReportControl &hidden = label(head, "hidden", QStringLiteral("скрит"));
+    hidden.width = 180 * kReportUnitsPerMm;
+    hidden.enabled = false;
+    PreparedReport prepared;
+    report.leftMarginMm = 17;
+    report.rightMarginMm = 17;
+    EXPECT_TRUE(prepared.prepare(report));
+    report.rightMarginMm = 18;
+    EXPECT_FALSE(prepared.prepare(report));
+}
+
+// A growing text is never cut: wrapped, it keeps its size and takes more lines; a line
+// too wide gets smaller down to the legible size and then wraps. What lies below moves
+// down by the most any grown box above it has grown, not by the sum of boxes side by side.
+TEST(PreparedReport, AGrowingTextKeepsEveryWordAndPushesWhatLiesBelow)
+{
+    Report report(QStringLiteral("grow"));
+    report.baseFont.pointSize = 12;
+    ReportBand &head = report.addBand(ReportBandKind::PageHeader, "head", 300);
+    const QString words = QStringLiteral("Възобновителна сеч с дълъг период 15%, ").repeated(4).trimmed();
+    ReportControl &memo = label(head, "memo", words, 40);
+    memo.grow = true;
+    memo.shrink = memo.elide = true;
+    ReportControl &line = label(head, "line", QStringLiteral("Евроамерикански тополи, ").repeated(3).trimmed(), 40);
+    line.left = 500;
+    line.width = 300;
+    line.wordWrap = false;
+    line.grow = true;
+    line.shrink = line.elide = true;
+    label(head, "below", QStringLiteral("под тях"), 70);
+    label(head, "beside", QStringLiteral("до тях"), 40).left = 900;
+
+    PreparedReport prepared;
+    ASSERT_TRUE(prepared.prepare(report));
+    const PreparedPage &page = prepared.pages()[0];
+    const ReportItem *memoItem = itemOf(page, words);
+    ASSERT_NE(memoItem, nullptr);
+    EXPECT_EQ(memoItem->font.pointSize, 12);
+    const double memoHeight = reportTextHeight(memoItem->font, 400, words, Qt::TextWordWrap);
+    ASSERT_GT(memoHeight, 60);
+    EXPECT_NEAR(memoItem->rect.height(), memoHeight, 0.01);
+    const ReportItem *lineItem = itemOf(page, line.caption);
+    ASSERT_NE(lineItem, nullptr);
+    EXPECT_EQ(lineItem->font.pointSize, kReportLegiblePointSize);
+    EXPECT_TRUE(lineItem->flags & Qt::TextWordWrap);
+    EXPECT_LT(lineItem->rect.height(), memoHeight);
+    for (const ReportItem &item : page.items)
+        EXPECT_FALSE(item.text.contains(QChar(0x2026))) << item.text.toStdString();
+    const double top = 10 * kReportUnitsPerMm;
+    EXPECT_NEAR(itemOf(page, "под тях")->rect.top(), top + 70 + memoHeight - 30, 0.01);
+    EXPECT_NEAR(itemOf(page, "до тях")->rect.top(), top + 40, 0.01);
 }
 
 // A font program cut to a few glyphs draws those glyphs, composed ones whole, exactly as

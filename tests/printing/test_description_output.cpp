@@ -301,6 +301,20 @@ protected:
         return codes;
     }
 
+    struct Setting {
+        int size;
+        double left, right;
+    };
+    // Puts the setting on the page; its name for the messages.
+    std::string apply(const Setting &setting)
+    {
+        form.QRepTax.baseFont.pointSize = setting.size;
+        form.QRepTax.leftMarginMm = setting.left;
+        form.QRepTax.rightMarginMm = setting.right;
+        return "size " + std::to_string(setting.size) + ", margins " + std::to_string(int(setting.left)) + "/" +
+               std::to_string(int(setting.right));
+    }
+
     TPodotdelRec crowded{};
     quint16 poplar = 0;
 };
@@ -379,17 +393,9 @@ TEST_F(CrowdedDescription, EveryFontSizeAndMarginGivesAWholeReadablePage)
 {
     // A title of 57 characters.
     const QString title = QStringLiteral("Държавно горско стопанство Демонстрационно Благоевград 2026");
-    struct Setting {
-        int size;
-        double left, right;
-    };
     const Setting settings[] = {{8, 20, 20}, {9, 20, 20}, {10, 20, 20}, {11, 20, 20}, {12, 20, 20}, {12, 35, 5}};
     for (const Setting &setting : settings) {
-        const std::string name = "size " + std::to_string(setting.size) + ", margins " +
-                                 std::to_string(int(setting.left)) + "/" + std::to_string(int(setting.right));
-        form.QRepTax.baseFont.pointSize = setting.size;
-        form.QRepTax.leftMarginMm = setting.left;
-        form.QRepTax.rightMarginMm = setting.right;
+        const std::string name = apply(setting);
         QString message;
         ASSERT_TRUE(PrepareTaxOpis(crowded, title, false, &message)) << name << message.toStdString();
         // Rows that a large size makes taller flow onto a further page under the header.
@@ -443,6 +449,98 @@ TEST_F(CrowdedDescription, EveryFontSizeAndMarginGivesAWholeReadablePage)
         for (const char *whole : {"Евроамерикански", "тополи", "27.8", "105", "неравномерност:", "2000:", "четвърти"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(whole))) << name << ": " << whole;
     }
+}
+
+// The cuttings line of nine cuttings with the longest names, at every size and on margins
+// that leave the page's width: the box grows to hold it, and no value of the page is cut.
+TEST_F(CrowdedDescription, NoCuttingIsDroppedAtAnySizeOrMargin)
+{
+    const Setting settings[] = {{8, 20, 20}, {9, 20, 20}, {10, 10, 30}, {11, 30, 10}, {12, 20, 20}, {12, 0, 40}};
+    for (const Setting &setting : settings) {
+        const std::string name = apply(setting);
+        QString message;
+        ASSERT_TRUE(PrepareTaxOpis(crowded, kTitle, false, &message)) << name << message.toStdString();
+        const QString line = form.control(QStringLiteral("QRM_VS"))->text();
+        ASSERT_EQ(line.count(QLatin1Char('%')), 9) << line.toStdString();
+        bool found = false;
+        for (const PreparedPage &page : form.prepared().pages()) {
+            expectClearPage(page, setting.left, setting.right, name);
+            for (const ReportItem &item : page.items) {
+                found = found || item.text == line;
+                if (item.text == line) {
+                    EXPECT_GE(item.font.pointSize, kReportLegiblePointSize) << name;
+                }
+                EXPECT_FALSE(item.text.contains(QChar(0x2026))) << name << ": " << item.text.toStdString();
+            }
+        }
+        EXPECT_TRUE(found) << name;
+
+        // As a reader finds it in the PDF: every cutting with its per cent.
+        const QString pdf = project.file(QStringLiteral("cuts.pdf"));
+        ASSERT_TRUE(ExportTaxOpisPdf(pdf, &message)) << message.toStdString();
+        // A name may break after a hyphen, which the reader then drops: the characters are
+        // compared without the breaks and hyphens.
+        static const QRegularExpression space(QStringLiteral("[\\s-]+"));
+        const QString text = run("pdftotext", {pdf, "-"}).remove(space);
+        for (int i = 0; i < 9; ++i) {
+            const QString cut = NameCodeToPrint(QStringLiteral("vs"), crowded.SECH[i]);
+            EXPECT_TRUE(text.contains(QString(cut).remove(space))) << name << ": " << cut.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("%1%").arg(crowded.SECHP[i]))) << name << ": " << i;
+        }
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS")
+                                 + QStringLiteral("/cuts-%1-%2-%3.pdf").arg(setting.size).arg(setting.left).arg(setting.right));
+    }
+}
+
+// The texts of the header take the size the settings give, whatever it is: none of them is
+// drawn smaller for a box a point too low, and a site position on two lines pushes the
+// rows below it down instead of shrinking.
+TEST_F(DescriptionOutput, HeaderTextsTakeTheBaseSize)
+{
+    const QString position = QStringLiteral(
+        "Рило-Родопска подобласт, 1450 м н.в., северозападно, средни части на склона, наклон 25 градуса, "
+        "долен горски пояс");
+    for (int size : {8, 9, 10, 11, 12}) {
+        form.QRepTax.baseFont.pointSize = size;
+        FillTaxOpis(record, kTitle, false);
+        ReportControl *site = form.control(QStringLiteral("QRM_POLOJENIE"));
+        site->lines = QStringList{position};
+        ASSERT_TRUE(form.prepare());
+        const PreparedPage &page = form.prepared().pages()[0];
+        for (const char *name : {"QRLPodotd", "QRLVidPod", "QRLArea", "QRL_VGG", "QRL_SK", "QRL_VG", "QRL_CAT",
+                                 "QRM_POLOJENIE", "QRL_TM"}) {
+            const QString text = form.control(QString::fromLatin1(name))->text();
+            if (text.isEmpty())
+                continue;
+            const auto item = std::find_if(page.items.begin(), page.items.end(),
+                                           [&text](const ReportItem &i) { return i.text == text; });
+            ASSERT_NE(item, page.items.end()) << size << " " << name;
+            EXPECT_EQ(item->font.pointSize, size) << size << " " << name;
+        }
+        expectClearPage(page, form.QRepTax.leftMarginMm, form.QRepTax.rightMarginMm, std::to_string(size));
+    }
+}
+
+// Between a left margin of 10 mm and a right one of 30 the page's 170 mm end at 180 mm.
+TEST_F(DescriptionOutput, UnequalMarginsPutTheRightEdgeAtTheRightMargin)
+{
+    form.QRepTax.leftMarginMm = 10;
+    form.QRepTax.rightMarginMm = 30;
+    ASSERT_TRUE(PrepareTaxOpis(record, kTitle, false));
+    const PreparedPage &page = form.prepared().pages()[0];
+    double right = 0;
+    for (const ReportItem &item : page.items)
+        right = std::max(right, item.kind == ReportItem::Kind::Line
+                                    ? std::max(item.rect.left(), item.rect.right())
+                                    : reportTextRect(item.font, item.rect, item.text, item.flags).right());
+    EXPECT_NEAR(right, 180 * kReportUnitsPerMm, 1);
+    expectClearPage(page, 10, 30, "10/30");
+    const QString pdf = project.file(QStringLiteral("margins.pdf"));
+    ASSERT_TRUE(ExportTaxOpisPdf(pdf));
+    for (const QList<PdfWord> &words : pdfWords(pdf))
+        for (const PdfWord &w : words)
+            EXPECT_LE(w.box.right(), 180 * kPointsPerMm + 1) << w.text.toStdString();
 }
 
 // The composition table of the first page as a PDF reader (poppler) renders it, in

@@ -3,6 +3,7 @@
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/util/CsvText.h"
+#include "platform/report/ReportRenderer.h"
 #include "printing/SummarySheet.h"
 #include "printing/forms/TfrmReportPredList.h"
 #include "support/TestFiles.h"
@@ -151,6 +152,34 @@ TEST_F(SummarySheet, HidingTheSecondColumnMovesTheOthersOnce)
     EXPECT_FALSE(form.control("QRLabelPolzv1")->enabled);
     EXPECT_FALSE(form.control("QRDB_POLZV")->enabled);
     EXPECT_TRUE(form.control("QRDB_ZAPAS")->enabled);
+}
+
+// The sheet's last column ends 176 mm from its left edge: the side margins may share the
+// remaining 34 mm of A4 in any way, and the page then ends inside the right margin.
+TEST_F(SummarySheet, MarginsAreCheckedAgainstTheColumnsTheSheetHolds)
+{
+    writeCompartment({record(1, 25, 100, 10)});
+    const struct {
+        double left, right;
+        bool fits;
+    } cases[] = {{15, 15, true}, {17, 15, true}, {19, 15, true}, {20, 15, false},
+                 {0, 34, true},  {0, 35, false}, {10, 30, false}};
+    for (const auto &c : cases) {
+        form.QRepPredList.leftMarginMm = c.left;
+        form.QRepPredList.rightMarginMm = c.right;
+        QString message;
+        EXPECT_EQ(FillPredList(17, dir.path(), "T", &message), c.fits) << c.left << "/" << c.right;
+        EXPECT_EQ(message.isEmpty(), c.fits) << message.toStdString();
+        if (!c.fits)
+            continue;
+        for (const ReportItem &item : form.prepared().pages()[0].items) {
+            const double right = item.kind == ReportItem::Kind::Line
+                                     ? item.rect.right()
+                                     : reportTextRect(item.font, item.rect, item.text, item.flags).right();
+            EXPECT_LE(right, (kA4WidthMm - c.right) * kReportUnitsPerMm + 0.5)
+                << c.left << "/" << c.right << " " << item.text.toStdString();
+        }
+    }
 }
 
 } // namespace

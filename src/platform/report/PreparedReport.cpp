@@ -17,16 +17,27 @@ namespace {
 
 // A little slack so that a band that fits to the last unit is not refused for rounding.
 constexpr double kFitSlack = 0.5;
+// How far a row may reach into the next one and still be above it: the old-subcompartment
+// line moves the header's rows by amounts a unit apart.
+constexpr double kRowOverlap = 2;
 
-// Where the controls of a band go for one row: a stretching control grows to show its
-// text and moves the controls below it down by as much.
+// A text as it is drawn: cut, resized or wrapped to keep to its box, and the height it
+// takes there.
+struct FittedText {
+    QString text;
+    ReportFont font;
+    int flags = 0;
+    double height = 0;
+};
+
+// Where the controls of a band go for one row: a stretching or growing control takes the
+// height its text needs and moves the controls below it down by as much.
 struct BandLayout {
     double height = 0;
     QHash<const ReportControl *, double> offsets;
-    QHash<const ReportControl *, double> grownHeights;
+    QHash<const ReportControl *, FittedText> texts;
 
     double offsetOf(const ReportControl &control) const { return offsets.value(&control); }
-    double heightOf(const ReportControl &control) const { return grownHeights.value(&control, control.height); }
 };
 
 class PageBuilder {
@@ -48,46 +59,57 @@ public:
     {
         BandLayout layout;
         struct Growth {
-            double bottom;
+            const ReportControl *control;
             double by;
         };
         QList<Growth> growths;
-        double lowest = band.height;
         for (const auto &control : band.controls()) {
-            if (!control->enabled || !control->stretch || !control->wordWrap)
+            if (!control->enabled || control->kind() == ReportControlKind::Shape)
                 continue;
-            const QString text = textOf(*control, row);
-            if (text.isEmpty())
+            FittedText fitted = fit(*control, row);
+            if (fitted.text.isEmpty())
                 continue;
-            const double needed = reportTextHeight(resolvedFont(*control), control->width, text,
-                                                   int(control->alignment) | Qt::TextWordWrap);
-            lowest = std::max(lowest, control->top + needed);
-            if (needed > control->height) {
-                layout.grownHeights.insert(control.get(), needed);
-                growths.append({control->top + control->height, needed - control->height});
-            }
+            if (fitted.height > control->height + kFitSlack)
+                growths.append({control.get(), fitted.height - control->height});
+            else if (!control->stretch && !control->grow)
+                fitted.height = control->height;
+            layout.texts.insert(control.get(), fitted);
         }
+        // A control moves down by the most that any grown control above it has pushed
+        // down its own foot: grown boxes one above the other add up, boxes side by side
+        // do not.
+        std::stable_sort(growths.begin(), growths.end(),
+                         [](const Growth &a, const Growth &b) { return a.control->top < b.control->top; });
+        QHash<const ReportControl *, double> footShift;
+        const auto offsetAt = [&](double top) {
+            double offset = 0;
+            for (auto it = footShift.constBegin(); it != footShift.constEnd(); ++it)
+                if (top >= it.key()->top + it.key()->height - kRowOverlap)
+                    offset = std::max(offset, it.value());
+            return offset;
+        };
+        for (const Growth &growth : std::as_const(growths))
+            footShift.insert(growth.control, offsetAt(growth.control->top) + growth.by);
+        double lowest = band.height;
         double pushed = 0;
         for (const auto &control : band.controls()) {
-            double offset = 0;
-            for (const Growth &growth : std::as_const(growths))
-                if (control->top >= growth.bottom - kFitSlack)
-                    offset += growth.by;
+            const double offset = offsetAt(control->top);
             if (offset > 0)
                 layout.offsets.insert(control.get(), offset);
             pushed = std::max(pushed, offset);
+            const auto text = layout.texts.constFind(control.get());
+            if (text != layout.texts.constEnd() && (control->stretch || control->grow))
+                lowest = std::max(lowest, control->top + offset + text->height);
         }
-        for (auto it = layout.grownHeights.constBegin(); it != layout.grownHeights.constEnd(); ++it)
-            lowest = std::max(lowest, it.key()->top + layout.offsetOf(*it.key()) + it.value());
         layout.height = std::max(band.height + pushed, lowest);
         return layout;
     }
 
-    void placeBand(const ReportBand &band, double top, int row, const BandLayout &layout)
+    void placeBand(const ReportBand &band, double top, const BandLayout &layout)
     {
         for (const auto &control : band.controls())
             if (control->enabled)
-                placeControl(*control, top + layout.offsetOf(*control), layout.heightOf(*control), row);
+                placeControl(*control, top + layout.offsetOf(*control), layout);
     }
 
 private:
@@ -104,7 +126,7 @@ private:
         pages_.last().items.append(item);
     }
 
-    void placeControl(const ReportControl &control, double top, double height, int row)
+    void placeControl(const ReportControl &control, double top, const BandLayout &layout)
     {
         const double x = left_ + control.left;
         const double y = top + control.top;
@@ -121,22 +143,61 @@ private:
                 addLine(r, y, r, b, control);
             return;
         }
-        const QString text = textOf(control, row);
-        if (text.isEmpty())
+        const auto fitted = layout.texts.constFind(&control);
+        if (fitted == layout.texts.constEnd())
             return;
         ReportItem item;
-        item.font = resolvedFont(control);
-        item.flags = int(control.alignment) | Qt::TextDontClip;
-        if (control.wordWrap)
-            item.flags |= Qt::TextWordWrap;
-        item.rect = QRectF(x, y, control.width, height);
-        item.text = fitted(control, text, item.font, item.flags);
+        item.font = fitted->font;
+        item.flags = fitted->flags;
+        item.rect = QRectF(x, y, control.width, std::max(control.height, fitted->height));
+        item.text = fitted->text;
         pages_.last().items.append(item);
+    }
+
+    FittedText fit(const ReportControl &control, int row) const
+    {
+        FittedText fitted;
+        fitted.text = textOf(control, row);
+        if (fitted.text.isEmpty())
+            return fitted;
+        fitted.font = resolvedFont(control);
+        fitted.flags = int(control.alignment) | Qt::TextDontClip;
+        if (control.wordWrap)
+            fitted.flags |= Qt::TextWordWrap;
+        if (control.grow) {
+            grown(control, fitted);
+            return fitted;
+        }
+        if (control.stretch && control.wordWrap)
+            fitted.height = reportTextHeight(fitted.font, control.width, fitted.text, fitted.flags);
+        fitted.text = cut(control, fitted.text, fitted.font, fitted.flags);
+        return fitted;
+    }
+
+    // A growing text: whole, a line too wide made smaller and then wrapped.
+    void grown(const ReportControl &control, FittedText &fitted) const
+    {
+        const QSizeF box(control.width, control.height);
+        const bool wraps = fitted.flags & Qt::TextWordWrap;
+        // The height a text needs is taken by the box, so only the width is measured.
+        if (!reportTextFits(fitted.font, box, fitted.text, fitted.flags, true)) {
+            const QString trimmed = fitted.text.trimmed();
+            if (!trimmed.isEmpty() && reportTextFits(fitted.font, box, trimmed, fitted.flags, true))
+                fitted.text = trimmed;
+            else if (!wraps || control.shrink) {
+                // A word wider than a wrapping box, or a line wider than its box.
+                fitted.font.pointSize = reportFittingPointSize(fitted.font, box, {fitted.text}, fitted.flags, true,
+                                                               kReportLegiblePointSize);
+                if (!reportTextFits(fitted.font, box, fitted.text, fitted.flags, true))
+                    fitted.flags |= Qt::TextWordWrap;
+            }
+        }
+        fitted.height = reportTextHeight(fitted.font, control.width, fitted.text, fitted.flags);
     }
 
     // The text as it fits the control's box: as it is, without the blank that keeps a
     // right-aligned value off its rule, smaller, or cut, as the control allows.
-    QString fitted(const ReportControl &control, QString text, ReportFont &font, int flags) const
+    QString cut(const ReportControl &control, QString text, ReportFont &font, int flags) const
     {
         if (!control.shrink && !control.elide)
             return text;
@@ -201,6 +262,18 @@ QPageLayout paperLayout(bool landscape)
                        QMarginsF());
 }
 
+// How far from a band's left edge its enabled controls reach.
+double contentWidth(const Report &report)
+{
+    double right = 0;
+    for (const auto &band : report.bands())
+        if (band->enabled)
+            for (const auto &control : band->controls())
+                if (control->enabled)
+                    right = std::max(right, control->left + control->width);
+    return right;
+}
+
 QString noRoomMessage(const Report &report)
 {
     return QStringLiteral("Страницата не се събира на лист A4 при зададените полета за печат "
@@ -231,7 +304,9 @@ bool PreparedReport::prepare(const Report &report, QString *message)
             ? report.bandWidth
             : (width - (report.leftMarginMm + report.rightMarginMm) * kReportUnitsPerMm - gap * (columns - 1))
                   / columns;
-    const double usedWidth = bandWidth * columns + gap * (columns - 1);
+    // A band of a fixed width needs room only for what it holds.
+    const double lastColumn = report.bandWidth > 0 ? std::min(bandWidth, contentWidth(report)) : bandWidth;
+    const double usedWidth = bandWidth * (columns - 1) + gap * (columns - 1) + lastColumn;
     auto enabledBand = [&](ReportBandKind kind) {
         ReportBand *band = report.band(kind);
         return band && band->enabled ? band : nullptr;
@@ -276,17 +351,17 @@ bool PreparedReport::prepare(const Report &report, QString *message)
         column = 0;
         double bandTop = top;
         if (first && title) {
-            builder.placeBand(*title, bandTop, -1, titleLayout);
+            builder.placeBand(*title, bandTop, titleLayout);
             bandTop += titleHeight;
         }
         if (header)
-            builder.placeBand(*header, bandTop, -1, headerLayout);
+            builder.placeBand(*header, bandTop, headerLayout);
         y = columnTop = lowest = bandTop + headerHeight;
     };
     auto finishPage = [&] {
         builder.setColumn(0);
         if (footer)
-            builder.placeBand(*footer, bodyBottom, -1, footerLayout);
+            builder.placeBand(*footer, bodyBottom, footerLayout);
     };
     auto placeBody = [&](const ReportBand &band, int row, bool inColumns) {
         const BandLayout layout = builder.layout(band, row);
@@ -300,7 +375,7 @@ bool PreparedReport::prepare(const Report &report, QString *message)
                 startPage();
             }
         }
-        builder.placeBand(band, y, row, layout);
+        builder.placeBand(band, y, layout);
         y += height;
         lowest = std::max(lowest, y);
     };

@@ -18,6 +18,9 @@ inline constexpr double kA4WidthMm = 210.0;
 inline constexpr double kA4HeightMm = 297.0;
 // The smallest size a shrinking text is drawn at: the smallest the page designs use.
 inline constexpr double kReportMinPointSize = 6.0;
+// The smallest size a growing text shrinks to before it takes more room instead: the
+// size the description page itself uses for its longest texts.
+inline constexpr double kReportLegiblePointSize = 7.0;
 
 struct ReportFont {
     QString family = QStringLiteral("Arial");
@@ -75,6 +78,11 @@ public:
     // instead of running into what lies beside or below it.
     bool elide = false;
     Qt::TextElideMode elideMode = Qt::ElideRight;
+    // Nothing of the text is ever cut: a wrapping text keeps its size and the box grows
+    // to the lines it needs; a line too wide for the box is drawn smaller, down to
+    // kReportLegiblePointSize, and then wraps. A grown box moves the band's controls
+    // below it down, as a stretching one does.
+    bool grow = false;
     // The family always follows the report's base font; a size of 0 takes the base size.
     ReportFont font{QString(), 0};
 

@@ -110,10 +110,10 @@ bool reportTextFits(const ReportFont &font, const QSizeF &box, const QString &te
 }
 
 double reportFittingPointSize(const ReportFont &font, const QSizeF &box, const QStringList &texts, int flags,
-                              bool widthOnly)
+                              bool widthOnly, double smallest)
 {
     ReportFont sized = font;
-    const double floor = std::min(kReportMinPointSize, font.pointSize);
+    const double floor = std::min(smallest, font.pointSize);
     const auto allFit = [&] {
         return std::all_of(texts.begin(), texts.end(), [&](const QString &text) {
             return reportTextFits(sized, box, text, flags, widthOnly);

@@ -30,10 +30,11 @@ double reportTextHeight(const ReportFont &font, double width, const QString &tex
 // printer, which measures its fonts at its own resolution, breaks the lines alike.
 bool reportTextFits(const ReportFont &font, const QSizeF &box, const QString &text, int flags,
                     bool widthOnly = false);
-// The largest size, from the font's own down to kReportMinPointSize in half points, at
-// which every one of the texts fits the box; the smallest when none does.
+// The largest size, from the font's own down to the floor (or the font's own size when
+// smaller) in half points, at which every one of the texts fits the box; the floor when
+// none does.
 double reportFittingPointSize(const ReportFont &font, const QSizeF &box, const QStringList &texts, int flags,
-                              bool widthOnly = false);
+                              bool widthOnly = false, double floor = kReportMinPointSize);
 // The text cut to the box, ending in an ellipsis: a line that does not wrap to the
 // width, wrapped text to the lines the height holds.
 QString reportElidedText(const ReportFont &font, const QSizeF &box, const QString &text, int flags,

@@ -29,6 +29,10 @@ const SheetColumn kColumns[] = {
     {"QRLabelPolzv1", "QRLabelPolzv2", "QRDB_POLZV", "POLZV", 600, 65, Qt::AlignRight, "Ползване", "куб.м", false},
 };
 
+// The columns span from the first one's left edge to the last one's right edge.
+constexpr double kContentLeft = 10;
+constexpr double kContentWidth = 655;
+
 // How far the columns move when the second column is hidden, in design pixels.
 constexpr double kOldPodShift = 55;
 
@@ -64,10 +68,13 @@ TfrmReportPredList::TfrmReportPredList(QWidget *parent) : QWidget(parent)
         RxMemPL.setWidth(QString::fromLatin1(column), width);
 
     ReportBand &title = QRepPredList.addBand(ReportBandKind::Title, QStringLiteral("QRBandTitle"), 118 * kPixel);
-    ReportControl &caption = text(title, QStringLiteral("QRLabelTitle"), 0, 4, 680, 24, 12, Qt::AlignHCenter);
+    // Centred over the columns: the sheet's content ends with the last column, well
+    // inside its band, and the margins are checked against that.
+    ReportControl &caption = text(title, QStringLiteral("QRLabelTitle"), kContentLeft, 4, kContentWidth, 24, 12,
+                                  Qt::AlignHCenter);
     caption.caption = QStringLiteral("ПРЕДОТДЕЛЕН  ЛИСТ");
     caption.font.bold = true;
-    ReportControl &line = text(title, QStringLiteral("QRL_DL"), 10, 40, 660, 20, 10, Qt::AlignLeft);
+    ReportControl &line = text(title, QStringLiteral("QRL_DL"), kContentLeft, 40, kContentWidth, 20, 10, Qt::AlignLeft);
     line.font.bold = true;
     line.wordWrap = false;
     for (const SheetColumn &column : kColumns) {
@@ -79,9 +86,9 @@ TfrmReportPredList::TfrmReportPredList(QWidget *parent) : QWidget(parent)
                 QString::fromUtf8(column.lower);
     }
     ReportControl &rule = title.add(ReportControlKind::Shape, QStringLiteral("QRShapeHead"));
-    rule.left = 10 * kPixel;
+    rule.left = kContentLeft * kPixel;
     rule.top = 113 * kPixel;
-    rule.width = 655 * kPixel;
+    rule.width = kContentWidth * kPixel;
     rule.frame = ReportFrame::horizontal();
 
     ReportBand &detail = QRepPredList.addBand(ReportBandKind::Detail, QStringLiteral("QRBandDetail"), 20 * kPixel);
@@ -109,7 +116,9 @@ void TfrmReportPredList::ShowOldPodColumn(bool show)
     for (const char *name : {"QRLabelOldpod", "QRLabelOldpod2", "QRDB_OLDPOD"})
         control(QString::fromLatin1(name))->enabled = show;
     const double shift = show ? 0 : kOldPodShift;
-    control(QStringLiteral("QRL_DL"))->left = (10 + shift) * kPixel;
+    ReportControl *line = control(QStringLiteral("QRL_DL"));
+    line->left = (kContentLeft + shift) * kPixel;
+    line->width = (kContentWidth - shift) * kPixel;
     for (const SheetColumn &column : kColumns) {
         if (qstrcmp(column.column, "OLDPOD") == 0)
             continue;

@@ -61,17 +61,17 @@ constexpr TextRow kHeaderTexts[] = {
     {"QRLabel8", 0, 564, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "тип мест:"},
     {"QRLabel9", 0, 618, kCaptionWidth, kLine, NoWrap | Caption, 0, 0, "п.с. :"},
 
-    {"QRLPodotd", 152, 0, 156, 34, Bold | NoWrap, 0, 0, ""},
+    {"QRLPodotd", 152, 0, 156, kLine, Bold | NoWrap, 0, 0, ""},
     // The forestry section at the end of the title line is kept when the title is cut.
-    {"QRLDL_GTU", 312, 0, 473, 34, Bold | NoWrap | ElideMiddle, 0, 0, ""},
-    {"QRLVidPod", 800, 0, 322, 34, Bold | Right | NoWrap, 0, 0, ""},
+    {"QRLDL_GTU", 312, 0, 473, kLine, Bold | NoWrap | ElideMiddle, 0, 0, ""},
+    {"QRLVidPod", 800, 0, 322, kLine, Bold | Right | NoWrap, 0, 0, ""},
     // Right-aligned: it grows to the left, up to the stand kind.
-    {"QRLArea", 1126, 0, 155, 34, Bold | Right | NoWrap, 0, 0, ""},
+    {"QRLArea", 1126, 0, 155, kLine, Bold | Right | NoWrap, 0, 0, ""},
     {"QRL_ZEM", 696, 60, 581, 36, Right | NoWrap, 0, 1, ""},
     {"QRL_OBS", 696, 102, 581, 36, Right | NoWrap, 0, 1, ""},
     {"QRL_SK", 155, 60, 536, kLine, NoWrap, 0, 1, ""},
     {"QRL_VG", 155, 102, 536, kLine, NoWrap, 0, 1, ""},
-    {"QRL_VGG", 155, 144, 822, 34, NoWrap, 0, 1, ""},
+    {"QRL_VGG", 155, 144, 822, kLine, NoWrap, 0, 1, ""},
     {"QRM_ZASHTMEST", 980, 144, 297, 80, Memo | Right, 6, 0, ""},
     {"QRL_CAT", 155, 184, 822, kLine, NoWrap, 0, 1, ""},
     {"QRL_FUNK", 155, 224, 1122, 65, Plain, 0, 1, ""},
@@ -204,6 +204,8 @@ ReportControl &addText(ReportBand &band, const TextRow &row)
     c.elide = true;
     if (row.look & ElideMiddle)
         c.elideMode = Qt::ElideMiddle;
+    // A value of the record is never cut; the title line keeps its section instead.
+    c.grow = !(row.look & (Caption | ElideMiddle));
     c.enabled = !(row.look & Disabled);
     c.font.pointSize = row.pointSize;
     c.font.bold = row.look & Bold;
