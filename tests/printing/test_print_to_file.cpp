@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -158,6 +159,8 @@ TEST_F(PrintToFile, BatchRunOfThreeCompartmentsIsOneFileInEveryWay)
         {true, false, false, all},
         {false, false, true, sheetsFirst},
     };
+    // Summary sheets between margins their columns fit, if not the band.
+    predList.QRepPredList.leftMarginMm = 17;
     for (const auto &c : cases) {
         QFile::remove(pdf);
         recordedMessages().clear();
@@ -172,6 +175,9 @@ TEST_F(PrintToFile, BatchRunOfThreeCompartmentsIsOneFileInEveryWay)
         batch.btnPrint->click();
         EXPECT_EQ(printedPages(), c.pages) << c.twoSided << c.manual << c.sheets;
         expectClosingMessage(int(c.pages.size()));
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS")
+                                 + QStringLiteral("/batch-%1.pdf").arg(&c - cases));
     }
     EXPECT_EQ(recordedMessages().entries.first().text,
               QStringLiteral("Желаете ли да отпечатите 16 броя предотделни листа и таксационни описания?"));
