@@ -47,6 +47,12 @@ QString openFailedMessage(const QString &path, const QString &reason)
     return QStringLiteral("Неможе да бъде отворен файл %1. %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+// Something else under a data or calipering file's name (a FIFO, a device).
+QString notRegularSkippedMessage(const QString &path)
+{
+    return QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path));
+}
+
 // One pass of the fill-down: a row with a participation but no value takes the value
 // of the nearest row above that has one. Walks until the first row without a species.
 template <class Value, class Species, class Share>
@@ -80,7 +86,6 @@ FileRead appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QStrin
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        isRegularDataFile(data.path, &error);
         return FileRead::NotRegular;
     }
     const qint64 size = st.st_size;
@@ -117,7 +122,7 @@ FileRead appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QStrin
 // The calipering methods of the "yrdz" files, matched to the first record of the same
 // compartment and subcompartment code; a later calipering record of the same
 // subcompartment wins.
-void loadCaliperingMethods(TFilterStore &store, const QString &folder, ProgressSink &progress)
+void loadCaliperingMethods(TFilterStore &store, const QString &folder, ProgressSink &progress, QStringList &skipped)
 {
     const QList<OtdelFileEntry> files = listOtdelFiles(folder, QStringLiteral("yrdz"));
     progress.reset();
@@ -132,10 +137,16 @@ void loadCaliperingMethods(TFilterStore &store, const QString &folder, ProgressS
     }
     QList<CaliperingMethods> methods;
     for (const OtdelFileEntry &file : files) {
-        if (file.otdel > store.FilterLastOtdel)
-            break;
-        // A calipering file that cannot be read only leaves its methods unknown.
-        if (!readCaliperingMethods(file.path, methods) || methods.isEmpty())
+        // A calipering file that cannot be read only leaves its methods unknown; one
+        // that is no file at all is said, as a data file is, also past the last
+        // compartment with data, whose calipering files are not read.
+        if (file.otdel > store.FilterLastOtdel || !readCaliperingMethods(file.path, methods)) {
+            const QFileInfo info(file.path);
+            if (info.exists() && !info.isFile())
+                skipped.append(notRegularSkippedMessage(file.path));
+            continue;
+        }
+        if (methods.isEmpty())
             continue;
         progress.setProgressText(QStringLiteral("отдел %1").arg(file.otdel));
         for (const CaliperingMethods &m : methods) {
@@ -254,7 +265,7 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
         const FileRead read = appendOtdelFile(store, data, error);
         // Something else under a data file's name (a FIFO, a device) is said and passed.
         if (read == FileRead::NotRegular)
-            skipped.append(openFailedMessage(data.path, error));
+            skipped.append(notRegularSkippedMessage(data.path));
         if (read == FileRead::Failed) {
             progress.closeWindow();
             store.clearRecords();
@@ -279,7 +290,7 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
         store.FilterKlups[i] = {record.OTD, record.POD, 0, 0};
         totalArea += record.AREA;
     }
-    loadCaliperingMethods(store, folder, progress);
+    loadCaliperingMethods(store, folder, progress, skipped);
     progress.closeWindow();
 
     result.ok = true;

@@ -182,6 +182,44 @@ TEST(ProgressWindow, ResetStartShowAndClose)
     EXPECT_FALSE(progress.Timer1->isActive());
 }
 
+// The pacer on a clock of the test's own: due at first, not again at once, due when a
+// whole interval has passed, and then not again until the next one has.
+TEST(EventPacer, DueOncePerIntervalOnAnInjectedClock)
+{
+    qint64 now = 0; // a clock that starts at 0 is no "never started"
+    EventPacer pacer([&now] { return now; });
+    EXPECT_TRUE(pacer.due());
+    EXPECT_FALSE(pacer.due());
+    for (int round = 0; round < 3; ++round) {
+        now += kEventIntervalMs - 1;
+        EXPECT_FALSE(pacer.due()) << "round " << round;
+        now += 1;
+        EXPECT_TRUE(pacer.due()) << "round " << round;
+        EXPECT_FALSE(pacer.due()) << "round " << round;
+    }
+    // A late pass starts the interval from the time it was made, not from the one due.
+    now += 3 * kEventIntervalMs;
+    EXPECT_TRUE(pacer.due());
+    now += kEventIntervalMs - 1;
+    EXPECT_FALSE(pacer.due());
+    // A pass made otherwise starts the interval again.
+    now += 1;
+    pacer.restart();
+    EXPECT_FALSE(pacer.due());
+    now += kEventIntervalMs;
+    EXPECT_TRUE(pacer.due());
+}
+
+TEST(EventPacer, ARestartBeforeTheFirstPassStartsTheInterval)
+{
+    qint64 now = 500;
+    EventPacer pacer([&now] { return now; });
+    pacer.restart();
+    EXPECT_FALSE(pacer.due());
+    now += kEventIntervalMs;
+    EXPECT_TRUE(pacer.due());
+}
+
 // Counts the times a window is raised.
 class RaiseCounter : public QObject {
 public:

@@ -20,7 +20,9 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -378,6 +380,125 @@ TEST_F(FilterSearchTest, TwoRefusingRangeEditsDoNotFightForTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), slope);
     EXPECT_EQ(slope->text(), QStringLiteral("15"));
     slope->clear();
+}
+
+// Esc on any control of the form leaves it open with its criteria and results.
+TEST_F(FilterSearchTest, EscapeNeitherClosesTheFormNorLosesItsWork)
+{
+    choose("cbDV", NameCodeToPrint(QStringLiteral("dv"), 1));
+    QLineEdit *age = form->findChild<QLineEdit *>(QStringLiteral("editAGE"));
+    age->setText(QStringLiteral("40"));
+    form->btnSearchClick();
+    const int hits = form->RxMemTable->rowCount();
+    ASSERT_GT(hits, 0);
+    for (QWidget *control : std::initializer_list<QWidget *>{age, form->combo("cbDV"), form->btnSearch,
+                                                             form->DBGridEhResult, form->chbMarkirani}) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible()) << control->objectName().toStdString();
+    }
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(age->text(), QStringLiteral("40"));
+    EXPECT_EQ(form->combo("cbDV")->currentText(), NameCodeToPrint(QStringLiteral("dv"), 1));
+    EXPECT_EQ(form->RxMemTable->rowCount(), hits);
+    EXPECT_TRUE(filterStore().FilterLoaded);
+}
+
+// Select all, copy, cut, paste and undo in every number and range edit; a paste goes
+// through the key checks a character at a time.
+TEST_F(FilterSearchTest, EditingShortcutsWorkInTheNumberAndRangeEdits)
+{
+    const QString separator = QLocale::system().decimalPoint();
+    const struct {
+        const char *edit;
+        const char *kinds; // the kind list set to "от-до", or none
+        QString typed;     // typed over the text "12" after Ctrl+A and BackSpace
+        QString pasted;    // pasted into the emptied edit
+        QString result;
+    } cases[] = {
+        {"editAREA", nullptr, QStringLiteral("250"), QStringLiteral("3") + separator + QStringLiteral("75x"),
+         QStringLiteral("3") + separator + QStringLiteral("7")},
+        {"editZAPAS", nullptr, QStringLiteral("1500"), QStringLiteral("12a5"), QStringLiteral("125")},
+        {"editAGE", nullptr, QStringLiteral("120"), QStringLiteral("0120"), QStringLiteral("0")},
+        {"editSECH_PRC", nullptr, QStringLiteral("35"), QStringLiteral("1234"), QStringLiteral("123")},
+        {"editNELES", nullptr, QStringLiteral("100"), QStringLiteral("-50"), QStringLiteral("50")},
+        {"editNELES", "cbNELES", QStringLiteral("5-100"), QStringLiteral("5--10"), QStringLiteral("5-10")},
+        {"editNADVIS", "cbNADVIS", QStringLiteral("1200-1500"), QStringLiteral("900-1x100"),
+         QStringLiteral("900-1100")},
+        {"editNAKLON", "cbNAKLON", QStringLiteral("15-35"), QStringLiteral("150-355"), QStringLiteral("15-35")},
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.edit;
+        QLineEdit *edit = form->findChild<QLineEdit *>(QLatin1String(c.edit));
+        if (c.kinds)
+            form->findChild<QComboBox *>(QLatin1String(c.kinds))->setCurrentIndex(3);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        QTest::keySequence(edit, QKeySequence::SelectAll);
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("12")) << name;
+        QTest::keySequence(edit, QKeySequence::Copy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12")) << name;
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.typed) << name;
+
+        QTest::keySequence(edit, QKeySequence::SelectAll);
+        QTest::keySequence(edit, QKeySequence::Cut);
+        EXPECT_EQ(edit->text(), QString()) << name;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.typed) << name;
+        QTest::keySequence(edit, QKeySequence::Undo);
+        EXPECT_EQ(edit->text(), c.typed) << name;
+
+        edit->clear();
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        EXPECT_EQ(edit->text(), c.result) << name;
+        edit->clear();
+        if (c.kinds)
+            form->findChild<QComboBox *>(QLatin1String(c.kinds))->setCurrentIndex(0);
+    }
+    EXPECT_FALSE(form->findChild<QLineEdit *>(QStringLiteral("editNADVIS"))->acceptDrops());
+}
+
+// A kind chosen while its list is dropped down sends the focus into the range edit as the
+// drop-down closes (the focus comes back from a popup); an unfinished range is still said
+// when the edit is then left for another drop-down list.
+TEST_F(FilterSearchTest, AnUnfinishedRangeIsSaidWhenTheEditIsLeftForADropDownList)
+{
+    const QString refusal = QStringLiteral("Некоректно въведена стойност за критерий ОТ-ДО!");
+    QComboBox *kinds = form->findChild<QComboBox *>(QStringLiteral("cbNELES"));
+    QLineEdit *unfit = form->findChild<QLineEdit *>(QStringLiteral("editNELES"));
+    QComboBox *next = form->findChild<QComboBox *>(QStringLiteral("cbNADVIS"));
+    unfit->setText(QStringLiteral("5-20"));
+    kinds->setCurrentIndex(3);
+    next->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), next);
+    unfit->setFocus(Qt::PopupFocusReason);
+    unfit->selectAll();
+    QTest::keyClicks(unfit, QStringLiteral("5"));
+    recordedMessages().clear();
+    next->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(recordedMessages().texts(), QStringList{refusal});
+    EXPECT_EQ(QApplication::focusWidget(), unfit);
+    EXPECT_EQ(unfit->text(), QStringLiteral("5"));
+
+    // A drop-down of its own, or a message box, takes the focus for a while only.
+    recordedMessages().clear();
+    QFocusEvent popupOut(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(unfit, &popupOut);
+    QFocusEvent windowOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(unfit, &windowOut);
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+
+    // A finished range leaves the edit without a word.
+    QTest::keyClick(unfit, Qt::Key_End);
+    QTest::keyClicks(unfit, QStringLiteral("-20"));
+    next->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    unfit->clear();
 }
 
 TEST_F(FilterSearchTest, PurposeRowTakesCodesAndPacks)

@@ -260,8 +260,9 @@ TEST_F(FilterStoreTest, AFifoUnderADataFileNameIsReportedAndPassed)
     const QString stem = QStringLiteral("%1/%2").arg(otdel / 40).arg(otdel);
     QDir().mkpath(dir.file(QString::number(otdel / 40)));
     const QString fifo = dir.file(stem + QStringLiteral(".yrd"));
+    const QString caliperingFifo = dir.file(stem + QStringLiteral(".yrdz"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(stem + QStringLiteral(".yrdz"))).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(caliperingFifo).constData(), 0600), 0);
     int expected = 0;
     for (const OtdelFileEntry &file : files)
         expected += int(QFileInfo(file.path).size() / kPodotdelRecSize);
@@ -271,8 +272,10 @@ TEST_F(FilterStoreTest, AFifoUnderADataFileNameIsReportedAndPassed)
     EXPECT_TRUE(loaded.ok);
     EXPECT_TRUE(store.FilterLoaded);
     EXPECT_EQ(store.FilterRecCount(), expected);
-    EXPECT_EQ(loaded.message,
-              QStringLiteral("Неможе да бъде отворен файл %1. не е обикновен файл").arg(QDir::toNativeSeparators(fifo)));
+    EXPECT_EQ(loaded.message.split(u'\n'),
+              QStringList({QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(fifo)),
+                           QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.")
+                               .arg(QDir::toNativeSeparators(caliperingFifo))}));
 }
 
 TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedOn)

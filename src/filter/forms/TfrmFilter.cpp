@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -388,6 +389,15 @@ void TfrmFilter::showEvent(QShowEvent *event)
     // A window restored from the task bar is shown again, not reopened.
     if (!event->spontaneous())
         FormShow();
+}
+
+void TfrmFilter::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmFilter::done(int result)

@@ -143,6 +143,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The form itself reacts to no key: Esc does not close it and lose the criteria.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildCriteria();

@@ -5,6 +5,7 @@
 #include "filter/forms/TfrmFilter.h"
 
 #include "core/app/UserMessages.h"
+#include "core/forms/TypedPaste.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/util/CsvText.h"
 
@@ -39,11 +40,14 @@ bool isBackspace(const QKeyEvent *key)
     return key->key() == Qt::Key_Backspace;
 }
 
-// The one character a key types, or a null character.
+// The one character a key types, or a null character: a shortcut (Ctrl+A, Ctrl+V …)
+// types nothing, whatever control character it carries.
 QChar typedChar(const QKeyEvent *key)
 {
     const QString text = key->text();
-    return text.size() == 1 ? text.at(0) : QChar();
+    if (text.size() != 1 || key->modifiers().testFlag(Qt::ControlModifier) || !text.at(0).isPrint())
+        return QChar();
+    return text.at(0);
 }
 
 bool emptyOrZero(const QString &text)
@@ -396,14 +400,17 @@ bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)
         }
     }
     const bool rangeEdit = edit && (edit == editNELES || edit == editNADVIS || edit == editNAKLON);
-    if (rangeEdit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        // Only a move between the form's controls enters or leaves an edit: not a
-        // message box or a list's drop-down taking the focus for a while.
+    if (rangeEdit && event->type() == QEvent::FocusIn) {
+        // However the focus came (also back from a drop-down that a kind list's choice
+        // sent it from), the edit is entered.
+        rangeEntered_ = edit;
+    } else if (rangeEdit && event->type() == QEvent::FocusOut) {
+        // Only a move to another control of the form leaves the edit, a drop-down list
+        // among them: not a message box or a list's drop-down taking the focus for a
+        // while.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const bool move = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (move && event->type() == QEvent::FocusIn) {
-            rangeEntered_ = edit;
-        } else if (move && rangeEntered_ == edit) {
+        if (move && rangeEntered_ == edit) {
             // An edit that loses the focus before it got it (the form took it back for
             // another edit's check) was never left: two refusing edits cannot fight.
             rangeEntered_ = nullptr;
@@ -433,8 +440,11 @@ void TfrmFilter::connectEntries()
         edit->installEventFilter(this);
     for (QLineEdit *edit : editSECH)
         edit->installEventFilter(this);
-    for (QLineEdit *edit : {editAREA, editZAPAS, editAGE, editSECH_PRC, editNELES, editNADVIS, editNAKLON})
+    for (QLineEdit *edit : {editAREA, editZAPAS, editAGE, editSECH_PRC, editNELES, editNADVIS, editNAKLON}) {
         edit->installEventFilter(this);
+        // A paste is typed through the key checks above.
+        pasteAsTyping(edit);
+    }
     DBGridEhNames->installEventFilter(this);
     connect(DBGridEhNames, &QTableView::doubleClicked, this, [this] { DBGridEhNamesDblClick(); });
 
