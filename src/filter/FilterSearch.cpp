@@ -4,6 +4,7 @@
 
 #include "core/util/AreaText.h"
 #include "core/record/SubcompartmentNames.h"
+#include "core/app/EventPacer.h"
 #include "core/app/ProgressAndLog.h"
 
 #include <map>
@@ -28,6 +29,9 @@ FilterResultRow resultRow(const TPodotdelRec &r)
 // Builds the rows of both views from the records that count, in store order.
 class ResultBuilder {
 public:
+    // Room for every record that may count, so that the rows are never moved.
+    explicit ResultBuilder(size_t records) { result_.detailed.reserve(records); }
+
     void add(const TPodotdelRec &r)
     {
         const int64_t area = r.AREA;
@@ -39,11 +43,15 @@ public:
             result_.areaTotals[2] += area;
         if (vp >= 7)
             result_.areaTotals[3] += area;
-        const FilterResultRow row = resultRow(r);
-        result_.detailed.push_back(row);
-        FilterResultRow &group = groups_[row.OTD];
-        group.OTD = row.OTD;
-        group.POD += row.POD + QStringLiteral(", ");
+        const FilterResultRow &row = result_.detailed.emplace_back(resultRow(r));
+        // The hits of a compartment follow each other in the store.
+        if (!group_ || group_->OTD != row.OTD) {
+            group_ = &groups_[row.OTD];
+            group_->OTD = row.OTD;
+        }
+        FilterResultRow &group = *group_;
+        group.POD += row.POD;
+        group.POD += QLatin1String(", ");
         group.AREA += row.AREA;
         group.ZAPAS += row.ZAPAS;
         group.POLZVANE += row.POLZVANE;
@@ -63,6 +71,7 @@ public:
 private:
     FilterResult result_;
     std::map<uint16_t, FilterResultRow> groups_;
+    FilterResultRow *group_ = nullptr;
 };
 
 } // namespace
@@ -73,12 +82,20 @@ FilterResult RunFilterSearch(TFilterStore &store, const TFilterCriteria &criteri
     progress.reset();
     progress.start(QStringLiteral("Моля изчакайте, данните се филтрират..."), QString(),
                    std::max(0, store.FilterRecCount() - 1));
-    progress.showWindow();
-    ResultBuilder builder;
+    // A search over the store takes a few milliseconds: the window shows only for one
+    // that lasts an interval, where mapping and painting it would cost more than the
+    // search and show nothing the user could read.
+    EventPacer pacer;
+    pacer.restart();
+    bool shown = false;
+    ResultBuilder builder(store.FilterRecs.size());
     std::vector<bool> hits(store.FilterRecs.size(), false);
     bool anyHit = false;
     for (size_t v = 0; v < store.FilterRecs.size(); ++v) {
-        if ((v & 0x3FF) == 0) {
+        if ((v & 0x3FF) == 0 && pacer.due()) {
+            if (!shown)
+                progress.showWindow();
+            shown = true;
             progress.setProgress(int(v));
             progress.processEvents();
         }
@@ -88,7 +105,8 @@ FilterResult RunFilterSearch(TFilterStore &store, const TFilterCriteria &criteri
             builder.add(store.FilterRecs[v]);
         }
     }
-    progress.closeWindow();
+    if (shown)
+        progress.closeWindow();
     // "маркирай" replaces the marking with the hits, also when there are none. Marking
     // cumulatively among the marked records only would change nothing.
     const bool marks = markMode == MarkHits || (markMode == MarkCumulative && !markedOnly);
@@ -111,7 +129,7 @@ FilterResult CollectMarkedRecords(const TFilterStore &store, ProgressSink &progr
     progress.start(QStringLiteral("Моля изчакайте, проследяване на маркировката..."), QString(),
                    std::max(0, store.FilterRecCount() - 1));
     progress.showWindow();
-    ResultBuilder builder;
+    ResultBuilder builder(store.FilterRecs.size());
     for (const TPodotdelRec &record : store.FilterRecs) {
         if (record.MARK != 0)
             builder.add(record);
