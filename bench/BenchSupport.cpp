@@ -11,6 +11,7 @@
 #include "data/tools/DemoProject.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,61 @@ double median(std::vector<double> values)
     return *middle;
 }
 
+// This program again, under a virtual X server of its own.
+int runUnderXvfb(int argc, char **argv)
+{
+    char self[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return 1;
+    std::vector<char *> arguments = {const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
+                                     const_cast<char *>("-s"), const_cast<char *>("-screen 0 1600x1200x24"), self};
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    ::execvp("xvfb-run", arguments.data());
+    std::fprintf(stderr, "xvfb-run cannot be started; set DISPLAY or QT_QPA_PLATFORM\n");
+    return 1;
+}
+
+// Notes the paint of a widget or of any widget inside it.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) : widget_(widget) {}
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *shown = static_cast<QWidget *>(watched);
+            painted = painted || shown == widget_ || widget_->isAncestorOf(shown);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *widget_;
+};
+
+// The median and the range of a series as counters named name, name_min and name_max.
+void setSpreadCounters(benchmark::State &state, const std::string &name, const std::vector<double> &values,
+                       double scale)
+{
+    if (values.empty())
+        return;
+    state.counters[name] = median(values) * scale;
+    state.counters[name + "_min"] = *std::min_element(values.begin(), values.end()) * scale;
+    state.counters[name + "_max"] = *std::max_element(values.begin(), values.end()) * scale;
+}
+
+double wallSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 int runSpecified(int argc, char **argv, void (*prepare)())
 {
     benchmark::Initialize(&argc, argv);
@@ -55,9 +111,24 @@ int runSpecified(int argc, char **argv, void (*prepare)())
 int runWidgetBenchmarks(int argc, char **argv, void (*prepare)())
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return runUnderXvfb(argc, argv);
     QApplication app(argc, argv);
     return runSpecified(argc, argv, prepare);
+}
+
+bool runUntilPainted(QWidget *widget, const std::function<void()> &trigger)
+{
+    PaintWatch watch(widget);
+    qApp->installEventFilter(&watch);
+    trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.painted && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    qApp->removeEventFilter(&watch);
+    return watch.painted;
 }
 
 int runBenchmarks(int argc, char **argv, void (*prepare)())
@@ -122,26 +193,32 @@ void measureTimedBesideBaseline(benchmark::State &state, const std::function<dou
 void measureBesideBaseline(benchmark::State &state, const std::function<void()> &baseline,
                            const std::function<void()> &subject, const std::function<void()> &untimed)
 {
-    // The untimed part runs at the start of the next round, so that the timing of each
-    // round closes with its subject.
-    bool first = true;
-    measureTimedBesideBaseline(
-        state,
-        [&] {
-            if (!first && untimed)
-                untimed();
-            first = false;
-            const double t0 = processCpuSeconds();
-            baseline();
-            return processCpuSeconds() - t0;
-        },
-        [&] {
-            const double t0 = processCpuSeconds();
-            subject();
-            return processCpuSeconds() - t0;
-        });
-    if (untimed)
-        untimed();
+    std::vector<double> baseWall, baseCpu, subjectWall, subjectCpu, ratioWall, ratioCpu;
+    const auto timed = [](const std::function<void()> &work, std::vector<double> &wall, std::vector<double> &cpu) {
+        const double w0 = wallSeconds();
+        const double c0 = processCpuSeconds();
+        work();
+        cpu.push_back(processCpuSeconds() - c0);
+        wall.push_back(wallSeconds() - w0);
+    };
+    for (auto _ : state) {
+        timed(baseline, baseWall, baseCpu);
+        timed(subject, subjectWall, subjectCpu);
+        if (baseWall.back() > 0)
+            ratioWall.push_back(subjectWall.back() / baseWall.back());
+        if (baseCpu.back() > 0)
+            ratioCpu.push_back(subjectCpu.back() / baseCpu.back());
+        state.SetIterationTime(subjectWall.back());
+        // Outside the timing of both.
+        if (untimed)
+            untimed();
+    }
+    state.counters["base_wall_ms"] = median(baseWall) * 1e3;
+    setSpreadCounters(state, "wall_ms", subjectWall, 1e3);
+    setSpreadCounters(state, "ratio_wall", ratioWall, 1);
+    state.counters["base_cpu_ms"] = median(baseCpu) * 1e3;
+    setSpreadCounters(state, "cpu_ms", subjectCpu, 1e3);
+    setSpreadCounters(state, "ratio_cpu", ratioCpu, 1);
 }
 
 ProgressWindow::ProgressWindow()

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QString>
 
+class QWidget;
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -10,9 +12,10 @@
 #include <string>
 #include <vector>
 
-// Runs the benchmarks named on the command line under a widget application, offscreen
-// unless a platform is set, for benchmarks that build windows; prepare, when given,
-// builds the shared fixture before any timing starts.
+// Runs the benchmarks named on the command line under a widget application, for
+// benchmarks that build windows: on the X server the user's windows are painted by
+// (xcb), under Xvfb where there is no display, unless another platform is set; prepare,
+// when given, builds the shared fixture before any timing starts.
 int runWidgetBenchmarks(int argc, char **argv, void (*prepare)() = nullptr);
 // The same under a core application; prepare builds the shared fixture before any
 // timing starts.
@@ -42,14 +45,21 @@ bool openDemoProject(const QString &folder, int subcompartments);
 long long readWholeFile(const std::string &path, std::vector<char> &buffer);
 
 // Runs the baseline and the subject one after the other in every iteration and times
-// both in CPU time of the process, so that a ratio holds on a machine shared with
-// other work. The iteration time is the subject's (register with UseManualTime());
-// the counters give the medians of both and of their per-iteration ratio. untimed, when
-// given, runs after both in every iteration, outside the timing (tearing down what they
-// built).
+// both in wall time and in CPU time of the process (the CPU ratio holds on a machine
+// shared with other work). The iteration time is the subject's wall time (register
+// with UseManualTime()); the counters give, for wall and CPU time, the medians of both
+// and of their per-iteration ratio, and the range of the subject and of the ratio.
+// untimed, when given, runs after both in every iteration, outside the timing (tearing
+// down what they built).
 void measureBesideBaseline(benchmark::State &state, const std::function<void()> &baseline,
                            const std::function<void()> &subject, const std::function<void()> &untimed = {});
 // The same for work timed by itself (in another process, say): each function answers
 // the seconds its run took.
 void measureTimedBesideBaseline(benchmark::State &state, const std::function<double()> &baseline,
                                 const std::function<double()> &subject);
+
+// Runs trigger (a click, a key, a show) and lets events through until widget, or a
+// widget inside it, has been painted: what the user waits for ends with the pixels on
+// the screen (a window's widgets are painted in one pass). False when no paint came
+// within a few seconds.
+bool runUntilPainted(QWidget *widget, const std::function<void()> &trigger);

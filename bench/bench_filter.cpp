@@ -1,24 +1,34 @@
-// The search on the 50,000-subcompartment demo project, as the user waits for it: the
-// load of every record with the real progress window on screen (offscreen), the whole
-// opening of the search form, and the marker write-back at its closing, each beside a
-// plain read of every data file in the same run; and one search with five criteria.
+// The search on the 50,000-subcompartment demo project, as the user waits for it on the
+// screen: the load of every record with the real progress window, the opening of the
+// search form to its first paint, and the marker write-back at its closing, each beside
+// a plain read of every data file in the same run; a search from the click to the
+// painted result grid beside a repaint of the grid; and the predicate alone.
 
 #include "BenchSupport.h"
 
 #include "filter/FilterPredicate.h"
 #include "filter/FilterStore.h"
+#include "filter/forms/FilterResultModel.h"
 #include "filter/forms/TfrmFilter.h"
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/nomenclature/MainNomenclature.h"
 #include "core/record/CompartmentFiles.h"
 #include "data/tools/DemoProject.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -74,16 +84,88 @@ void BM_LoadDataSilentBesidePlainRead(benchmark::State &state)
         state.SkipWithError("records missing");
 }
 
-// Showing the search form: the load and the criteria lists it fills, then closing it.
-void BM_OpenSearchFormBesidePlainRead(benchmark::State &state)
+// The form's first opening: built, shown, the project loaded under the progress window,
+// the lists filled and the form painted; closed and deleted outside the timing.
+void BM_FirstOpeningOfSearchFormBesidePlainRead(benchmark::State &state)
+{
+    ProgressWindow window;
+    std::unique_ptr<TfrmFilter> form;
+    bool painted = true;
+    int loaded = kMaxDemoSize;
+    measureBesideBaseline(
+        state, plainReadEveryFile,
+        [&] {
+            form = std::make_unique<TfrmFilter>(&window.main);
+            painted = runUntilPainted(form.get(), [&] { form->show(); }) && painted;
+            loaded = std::min(loaded, filterStore().FilterRecCount());
+        },
+        [&] {
+            form->reject();
+            form.reset();
+        });
+    if (!painted || loaded != kMaxDemoSize)
+        state.SkipWithError("the form was not painted with every record loaded");
+}
+
+// A later opening of the same form.
+void BM_LaterOpeningOfSearchFormBesidePlainRead(benchmark::State &state)
 {
     ProgressWindow window;
     TfrmFilter form(&window.main);
-    measureBesideBaseline(state, plainReadEveryFile, [&] {
-        form.show();
-        QApplication::processEvents();
-        form.reject();
-    });
+    runUntilPainted(&form, [&] { form.show(); });
+    form.reject();
+    bool painted = true;
+    int loaded = kMaxDemoSize;
+    measureBesideBaseline(
+        state, plainReadEveryFile,
+        [&] {
+            painted = runUntilPainted(&form, [&] { form.show(); }) && painted;
+            loaded = std::min(loaded, filterStore().FilterRecCount());
+        },
+        [&] { form.reject(); });
+    if (!painted || loaded != kMaxDemoSize)
+        state.SkipWithError("the form was not painted with every record loaded");
+}
+
+// A search from the click on "Търсене >>" to the painted result grid, beside a repaint of
+// the grid alone. Criteria: 0 a species and an age (some thousands of hits), 1 an
+// area of at least 0.1 ha (every subcompartment).
+void BM_SearchClickToPaintedGrid(benchmark::State &state)
+{
+    ProgressWindow window;
+    TfrmFilter form(&window.main);
+    runUntilPainted(&form, [&] { form.show(); });
+    if (state.range(0) == 0) {
+        QComboBox *species = form.combo("cbDV");
+        species->setCurrentIndex(species->findText(NameCodeToPrint(QStringLiteral("dv"), 1)));
+        form.editAGE->setText(QStringLiteral("40"));
+        form.cbAGETYPE->setCurrentIndex(1);
+    } else {
+        form.editAREA->setText(QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("1"));
+        form.cbAREATYPE->setCurrentIndex(1);
+    }
+    QWidget *grid = form.DBGridEhResult->viewport();
+    bool painted = true;
+    measureBesideBaseline(
+        state, [&] { painted = runUntilPainted(grid, [&] { grid->update(); }) && painted; },
+        [&] {
+            painted = runUntilPainted(grid, [&] { QTest::mouseClick(form.btnSearch, Qt::LeftButton); }) && painted;
+        },
+        [&] {
+            // The next search starts from an empty grid, as after "Изчисти".
+            form.RxMemTable->clear();
+            form.RxMemTable2->clear();
+        });
+    const TFilterStore &store = filterStore();
+    int expected = 0;
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i)
+        expected += yrdFilter(store.FilterRecs[i], store.FilterKlups[i], form.FilterCriteria);
+    form.btnSearchClick();
+    state.counters["hits"] = form.RxMemTable->rowCount();
+    if (!painted || expected == 0 || form.RxMemTable->rowCount() != expected
+        || (state.range(0) == 1 && expected != kMaxDemoSize))
+        state.SkipWithError("the grid was not painted with every hit");
+    form.reject();
 }
 
 // Closing the form after every marker changed: every data file takes its new markers.
@@ -150,7 +232,9 @@ void BM_SearchFiveCriteria(benchmark::State &state)
 
 BENCHMARK(BM_LoadDataInWindowBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDataSilentBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSearchFormBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpeningOfSearchFormBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterOpeningOfSearchFormBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchClickToPaintedGrid)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkerWriteBackInWindowBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkerWriteBackSilentBesidePlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFiveCriteria)->Unit(benchmark::kMillisecond);

@@ -93,29 +93,10 @@ struct Windows {
     }
 };
 
-// Notes the first paint of the window it watches.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Shows the window and lets events through until its menu bar has been painted.
 void showPainted(QMainWindow &window)
 {
-    PaintWatch watch;
-    window.menuBar()->installEventFilter(&watch);
-    window.show();
-    while (!watch.painted)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    window.menuBar()->removeEventFilter(&watch);
+    runUntilPainted(window.menuBar(), [&window] { window.show(); });
 }
 
 void BM_StartUpBesideBareWindow(benchmark::State &state)
@@ -247,7 +228,7 @@ BENCHMARK(BM_StartUpProcessBesideBareWindowProcess)->UseManualTime()->Unit(bench
 int startUpAndEnd(char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "xcb");
     const bool bare = std::strcmp(argv[1], kStartBareWindow) == 0;
     const QString programDir = QString::fromLocal8Bit(argv[2]);
     int one = 1;

@@ -1,9 +1,10 @@
-// PageDown through the 50,000-subcompartment demo project on the description form: each
-// step reads the record it shows (opening the next compartment file at a compartment's
-// end), shows it in every control and lets the form lay out and repaint, as the user
-// sees it. Over the first fifth of the subcompartments once with the form alone, once
-// with the project tables a shown record looks into (properties, old subcompartments,
-// notes, land areas) open as with an open project; their first look-up indexes them.
+// PageDown through the 50,000-subcompartment demo project on the description form, from
+// the key event to the painted form: each step reads the record it shows (opening the
+// next compartment file at a compartment's end), shows it in every control and paints
+// what changed, as the user sees it; beside a repaint of one field. Once with the form
+// alone, once with the project tables a shown record looks into (properties, old
+// subcompartments, notes, land areas) open as with an open project; their first look-up
+// indexes them.
 
 #include "BenchSupport.h"
 
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -44,32 +46,40 @@ void pageDown(benchmark::State &state, bool projectTables)
          !form.OpenPodotdTable(folder + QStringLiteral("/podotd.dbf")) || !OpenPodotdNotesTable(folder) ||
          !OpenZemTable(folder)))
         qFatal("demo project tables");
-    form.show();
-    QApplication::processEvents();
-    for (auto _ : state) {
-        form.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
-        QApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations());
+    runUntilPainted(&form, [&form] { form.show(); });
+    QTest::qWaitForWindowExposed(&form);
+    QWidget *name = form.findChild<QWidget *>(QStringLiteral("editPOD"));
+    int stood = 0;
+    bool painted = true;
+    measureBesideBaseline(
+        state, [&] { painted = runUntilPainted(name, [name] { name->update(); }) && painted; },
+        [&] {
+            const std::pair<int, int> before(form.CurrentOtdel, form.Cursor.position());
+            painted = runUntilPainted(&form, [&form] { QTest::keyClick(&form, Qt::Key_PageDown); }) && painted;
+            stood += std::pair<int, int>(form.CurrentOtdel, form.Cursor.position()) == before;
+        });
+    if (!painted || stood > 0)
+        state.SkipWithError("a step was not painted or did not move to the next subcompartment");
     form.CloseProjectTables();
     ClosePodotdNotesTable();
     CloseZemTable();
 }
 
-void BM_PageDownWithRepaint(benchmark::State &state)
+// The key to the painted form beside a repaint of one field; a fiftieth of the demo's
+// subcompartments, some hundred compartment files.
+constexpr int kSteps = kMaxDemoSize / 50;
+
+void BM_PageDownToPaint(benchmark::State &state)
 {
     pageDown(state, false);
 }
-// A fifth of the demo's subcompartments, about 2,000 compartment files.
-constexpr int kSteps = kMaxDemoSize / 5;
-BENCHMARK(BM_PageDownWithRepaint)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownToPaint)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_PageDownWithProjectTablesAndRepaint(benchmark::State &state)
+void BM_PageDownWithProjectTablesToPaint(benchmark::State &state)
 {
     pageDown(state, true);
 }
-BENCHMARK(BM_PageDownWithProjectTablesAndRepaint)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
-
+BENCHMARK(BM_PageDownWithProjectTablesToPaint)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
