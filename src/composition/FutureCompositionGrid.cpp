@@ -106,9 +106,6 @@ void FutureCompositionGrid::setEditing(bool editing)
         cell(Z, row)->setReadOnly(true);
     }
     zalesTotal_->setReadOnly(!editing);
-    // Copying would show a future composition that is not the stored one while nothing
-    // can be saved: in the viewing configuration the button is off.
-    copyButton_->setEnabled(editing && !appState().ReadOnlyMode);
 }
 
 void FutureCompositionGrid::setEditorColors(const StoreyColors &background, const StoreyColors &text)
@@ -234,10 +231,10 @@ void FutureCompositionGrid::RemoveEmptyBSRows()
         ColorBSRows();
 }
 
+// Live in the viewing configuration too: the copy shows on screen and reaches the record
+// in memory (copiedFromCurrent), and nothing saves it there.
 void FutureCompositionGrid::copyFromCurrent()
 {
-    if (appState().ReadOnlyMode)
-        return;
     for (int row = 1; row <= kCompositionRows; ++row) {
         for (Column column : {DRV, UCH, ARE, B, ZALES})
             cell(column, row)->clear();
@@ -254,15 +251,20 @@ void FutureCompositionGrid::copyFromCurrent()
             // The species as the record would hold it: its code's screen text.
             const QString species = NameCodeToEkran(
                 u"dv"_s, NameTextToCode(u"dv"_s, current_->cell(CompositionGrid::DRV, k)->text()));
+            // A species wider than its cell shows its beginning, as a shown record does.
+            const auto showSpecies = [&](int row) {
+                cell(DRV, row)->setText(species);
+                cell(DRV, row)->setCursorPosition(0);
+            };
             if (storey == 1) {
                 ++n;
-                cell(DRV, n)->setText(species);
+                showSpecies(n);
                 if (valueOf(p[size_t(k - 1)]) > 0)
                     cell(UCH, n)->setText(QString::number(p[size_t(k - 1)]));
                 seenStorey1 = true;
             } else if (CopyStandKeepsRows == 0 && seenStorey1) {
                 ++n;
-                cell(DRV, n)->setText(species);
+                showSpecies(n);
             }
         }
         ColorBSRows();
@@ -271,6 +273,7 @@ void FutureCompositionGrid::copyFromCurrent()
             cell(B, 1)->setFocus();
     }
     Q_EMIT modified();
+    Q_EMIT copiedFromCurrent();
 }
 
 void FutureCompositionGrid::focusNamed(const QString &name)

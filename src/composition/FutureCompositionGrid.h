@@ -67,6 +67,8 @@ public:
 
 Q_SIGNALS:
     void modified();
+    // The copy button has rewritten the grid from the current composition.
+    void copiedFromCurrent();
     void statusMessage(const QString &text, int kind);
 
 protected:

@@ -8,6 +8,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/EditStatusBar.h"
 #include "platform/CodePage.h"
+#include "platform/FileRead.h"
 #include "singleviewer/forms/YrdViewerForm.h"
 #include "support/TestFiles.h"
 
@@ -304,8 +305,53 @@ TEST_F(YrdViewerTest, NoFieldOrGridCellTakesTypingEvenBesideAnErosionSite)
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_EQ(edit->text(), before) << name;
     }
-    EXPECT_FALSE(form->gridBS->copyButton()->isEnabled());
     EXPECT_FALSE(form->DataModified);
+}
+
+// "копирай от сег.съст." stays live in the viewer: the future grid on screen and the
+// record in memory take the current first storey; the file keeps the stored one.
+TEST_F(YrdViewerTest, CopyButtonRewritesTheFutureOnScreenAndInMemoryOnly)
+{
+    TPodotdelRec stored = fullRecord(6);
+    stored.DRV[2] = 3; // a row without participation below the first storey
+    TPodotdelRec next = fullRecord(6);
+    next.POD = PodotdelNameToCode(QStringLiteral("б"));
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {stored, next}));
+    const auto before = snapshot(project.path());
+    auto form = start(OtdelFilePath(project.path(), 6));
+    const auto cell = [&form](const char *name) { return form->findChild<QLineEdit *>(QString::fromUtf8(name))->text(); };
+    ASSERT_EQ(cell("editBS_UCH1"), QStringLiteral("10"));
+
+    QAbstractButton *button = form->findChild<QAbstractButton *>(QStringLiteral("btnCopySsToBs"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    EXPECT_EQ(cell("editBS_DRV1"), cell("editDRV1"));
+    EXPECT_EQ(cell("editBS_UCH1"), QStringLiteral("7"));
+    EXPECT_EQ(cell("editBS_DRV2"), cell("editDRV2"));
+    EXPECT_EQ(cell("editBS_UCH2"), QStringLiteral("3"));
+    EXPECT_EQ(cell("editBS_DRV3"), cell("editDRV3"));
+    EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("editBS_DRV3"))->cursorPosition(), 0);
+    EXPECT_TRUE(cell("editBS_UCH3").isEmpty());
+    EXPECT_TRUE(cell("editBS_DRV4").isEmpty());
+    const TPodotdelRec &memory = form->CurrentPodotdel;
+    EXPECT_EQ(memory.BS_DRV[0], 1);
+    EXPECT_EQ(memory.BS_UCH[0], 7);
+    EXPECT_EQ(memory.BS_DRV[1], 2);
+    EXPECT_EQ(memory.BS_UCH[1], 3);
+    EXPECT_EQ(memory.BS_DRV[2], 3);
+    EXPECT_EQ(memory.DRV[0], 1) << "the current composition stays";
+    EXPECT_FALSE(form->DataModified);
+    EXPECT_EQ(snapshot(project.path()), before);
+
+    // Paging away and back shows the stored future composition again.
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(cell("editBS_UCH1"), QStringLiteral("10"));
+    EXPECT_TRUE(cell("editBS_DRV2").isEmpty());
+    EXPECT_EQ(snapshot(project.path()), before);
 }
 
 TEST_F(YrdViewerTest, AFileOutsideANumberedFolderIsTheOnlyCompartment)
@@ -352,6 +398,28 @@ TEST_F(YrdViewerTest, AFolderOrAFifoIsNoDataFile)
     }
 }
 
+// A file past the read limit exists: it is named too large, not missing. Sparse files,
+// so the test costs no disk.
+TEST_F(YrdViewerTest, AFileTooLargeToReadIsNamedAsSuch)
+{
+    const QString large = project.file(QStringLiteral("0/1.yrd"));
+    QDir().mkpath(QFileInfo(large).path());
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const qint64 size : {kMaxReadFileSize, kMaxReadFileSize + 1}) {
+        ASSERT_TRUE(QFile::resize(large, size));
+        recordedMessages().clear();
+        YrdViewerForm form;
+        ASSERT_TRUE(form.ViewerFormCreate(QStringLiteral(QTA_PROGRAM_DIR)));
+        const bool taken = form.takeArguments({large});
+        EXPECT_EQ(taken, size == kMaxReadFileSize) << size;
+        EXPECT_EQ(recordedMessages().texts(),
+                  taken ? QStringList{}
+                        : QStringList{QStringLiteral("Неможе да бъде отворен файл %1! Файлът е по-голям от 256 MB.").arg(large)});
+    }
+}
+
 TEST_F(YrdViewerTest, ATableThatDoesNotOpenIsNamedWithItsFullPath)
 {
     put(1, {QStringLiteral("а")});
@@ -378,26 +446,36 @@ TEST_F(YrdViewerTest, ATableThatDoesNotOpenIsNamedWithItsFullPath)
     }
 }
 
-// The export of a description whose template the merge refuses: one error box, never
-// the success box, and the earlier export stays as it was.
+// The export of a description whose template the merge refuses: one error box with the
+// reason, never the success box, and the earlier export stays as it was.
 TEST_F(YrdViewerTest, ARefusedTemplateIsReportedAndWritesNothing)
 {
     TestDir program;
     for (const char *table : {"names.dbf", "naturazones.dbf"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(QTA_PROGRAM_DIR "/") + QString::fromUtf8(table), program.file(QString::fromUtf8(table))));
-    program.write(QStringLiteral("templates/taxopis_template.rtf"), "{\\rtf1 <<p_pod{\\b otd}>>}");
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {fullRecord(6)}));
     const QString earlier = project.write(QStringLiteral("page.rtf"), "earlier export");
 
-    YrdViewerForm form;
-    ASSERT_TRUE(form.ViewerFormCreate(program.path()));
-    ASSERT_TRUE(form.takeArguments({OtdelFilePath(project.path(), 6)}));
-    form.show();
-    recordedMessages().clear();
-    EXPECT_TRUE(form.ExportDescription(earlier, 2).isEmpty());
-    ASSERT_EQ(recordedMessages().entries.size(), 1);
-    EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("<<p_pod{\\b otd}>>")))
-        << recordedMessages().entries[0].text.toStdString();
-    EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
-    EXPECT_EQ(TestDir::read(earlier), "earlier export");
+    const struct {
+        const char *templateText;
+        const char *reason;
+    } cases[] = {
+        {"{\\rtf1 <<p_pod{\\b otd}>>}", "<<p_pod{\\b otd}>>"},
+        {"{\\rtf1 \\par <<p_povr_lab \\par <<p_povr\\par}", "<<p_povr_lab не е затворен с >>"},
+        {"{\\rtf1 <<p_gtu>> \\par <<p_povr\\par}", "<<p_povr не е затворен с >>"},
+    };
+    for (const auto &c : cases) {
+        program.write(QStringLiteral("templates/taxopis_template.rtf"), c.templateText);
+        YrdViewerForm form;
+        ASSERT_TRUE(form.ViewerFormCreate(program.path()));
+        ASSERT_TRUE(form.takeArguments({OtdelFilePath(project.path(), 6)}));
+        form.show();
+        recordedMessages().clear();
+        EXPECT_TRUE(form.ExportDescription(earlier, 2).isEmpty()) << c.templateText;
+        ASSERT_EQ(recordedMessages().entries.size(), 1) << c.templateText;
+        EXPECT_TRUE(recordedMessages().entries[0].text.contains(QString::fromUtf8(c.reason)))
+            << recordedMessages().entries[0].text.toStdString();
+        EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
+        EXPECT_EQ(TestDir::read(earlier), "earlier export");
+    }
 }

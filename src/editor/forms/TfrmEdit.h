@@ -340,6 +340,7 @@ private:
     void createCompositionGrids();
     void wireCompositionGrids();
     void compositionModified();
+    void futureCopiedFromCurrent();
     void connectCompositionCommands();
     void showErosion();
     void showCuts();

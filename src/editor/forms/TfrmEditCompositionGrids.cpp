@@ -42,6 +42,7 @@ void TfrmEdit::wireCompositionGrids()
     connect(gridBS, &FutureCompositionGrid::statusMessage, this, &TfrmEdit::ShowStatusMessage);
     connect(gridSS, &CompositionGrid::modified, this, &TfrmEdit::compositionModified);
     connect(gridBS, &FutureCompositionGrid::modified, this, &TfrmEdit::compositionModified);
+    connect(gridBS, &FutureCompositionGrid::copiedFromCurrent, this, &TfrmEdit::futureCopiedFromCurrent);
 }
 
 // A typed change in a grid marks a shown record modified.
@@ -51,4 +52,12 @@ void TfrmEdit::compositionModified()
         return;
     DataModified = true;
     refreshModifiedMark();
+}
+
+// The copied future composition goes into the shown record in memory as well, so that a
+// printout or export made next shows what the screen shows; nothing is saved by it.
+void TfrmEdit::futureCopiedFromCurrent()
+{
+    if (RecordShown)
+        FormToRecord();
 }

@@ -90,9 +90,17 @@ bool YrdViewerForm::takeArguments(const QStringList &arguments)
     DataFile = arguments.value(0);
     if (DataFile.isEmpty())
         return false;
+    const QString shownPath = QDir::toNativeSeparators(DataFile);
     // A folder or a FIFO is no data file: opening a FIFO would wait for ever.
+    const QFileInfo info(DataFile);
+    if (!info.isFile()) {
+        showMessage(QStringLiteral("Неможе да бъде намерен файл %1!").arg(shownPath));
+        return false;
+    }
     if (!isRegularFileOfSaneSize(DataFile)) {
-        showMessage(QStringLiteral("Неможе да бъде намерен файл %1!").arg(QDir::toNativeSeparators(DataFile)));
+        showMessage(QStringLiteral("Неможе да бъде отворен файл %1! Файлът е по-голям от %2 MB.")
+                        .arg(shownPath)
+                        .arg(kMaxReadFileSize / (1024 * 1024)));
         return false;
     }
     return true;
