@@ -1,13 +1,15 @@
 // qta-mktables: turns the readable CSV sources of the sample program tables into the
 // dBASE files of the program folder.
 //   qta-mktables <program folder> <source.csv>... [--copy <table.csv>...]
-// Each source a.csv becomes a.dbf in the folder; the tables after --copy, which the
+// Each source a.csv becomes a.dbf in the folder (a names table whose screen text another
+// code answers for is refused); the tables after --copy, which the
 // programs read as CSV (the taxation tables), are copied as they are. The folder's
 // "sample-tables.txt" keeps the checksum of every table written here: a table whose file
 // no longer matches it was put there by the user (the real tables of the product) and is
 // never overwritten.
 
 #include "data/tools/CsvTableSource.h"
+#include "data/tools/NamesTableCheck.h"
 #include "platform/FileReplace.h"
 
 #include <QCoreApplication>
@@ -58,7 +60,12 @@ bool writeManifest(const QDir &dir, const QMap<QString, QByteArray> &sums)
 bool convertTable(const QString &source, const QString &target, QString &error)
 {
     CsvTableSource table;
-    return readCsvTableSource(source, table, error) && writeDbfFromSource(source, table, target, error);
+    if (!readCsvTableSource(source, table, error))
+        return false;
+    if (QFileInfo(source).completeBaseName() == QLatin1String("names")
+        && !checkNamesScreenTexts(source, table, error))
+        return false;
+    return writeDbfFromSource(source, table, target, error);
 }
 
 bool copyTable(const QString &source, const QString &target, QString &error)
