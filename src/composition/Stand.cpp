@@ -3,14 +3,11 @@
 #include "composition/ExactRounding.h"
 #include "core/app/Options.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/record/CutStoreys.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kCutPositions = 9;
-constexpr quint16 kStorey2CutsStart = 211;
-constexpr quint16 kCutWholeStorey2 = 161;
 
 int cell(qint64 stored)
 {
@@ -105,20 +102,7 @@ void storeStandInRecord(const Stand &stand, TPodotdelRec &record)
 
 int prcStorey2FromCuts(const TPodotdelRec &record)
 {
-    int storey = 1;
-    int percent = 0;
-    for (int j = 0; j < kCutPositions; ++j) {
-        const quint16 code = record.SECH[j];
-        if (code == kStorey2CutsStart)
-            storey = 2;
-        if (code == 0 || storey != 2)
-            continue;
-        if (percent == 0 && record.SECHP[j] != 0)
-            percent = record.SECHP[j];
-        if (code == kCutWholeStorey2)
-            percent = 100;
-    }
-    return std::min(percent, 100);
+    return storey2UsePercent(recordCutPositions(record), Storey2PercentRule::Shown);
 }
 
 bool hasCutWithoutYield(const TPodotdelRec &record, NameTextCache *names)

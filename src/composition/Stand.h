@@ -99,7 +99,8 @@ StandTotals rowTotals(const Stand &stand);
 // the mass density and the three modes. Other fields are left as they are.
 void storeStandInRecord(const Stand &stand, TPodotdelRec &record);
 
-// The use percentage of the second storey that the record's cuts give.
+// The use percentage of the second storey that the record's cuts give, as the form
+// takes it when it shows the record.
 int prcStorey2FromCuts(const TPodotdelRec &record);
 // A cut without yield ("бмд") among the record's cuts.
 bool hasCutWithoutYield(const TPodotdelRec &record, NameTextCache *names = nullptr);

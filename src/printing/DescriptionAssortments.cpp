@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr int kSechPositions = 9;
-constexpr uint16_t kSecondStoreyCut = 211;
+constexpr int kSechPositions = kCutPositions;
 constexpr int kTechnicalKind = 7;
 
 struct Cut {
@@ -74,12 +73,7 @@ public:
 
 void GetSechEtaj(const TPodotdelRec &record, SechEtaji &storeys)
 {
-    uint8_t storey = 1;
-    for (int i = 0; i < kSechPositions; ++i) {
-        if (record.SECH[i] == kSecondStoreyCut)
-            storey = 2;
-        storeys[i] = storey;
-    }
+    storeys = cutPositionStoreys(recordCutCodes(record));
 }
 
 QString SortKindName(int kind)
@@ -114,9 +108,7 @@ void CalcSortiments(const TPodotdelRec &record, Sortiments &values)
 
     SechEtaji sechStoreys{};
     GetSechEtaj(record, sechStoreys);
-    bool secondStorey = false;
-    for (int i = 0; i < kSechPositions; ++i)
-        secondStorey = secondStorey || record.SECH[i] == kSecondStoreyCut;
+    const bool secondStorey = hasStorey2Cuts(recordCutCodes(record));
 
     Cut first;
     Cut technical;
@@ -137,7 +129,7 @@ void CalcSortiments(const TPodotdelRec &record, Sortiments &values)
                                 .arg(SortimentRun::cutName(c))
                                 .arg(p)
                                 .arg(position));
-        } else if (first.exists() && technical.exists() && c != 0 && c != 161 && SortimentRun::param(c, 2) == 0) {
+        } else if (first.exists() && technical.exists() && c != 0 && c != kCutWholeStorey2 && SortimentRun::param(c, 2) == 0) {
             run.message(QStringLiteral("Некоректна сеч \"%1\" в позиция %2. Допускат се само два вида сечи за етаж 1!")
                             .arg(SortimentRun::cutName(c))
                             .arg(position));
@@ -145,7 +137,7 @@ void CalcSortiments(const TPodotdelRec &record, Sortiments &values)
     }
     for (int i = 0; i < kSechPositions; ++i) {
         const uint16_t c = record.SECH[i];
-        if (sechStoreys[i] != 1 || c == 0 || SortimentRun::param(c, 2) != 0 || record.SECHP[i] != 0 || c == 161)
+        if (sechStoreys[i] != 1 || c == 0 || SortimentRun::param(c, 2) != 0 || record.SECHP[i] != 0 || c == kCutWholeStorey2)
             continue;
         if ((c == 109 || c == 110) && first.exists())
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/record/CutStoreys.h"
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QString>
@@ -7,9 +8,8 @@
 #include <array>
 #include <cstdint>
 
-// The storey (1 or 2) of each cutting position 1..9 (element 0 is position 1): storey 2
-// from the first position holding cut 211 on.
-using SechEtaji = std::array<uint8_t, 9>;
+// The storey (1 or 2) of each cutting position 1..9 (element 0 is position 1).
+using SechEtaji = CutStoreyArray;
 void GetSechEtaj(const TPodotdelRec &record, SechEtaji &storeys);
 
 // The assortment amounts S1..S6 of a record's use, in m3.

@@ -53,7 +53,7 @@ void deleteCuttings(TPodotdelRec &record)
 int cuttingsUsePercent(const TPodotdelRec &record)
 {
     int sum = 0;
-    for (int i = 0; i < 10 && (i == 0 || record.SECH[i - 1] != kSecondStoreyCutting); ++i) {
+    for (int i = 0; i < 10 && (i == 0 || record.SECH[i - 1] != kStorey2CutsStart); ++i) {
         const uint16_t kind = record.SECH[i];
         if (kind != 0 && record.SECHP[i] != 0 && GetNameParam(QStringLiteral("vs"), kind, 2) == 0)
             sum += record.SECHP[i];
@@ -88,7 +88,7 @@ QString recalcUseAfterCuttingChange(TPodotdelRec &record, NameTextCache &names)
 uint16_t leadingCutting(const TPodotdelRec &record)
 {
     const uint16_t first = record.SECH[0];
-    return first == kSecondStoreyCutting ? uint16_t(record.SECH[1]) : first;
+    return first == kStorey2CutsStart ? uint16_t(record.SECH[1]) : first;
 }
 
 CuttingDirectionResult deriveCuttingDirection(TPodotdelRec &record, bool onlyWhenMissing)

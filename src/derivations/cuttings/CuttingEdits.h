@@ -1,13 +1,11 @@
 #pragma once
 
+#include "core/record/CutStoreys.h"
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QString>
 
 #include <cstdint>
-
-// The cutting kind 211 in a SECH slot starts the cuttings of storey 2.
-inline constexpr uint16_t kSecondStoreyCutting = 211;
 
 // The record's cuttings as text: the PRINT text of every non-empty SECH slot, with
 // " (p%)" when its percentage is not 0, joined by ", "; empty without cuttings.

@@ -23,10 +23,10 @@ struct Slot {
 void segmentOf(const std::array<Slot, kSlots> &slots, int i, int &first, int &last)
 {
     first = i;
-    while (first > 0 && slots[first - 1].kind != kSecondStoreyCutting)
+    while (first > 0 && slots[first - 1].kind != kStorey2CutsStart)
         --first;
     last = i + 1;
-    while (last < kSlots && slots[last].kind != kSecondStoreyCutting)
+    while (last < kSlots && slots[last].kind != kStorey2CutsStart)
         ++last;
 }
 
@@ -90,7 +90,7 @@ bool applyCuttingRules(TPodotdelRec &record, const QList<CuttingRule> &rules)
             packed[n++] = slot;
     }
     // A storey-2 mark with no cutting after it marks nothing.
-    while (n > 0 && packed[n - 1].kind == kSecondStoreyCutting)
+    while (n > 0 && packed[n - 1].kind == kStorey2CutsStart)
         packed[--n] = Slot{};
     for (int i = 0; i < kSlots; ++i) {
         record.SECH[i] = packed[i].kind;

@@ -10,6 +10,7 @@
 #include "core/app/UserMessages.h"
 #include "core/forms/HeldCode.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/record/CutStoreys.h"
 #include "editor/forms/FieldEntryHandlers.h"
 #include "editor/forms/FieldHandlers.h"
 #include "editor/forms/FormControls.h"
@@ -22,9 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPositions = 9;
-constexpr quint16 kStorey2Start = 211;
-constexpr quint16 kWholeStorey2 = 161;
+constexpr int kPositions = kCutPositions;
 constexpr int kStorey1PercentPositions = 4;
 constexpr int kStorey1CutsOfAKind = 2;
 constexpr int kStorey2PercentPositions = 1;
@@ -62,14 +61,18 @@ int percentOf(const TfrmEdit &form, int position)
     return percentField(form, position)->text().toInt();
 }
 
+CutCodes typedCodes(const TfrmEdit &form)
+{
+    CutCodes codes{};
+    for (int i = 1; i <= kPositions; ++i)
+        codes[size_t(i - 1)] = kindCode(form, i);
+    return codes;
+}
+
 // The position of the cut that opens the second storey; 0 when there is none.
 int storey2Start(const TfrmEdit &form)
 {
-    for (int i = 1; i <= kPositions; ++i) {
-        if (kindCode(form, i) == kStorey2Start)
-            return i;
-    }
-    return 0;
+    return storey2CutsStartPosition(typedCodes(form));
 }
 
 } // namespace
@@ -100,14 +103,7 @@ void TfrmEdit::setCutPercentLook(int position, int look)
 
 std::array<quint8, 9> TfrmEdit::CutStoreys() const
 {
-    std::array<quint8, 9> storeys{};
-    quint8 storey = 1;
-    for (int i = 1; i <= kPositions; ++i) {
-        if (kindCode(*this, i) == kStorey2Start)
-            storey = 2;
-        storeys[size_t(i - 1)] = storey;
-    }
-    return storeys;
+    return cutPositionStoreys(typedCodes(*this));
 }
 
 bool TfrmEdit::HasCutWithoutYield() const
@@ -182,19 +178,13 @@ void TfrmEdit::SumPercentSECH()
     }
     // Only the positions of a second storey give it a percentage: without the storey cut
     // the last position belongs to the first storey and counts there alone.
-    PrcStorey2 = 0;
-    for (int i = start2; start2 && i <= kPositions; ++i) {
-        const quint16 code = kindCode(*this, i);
-        if (!percentField(*this, i)->text().isEmpty() && code && param(code, 2) == 0) {
-            PrcStorey2 = quint8(qMin(percentOf(*this, i), 100));
-            break;
-        }
-        if (code == kWholeStorey2) {
-            if (PrcStorey2 == 0)
-                PrcStorey2 = 100;
-            break;
-        }
+    CutPositions positions{};
+    for (int i = 1; i <= kPositions; ++i) {
+        const QLineEdit *percent = percentField(*this, i);
+        positions[size_t(i - 1)] = {kindCode(*this, i), !percent->text().isEmpty(), percentOf(*this, i)};
     }
+    PrcStorey2 = quint8(storey2UsePercent(positions, Storey2PercentRule::Typed,
+                                          [](quint16 code) { return param(code, 2) == 0; }));
     gridSS->setPrcStorey2(PrcStorey2);
     if (sum > 100) {
         showMessage(u"Процента на сечта надвишава 100%!"_s);
@@ -210,7 +200,7 @@ bool TfrmEdit::ValidateCuts(int mode)
     for (int i = 1; i <= kPositions; ++i) {
         codes[size_t(i - 1)] = kindCode(*this, i);
         percents[size_t(i - 1)] = percentOf(*this, i);
-        if (codes[size_t(i - 1)] == kStorey2Start)
+        if (codes[size_t(i - 1)] == kStorey2CutsStart)
             HasStorey2Cut = true;
     }
     CutPositionStoreys = CutStoreys();

@@ -12,6 +12,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/project/NotesTable.h"
+#include "core/record/CutStoreys.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/forms/HeldCode.h"
 #include "editor/forms/FormControls.h"
@@ -74,8 +75,6 @@ const ShownField kUnevenFields[] = {
 #undef FIELD
 // clang-format on
 
-constexpr int kCutStorey2 = 211;
-constexpr int kCutWholeStorey2 = 161;
 
 QString numberText(qint64 value)
 {
@@ -316,24 +315,15 @@ void TfrmEdit::showErosion()
 void TfrmEdit::showCuts()
 {
     const TPodotdelRec &r = CurrentPodotdel;
-    CutPositionStoreys.fill(0);
-    HasStorey2Cut = false;
-    PrcStorey2 = 0;
-    int storey = 1;
+    CutPositionStoreys = cutPositionStoreys(recordCutCodes(r));
+    HasStorey2Cut = hasStorey2Cuts(recordCutCodes(r));
+    PrcStorey2 = quint8(storey2UsePercent(recordCutPositions(r), Storey2PercentRule::Shown));
     int shown = 0;
-    for (int j = 1; j <= 9; ++j) {
+    for (int j = 1; j <= kCutPositions; ++j) {
         const quint16 code = r.SECH[j - 1];
         const quint16 percent = r.SECHP[j - 1];
-        if (code == kCutStorey2)
-            storey = 2;
-        CutPositionStoreys[size_t(j - 1)] = quint8(storey);
         if (!code)
             continue;
-        HasStorey2Cut = HasStorey2Cut || code == kCutStorey2;
-        if (storey == 2 && PrcStorey2 == 0 && percent)
-            PrcStorey2 = quint8(qMin<int>(percent, 255));
-        if (code == kCutWholeStorey2)
-            PrcStorey2 = 100;
         ++shown;
         QLineEdit *kind = field(QStringLiteral("editSECH%1").arg(shown));
         QLineEdit *share = field(QStringLiteral("editSECHP%1").arg(shown));

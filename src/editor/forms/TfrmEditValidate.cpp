@@ -10,6 +10,7 @@
 #include "composition/StandUse.h"
 #include "core/app/UserMessages.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/record/CutStoreys.h"
 #include "core/taxation/VolumeLookups.h"
 
 #include <QCheckBox>
@@ -23,7 +24,6 @@ namespace {
 
 const QString kSaveCaption = u"Запис на данни"_s;
 constexpr quint16 kNoSoilPreparation = 8; // afforestation direction without soil work
-constexpr quint16 kStorey2Cut = 211;
 
 // The labels of the site fields whose absence the check names, in its order.
 struct SiteLabel {
@@ -147,7 +147,7 @@ bool TfrmEdit::ValidateDescription()
     bool lowerCut = false;
     for (int j = 1; j <= 8; ++j) {
         const QString kind = text(u"editSECH%1"_s.arg(j));
-        const bool opensLowerStorey = kind == u"е"_s || NameTextToCode(u"vs"_s, kind) == kStorey2Cut;
+        const bool opensLowerStorey = kind == u"е"_s || NameTextToCode(u"vs"_s, kind) == kStorey2CutsStart;
         if (opensLowerStorey && !text(u"editSECH%1"_s.arg(j + 1)).isEmpty())
             lowerCut = true;
     }

@@ -11,6 +11,7 @@
 #include "core/app/UserMessages.h"
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/PropertiesTable.h"
+#include "core/record/CutStoreys.h"
 #include "core/record/SubcompartmentNames.h"
 
 #include <QAction>
@@ -194,13 +195,7 @@ void TfrmFilter::buildMarkingMenus()
         });
     });
     add(N19, "N24", QStringLiteral("Подотдели с проектирана сеч във втори етаж"), [this] {
-        markBy([](const TPodotdelRec &r) {
-            for (int j = 0; j < 9; ++j) {
-                if (r.SECH[j] == 211)
-                    return true;
-            }
-            return false;
-        });
+        markBy([](const TPodotdelRec &r) { return hasStorey2Cuts(recordCutCodes(r)); });
     });
     N19->addSeparator();
     const std::pair<const char *, const char16_t *> zapas[] = {
