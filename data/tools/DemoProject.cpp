@@ -1,8 +1,13 @@
 #include "data/tools/DemoProject.h"
 
 #include "composition/CompositionAreas.h"
+#include "composition/GrowingStock.h"
+#include "composition/Stand.h"
+#include "composition/StandUse.h"
+#include "composition/TableBonitet.h"
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
+#include "core/nomenclature/MainNomenclature.h"
 #include "core/project/DesignersTable.h"
 #include "core/project/NotesTable.h"
 #include "core/project/OldSubcompartmentsTable.h"
@@ -12,6 +17,8 @@
 #include "core/record/LetterCodes.h"
 #include "core/record/Rounding.h"
 #include "core/record/SubcompartmentNames.h"
+#include "core/taxation/TaxTables.h"
+#include "core/taxation/VolumeLookups.h"
 #include "platform/DbfTable.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
@@ -126,9 +133,14 @@ bool isConifer(quint16 dv)
     return dv >= 1 && dv <= 7;
 }
 
-// Height in metres at an age for a bonitet class (1 best .. 5).
-double heightAt(int age, int bonitet)
+// Height in metres at an age for a bonitet class (1 best .. 5): the middle of the class
+// band of the growth table, so that the table bonitet is that class.
+double heightAt(quint16 dv, quint8 origin, int age, int bonitet)
 {
+    const HeightBand band = GetGrowthBandHeights(NameCodeToEkran(QStringLiteral("dv"), dv), origin,
+                                                 quint16(age), quint8(bonitet));
+    if (band.lower > 0 && band.upper > 0)
+        return std::max(1.5, std::round((band.lower + band.upper) * 5) / 10);
     const double top = 34.0 - 4.0 * bonitet;
     return std::max(1.5, top * (1.0 - std::exp(-age / 40.0)));
 }
@@ -164,21 +176,19 @@ void splitRowAreas(TPodotdelRec &rec, bool future)
     }
 }
 
-void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, int usePercent, int storey2UsePercent,
-              DemoRandom &rng)
+// The stock, the use and the table bonitet as the description form works them out
+// with the program folder's tables, and the branch use as its save check leaves it.
+void calculateStand(TPodotdelRec &rec, NameTextCache &names)
 {
-    const double hectares = rec.AREA / 10.0;
-    std::array<double, 11> raw{};
-    double rawTotal = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        const RowPlan &r = rows.at(i);
-        const double fullStock = 0.55 * r.height * r.height; // m³/ha at density 1.0
-        const double vxa = fullStock * r.density / 10.0 * r.uch / 10.0 * (r.storey == 2 ? 0.5 : 1.0);
-        rec.VXA[i] = quint16(std::lround(vxa));
-        raw[size_t(i)] = rec.VXA[i] * hectares;
-        rawTotal += raw[size_t(i)];
-    }
-    const quint16 step = rawTotal > 50 ? 10 : 5;
+    Stand stand = standFromRecord(rec, &names);
+    CalcBonitetTabular(stand);
+    RecalcStock(stand);
+    CalcPolzK(stand);
+    storeStandInRecord(stand, rec);
+}
+
+void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, NameTextCache &names, DemoRandom &rng)
+{
     for (int i = 0; i < rows.size(); ++i) {
         const RowPlan &r = rows.at(i);
         rec.DRV[i] = r.dv;
@@ -190,20 +200,11 @@ void fillRows(TPodotdelRec &rec, const QList<RowPlan> &rows, int usePercent, int
         rec.D[i] = quint16(std::max(2L, std::lround(r.height * 1.1 + r.age * 0.12)));
         rec.PYL[i] = r.density;
         rec.B[i] = r.bonitet;
-        rec.V[i] = quint16(RoundToStep(step, raw[size_t(i)]));
-        const double branches = isConifer(r.dv) ? 1.08 : 1.12;
-        rec.VK[i] = quint16(RoundToStep(step, rec.V[i] * branches));
-        const int percent = r.storey == 2 ? storey2UsePercent : usePercent;
-        if (percent > 0 && rec.V[i] > 0) {
-            const double use = rec.V[i] * percent / 100.0;
-            const quint16 useStep = use > 50 ? 10 : 5;
-            rec.POLZ[i] = quint16(RoundToStep(useStep, use));
-            rec.POLZK[i] = quint16(RoundToStep(useStep, rec.POLZ[i] * branches));
-        }
         if (rng.chance(8))
             rec.ZS[i] = ZSTextToValue(QString::fromUtf8(rng.pick(kDamageTexts))).value_or(0);
     }
     splitRowAreas(rec, false);
+    calculateStand(rec, names);
 }
 
 void addCut(TPodotdelRec &rec, int &slot, const Cut &cut, int percent)
@@ -222,7 +223,7 @@ struct OtdelContext {
     const LandArea *land;
 };
 
-TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
+TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, NameTextCache &names, DemoRandom &rng)
 {
     TPodotdelRec rec{};
     ClearPodotdelRecord(rec);
@@ -287,7 +288,8 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
     QList<RowPlan> rows;
     for (const Part &p : pattern.storey1) {
         if (p.dv != 0)
-            rows.append({p.dv, p.uch, 1, age, heightAt(age, bonitet), density, pattern.origin, quint8(bonitet)});
+            rows.append({p.dv, p.uch, 1, age, heightAt(p.dv, pattern.origin, age, bonitet), density,
+                         pattern.origin, quint8(bonitet)});
     }
     const bool twoStoreys = pattern.storey2[0].dv != 0;
     if (twoStoreys) {
@@ -296,7 +298,7 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
         const quint8 density2 = quint8(rng.range(3, 6));
         for (const Part &p : pattern.storey2) {
             if (p.dv != 0)
-                rows.append({p.dv, p.uch, 2, age2, heightAt(age2, bonitet + 1), density2, 1,
+                rows.append({p.dv, p.uch, 2, age2, heightAt(p.dv, 1, age2, bonitet + 1), density2, 1,
                              quint8(std::min(bonitet + 1, 5))});
         }
     }
@@ -306,7 +308,6 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
     // Cuttings by the stand's age, as a designer would plan them.
     int slot = 0;
     int usePercent = 0;
-    int storey2Use = 0;
     const bool fastGrowing = pattern.vg >= 6;
     if (fastGrowing && age >= 15) {
         usePercent = 100;
@@ -321,24 +322,25 @@ TPodotdelRec forestRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &rng)
         usePercent = 10;
         addCut(rec, slot, kCleaning, usePercent);
     }
-    // A second cut with yield in the first storey can only be a technical one.
-    if (slot > 0 && !fastGrowing && rng.chance(10))
+    // A second cut with yield in the first storey can only be a technical one; its
+    // percentage adds to the storey's use as the form sums it.
+    if (slot > 0 && !fastGrowing && rng.chance(10)) {
         addCut(rec, slot, kTechnical, 5);
+        usePercent += 5;
+    }
     if (twoStoreys) {
         addCut(rec, slot, kStorey2, 0);
         if (rng.chance(50)) {
-            storey2Use = 100;
             addCut(rec, slot, kStorey2Removal, 0);
         } else {
-            storey2Use = 15;
-            addCut(rec, slot, kThinning, storey2Use);
+            addCut(rec, slot, kThinning, 15);
         }
     }
     if (slot > 0) {
         rec.SECHG = 10;
         rec.PRC = quint8(usePercent);
     }
-    fillRows(rec, rows, usePercent, storey2Use, rng);
+    fillRows(rec, rows, names, rng);
 
     // The future composition keeps the stand's first storey.
     int f = 0;
@@ -370,6 +372,7 @@ TPodotdelRec unforestedRecord(const OtdelContext &ctx, quint16 pod, DemoRandom &
     rec.ZEM = ctx.land->id;
     rec.EKNM = ctx.land->eknm;
     rec.OBS = ctx.land->obs;
+    rec.POLZV_MODE = 1; // the form shows and saves no other mode for a record without one
     if (rec.VP == 8) { // a bare area to be afforested
         rec.NASOKA = 1;
         rec.PP1 = 5;
@@ -594,6 +597,15 @@ bool writeDemoProject(const DemoOptions &options, const QString &programDir, QSt
         return false;
     }
     InitLetterCodes();
+    // The stock and use are worked out with the program folder's names and taxation
+    // tables, as the description form works them out.
+    if (NameRecs.isEmpty() && !LoadNames(programDir)) {
+        error = QStringLiteral("Липсва файл %1").arg(QDir(programDir).filePath(QStringLiteral("names.dbf")));
+        return false;
+    }
+    if (VolumeTable.isEmpty())
+        loadTaxationTables(programDir);
+    NameTextCache names;
 
     // What an earlier demo wrote goes, so that no compartment of a larger one remains;
     // whatever else the user put in the folder stays.
@@ -632,7 +644,7 @@ bool writeDemoProject(const DemoOptions &options, const QString &programDir, QSt
         QList<TPodotdelRec> records;
         for (quint16 pod : podotdelCodes(counts[i], rng)) {
             const bool forest = PodotdelCodeToSortKey(pod) < PodotdelCodeToSortKey(PodotdelNameToCode(QStringLiteral("1")));
-            records.append(forest ? forestRecord(ctx, pod, rng) : unforestedRecord(ctx, pod, rng));
+            records.append(forest ? forestRecord(ctx, pod, names, rng) : unforestedRecord(ctx, pod, rng));
             if (!tables.add(records.last(), rng, error))
                 return false;
         }

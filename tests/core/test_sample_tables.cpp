@@ -8,6 +8,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/taxation/SiteLookups.h"
 #include "core/taxation/TaxTables.h"
+#include "core/taxation/VolumeLookups.h"
 
 #include <QSet>
 
@@ -167,6 +168,36 @@ TEST_F(SampleTables, RegionTableLoadsWithARangeForEachSubBelt)
     EXPECT_EQ(GetGoPPRange(7, 2), 1000u * 65536u + 600u);
     EXPECT_EQ(GetGoPPRange(1, 2), 0u) << "a plain region without mountain belts";
     GoRegionTable = TaxTable();
+}
+
+// The sample volume, growth and branch tables answer for every species of the sample
+// nomenclature by its screen text and code, so that a typed composition gets a stock, a
+// table bonitet and branches whatever species it names.
+TEST_F(SampleTables, TaxationTablesAnswerForEverySpecies)
+{
+    messageLog().clear();
+    loadTaxationTables(QStringLiteral(QTA_PROGRAM_DIR));
+    EXPECT_TRUE(messageLog().lines().isEmpty()) << messageLog().lines().join(u'|').toStdString();
+    int species = 0;
+    for (const TNameRec &r : NameRecs) {
+        if (r.TIP != u"dv" || r.CODE == 0)
+            continue;
+        ++species;
+        const std::string what = r.EKRAN.toStdString();
+        for (quint8 origin = 1; origin <= 4; ++origin) {
+            const quint16 stock = CalcTableVolume(r.EKRAN, origin, 10, 200, 10);
+            EXPECT_GT(stock, 150) << what << " origin " << int(origin);
+            EXPECT_LT(stock, 800) << what << " origin " << int(origin);
+            const HeightBand band = GetGrowthBandHeights(r.EKRAN, origin, 60, 3);
+            EXPECT_GT(band.upper, band.lower) << what;
+            EXPECT_EQ(GetTableBonitet(r.EKRAN, origin, 60, (band.lower + band.upper) / 2), 3) << what;
+            EXPECT_GT(CalcVolumeWithBranches(r.CODE, origin, 20, 1, 1000, 60), 1050) << what;
+            EXPECT_GT(CalcVolumeWithBranches(r.CODE, origin, 20, 2, 1000, 60), 1050) << what;
+        }
+    }
+    EXPECT_GT(species, 100);
+    for (const TaxTableFile &file : taxationTableFiles())
+        *file.table = TaxTable();
 }
 
 } // namespace

@@ -59,6 +59,18 @@ TEST_F(TaxTableLoading, Utf8WithHeaderInAnyCaseKeepsFileOrder)
     EXPECT_EQ(table.rowsWithInteger(u"PTID", 5), (QList<int>{0, 2}));
 }
 
+// A sample table says so in notes above its field names; lines keep their file numbers.
+TEST_F(TaxTableLoading, NotesBeforeTheFieldNamesAreSkipped)
+{
+    const QString path = dir.write(u"m.csv"_s, "# примерни данни\n#\nPTID;MEHAN1;MEHAN2\n5;1;2\nx;1;2\n"_ba);
+    TaxTable table;
+    EXPECT_FALSE(loadTaxTable(table, path, layoutOf(MechanizationTable)));
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.text(0, u"MEHAN2"), u"2"_s);
+    ASSERT_EQ(log().size(), 1);
+    EXPECT_TRUE(log().first().contains(u"в ред 5"_s)) << log().first().toStdString();
+}
+
 TEST_F(TaxTableLoading, CommaSeparatedWithQuotedLists)
 {
     const QString path = dir.write(u"m.csv"_s, "PTID,MEHAN1,MEHAN2\n5,\"2,3\",4\n"_ba);

@@ -1,5 +1,9 @@
 #include "data/tools/DemoProject.h"
 
+#include "composition/GrowingStock.h"
+#include "composition/StandUse.h"
+#include "composition/TableBonitet.h"
+
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
@@ -82,7 +86,7 @@ TEST_F(DemoProjectTest, RecordsArePlausibleAndUseTheSampleCodes)
     const QList<TPodotdelRec> records = allRecords(folder);
     ASSERT_EQ(records.size(), size);
 
-    int marked = 0, damaged = 0, cut = 0, twoStoreys = 0;
+    int marked = 0, damaged = 0, cut = 0, twoStoreys = 0, stocked = 0;
     for (int i = 0; i < records.size(); ++i) {
         const TPodotdelRec &r = records.at(i);
         const std::string where = std::to_string(r.OTD) + ":" + PodotdelCodeToName(r.POD).toStdString();
@@ -101,8 +105,18 @@ TEST_F(DemoProjectTest, RecordsArePlausibleAndUseTheSampleCodes)
         EXPECT_NE(NameCodeToPrint("vg", r.VG), "-") << where;
         EXPECT_NE(NameCodeToPrint("tm", r.MESTO), "-") << where;
         EXPECT_NE(NameCodeToPrint("nzn", r.PREDN[0]), "-") << where;
+        // Stock, use, branches and table bonitet are what the form works out and a save
+        // check leaves: working them out again changes nothing.
+        TPodotdelRec again = r;
+        Stand stand = standFromRecord(again);
+        CalcBonitetTabular(stand);
+        RecalcStock(stand);
+        CalcPolzK(stand);
+        EXPECT_TRUE(stand.missingTable.isEmpty()) << where << stand.missingTable.toStdString();
+        storeStandInRecord(stand, again);
+        EXPECT_EQ(podotdelRecordBytes(again), podotdelRecordBytes(r)) << where;
+        stocked += r.V[0] > 0 && r.VK[0] > r.V[0] ? 1 : 0;
         std::array<int, 3> participation{};
-        const double hectares = r.AREA / 10.0;
         for (int row = 0; row < 11; ++row) {
             if (r.DRV[row] == 0)
                 continue;
@@ -113,7 +127,6 @@ TEST_F(DemoProjectTest, RecordsArePlausibleAndUseTheSampleCodes)
             EXPECT_GT(r.AGE[row], 0) << where;
             EXPECT_GT(+r.H[row], 0) << where;
             EXPECT_GT(r.D[row], 0) << where;
-            EXPECT_LE(std::abs(r.V[row] - r.VXA[row] * hectares), 5.0) << where << " row " << row;
             EXPECT_GE(r.VK[row], r.V[row]) << where;
             EXPECT_LE(r.POLZ[row], r.V[row]) << where;
             damaged += r.ZS[row] > 0;
@@ -128,6 +141,7 @@ TEST_F(DemoProjectTest, RecordsArePlausibleAndUseTheSampleCodes)
         cut += r.SECH[0] != 0;
     }
     EXPECT_GT(marked, 0);
+    EXPECT_GT(stocked, size / 2) << "with branches from the sample tables";
     EXPECT_GT(damaged, 0);
     EXPECT_GT(cut, 0);
     EXPECT_GT(twoStoreys, 0);

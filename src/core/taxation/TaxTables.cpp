@@ -139,7 +139,11 @@ bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &la
         return false;
     }
     const QStringList lines = codepage::decodeTextFile(bytes).split(u'\n');
-    const QString header = lines.isEmpty() ? QString() : QString(lines[0]).remove(u'\r');
+    // Lines starting with "#" before the field names are notes (a sample table says so).
+    int headerLine = 0;
+    while (headerLine + 1 < lines.size() && lines[headerLine].startsWith(u'#'))
+        ++headerLine;
+    const QString header = lines.isEmpty() ? QString() : QString(lines[headerLine]).remove(u'\r');
     const QString delimiter = DetectCsvDelimiter(header);
     if (delimiter.isEmpty()) {
         messageLog().addLine(QStringLiteral("Невалиден CSV файл \"%1\".").arg(path));
@@ -158,9 +162,9 @@ bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &la
         const int index = table.fieldIndex(name);
         QString field = index >= 0 ? layout.fields[index] : QString();
         if (index < 0)
-            report(QStringLiteral("Непознато поле \"%1\"").arg(name), 1);
+            report(QStringLiteral("Непознато поле \"%1\"").arg(name), headerLine + 1);
         else if (columnFields.contains(field)) {
-            report(QStringLiteral("Повторено поле \"%1\"").arg(name), 1);
+            report(QStringLiteral("Повторено поле \"%1\"").arg(name), headerLine + 1);
             field.clear();
         }
         columnFields.append(field);
@@ -168,14 +172,14 @@ bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &la
     bool complete = true;
     for (const QString &field : layout.requiredFields) {
         if (!columnFields.contains(field)) {
-            report(QStringLiteral("Липсва поле %1").arg(field), 1);
+            report(QStringLiteral("Липсва поле %1").arg(field), headerLine + 1);
             complete = false;
         }
     }
     if (!complete)
         return false;
 
-    for (int i = 1; i < lines.size(); ++i) {
+    for (int i = headerLine + 1; i < lines.size(); ++i) {
         const int lineNumber = i + 1;
         const QString line = QString(lines[i]).remove(u'\r');
         if (line.trimmed().isEmpty())
