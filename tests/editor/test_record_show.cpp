@@ -1,6 +1,7 @@
 // A record shown on the description form: codes as their screen texts, areas and
 // percentages formatted, purposes and cuts packed and opened as the record holds them.
 
+#include "composition/Stand.h"
 #include "core/app/AppState.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/CompartmentFiles.h"
@@ -137,6 +138,25 @@ TEST_F(RecordShowTest, CutsWithGapsAreShownPackedAndSetTheSecondStoreyUse)
     EXPECT_EQ(form->PrcStorey2, 100);
     EXPECT_EQ(form->CutPositionStoreys[0], 1);
     EXPECT_EQ(form->CutPositionStoreys[3], 2);
+}
+
+// A storey-2 percentage above the whole storey is the whole storey on the form as in the
+// calculations over stored records, so a record gets one storey-2 use whatever reads it.
+TEST_F(RecordShowTest, SecondStoreyPercentageIsAtMostTheWholeStorey)
+{
+    const struct {
+        quint16 stored;
+        int shown;
+    } cases[] = {{99, 99}, {100, 100}, {101, 100}, {255, 100}, {256, 100}};
+    for (const auto &c : cases) {
+        TPodotdelRec r = baseRecord();
+        r.SECH[0] = 211;
+        r.SECH[1] = 121;
+        r.SECHP[1] = c.stored;
+        show(r);
+        EXPECT_EQ(form->PrcStorey2, c.shown) << c.stored;
+        EXPECT_EQ(prcStorey2FromCuts(r), c.shown) << c.stored;
+    }
 }
 
 TEST_F(RecordShowTest, ACutWithoutYieldLocksTheUseModes)
