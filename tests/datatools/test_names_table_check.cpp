@@ -43,8 +43,9 @@ TEST(NamesTableCheck, RefusesAScreenTextAnEarlierCodeAnswersFor)
         ASSERT_TRUE(readCsvTableSource(path, table, error)) << error.toStdString();
         const bool accepted = checkNamesScreenTexts(path, table, error);
         EXPECT_EQ(accepted, *c.message == 0) << c.rows;
-        if (!accepted)
+        if (!accepted) {
             EXPECT_EQ(error, QString::fromUtf8(c.message)) << c.rows;
+        }
     }
 }
 

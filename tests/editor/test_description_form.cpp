@@ -581,8 +581,9 @@ TEST_F(DescriptionFormTest, ARecordOfFullLengthScreenTextsReadsWhole)
             EXPECT_TRUE(fits || (lineEditTextElided(edit) && edit->toolTip() == text))
                 << edit->objectName().toStdString() << ": " << text.toStdString();
         }
-        if (fullWidthTable)
+        if (fullWidthTable) {
             EXPECT_GE(shownTexts, 8) << "the coded fields and the species show the table's texts";
+        }
         const QString suffix = fullWidthTable ? QStringLiteral("-16.png") : QStringLiteral("-sample.png");
         if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
             const QString folder = qEnvironmentVariable("QTA_SCREENSHOTS");
