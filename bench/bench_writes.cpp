@@ -1,9 +1,10 @@
 // Writes over the whole 50,000-subcompartment demo project on the real disk, with the
 // real progress window on screen (offscreen): a batch pass that changes a record of
-// every data file, and the search's write-back of every marker. Each is timed in wall
-// time (what the user waits for, syncs included) and CPU time, beside a copy of the
-// project with `cp -r` and one `sync` in the same run, and checks that every data file
-// was written.
+// every data file, and the search's write-back of every marker (from the form's close;
+// the loading at its opening is not timed). Each is timed in wall time (what the user
+// waits for, syncs included) and CPU time, beside a copy of the project with `cp -r`
+// and one `sync` in the same run, and checks, by reading every data file back, that
+// each one took its new bytes.
 
 #include "BenchSupport.h"
 
@@ -22,8 +23,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -96,16 +99,39 @@ void copyProjectAndSync()
         std::exit(1);
 }
 
-// Runs the copy and the subject in every iteration; the iteration time is the subject's
-// wall time, the counters the medians of both in wall and CPU time and their ratios.
-template <class Subject>
-void measureBesideCopy(benchmark::State &state, Subject &&subject)
+// The first record's marker byte of every data file, in the order of the files.
+QByteArray firstMarkers()
+{
+    QByteArray markers;
+    for (const OtdelFileEntry &entry : listOtdelFiles(project().dir.path())) {
+        QByteArray bytes;
+        if (!readOtdelBytes(entry.path, bytes) || bytes.size() < kPodotdelRecSize)
+            std::exit(1);
+        markers.append(bytes[qsizetype(offsetof(TPodotdelRec, MARK))]);
+    }
+    return markers;
+}
+
+// Runs the copy and the subject in every iteration, the subject after its untimed
+// preparation; the iteration time is the subject's wall time, the counters the medians
+// of both in wall and CPU time and their ratios. Every file's first marker must have
+// flipped.
+template <class Prepare, class Subject>
+void measureBesideCopy(benchmark::State &state, Prepare &&prepare, Subject &&subject)
 {
     std::vector<double> copyWall, copyCpu, wall, cpu, wallRatio;
+    bool everyFileChanged = true;
     for (auto _ : state) {
         const Times copy = timed(copyProjectAndSync);
         QDir(copyPath()).removeRecursively();
+        // The freed blocks of the copy are given back to the disk before the subject runs.
+        ::sync();
+        QByteArray expected = firstMarkers();
+        for (char &marker : expected)
+            marker = marker ? 0 : 1;
+        prepare();
         const Times run = timed(subject);
+        everyFileChanged = everyFileChanged && expected.size() == project().dataFiles && firstMarkers() == expected;
         copyWall.push_back(copy.wall);
         copyCpu.push_back(copy.cpu);
         wall.push_back(run.wall);
@@ -118,13 +144,15 @@ void measureBesideCopy(benchmark::State &state, Subject &&subject)
     state.counters["wall_ms"] = median(wall) * 1e3;
     state.counters["cpu_ms"] = median(cpu) * 1e3;
     state.counters["wall_ratio"] = median(wallRatio);
+    if (!everyFileChanged)
+        state.SkipWithError("a data file did not take its new bytes");
 }
 
 void BM_BatchChangingEveryFileBesideCopy(benchmark::State &state)
 {
     ProgressWindow window;
     bool everyFile = true;
-    measureBesideCopy(state, [&] {
+    measureBesideCopy(state, [] {}, [&] {
         BatchRun run(project().dir.path(), {.caption = QStringLiteral("Маркиране"),
                                             .progressMessage = QStringLiteral("Маркиране..."),
                                             .clearLog = false});
@@ -147,11 +175,13 @@ void BM_MarkerWriteBackOfEveryFileBesideCopy(benchmark::State &state)
     TFilterStore &store = filterStore();
     ProgressSink silent;
     bool everyFile = true;
-    measureBesideCopy(state, [&] {
+    const auto loadAndMark = [&] {
         LoadData(store, project().dir.path(), silent);
         for (TPodotdelRec &record : store.FilterRecs)
             record.MARK = record.MARK ? 0 : 1;
         store.FilterMarkChanged = true;
+    };
+    measureBesideCopy(state, loadAndMark, [&] {
         const UpdateMarkersResult written = UpdateMarkerData(store, progressSink());
         everyFile = everyFile && written.messages.isEmpty() && written.filesWritten == project().dataFiles;
     });

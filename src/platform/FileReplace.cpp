@@ -9,11 +9,15 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <set>
 #include <sys/file.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +39,35 @@ QString randomSuffix()
     for (int i = 0; i < 6; ++i)
         suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
     return suffix;
+}
+
+QString temporaryNameFor(const QFileInfo &target)
+{
+    return target.dir().filePath(QLatin1Char('~') + target.fileName() + QStringLiteral(".qta-") + randomSuffix()
+                                 + QLatin1Char('~'));
+}
+
+int renameWithFlags(const QByteArray &from, const QByteArray &to, unsigned flags)
+{
+    return int(::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags));
+}
+
+// Each removal of a file with blocks waits for the disk (a discard on a file system
+// mounted with `discard`), so many are removed at once.
+void removeFiles(const std::vector<QByteArray> &paths)
+{
+    const size_t workers = std::min<size_t>(8, (paths.size() + 31) / 32);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++)
+            ::unlink(paths[i].constData());
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 // "~<name>.qta-<6>~", a form no user's file takes by chance; a writer of its own that
@@ -251,21 +284,13 @@ bool FileReplacement::failErrno()
 
 bool FileReplacement::begin()
 {
-    discard();
-    error_.clear();
-    written_ = 0;
-    usedWrite_ = false;
-    target_ = resolvedTarget(requested_);
-    QString reason;
-    if (!checkTarget(target_, targetExisted_, targetStat_, reason, allowOtherNames_))
-        return fail(reason);
-
+    if (!checkBeforeBegin())
+        return false;
     const QFileInfo info(target_);
     folder_ = FolderLock::acquire(info.path());
     // Created readable by the owner alone until it takes the target's owner and mode.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = info.dir().filePath(QLatin1Char('~') + info.fileName() + QStringLiteral(".qta-") + randomSuffix()
-                                         + QLatin1Char('~'));
+        temporary_ = temporaryNameFor(info);
         fd_ = ::open(nativePath(temporary_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ >= 0 || errno != EEXIST)
             break;
@@ -275,6 +300,55 @@ bool FileReplacement::begin()
         temporary_.clear();
         return fail(systemReason(code));
     }
+    begun_ = true;
+    return true;
+}
+
+bool FileReplacement::checkBeforeBegin()
+{
+    discard();
+    error_.clear();
+    written_ = 0;
+    usedWrite_ = false;
+    reused_ = false;
+    replaced_.clear();
+    target_ = resolvedTarget(requested_);
+    QString reason;
+    if (!checkTarget(target_, targetExisted_, targetStat_, reason, allowOtherNames_))
+        return fail(reason);
+    return true;
+}
+
+bool FileReplacement::beginReusing(const QString &spare)
+{
+    const QByteArray sparePath = nativePath(spare);
+    if (!checkBeforeBegin()) {
+        ::unlink(sparePath.constData());
+        return false;
+    }
+    const QFileInfo info(target_);
+    folder_ = FolderLock::acquire(info.path());
+    for (int attempt = 0; attempt < 100 && temporary_.isEmpty(); ++attempt) {
+        const QString name = temporaryNameFor(info);
+        if (renameWithFlags(sparePath, nativePath(name), RENAME_NOREPLACE) == 0)
+            temporary_ = name;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (temporary_.isEmpty()) {
+        ::unlink(sparePath.constData());
+        folder_.reset();
+        return false;
+    }
+    // Written over from its start; closed to others' eyes until it takes the target's
+    // owner and mode.
+    fd_ = ::open(nativePath(temporary_).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::fchmod(fd_, 0600) != 0) {
+        discard();
+        return false;
+    }
+    reused_ = true;
     begun_ = true;
     return true;
 }
@@ -341,7 +415,7 @@ bool FileReplacement::renameWritten(qint64 expectedSize, bool syncFolderAfter)
 bool FileReplacement::closeWritten()
 {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    if (fd_ < 0 || (reused_ && ::ftruncate(fd_, written_) != 0) || ::fstat(fd_, &st) != 0)
         return failErrno();
     // Without its folder open, the group's sync of the file system does not reach it.
     if ((!folder_ || folder_->fd < 0) && ::fsync(fd_) != 0)
@@ -368,7 +442,31 @@ bool FileReplacement::renameClosed()
     if (qint64(st.st_size) != written_)
         return fail(QStringLiteral("записани са %1 от %2 байта").arg(qint64(st.st_size)).arg(written_));
     keepOwnershipAt(temporary, targetExisted_, targetStat_);
-    if (::rename(temporary.constData(), nativePath(target_).constData()) != 0)
+    const QByteArray target = nativePath(target_);
+    // An exchange leaves the old file under the temporary's name, to be written over
+    // as a later file's temporary instead of freed now. Only a regular file is
+    // exchanged: anything else put in the target's place meanwhile makes the rename fail
+    // as it should.
+    struct stat now {};
+    if (targetExisted_ && ::lstat(target.constData(), &now) == 0 && S_ISREG(now.st_mode)) {
+        if (renameWithFlags(temporary, target, RENAME_EXCHANGE) == 0) {
+            struct stat old {};
+            if (::lstat(temporary.constData(), &old) != 0 || !S_ISREG(old.st_mode)) {
+                renameWithFlags(temporary, target, RENAME_EXCHANGE);
+                return fail(QStringLiteral("не е обикновен файл"));
+            }
+            replaced_ = temporary_;
+            replacedAlone_ = old.st_nlink == 1;
+            replacedBlocks_ = old.st_blocks;
+            temporary_.clear();
+            begun_ = false;
+            return true;
+        }
+        // A file system without exchanges (EINVAL) renames.
+        if (errno != EINVAL && errno != ENOSYS)
+            return failErrno();
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0)
         return failErrno();
     temporary_.clear();
     begun_ = false;
@@ -501,6 +599,7 @@ FileReplaceGroup::~FileReplaceGroup()
 void FileReplaceGroup::discard()
 {
     pending_.clear(); // each replacement removes its temporary
+    removeSpares();
 }
 
 bool FileReplaceGroup::failAt(int pendingIndex, const QString &path, const QString &reason)
@@ -519,7 +618,12 @@ bool FileReplaceGroup::add(const QString &path, const QByteArray &bytes)
     auto file = std::make_unique<FileReplacement>(path);
     if (allowOtherNames_)
         file->allowOtherNames();
-    if (!file->begin() || !file->write(bytes) || !file->closeWritten()) {
+    bool begun = false;
+    if (Spare spare = takeSpare(bytes.size()); !spare.path.isEmpty())
+        begun = file->beginReusing(spare.path);
+    if (!begun)
+        begun = file->begin();
+    if (!begun || !file->write(bytes) || !file->closeWritten()) {
         const QString reason = file->errorString();
         file.reset();
         // The files before the failing one are whole: they are kept.
@@ -531,6 +635,37 @@ bool FileReplaceGroup::add(const QString &path, const QByteArray &bytes)
     pending_.push_back(std::move(file));
     ++added_;
     return int(pending_.size()) < groupSize_ || flush(false);
+}
+
+FileReplaceGroup::Spare FileReplaceGroup::takeSpare(qint64 bytes)
+{
+    // The largest old file whose blocks the new contents fill: written over, it frees
+    // none. (Blocks of 4 KiB, counted in 512-byte units.)
+    const blkcnt_t needed = blkcnt_t((bytes + 4095) / 4096 * 8);
+    auto size = spares_.upper_bound(needed);
+    if (size == spares_.begin())
+        return {};
+    --size;
+    Spare spare = std::move(size->second.back());
+    size->second.pop_back();
+    if (size->second.empty())
+        spares_.erase(size);
+    return spare;
+}
+
+void FileReplaceGroup::removeSpares()
+{
+    std::vector<QByteArray> paths;
+    for (const Spare &spare : exchanged_)
+        paths.push_back(QFile::encodeName(spare.path));
+    for (const auto &[blocks, spares] : spares_) {
+        for (const Spare &spare : spares)
+            paths.push_back(QFile::encodeName(spare.path));
+    }
+    // Under the folders' locks, which the spares hold until they are gone.
+    removeFiles(paths);
+    exchanged_.clear();
+    spares_.clear();
 }
 
 bool FileReplaceGroup::commit()
@@ -575,14 +710,28 @@ bool FileReplaceGroup::flush(bool last)
         }
         if (unsynced_.empty() || unsynced_.back() != folder)
             unsynced_.push_back(folder);
+        if (!file.replaced_.isEmpty()) {
+            if (file.replacedAlone_)
+                exchanged_.push_back({file.replaced_, file.replacedBlocks_, folder});
+            else
+                ::unlink(QFile::encodeName(file.replaced_).constData()); // its other names keep it
+        }
     }
     committed_ += int(pending_.size());
     pending_.clear();
     // The data is on the disk already: a sync of the renames that fails changes nothing
-    // about it.
-    if (last) {
-        syncFileSystems(openFolders(unsynced_), reason);
+    // about it. The old files are written over only once the exchanges are on the disk:
+    // else a crash could bring a name back to an old file half written over.
+    if (last || !exchanged_.empty()) {
+        const bool synced = syncFileSystems(openFolders(unsynced_), reason);
         unsynced_.clear();
+        if (last)
+            removeSpares();
+        else if (synced) {
+            for (Spare &spare : exchanged_)
+                spares_[spare.blocks].push_back(std::move(spare));
+            exchanged_.clear();
+        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,8 @@ private:
 
     bool fail(const QString &reason);
     bool failErrno();
+    // The start of begin(): the state reset and the target checked.
+    bool checkBeforeBegin();
     // The part of commit() after the data is on the disk: the size check, the owner and
     // mode, the rename; syncs the folder when asked.
     bool renameWritten(qint64 expectedSize, bool syncFolderAfter);
@@ -69,6 +72,10 @@ private:
     // the folder's lock), not synced.
     bool closeWritten();
     bool renameClosed();
+    // begin() with the file of an earlier replacement (see FileReplaceGroup) as the
+    // temporary, written over in place; false when it could not be taken, and then
+    // begin() makes a new one.
+    bool beginReusing(const QString &spare);
 
     QString requested_;
     QString target_;
@@ -79,6 +86,12 @@ private:
     bool begun_ = false;
     bool targetExisted_ = false;
     bool allowOtherNames_ = false;
+    bool reused_ = false;
+    // After renameClosed() put the new file in place by exchanging the names: the old
+    // file, now under the temporary's name, and whether it has no other name.
+    QString replaced_;
+    bool replacedAlone_ = false;
+    blkcnt_t replacedBlocks_ = 0;
     struct stat targetStat_ {};
     std::shared_ptr<FolderLock> folder_;
     QString error_;
@@ -86,13 +99,19 @@ private:
 
 // Many files replaced in one run: each file's new contents go to its temporary at once
 // (so a full disk is said at the file it hit), and every `groupSize` files the group is
-// made durable with one sync of the file system and renamed into place file by file;
-// the renames reach the disk with the next group's sync, the last ones with commit().
+// made durable with one sync of the file system and put into place file by file; the
+// renames reach the disk with a sync after the group, the last ones with commit().
 // A kill at any moment leaves every file old or complete-new, as a replacement one by
 // one does, for a few syncs in all instead of two per file.
+//
+// Freeing a file's blocks is what a replacement costs most on some disks (one discard
+// each, milliseconds, on a file system mounted with `discard`), so a new file takes the
+// old one's place by an exchange of names, and the old file, once that exchange is on
+// the disk, is written over as a later file's temporary. Only the old files left at the
+// end are removed, several at once.
 class FileReplaceGroup {
 public:
-    explicit FileReplaceGroup(int groupSize = 4096);
+    explicit FileReplaceGroup(int groupSize = 1024);
     ~FileReplaceGroup(); // discards what was not committed
     FileReplaceGroup(const FileReplaceGroup &) = delete;
     FileReplaceGroup &operator=(const FileReplaceGroup &) = delete;
@@ -116,15 +135,29 @@ public:
     QString errorString() const { return error_; }
 
 private:
+    struct Spare {
+        QString path;
+        blkcnt_t blocks = 0;
+        std::shared_ptr<FileReplacement::FolderLock> folder;
+    };
+
     bool failAt(int pendingIndex, const QString &path, const QString &reason);
     // Syncs and renames the files added; syncs the renames too when this is the end.
     bool flush(bool last);
+    // A spare old file whose blocks take bytes without freeing any; none when the path
+    // is empty.
+    Spare takeSpare(qint64 bytes);
+    void removeSpares();
 
     int groupSize_;
     bool allowOtherNames_ = false;
     std::vector<std::unique_ptr<FileReplacement>> pending_;
     // The folders of renames the disk may not have yet.
     std::vector<std::shared_ptr<FileReplacement::FolderLock>> unsynced_;
+    // Old files put aside by exchanges whose sync is still to come, and those that may be
+    // written over (by their size in blocks).
+    std::vector<Spare> exchanged_;
+    std::map<blkcnt_t, std::vector<Spare>> spares_;
     int added_ = 0;
     int committed_ = 0;
     int failedIndex_ = -1;

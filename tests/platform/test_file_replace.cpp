@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <set>
+#include <vector>
 #include <csignal>
 #include <cstring>
 #include <sys/stat.h>
@@ -291,22 +293,30 @@ TEST(FileReplace, ASweepPassesOverAFolderAWriterHolds)
 }
 
 // A rename that fails (something put a folder in the target's place meanwhile) is a
-// failed write: said, with the old file untouched and no temporary left.
+// failed write: said, with the old file untouched and no temporary left; in a group too,
+// which puts files in place by exchanging names.
 TEST(FileReplace, AFailedRenameIsAFailedWrite)
 {
-    TestDir dir;
-    const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
-    const QString aside = dir.file(QStringLiteral("aside.yrd"));
-    FileReplacement file(path);
-    ASSERT_TRUE(file.begin());
-    ASSERT_TRUE(file.write(kNew));
-    ASSERT_TRUE(QFile::rename(path, aside));
-    dir.write(QStringLiteral("12.yrd/inside"), "x");
-    EXPECT_FALSE(file.commit());
-    EXPECT_FALSE(file.errorString().isEmpty());
-    EXPECT_EQ(TestDir::read(aside), kOld);
-    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("12.yrd"), QStringLiteral("aside.yrd")}));
-    EXPECT_TRUE(QFileInfo(path).isDir());
+    for (const bool inGroup : {false, true}) {
+        SCOPED_TRACE(inGroup ? "a group" : "one file");
+        TestDir dir;
+        const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
+        const QString aside = dir.file(QStringLiteral("aside.yrd"));
+        FileReplacement file(path);
+        FileReplaceGroup group;
+        QString error;
+        if (inGroup)
+            ASSERT_TRUE(group.add(path, kNew));
+        else
+            ASSERT_TRUE(file.begin() && file.write(kNew));
+        ASSERT_TRUE(QFile::rename(path, aside));
+        dir.write(QStringLiteral("12.yrd/inside"), "x");
+        EXPECT_FALSE(inGroup ? group.commit() : file.commit());
+        EXPECT_FALSE((inGroup ? group.errorString() : file.errorString()).isEmpty());
+        EXPECT_EQ(TestDir::read(aside), kOld);
+        EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("12.yrd"), QStringLiteral("aside.yrd")}));
+        EXPECT_EQ(entries(path), QStringList{QStringLiteral("inside")});
+    }
 }
 
 QByteArray numbered(int i)
@@ -402,6 +412,68 @@ TEST(FileReplaceGroup, AFileWithOtherNamesIsReplacedWhenAsked)
     EXPECT_EQ(TestDir::read(path), kNew);
     EXPECT_EQ(TestDir::read(snapshot), kOld);
     EXPECT_EQ(statOf(path).st_nlink, 1u);
+}
+
+// A group writes the old files it replaced over as the temporaries of later files
+// instead of freeing their blocks: each file still ends with its own contents, whatever
+// the sizes of the old file and of the new contents (within a block, across blocks,
+// empty), with its own mode, and no old file is left beside them.
+TEST(FileReplaceGroup, OldFilesWrittenOverForLaterFilesLeaveEachItsOwnContents)
+{
+    const std::vector<std::pair<int, int>> sizes{{10000, 700},  {700, 10000}, {4096, 4096}, {4097, 4095}, {4095, 4097},
+                                                 {0, 3500},     {3500, 0},    {8192, 1},    {1, 8192},    {65536, 4096},
+                                                 {4096, 65536}, {700, 700}};
+    // Each file's own mode, which an old file of another written over for it must not keep.
+    const auto modeOf = [](size_t i) { return mode_t(i % 2 ? 0640 : 0604); };
+    const auto contents = [](char letter, int size, int i) {
+        QByteArray bytes(size, letter);
+        if (size > 0)
+            bytes[size - 1] = char('0' + i % 10);
+        return bytes;
+    };
+    TestDir dir;
+    QStringList paths;
+    std::set<ino_t> oldFiles;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        paths.append(dir.write(QStringLiteral("%1/%2.yrd").arg(i % 3).arg(i), contents('o', sizes[i].first, int(i))));
+        ASSERT_EQ(chmod(QFile::encodeName(paths.last()).constData(), modeOf(i)), 0);
+        oldFiles.insert(statOf(paths.last()).st_ino);
+    }
+    FileReplaceGroup group(2);
+    for (size_t i = 0; i < sizes.size(); ++i)
+        ASSERT_TRUE(group.add(paths[int(i)], contents('n', sizes[i].second, int(i)))) << group.errorString().toStdString();
+    ASSERT_TRUE(group.commit()) << group.errorString().toStdString();
+    int writtenOver = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(TestDir::read(paths[int(i)]), contents('n', sizes[i].second, int(i))) << i;
+        const struct stat st = statOf(paths[int(i)]);
+        EXPECT_EQ(st.st_mode & 07777, modeOf(i)) << i;
+        writtenOver += oldFiles.count(st.st_ino) ? 1 : 0;
+    }
+    EXPECT_GT(writtenOver, 0);
+    for (const QString &folder : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")})
+        EXPECT_EQ(entries(dir.file(folder)).size(), 4u) << folder.toStdString();
+}
+
+// The old contents that a snapshot's name keeps are never written over for a later
+// file.
+TEST(FileReplaceGroup, AnOldFileWithOtherNamesIsNeverWrittenOver)
+{
+    TestDir dir;
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths.append(dir.write(QStringLiteral("%1.yrd").arg(i), kOld));
+    const QString snapshot = dir.file(QStringLiteral("snapshot.yrd"));
+    ASSERT_EQ(link(QFile::encodeName(paths[0]).constData(), QFile::encodeName(snapshot).constData()), 0);
+    FileReplaceGroup group(1);
+    group.allowOtherNames();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(group.add(paths[i], numbered(i))) << group.errorString().toStdString();
+    ASSERT_TRUE(group.commit());
+    EXPECT_EQ(TestDir::read(snapshot), kOld);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(TestDir::read(paths[i]), numbered(i)) << i;
+    EXPECT_EQ(entries(dir.path()).size(), 7);
 }
 
 // A run killed at any moment leaves each file old or complete-new, and only the
