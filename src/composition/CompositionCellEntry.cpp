@@ -126,6 +126,12 @@ void CompositionGrid::editLeft(QLineEdit *edit)
 {
     if (!editing_ || appState().ReadOnlyMode)
         return;
+    // A cell only passed through, or given the focus by the save check, works nothing out
+    // again and tidies nothing: the stored stock, use and bonitet stay, also where a table
+    // they were worked out with is not in the program folder. The percentage cell takes
+    // its "%" back whatever the visit did.
+    if (edit != percent_ && !visits_.changedInVisit(edit))
+        return;
     if (edit == massDensity_) {
         edit->text().isEmpty() ? CalcZapasTabular() : CalcZapasMassDensity();
         Q_EMIT modified();

@@ -295,6 +295,7 @@ void CompositionGrid::showRecord(const TPodotdelRec &record)
     }
     setEditing(editing_);
     ColorSSRows();
+    visits_.restart();
 }
 
 void CompositionGrid::collectRows(TPodotdelRec &record) const

@@ -122,17 +122,16 @@ bool removeRowsWithoutSpecies(const GridColumnCells &species, std::span<const Gr
         }
         return true;
     };
-    bool found = false;
+    bool deleted = false;
     for (int pass = 0; pass < 10; ++pass) {
         for (int row = 1; row < kCompositionRows; ++row) {
-            if (!species[size_t(row - 1)]->text().isEmpty())
-                continue;
-            found = true;
-            if (!emptyFrom(row))
+            if (species[size_t(row - 1)]->text().isEmpty() && !emptyFrom(row)) {
                 deleteRow(row);
+                deleted = true;
+            }
         }
     }
-    return found;
+    return deleted;
 }
 
 void focusInWindow(const QWidget *panel, const QString &name)

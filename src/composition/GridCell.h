@@ -77,8 +77,9 @@ void showAreaSplit(const QLineEdit *areaField, const GridColumnCells &species,
 // rows 1-14, each deleting a row whose species is empty; deleteRow moves the rows below
 // it up in the moved columns and empties the last. A deletion with only empty rows
 // below it would change nothing and is passed: a short composition would otherwise
-// cost a hundred moves of empty rows. Answers whether any row was without a species,
-// so that the caller colours the rows and works out the totals once.
+// cost a hundred moves of empty rows. Answers whether a row was deleted, so that the
+// caller colours the rows and works out the totals once; a composition whose filled rows
+// already close up is left as it is, its stored totals and branch use with it.
 bool removeRowsWithoutSpecies(const GridColumnCells &species, std::span<const GridColumnCells *const> moved,
                               const std::function<void(int row)> &deleteRow);
 // Focus to the named control of the panel's window, when it has one.

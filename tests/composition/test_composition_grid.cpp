@@ -284,6 +284,24 @@ TEST_F(GridFixture, TheSaveClosesUpRowsWithoutASpecies)
     }
 }
 
+// Rows that already close up move nothing: the totals and the branch use stay as stored,
+// whatever the tables would now make of them.
+TEST_F(GridFixture, TheSaveLeavesAClosedUpCompositionAsItIs)
+{
+    for (int row : {1, 2}) {
+        grid->cell(C::DRV, row)->setText(u"бб"_s);
+        grid->cell(C::POLZ, row)->setText(u"30"_s);
+        grid->cell(C::POLZK, row)->setText(u"35"_s);
+    }
+    grid->useTotalEdit()->setText(u"65"_s);
+    grid->branchUseTotalEdit()->setText(u"75"_s);
+    grid->RemoveEmptySSRows();
+    for (int row : {1, 2})
+        EXPECT_EQ(grid->cell(C::POLZK, row)->text(), u"35"_s);
+    EXPECT_EQ(grid->useTotalEdit()->text(), u"65"_s);
+    EXPECT_EQ(grid->branchUseTotalEdit()->text(), u"75"_s);
+}
+
 TEST_F(GridFixture, ClipboardTableHasAHeaderAndOneLinePerSpecies)
 {
     fill({6, 0, 4});

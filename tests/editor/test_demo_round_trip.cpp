@@ -62,9 +62,9 @@ protected:
         CloseZemTable();
     }
 
-    // Saves every record with F2 where the focus stands after its show, and answers how
-    // many were saved.
-    int saveEveryRecord(const QString &folder)
+    // Saves every record, or the first ones up to the limit, with F2 where the focus stands
+    // after its show, and answers how many were saved.
+    int saveEveryRecord(const QString &folder, int limit = -1)
     {
         appState().ProjectDir = folder;
         showDescriptionForm(form);
@@ -78,6 +78,8 @@ protected:
             EXPECT_EQ(form->statusPanelText(2), QStringLiteral("Данните са обновени!"))
                 << where.toStdString() << ": " << recordedMessages().texts().join(u'|').toStdString();
             ++saved;
+            if (saved == limit)
+                break;
             if (form->CurrentOtdel == last && form->Cursor.position() + 1 == form->Cursor.count())
                 break;
             form->MovePodotdel(TfrmEdit::kMoveNext);
@@ -86,20 +88,19 @@ protected:
         return saved;
     }
 
-    TestDir dir;
-    std::unique_ptr<TfrmEdit> form;
-};
+    QString makeDemo()
+    {
+        const QString demo = dir.file(QStringLiteral("demo"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral(QTA_PROGRAM_DIR "/qta-demo"), {QStringLiteral("--out"), demo}), 0);
+        return demo;
+    }
 
-TEST_F(DemoRoundTripTest, SavingEveryDemoRecordWithoutAnEditChangesNoByte)
-{
-    const QString demo = dir.file(QStringLiteral("demo"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral(QTA_PROGRAM_DIR "/qta-demo"), {QStringLiteral("--out"), demo}), 0);
-    const QMap<QString, QByteArray> before = projectFiles(demo);
-    for (int check : {0, 1}) {
-        setSaveCheck(check);
-        EXPECT_EQ(saveEveryRecord(demo), 400) << "save check " << check;
-        const QMap<QString, QByteArray> after = projectFiles(demo);
-        EXPECT_EQ(after.keys(), before.keys()) << "save check " << check;
+    // Every file of the project as it was before, each one that is not named with the
+    // first byte that differs.
+    static void expectUnchanged(const QMap<QString, QByteArray> &before, const QString &folder, const char *what)
+    {
+        const QMap<QString, QByteArray> after = projectFiles(folder);
+        EXPECT_EQ(after.keys(), before.keys()) << what;
         for (auto it = before.begin(); it != before.end(); ++it) {
             const QByteArray now = after.value(it.key());
             if (now == it.value())
@@ -107,11 +108,39 @@ TEST_F(DemoRoundTripTest, SavingEveryDemoRecordWithoutAnEditChangesNoByte)
             qsizetype at = 0;
             while (at < now.size() && at < it.value().size() && now.at(at) == it.value().at(at))
                 ++at;
-            ADD_FAILURE() << "save check " << check << ": " << it.key().toStdString() << " differs from byte "
-                          << at << " (record " << at / kPodotdelRecSize << ", offset " << at % kPodotdelRecSize
-                          << ")";
+            ADD_FAILURE() << what << ": " << it.key().toStdString() << " differs from byte " << at << " (record "
+                          << at / kPodotdelRecSize << ", offset " << at % kPodotdelRecSize << ")";
         }
     }
+
+    TestDir dir;
+    std::unique_ptr<TfrmEdit> form;
+};
+
+TEST_F(DemoRoundTripTest, SavingEveryDemoRecordWithoutAnEditChangesNoByte)
+{
+    const QString demo = makeDemo();
+    const QMap<QString, QByteArray> before = projectFiles(demo);
+    for (int check : {0, 1}) {
+        setSaveCheck(check);
+        EXPECT_EQ(saveEveryRecord(demo), 400) << "save check " << check;
+        expectUnchanged(before, demo, check ? "save check on" : "save check off");
+    }
+}
+
+// The program folder without its volume, growth and branch tables: an untouched
+// description, its save checked, works nothing out again, so no save stops at a missing
+// table and no stored stock, use or bonitet changes.
+TEST_F(DemoRoundTripTest, WithoutTheTaxationTablesACheckedSaveWithoutAnEditChangesNoByte)
+{
+    const QString demo = makeDemo();
+    const QMap<QString, QByteArray> before = projectFiles(demo);
+    for (TaxTable *table : {&VolumeTable, &BranchHeightTable, &BranchAgeTable, &GrowthTable})
+        *table = TaxTable();
+    setSaveCheck(1);
+    EXPECT_EQ(saveEveryRecord(demo, 120), 120);
+    expectUnchanged(before, demo, "without the tables");
+    loadTaxationTables(QStringLiteral(QTA_PROGRAM_DIR));
 }
 
 } // namespace

@@ -581,7 +581,9 @@ TEST_F(FieldEntryTest, AreaEnteredWithoutTheVolumeTableKeepsTheStoredStockAndSay
     r.POLZK[0] = 26;
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 12), {r}));
     showForm();
-    enterText(u"editArea"_s, u"1.1"_s);
+    // The same area typed again: the stock is worked out again from it.
+    typeKeys(u"editArea"_s, QString(), u"1.1"_s);
+    QTest::keyClick(edit(u"editArea"_s), Qt::Key_Return);
     EXPECT_EQ((QStringList{text(u"editVXA1"_s), text(u"editV1"_s), text(u"editVK1"_s), text(u"editPOLZ1"_s),
                            text(u"editZAPAS"_s), text(u"editPOLZ12"_s)}),
               (QStringList{u"149"_s, u"160"_s, u"170"_s, u"25"_s, u"160"_s, u"25"_s}));

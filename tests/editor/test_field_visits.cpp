@@ -102,6 +102,33 @@ TEST(FieldVisits, AVisitEndsOnlyWhenTheFocusMovesOnInsideTheWindow)
     EXPECT_TRUE(visits.begin(&b, Qt::ActiveWindowFocusReason));
 }
 
+TEST(FieldVisits, AVisitKnowsWhetherItChangedItsField)
+{
+    QLineEdit area, other;
+    area.setText(u"3.7"_s);
+    FieldVisits visits;
+    // A field whose visit was not followed counts as changed.
+    EXPECT_TRUE(visits.changedInVisit(&area));
+    ASSERT_TRUE(visits.begin(&area, Qt::TabFocusReason));
+    EXPECT_FALSE(visits.changedInVisit(&area));
+    EXPECT_TRUE(visits.changedInVisit(&other));
+    // A record shown meanwhile is where the visit goes on from.
+    area.setText(u"4.1"_s);
+    EXPECT_TRUE(visits.changedInVisit(&area));
+    visits.restart();
+    EXPECT_FALSE(visits.changedInVisit(&area));
+    // The same text typed again is a change; the answer holds after the visit ends.
+    area.selectAll();
+    QTest::keyClicks(&area, u"4.1"_s);
+    ASSERT_EQ(area.text(), u"4.1"_s);
+    ASSERT_TRUE(visits.end(&area, Qt::TabFocusReason));
+    EXPECT_TRUE(visits.changedInVisit(&area));
+    // A new visit starts unchanged, and typing into a field no longer visited counts nowhere.
+    ASSERT_TRUE(visits.begin(&other, Qt::TabFocusReason));
+    QTest::keyClicks(&area, u"5"_s);
+    EXPECT_FALSE(visits.changedInVisit(&other));
+}
+
 TEST_F(FieldVisitsTest, TypingAfterEnterReplacesTheFieldsText)
 {
     TPodotdelRec r = emptyRecord();
@@ -195,4 +222,106 @@ TEST_F(FieldVisitsTest, ABoxWhileInAFieldNeitherLeavesNorEntersIt)
     focus(u"editSK"_s);
     EXPECT_EQ(status(), u"Въведете стойност за ГСУ!"_s);
     EXPECT_EQ(focused(), u"editGTU"_s);
+}
+
+// Pine over spruce on 10.0 ha, stock entered by hand: 10 % of the pine's 300 m³ and 30 %
+// of the spruce's 100 m³ after the storey cut. Its branch use was last worked out from the
+// use total (60, steps of 10), which the standard use takes from the stock at the first
+// storey's percentage (40, steps of 5): with 10 % branches 33 m³ is stored as 30 where the
+// standard use makes it 35.
+TEST_F(FieldVisitsTest, AnAreaPassedThroughKeepsTheStoredUseAndAChangedOneWorksItOut)
+{
+    BranchAgeTable = TaxTable({u"CODE"_s, u"PR"_s, u"LINK"_s, u"SHORT"_s, u"COUNT"_s, u"A60"_s});
+    for (const QString &species : {u"1"_s, u"2"_s})
+        BranchAgeTable.appendRow({species, u"1234"_s, QString(), QString(), QString(), u"10"_s});
+    TPodotdelRec r = emptyRecord();
+    r.AREA = 100;
+    r.ZAPAS_MODE = 4;
+    r.POLZV_MODE = 1;
+    r.PRC = 10;
+    r.SECH[0] = 121;
+    r.SECHP[0] = 10;
+    r.SECH[1] = 211;
+    r.SECH[2] = 151;
+    r.SECHP[2] = 30;
+    const struct {
+        quint16 species, v, vk;
+    } rows[] = {{1, 300, 330}, {2, 100, 110}};
+    for (int i = 0; i < 2; ++i) {
+        r.DRV[i] = rows[i].species;
+        r.UCH[i] = 10;
+        r.ETAJ[i] = quint8(i + 1);
+        r.ARE[i] = 100;
+        r.PR[i] = 1;
+        r.AGE[i] = 60;
+        r.H[i] = 180;
+        r.V[i] = rows[i].v;
+        r.VXA[i] = rows[i].v / 10;
+        r.VK[i] = rows[i].vk;
+        r.POLZ[i] = 30;
+        r.POLZK[i] = 30;
+    }
+    show(r);
+    const QString file = OtdelFilePath(project.path(), r.OTD);
+    const QByteArray before = TestDir::read(file);
+
+    focus(u"editArea"_s);
+    key(edit(u"editArea"_s), Qt::Key_Tab);
+    ASSERT_NE(focused(), u"editArea"_s);
+    EXPECT_EQ(text(u"editPOLZK1"_s), u"30"_s);
+    key(form->focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(status(), u"Данните са обновени!"_s);
+    EXPECT_EQ(TestDir::read(file), before);
+
+    // A changed area: the stock per hectare follows it and the use is the standard one.
+    // The area keeps one decimal place, so its selected text is deleted first.
+    focus(u"editArea"_s);
+    type(u"editArea"_s, QString());
+    type(u"editArea"_s, u"12"_s);
+    key(edit(u"editArea"_s), Qt::Key_Tab);
+    key(form->focusWidget(), Qt::Key_F2);
+    QList<TPodotdelRec> saved;
+    ASSERT_TRUE(readOtdelRecords(file, saved));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].AREA, 120);
+    EXPECT_EQ(saved[0].VXA[0], 25);
+    EXPECT_EQ((QList<int>{saved[0].POLZ[0], saved[0].POLZ[1], saved[0].POLZK[0], saved[0].POLZK[1]}),
+              (QList<int>{30, 30, 35, 35}));
+    BranchAgeTable = TaxTable();
+}
+
+// The save check refuses with its box and names the field to mend: the focus is there when
+// the box is closed, in the form's own fields and in the composition alike.
+TEST_F(FieldVisitsTest, ARefusedSaveLeavesTheFocusOnTheFieldTheCheckNamed)
+{
+    struct Case {
+        void (*change)(TPodotdelRec &);
+        const char *message;
+        const char *field;
+    } cases[] = {
+        {[](TPodotdelRec &r) { r.GTU = 0; }, "Не е въведена стойност за ГСУ!", "editGTU"},
+        {[](TPodotdelRec &r) {
+             r.DRV[0] = 1;
+             r.UCH[0] = 7;
+         },
+         "Некоректно разпределение на участието в сегашния състав!", "editUCH1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        ValidateBeforeSave = 1;
+        TPodotdelRec r = emptyRecord();
+        c.change(r);
+        show(r);
+        const QByteArray before = TestDir::read(OtdelFilePath(project.path(), r.OTD));
+        BoxCloser boxes;
+        focus(u"editSK"_s);
+        key(edit(u"editSK"_s), Qt::Key_F2);
+        waitForForm();
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.texts[0], QString::fromUtf8(c.message) + u"\n\r"_s);
+        EXPECT_EQ(focused(), QString::fromUtf8(c.field));
+        EXPECT_FALSE(form->PanelNavigation->isVisible());
+        EXPECT_EQ(TestDir::read(OtdelFilePath(project.path(), r.OTD)), before);
+        form.reset();
+    }
 }

@@ -1,5 +1,8 @@
 #include "core/forms/FieldVisits.h"
 
+#include <QLineEdit>
+#include <QVariant>
+
 bool isWindowFocusReason(Qt::FocusReason reason)
 {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
@@ -22,7 +25,23 @@ bool FieldVisits::begin(QObject *field, Qt::FocusReason reason)
         return false;
     visited_ = true;
     current_ = field;
+    lastBegun_ = field;
+    textAtBegin_ = field->property("text").toString();
+    edited_ = false;
+    QObject::disconnect(editWatch_);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        editWatch_ = QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { edited_ = true; });
     return true;
+}
+
+FieldVisits::~FieldVisits()
+{
+    QObject::disconnect(editWatch_);
+}
+
+bool FieldVisits::changedInVisit(const QObject *field) const
+{
+    return field != lastBegun_ || edited_ || field->property("text").toString() != textAtBegin_;
 }
 
 bool FieldVisits::end(QObject *field, Qt::FocusReason reason)
@@ -31,4 +50,12 @@ bool FieldVisits::end(QObject *field, Qt::FocusReason reason)
         return false;
     current_ = nullptr;
     return true;
+}
+
+void FieldVisits::restart()
+{
+    if (current_) {
+        textAtBegin_ = current_->property("text").toString();
+        edited_ = false;
+    }
 }

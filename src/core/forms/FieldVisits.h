@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 // Which field of a form the focus is visiting, so that a field's enter and exit handlers
 // run once per visit. A visit begins when the focus reaches a field by any road: a move
@@ -17,6 +18,11 @@
 // focus go) and runs its exit, then begins the field's visit, when it still has the focus.
 class FieldVisits {
 public:
+    FieldVisits() = default;
+    FieldVisits(const FieldVisits &) = delete;
+    FieldVisits &operator=(const FieldVisits &) = delete;
+    ~FieldVisits();
+
     // The other field still being visited when this one takes the focus, its visit
     // ended; null when none.
     QObject *unfinishedOther(QObject *field);
@@ -25,9 +31,20 @@ public:
     // True when the loss of focus for the reason ends the field's visit: its exit is due.
     bool end(QObject *field, Qt::FocusReason reason);
     QObject *current() const { return current_; }
+    // True when the user edited the field's text in its last visit (typing, even the same
+    // text again), or the text is not what it was as the visit began. Asked by the field's
+    // exit; a field whose visit was not followed counts as changed.
+    bool changedInVisit(const QObject *field) const;
+    // A record was shown while a field is visited: the visit goes on from the text the
+    // field shows now, which the user has not changed.
+    void restart();
 
 private:
     QPointer<QObject> current_;
+    QPointer<QObject> lastBegun_;
+    QString textAtBegin_;
+    bool edited_ = false;
+    QMetaObject::Connection editWatch_;
     bool visited_ = false;
 };
 

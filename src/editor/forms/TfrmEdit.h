@@ -144,7 +144,8 @@ public:
     void Menu_Paste_PodotdelClick();
     // Answers true when the user chose to save.
     bool AskSaveChanges();
-    void Menu_SaveClick();
+    // True when the description was written.
+    bool Menu_SaveClick();
     void Menu_MoveToPrevMarkedPodotdelClick();
     void Menu_MoveToNextMarkedPodotdelClick();
 
@@ -364,7 +365,7 @@ private:
     void openOtherOtdel(bool next);
     void askThenMove(int direction);
     // Space in the navigation panel.
-    void saveFromNavigationPanel();
+    bool saveFromNavigationPanel();
     enum class Calculation { BonitetTabular, ZapasTabular };
     void runCalculation(Calculation calculation);
     // Fills and lays out the description page from the shown record; false (reported)
@@ -420,6 +421,9 @@ public:
     bool fieldEntryEvent(QWidget *control, QEvent *event);
     // The shown record read again from the open file (a field taking back its value).
     void rereadCurrentPodotdel();
+    // Whether the visit of the focus now leaving the field changed its text: a field only
+    // passed through, or given the focus by the save check, works nothing out again.
+    bool fieldChangedInVisit(const QLineEdit *edit) const;
     int CurrentNamesGroup = 0;
     QTableView *NamesGrid = nullptr;
     NamesHelpModel *DataSourceNames = nullptr;

@@ -495,9 +495,11 @@ void TfrmEdit::editSECHGKeyPress(QLineEdit *edit, QChar &key)
     focusField(u"editSECHN"_s);
 }
 
-void TfrmEdit::editSECHGExit(QLineEdit *)
+void TfrmEdit::editSECHGExit(QLineEdit *edit)
 {
-    if (!NPOLZ3->isChecked()) {
+    // A return period only passed through keeps the stored use: its growth need not be
+    // worked out again, nor its table be there.
+    if (!NPOLZ3->isChecked() && fieldChangedInVisit(edit)) {
         Stand stand = gridSS->stand();
         CalcPolzvByPeriod(stand);
         gridSS->showResults(stand);

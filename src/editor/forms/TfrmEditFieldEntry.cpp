@@ -545,6 +545,11 @@ void TfrmEdit::enterControl(QWidget *control, Qt::FocusReason reason)
         ShowNomenclatureHelp(edit);
 }
 
+bool TfrmEdit::fieldChangedInVisit(const QLineEdit *edit) const
+{
+    return visits_.changedInVisit(edit);
+}
+
 void TfrmEdit::leaveControl(QWidget *control)
 {
     auto *edit = qobject_cast<QLineEdit *>(control);

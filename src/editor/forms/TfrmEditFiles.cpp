@@ -173,6 +173,7 @@ void TfrmEdit::NewPodotdel()
     ShowStatusMessage(QStringLiteral("Нов подотдел"), 3);
     DataModified = false;
     refreshModifiedMark();
+    visits_.restart();
 }
 
 void TfrmEdit::moveToOtherOtdel(bool next)

@@ -153,8 +153,10 @@ void TfrmEdit::MemoShorkeysKeyPress(const QString &key)
     if (c == QLatin1Char(' ')) {
         // A value the record cannot hold keeps its field focused for mending.
         if (valuesFitRecord()) {
-            saveFromNavigationPanel();
-            focusField(QStringLiteral("editSK"));
+            // A description the save check refused keeps the focus on the field it named.
+            const bool saved = saveFromNavigationPanel();
+            if (saved || focusWidget() == MemoShorkeys)
+                focusField(QStringLiteral("editSK"));
         }
         HideNavigationPanel();
         return;
@@ -285,9 +287,9 @@ bool TfrmEdit::isPropagationOfPreviewedKey(const QWidget *receiver, const QKeyEv
            receiver->isAncestorOf(previewedReceiver_);
 }
 
-void TfrmEdit::saveFromNavigationPanel()
+bool TfrmEdit::saveFromNavigationPanel()
 {
-    Menu_SaveClick();
+    return Menu_SaveClick();
 }
 
 void TfrmEdit::runCalculation(Calculation calculation)

@@ -247,6 +247,13 @@ void zemExit(TfrmEdit &form, QLineEdit *edit)
 
 void areaExit(TfrmEdit &form, QLineEdit *edit)
 {
+    // The split, the stock and the use are worked out again for an area the user changed;
+    // an area only passed through keeps what the record holds, which another rounding rule
+    // (the branch use after a redistribution) may have given.
+    if (!form.fieldChangedInVisit(edit)) {
+        form.CheckModified();
+        return;
+    }
     if (edit->text() == QString(systemDecimalSeparator()))
         edit->clear();
     CompositionGrid *grid = form.gridSS;

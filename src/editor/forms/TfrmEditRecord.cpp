@@ -286,6 +286,7 @@ void TfrmEdit::RecordToForm()
     // A text wider than its field shows its beginning.
     for (QLineEdit *edit : std::as_const(fields_))
         edit->setCursorPosition(0);
+    visits_.restart();
 }
 
 void TfrmEdit::showErosion()

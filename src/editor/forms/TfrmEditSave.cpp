@@ -52,14 +52,13 @@ bool TfrmEdit::AskSaveChanges()
     return true;
 }
 
-void TfrmEdit::Menu_SaveClick()
+bool TfrmEdit::Menu_SaveClick()
 {
     if (!valuesFitRecord() || !ValidateDescription())
-        return;
+        return false;
     if (IsNewPodotdel)
-        InsertPodotdelSorted(field(QStringLiteral("editPOD"))->text());
-    else
-        UpdatePodotdel();
+        return InsertPodotdelSorted(field(QStringLiteral("editPOD"))->text());
+    return UpdatePodotdel();
 }
 
 bool TfrmEdit::InsertPodotdelSorted(const QString &name)
