@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <set>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -63,8 +64,12 @@ void removeFiles(const std::vector<QByteArray> &paths)
             ::unlink(paths[i].constData());
     };
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < workers; ++i)
-        threads.emplace_back(work);
+    try {
+        for (size_t i = 1; i < workers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        // No more threads to be had: those there are, and this one, remove the rest.
+    }
     work();
     for (std::thread &thread : threads)
         thread.join();
@@ -155,15 +160,18 @@ void keepOwnership(int fd, bool existed, const struct stat &target)
     }
 }
 
-void keepOwnershipAt(const QByteArray &path, bool existed, const struct stat &target)
+// The same for a file already closed, whose status is `now`; what it has already is
+// not set again (a change of each of thousands of files costs its journal entry).
+void keepOwnershipAt(const QByteArray &path, const struct stat &now, bool existed, const struct stat &target)
 {
-    if (existed) {
+    const mode_t mode = existed ? target.st_mode & 07777 : 0666 & ~currentUmask();
+    if (existed && (now.st_uid != target.st_uid || now.st_gid != target.st_gid)) {
         if (::lchown(path.constData(), target.st_uid, target.st_gid) != 0)
             (void)::lchown(path.constData(), uid_t(-1), target.st_gid);
-        (void)::chmod(path.constData(), target.st_mode & 07777);
-    } else {
-        (void)::chmod(path.constData(), 0666 & ~currentUmask());
+    } else if ((now.st_mode & 07777) == mode) {
+        return;
     }
+    (void)::chmod(path.constData(), mode);
 }
 
 // Syncs every file system that holds one of the folders: all data written there
@@ -441,7 +449,7 @@ bool FileReplacement::renameClosed()
         return fail(QStringLiteral("не е обикновен файл"));
     if (qint64(st.st_size) != written_)
         return fail(QStringLiteral("записани са %1 от %2 байта").arg(qint64(st.st_size)).arg(written_));
-    keepOwnershipAt(temporary, targetExisted_, targetStat_);
+    keepOwnershipAt(temporary, st, targetExisted_, targetStat_);
     const QByteArray target = nativePath(target_);
     // An exchange leaves the old file under the temporary's name, to be written over
     // as a later file's temporary instead of freed now. Only a regular file is

@@ -189,32 +189,49 @@ TEST(FileReplace, RefusesWhatARenameWouldBreakOrCannotWrite)
 
 // Root gives the file to another user; another user gives it to another of its groups
 // where it has one, and keeps it its own at least.
+// Also in a group, where another file's old one, of another owner and mode, may be
+// written over for it.
 TEST(FileReplace, ARewrittenFileKeepsItsOwnerGroupAndMode)
 {
-    TestDir dir;
-    const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
-    uid_t owner = geteuid();
-    gid_t group = getegid();
-    if (owner == 0) {
-        owner = 4321;
-        group = 4322;
-    } else {
-        gid_t groups[64];
-        const int count = getgroups(64, groups);
-        for (int i = 0; i < count; ++i) {
-            if (groups[i] != group) {
-                group = groups[i];
-                break;
+    for (const bool inGroup : {false, true}) {
+        SCOPED_TRACE(inGroup ? "a group" : "one file");
+        TestDir dir;
+        const QString own = dir.write(QStringLiteral("11.yrd"), kOld);
+        const QString path = dir.write(QStringLiteral("12.yrd"), kOld);
+        uid_t owner = geteuid();
+        gid_t group = getegid();
+        if (owner == 0) {
+            owner = 4321;
+            group = 4322;
+        } else {
+            gid_t groups[64];
+            const int count = getgroups(64, groups);
+            for (int i = 0; i < count; ++i) {
+                if (groups[i] != group) {
+                    group = groups[i];
+                    break;
+                }
             }
         }
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), owner, group), 0);
+        chmod(QFile::encodeName(path).constData(), 0604);
+        chmod(QFile::encodeName(own).constData(), 0640);
+        if (inGroup) {
+            FileReplaceGroup files(1);
+            ASSERT_TRUE(files.add(own, kNew) && files.add(path, kNew) && files.commit()) << files.errorString().toStdString();
+        } else {
+            ASSERT_TRUE(replaceFileContents(own, kNew) && replaceFileContents(path, kNew));
+        }
+        const struct stat st = statOf(path);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        const struct stat ownSt = statOf(own);
+        EXPECT_EQ(ownSt.st_uid, geteuid());
+        EXPECT_EQ(ownSt.st_gid, getegid());
+        EXPECT_EQ(ownSt.st_mode & 07777, 0640u);
+        EXPECT_EQ(TestDir::read(path), kNew);
     }
-    ASSERT_EQ(chown(QFile::encodeName(path).constData(), owner, group), 0);
-    chmod(QFile::encodeName(path).constData(), 0604);
-    ASSERT_TRUE(replaceFileContents(path, kNew));
-    const struct stat st = statOf(path);
-    EXPECT_EQ(st.st_uid, owner);
-    EXPECT_EQ(st.st_gid, group);
-    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST(FileReplace, AReadOnlyFileIsNotReplaced)
