@@ -124,6 +124,21 @@ TEST_F(CuttingsTest, SecondStoreyTakesThePercentageAfterItsCut)
     EXPECT_EQ(form->CutStoreys(), (std::array<quint8, 9>{1, 1, 2, 2, 2, 2, 2, 2, 2}));
 }
 
+// A kind changed is worked into the percentages when its percentage is left, typed in or
+// only passed through.
+TEST_F(CuttingsTest, AChangedKindCountsWhenItsPercentageIsPassedThrough)
+{
+    show(withCuts({{kThinning, 10}, {kStorey2, 0}, {kClear, 30}}));
+    ASSERT_EQ(form->PrcStorey2, 30);
+    typeAndLeave(u"editSECH2"_s, u"санитарна"_s, u"editSECHP2"_s);
+    ASSERT_EQ(kind(2), u"санитарна"_s);
+    ASSERT_EQ(focused(), u"editSECHP2"_s);
+    focus(u"editOTD"_s);
+    EXPECT_EQ(form->PrcStorey2, 0);
+    EXPECT_EQ(text(u"editPRC12"_s), u"40%"_s);
+    EXPECT_EQ(lastBox(), QString());
+}
+
 TEST_F(CuttingsTest, LastPositionWithoutSecondStoreyCutCountsForTheFirstStoreyOnly)
 {
     show(withCuts({{kThinning, 0}, {kSanitary, 0}, {kClear, 0}, {kShelterwood, 0}, {102, 0}, {103, 0}, {104, 0},

@@ -229,7 +229,7 @@ TEST_F(FieldVisitsTest, ABoxWhileInAFieldNeitherLeavesNorEntersIt)
 // use total (60, steps of 10), which the standard use takes from the stock at the first
 // storey's percentage (40, steps of 5): with 10 % branches 33 m³ is stored as 30 where the
 // standard use makes it 35.
-TEST_F(FieldVisitsTest, AnAreaPassedThroughKeepsTheStoredUseAndAChangedOneWorksItOut)
+TEST_F(FieldVisitsTest, FieldsPassedThroughKeepTheStoredUseAndAChangedAreaWorksItOut)
 {
     BranchAgeTable = TaxTable({u"CODE"_s, u"PR"_s, u"LINK"_s, u"SHORT"_s, u"COUNT"_s, u"A60"_s});
     for (const QString &species : {u"1"_s, u"2"_s})
@@ -265,9 +265,12 @@ TEST_F(FieldVisitsTest, AnAreaPassedThroughKeepsTheStoredUseAndAChangedOneWorksI
     const QString file = OtdelFilePath(project.path(), r.OTD);
     const QByteArray before = TestDir::read(file);
 
-    focus(u"editArea"_s);
-    key(edit(u"editArea"_s), Qt::Key_Tab);
-    ASSERT_NE(focused(), u"editArea"_s);
+    // The area, a cut and the percentages of both storeys passed through.
+    for (const QString &name : {u"editArea"_s, u"editSECH1"_s, u"editSECHP1"_s, u"editSECHP3"_s}) {
+        focus(name);
+        key(edit(name), Qt::Key_Tab);
+        ASSERT_NE(focused(), name);
+    }
     EXPECT_EQ(text(u"editPOLZK1"_s), u"30"_s);
     key(form->focusWidget(), Qt::Key_F2);
     EXPECT_EQ(status(), u"Данните са обновени!"_s);

@@ -215,6 +215,12 @@ public:
     void OnChangeSECH();
     // A cut field was changed since the record was shown or collected.
     bool CutsChanged = false;
+    // Whether the user changed a cut field since the record was shown, in the visit now
+    // ending or before: only then do the use percentages and the use follow the cuts
+    // again, so cuttings only passed through keep the stored use. A kind changed is
+    // worked into the use when its percentage is left.
+    bool cutsEditedSinceShown(const QLineEdit *edit);
+    bool cutsEdited_ = false;
 
     // Save-time validation: true when the description may be saved.
     bool ValidateDescription();

@@ -398,10 +398,17 @@ void TfrmEdit::OnKeyPressSECH(QLineEdit *edit, QChar &key)
     }
 }
 
+bool TfrmEdit::cutsEditedSinceShown(const QLineEdit *edit)
+{
+    cutsEdited_ = cutsEdited_ || fieldChangedInVisit(edit);
+    return cutsEdited_;
+}
+
 void TfrmEdit::OnExitSECH(QLineEdit *edit)
 {
     const int c = cutPosition(edit);
     const QString text = edit->text();
+    const bool edited = cutsEditedSinceShown(edit);
     if (!text.isEmpty() && !NameTextToCode(u"vs"_s, text)) {
         edit->setFocus(Qt::OtherFocusReason);
         showError(u"Невалиден код за вид сеч в позиция %1"_s.arg(c), kCaption);
@@ -410,8 +417,10 @@ void TfrmEdit::OnExitSECH(QLineEdit *edit)
     }
     if (text.isEmpty()) {
         percentField(*this, c)->clear();
-        SumPercentSECH();
-        useAfterCutChange(gridSS->useMode());
+        if (edited) {
+            SumPercentSECH();
+            useAfterCutChange(gridSS->useMode());
+        }
         // The use modes a cut without yield held back come back with its removal.
         if (!NPOLZ2->isEnabled() && !HasCutWithoutYield())
             ClearUseForCutWithoutYield();
@@ -428,7 +437,8 @@ void TfrmEdit::OnExitSECH(QLineEdit *edit)
     CutsChanged = true;
     setCutPercentLook(c, param(NameTextToCode(u"vs"_s, edit->text()), 8));
     QLineEdit *direction = field(u"editSECHN"_s);
-    if (c == 1 && direction->text().isEmpty())
+    // The direction the first cut links to comes with a cut the user gave.
+    if (c == 1 && edited && direction->text().isEmpty())
         showFieldText(direction, LinkedCutName(edit->text()));
     CheckModified();
 }
@@ -479,8 +489,10 @@ void TfrmEdit::OnExitSECHP(QLineEdit *edit)
         own -= sum - 100;
         edit->setText(own > 0 ? QString::number(own) : QString());
     }
-    SumPercentSECH();
-    useAfterCutChange(gridSS->useMode());
+    if (cutsEditedSinceShown(edit)) {
+        SumPercentSECH();
+        useAfterCutChange(gridSS->useMode());
+    }
     CheckModified();
 }
 

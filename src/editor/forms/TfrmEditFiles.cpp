@@ -174,6 +174,7 @@ void TfrmEdit::NewPodotdel()
     DataModified = false;
     refreshModifiedMark();
     visits_.restart();
+    cutsEdited_ = false;
 }
 
 void TfrmEdit::moveToOtherOtdel(bool next)

@@ -287,6 +287,7 @@ void TfrmEdit::RecordToForm()
     for (QLineEdit *edit : std::as_const(fields_))
         edit->setCursorPosition(0);
     visits_.restart();
+    cutsEdited_ = false;
 }
 
 void TfrmEdit::showErosion()
