@@ -108,14 +108,14 @@ TEST_F(FilterSearchTest, SpeciesSearchListsTheHitsWithTheirTotals)
     ASSERT_EQ(detailed.rowCount(), hits);
     EXPECT_EQ(detailed.footerText(FilterResultModel::ZAPAS), QString::number(stock));
     int64_t listedArea = 0;
-    for (const FilterResultRow &row : detailed.rows())
-        listedArea += row.AREA;
+    for (int row = 0; row < detailed.rowCount(); ++row)
+        listedArea += detailed.rowSums(row).AREA;
     EXPECT_EQ(listedArea, area);
 
     const FilterResultModel &grouped = *form->RxMemTable2;
     ASSERT_EQ(grouped.rowCount(), int(stockByOtdel.size()));
-    for (const FilterResultRow &row : grouped.rows())
-        EXPECT_EQ(row.ZAPAS, stockByOtdel.at(row.OTD)) << row.OTD;
+    for (int row = 0; row < grouped.rowCount(); ++row)
+        EXPECT_EQ(grouped.rowSums(row).ZAPAS, stockByOtdel.at(grouped.rowOtd(row))) << grouped.rowOtd(row);
     EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(
         QStringLiteral("Намерени %1 подотдела с обща площ %2 xa, от която залесена ").arg(hits).arg(formatTenths(area))))
         << form->StatusBar1->currentMessage().toStdString();

@@ -2,6 +2,7 @@
 
 #include "filter/FilterStore.h"
 
+#include "core/record/SubcompartmentNames.h"
 #include "core/util/AreaText.h"
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
@@ -15,21 +16,19 @@ namespace {
 const char16_t *const kTitles[] = {u"отдел", u"подотдел", u"площ (ха)", u"запас", u"ползване", u"запас с клони",
                                    u"ползване с клони"};
 
-int64_t valueOf(const FilterResultRow &row, int column)
+int64_t valueOf(const FilterResultSums &sums, int column)
 {
     switch (column) {
-    case FilterResultModel::AREA:
-        return row.AREA;
     case FilterResultModel::ZAPAS:
-        return row.ZAPAS;
+        return sums.ZAPAS;
     case FilterResultModel::POLZVANE:
-        return row.POLZVANE;
+        return sums.POLZVANE;
     case FilterResultModel::ZAPAS_K:
-        return row.ZAPAS_K;
+        return sums.ZAPAS_K;
     case FilterResultModel::POLZVANE_K:
-        return row.POLZVANE_K;
+        return sums.POLZVANE_K;
     default:
-        return row.OTD;
+        return sums.AREA;
     }
 }
 
@@ -46,16 +45,57 @@ QString groupedTenths(int64_t tenths)
 
 FilterResultModel::FilterResultModel(bool grouped, QObject *parent) : QAbstractTableModel(parent), grouped_(grouped) {}
 
-void FilterResultModel::setRows(std::vector<FilterResultRow> rows)
+void FilterResultModel::setResult(const TFilterStore *store, std::shared_ptr<const FilterResult> result)
 {
     beginResetModel();
-    rows_ = std::move(rows);
+    store_ = store;
+    result_ = std::move(result);
     endResetModel();
 }
 
 void FilterResultModel::clear()
 {
-    setRows({});
+    setResult(nullptr, nullptr);
+}
+
+const TPodotdelRec *FilterResultModel::record(uint32_t index) const
+{
+    // The store may be emptied or reloaded under a shown result.
+    return store_ && index < store_->FilterRecs.size() ? &store_->FilterRecs[index] : nullptr;
+}
+
+uint16_t FilterResultModel::rowOtd(int row) const
+{
+    if (grouped_)
+        return result_->groups[size_t(row)].OTD;
+    const TPodotdelRec *r = record(result_->hits[size_t(row)]);
+    return r ? r->OTD : 0;
+}
+
+QString FilterResultModel::rowName(int row) const
+{
+    if (!grouped_) {
+        const TPodotdelRec *r = record(result_->hits[size_t(row)]);
+        return r ? PodotdelCodeToName(r->POD) : QString();
+    }
+    const FilterResultGroup &group = result_->groups[size_t(row)];
+    QString names;
+    for (uint32_t i = group.first; i < group.first + group.count && names.size() < kGroupNamesLength; ++i) {
+        if (const TPodotdelRec *r = record(result_->groupedHits[i])) {
+            if (!names.isEmpty())
+                names += QLatin1String(", ");
+            names += PodotdelCodeToName(r->POD);
+        }
+    }
+    return names.left(kGroupNamesLength);
+}
+
+FilterResultSums FilterResultModel::rowSums(int row) const
+{
+    if (grouped_)
+        return result_->groups[size_t(row)].sums;
+    const TPodotdelRec *r = record(result_->hits[size_t(row)]);
+    return r ? recordSums(*r) : FilterResultSums();
 }
 
 QString FilterResultModel::footerText(int column) const
@@ -64,15 +104,15 @@ QString FilterResultModel::footerText(int column) const
         return QString();
     if (column == POD)
         return QStringLiteral("Общо");
-    int64_t sum = 0;
-    for (const FilterResultRow &row : rows_)
-        sum += valueOf(row, column);
+    const int64_t sum = result_ ? valueOf(result_->totals, column) : 0;
     return column == AREA ? groupedTenths(sum) : QString::number(sum);
 }
 
 int FilterResultModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    if (parent.isValid() || !result_)
+        return 0;
+    return int(grouped_ ? result_->groups.size() : result_->hits.size());
 }
 
 int FilterResultModel::columnCount(const QModelIndex &parent) const
@@ -82,18 +122,19 @@ int FilterResultModel::columnCount(const QModelIndex &parent) const
 
 QVariant FilterResultModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || size_t(index.row()) >= rows_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const FilterResultRow &row = rows_[size_t(index.row())];
     if (role == Qt::TextAlignmentRole)
         return index.column() == POD ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (index.column() == POD)
-        return row.POD;
-    const int64_t value = valueOf(row, index.column());
+        return rowName(index.row());
+    if (index.column() == OTD)
+        return QString::number(rowOtd(index.row()));
+    const int64_t value = valueOf(rowSums(index.row()), index.column());
     // A subcompartment without area or stock shows an empty cell.
-    if (!grouped_ && index.column() != OTD && value == 0)
+    if (!grouped_ && value == 0)
         return QString();
     return index.column() == AREA ? formatTenths(value) : QString::number(value);
 }

@@ -4,19 +4,31 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
+
+struct TFilterStore;
+
 // The rows of one result view: subcompartments (empty cells for zero values) or
-// compartments with their subcompartment names (zeros shown).
+// compartments with their subcompartment names (zeros shown). A row is read from the
+// store as it is shown, so a search of many hits builds nothing per hit.
 class FilterResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { OTD, POD, AREA, ZAPAS, POLZVANE, ZAPAS_K, POLZVANE_K, ColumnCount };
 
+    // The names of a compartment's hits are cut here, as the grouped view held them.
+    static constexpr int kGroupNamesLength = 600;
+
     explicit FilterResultModel(bool grouped, QObject *parent = nullptr);
 
-    void setRows(std::vector<FilterResultRow> rows);
+    // The store must keep the records of the result until the next result or clear().
+    void setResult(const TFilterStore *store, std::shared_ptr<const FilterResult> result);
     void clear();
-    const std::vector<FilterResultRow> &rows() const { return rows_; }
     bool isGrouped() const { return grouped_; }
+
+    uint16_t rowOtd(int row) const;
+    QString rowName(int row) const;
+    FilterResultSums rowSums(int row) const;
 
     // The footer: "Общо" and the sums of the value columns.
     QString footerText(int column) const;
@@ -30,6 +42,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    const TPodotdelRec *record(uint32_t index) const;
+
     bool grouped_;
-    std::vector<FilterResultRow> rows_;
+    const TFilterStore *store_ = nullptr;
+    std::shared_ptr<const FilterResult> result_;
 };

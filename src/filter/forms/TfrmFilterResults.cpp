@@ -54,8 +54,9 @@ void TfrmFilter::clearResults()
 
 void TfrmFilter::showResult(FilterResult result)
 {
-    RxMemTable->setRows(std::move(result.detailed));
-    RxMemTable2->setRows(std::move(result.grouped));
+    const auto shared = std::make_shared<const FilterResult>(std::move(result));
+    RxMemTable->setResult(&filterStore(), shared);
+    RxMemTable2->setResult(&filterStore(), shared);
     updateFooter();
 }
 
@@ -222,8 +223,8 @@ void TfrmFilter::CopyListClick()
 QString TfrmFilter::GetPodotdListAsText(const FilterResultModel &model)
 {
     QString text;
-    for (const FilterResultRow &row : model.rows())
-        text += QStringLiteral(", %1 \"%2\"").arg(row.OTD).arg(row.POD);
+    for (int row = 0; row < model.rowCount(); ++row)
+        text += QStringLiteral(", %1 \"%2\"").arg(model.rowOtd(row)).arg(model.rowName(row));
     return text.mid(2);
 }
 
@@ -246,6 +247,8 @@ QWidget *TfrmFilter::buildResults()
     DBGridEhResult->setObjectName(QStringLiteral("DBGridEhResult"));
     DBGridEhResult->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEhResult->verticalHeader()->hide();
+    // The scroll bar is there before the first rows come, so a search lays out nothing.
+    DBGridEhResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DBGridEhResult->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     DBGridEhResult->setModel(RxMemTable);
 
