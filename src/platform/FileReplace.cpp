@@ -53,6 +53,20 @@ int renameWithFlags(const QByteArray &from, const QByteArray &to, unsigned flags
     return int(::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags));
 }
 
+// Whether no other open file, of any process, holds the file open on fd: a program
+// that opened an old file before it was replaced would read (or write) a later file's
+// contents in it once it is written over. Nothing opens it anew, as only the writer's
+// temporary name leads to it. A write lease is granted only to a file nobody else has
+// open; where leases cannot be had (another user's file, a file system without them)
+// the answer is no.
+bool openedHereAlone(int fd)
+{
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
+        return false;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return true;
+}
+
 // Each removal of a file with blocks waits for the disk (a discard on a file system
 // mounted with `discard`), so many are removed at once.
 void removeFiles(const std::vector<QByteArray> &paths)
@@ -352,7 +366,8 @@ bool FileReplacement::beginReusing(const QString &spare)
     // owner and mode.
     fd_ = ::open(nativePath(temporary_).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::fchmod(fd_, 0600) != 0) {
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || !openedHereAlone(fd_)
+        || ::fchmod(fd_, 0600) != 0) {
         discard();
         return false;
     }
@@ -471,7 +486,7 @@ bool FileReplacement::renameClosed()
             return true;
         }
         // A file system without exchanges (EINVAL) renames.
-        if (errno != EINVAL && errno != ENOSYS)
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
             return failErrno();
     }
     if (::rename(temporary.constData(), target.constData()) != 0)

@@ -12,6 +12,7 @@
 #include <vector>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -491,6 +492,30 @@ TEST(FileReplaceGroup, AnOldFileWithOtherNamesIsNeverWrittenOver)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(TestDir::read(paths[i]), numbered(i)) << i;
     EXPECT_EQ(entries(dir.path()).size(), 7);
+}
+
+// A program that opened a file before a group replaced it goes on reading the old
+// contents: that old file is not written over for a later file while it is open.
+TEST(FileReplaceGroup, AnOldFileStillOpenIsNeverWrittenOver)
+{
+    TestDir dir;
+    QStringList paths;
+    for (int i = 0; i < 4; ++i)
+        paths.append(dir.write(QStringLiteral("%1.yrd").arg(i), kOld));
+    const int reader = open(QFile::encodeName(paths[0]).constData(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    FileReplaceGroup group(1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(group.add(paths[i], numbered(i))) << group.errorString().toStdString();
+    ASSERT_TRUE(group.commit());
+    QByteArray seen(kOld.size() + 1, '\0');
+    EXPECT_EQ(pread(reader, seen.data(), size_t(seen.size()), 0), kOld.size());
+    seen.resize(kOld.size());
+    EXPECT_EQ(seen, kOld);
+    close(reader);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(TestDir::read(paths[i]), numbered(i)) << i;
+    EXPECT_EQ(entries(dir.path()).size(), 4);
 }
 
 // A run killed at any moment leaves each file old or complete-new, and only the
