@@ -95,6 +95,38 @@ TEST_F(FilterFormTest, ShowingLoadsTheProjectAndNarrowsTheLists)
     EXPECT_EQ(combo("cbAreaMODE")->currentText(), QStringLiteral("Обща площ"));
 }
 
+// The window is laid out and painted once, with the project loaded and its lists full;
+// a later opening loads afresh.
+TEST_F(FilterFormTest, TheWindowShowsWithTheProjectLoadedAndItsListsFilled)
+{
+    struct AtShow : QObject {
+        int shows = 0;
+        int loadedAtShow = 0;
+        int listItemsAtShow = 0;
+        QComboBox *list = nullptr;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show) {
+                ++shows;
+                loadedAtShow += filterStore().FilterLoaded ? 1 : 0;
+                listItemsAtShow = list->count();
+            }
+            return false;
+        }
+    } watch;
+    watch.list = combo("cbSK");
+    form->installEventFilter(&watch);
+    for (int opening = 1; opening <= 2; ++opening) {
+        form->show();
+        EXPECT_EQ(watch.shows, opening);
+        EXPECT_EQ(watch.loadedAtShow, opening);
+        EXPECT_GT(watch.listItemsAtShow, 1);
+        form->reject();
+        EXPECT_FALSE(filterStore().FilterLoaded);
+    }
+    form->removeEventFilter(&watch);
+}
+
 TEST_F(FilterFormTest, WithoutNarrowingTheListsHoldTheNomenclature)
 {
     FilterUnique.fill(0);

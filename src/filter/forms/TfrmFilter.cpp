@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStatusBar>
@@ -383,12 +382,15 @@ TFilterStore &TfrmFilter::loadedStore()
     return store;
 }
 
-void TfrmFilter::showEvent(QShowEvent *event)
+void TfrmFilter::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    // A window restored from the task bar is shown again, not reopened.
-    if (!event->spontaneous())
+    // Each opening loads the project and fills the lists before the window is laid out
+    // and painted: the load's passes of events then lay out no window that is not yet
+    // seen, and the window is laid out once, with its lists full. A window restored from
+    // the task bar is shown again, not reopened.
+    if (visible && !isVisible())
         FormShow();
+    QDialog::setVisible(visible);
 }
 
 void TfrmFilter::keyPressEvent(QKeyEvent *event)

@@ -139,8 +139,9 @@ public:
     QMenu *N50 = nullptr;
     QAction *Menu_Podrast_MarkInZreli = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The form itself reacts to no key: Esc does not close it and lose the criteria.
