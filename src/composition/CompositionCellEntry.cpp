@@ -105,6 +105,8 @@ bool CompositionGrid::eventFilter(QObject *watched, QEvent *event)
             const qsizetype mark = edit->text().indexOf(u'%');
             if (mark >= 0)
                 edit->setText(edit->text().left(mark));
+            // Taking the "%" off is the cell's own doing: the visit starts from the number.
+            visits_.restart();
         } else if (editing && type == QEvent::KeyPress) {
             return percentKey(static_cast<QKeyEvent *>(event));
         }
@@ -129,9 +131,12 @@ void CompositionGrid::editLeft(QLineEdit *edit)
     // A cell only passed through, or given the focus by the save check, works nothing out
     // again and tidies nothing: the stored stock, use and bonitet stay, also where a table
     // they were worked out with is not in the program folder. The percentage cell takes
-    // its "%" back whatever the visit did.
-    if (edit != percent_ && !visits_.changedInVisit(edit))
+    // its "%" back whatever the visit did, and keeps a stored percentage over 100.
+    if (!visits_.changedInVisit(edit)) {
+        if (edit == percent_ && !edit->text().isEmpty() && !edit->text().contains(u'%'))
+            edit->setText(edit->text() + u'%');
         return;
+    }
     if (edit == massDensity_) {
         edit->text().isEmpty() ? CalcZapasTabular() : CalcZapasMassDensity();
         Q_EMIT modified();

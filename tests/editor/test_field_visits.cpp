@@ -313,6 +313,7 @@ TEST_F(FieldVisitsTest, ARefusedSaveLeavesTheFocusOnTheFieldTheCheckNamed)
         SCOPED_TRACE(c.field);
         ValidateBeforeSave = 1;
         TPodotdelRec r = emptyRecord();
+        r.POLZV_MODE = 1;
         c.change(r);
         show(r);
         const QByteArray before = TestDir::read(OtdelFilePath(project.path(), r.OTD));
@@ -327,4 +328,102 @@ TEST_F(FieldVisitsTest, ARefusedSaveLeavesTheFocusOnTheFieldTheCheckNamed)
         EXPECT_EQ(TestDir::read(OtdelFilePath(project.path(), r.OTD)), before);
         form.reset();
     }
+}
+
+// Thinning and, after the storey cut, a sanitary and a clear cut both with percentages.
+static void twoStorey2Percentages(TPodotdelRec &r)
+{
+    const quint16 cuts[][2] = {{121, 10}, {211, 0}, {151, 20}, {215, 30}};
+    for (int i = 0; i < 4; ++i) {
+        r.SECH[i] = cuts[i][0];
+        r.SECHP[i] = cuts[i][1];
+    }
+}
+
+// Stored values the form's own rules would not give, only passed through: a purpose after
+// an empty one, a use percentage over 100, two second-storey cuts with percentages and
+// first-storey percentages over 100. Each field is entered and left with Tab, and the
+// untouched description is saved byte for byte without a box.
+TEST_F(FieldVisitsTest, StoredValuesOnlyPassedThroughAreSavedAsTheyWere)
+{
+    struct Case {
+        const char *what;
+        void (*change)(TPodotdelRec &);
+        std::vector<const char *> fields;
+    } cases[] = {
+        {"purpose after a gap", [](TPodotdelRec &r) { r.PREDN[1] = 2; }, {"editPREDN1", "editPREDN2"}},
+        {"use percentage over 100", [](TPodotdelRec &r) { r.PRC = 150; }, {"editPRC12"}},
+        {"two storey-2 percentages", twoStorey2Percentages,
+         {"editSECHP3", "editSECH4", "editSECHP4"}},
+        {"storey-1 percentages over 100",
+         [](TPodotdelRec &r) {
+             r.SECH[0] = 121;
+             r.SECHP[0] = 60;
+             r.SECH[1] = 151;
+             r.SECHP[1] = 70;
+         },
+         {"editSECH1", "editSECHP1", "editSECH2", "editSECHP2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPodotdelRec r = emptyRecord();
+        r.POLZV_MODE = 1;
+        c.change(r);
+        show(r);
+        const QString file = OtdelFilePath(project.path(), r.OTD);
+        const QByteArray before = TestDir::read(file);
+        recordedMessages().clear();
+        for (const char *name : c.fields) {
+            const QString field = QString::fromUtf8(name);
+            focus(field);
+            ASSERT_EQ(focused(), field);
+            key(edit(field), Qt::Key_Tab);
+            ASSERT_NE(focused(), field);
+        }
+        key(form->focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(status(), u"Данните са обновени!"_s);
+        EXPECT_TRUE(recordedMessages().entries.isEmpty());
+        EXPECT_EQ(TestDir::read(file), before);
+        form.reset();
+    }
+}
+
+// The same stored values changed by the user: the purposes close up, the cut check empties
+// the second storey's surplus cut with its box, and the use percentage follows the cuts.
+TEST_F(FieldVisitsTest, TheSameValuesEditedAreWorkedOutAsEver)
+{
+    TPodotdelRec r = emptyRecord();
+    r.PREDN[1] = 2;
+    r.PRC = 150;
+    twoStorey2Percentages(r);
+    show(r);
+    const QString purpose = text(u"editPREDN2"_s);
+    ASSERT_FALSE(purpose.isEmpty());
+    typeAndLeave(u"editPREDN2"_s, purpose, u"editSOB"_s);
+    EXPECT_EQ(text(u"editPREDN1"_s), purpose);
+    EXPECT_EQ(text(u"editPREDN2"_s), QString());
+
+    recordedMessages().clear();
+    typeAndLeave(u"editSECHP3"_s, u"20"_s, u"editOTD"_s);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              u"Достигнат е максималния брой позиции (1) за въвеждане на проценти за сечи в етаж 2!\r\n"_s);
+    EXPECT_EQ(text(u"editSECH4"_s), QString());
+    EXPECT_EQ(text(u"editSECHP4"_s), QString());
+
+    // The use percentage follows the first storey's cuts; the cell, read-only, takes its
+    // "%" back when it is left.
+    EXPECT_EQ(text(u"editPRC12"_s), u"10%"_s);
+    focus(u"editPRC12"_s);
+    EXPECT_EQ(text(u"editPRC12"_s), u"10"_s);
+    focus(u"editOTD"_s);
+    EXPECT_EQ(text(u"editPRC12"_s), u"10%"_s);
+    key(form->focusWidget(), Qt::Key_F2);
+    QList<TPodotdelRec> saved;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(project.path(), r.OTD), saved));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ((QList<int>{saved[0].PREDN[0], saved[0].PREDN[1]}), (QList<int>{2, 0}));
+    EXPECT_EQ((QList<int>{saved[0].SECH[2], saved[0].SECHP[2], saved[0].SECH[3], saved[0].SECHP[3]}),
+              (QList<int>{151, 20, 0, 0}));
+    EXPECT_EQ(saved[0].PRC, 10);
 }

@@ -35,8 +35,8 @@ public:
     // text again), or the text is not what it was as the visit began. Asked by the field's
     // exit; a field whose visit was not followed counts as changed.
     bool changedInVisit(const QObject *field) const;
-    // A record was shown while a field is visited: the visit goes on from the text the
-    // field shows now, which the user has not changed.
+    // The program set the visited field's text (a record shown, a unit mark taken off):
+    // the visit goes on from the text the field shows now, which the user has not changed.
     void restart();
 
 private:

@@ -221,6 +221,10 @@ public:
     // worked into the use when its percentage is left.
     bool cutsEditedSinceShown(const QLineEdit *edit);
     bool cutsEdited_ = false;
+    // The same for the purposes: only purposes the user changed are closed up, so stored
+    // purposes with a gap between them, only passed through, stay where they are.
+    bool purposesEditedSinceShown(const QLineEdit *edit);
+    bool purposesEdited_ = false;
 
     // Save-time validation: true when the description may be saved.
     bool ValidateDescription();

@@ -427,7 +427,10 @@ void TfrmEdit::OnExitSECH(QLineEdit *edit)
         CheckModified();
         return;
     }
-    ValidateCuts(1);
+    // Cuts only passed through are not checked again: stored cuts the check would refuse
+    // keep their positions until the user changes a cut.
+    if (edited)
+        ValidateCuts(1);
     if (HasCutWithoutYield()) {
         ClearUseForCutWithoutYield();
         return;
@@ -472,6 +475,11 @@ void TfrmEdit::OnExitSECHP(QLineEdit *edit)
     const quint16 code = kindCode(*this, a);
     const int p2 = param(code, 2);
     const int p8 = param(code, 8);
+    if (!cutsEditedSinceShown(edit)) {
+        setCutPercentLook(a, p8);
+        CheckModified();
+        return;
+    }
     ValidateCuts(2);
     if (p2 != 0 && p8 != 1 && p8 != 2)
         edit->clear();
@@ -489,10 +497,8 @@ void TfrmEdit::OnExitSECHP(QLineEdit *edit)
         own -= sum - 100;
         edit->setText(own > 0 ? QString::number(own) : QString());
     }
-    if (cutsEditedSinceShown(edit)) {
-        SumPercentSECH();
-        useAfterCutChange(gridSS->useMode());
-    }
+    SumPercentSECH();
+    useAfterCutChange(gridSS->useMode());
     CheckModified();
 }
 

@@ -355,7 +355,8 @@ void purposeEnter(TfrmEdit &form, QLineEdit *edit, int n)
             focusFormField(form, QStringLiteral("editPREDN%1").arg(next));
         } else {
             focusFormField(form, QStringLiteral("editSOB"));
-            form.ArangePREDN();
+            if (form.purposesEdited_)
+                form.ArangePREDN();
         }
         return;
     }
@@ -363,7 +364,8 @@ void purposeEnter(TfrmEdit &form, QLineEdit *edit, int n)
         return;
     if (n == kPurposeCount) {
         focusFormField(form, QStringLiteral("editSOB"));
-        form.ArangePREDN();
+        if (form.purposesEdited_)
+            form.ArangePREDN();
         return;
     }
     QLineEdit *following = purposeField(form, next);
@@ -410,8 +412,12 @@ bool codedFieldKeyPress(TfrmEdit &form, QLineEdit *edit, QChar &key)
 bool codedFieldExit(TfrmEdit &form, QLineEdit *edit)
 {
     if (const int n = purposePosition(edit)) {
-        applyPurposeLookup(form, edit, n);
-        form.ArangePREDN();
+        const bool changed = form.fieldChangedInVisit(edit);
+        if (form.purposesEditedSinceShown(edit)) {
+            if (changed)
+                applyPurposeLookup(form, edit, n);
+            form.ArangePREDN();
+        }
         form.CheckModified();
         return true;
     }
@@ -420,6 +426,12 @@ bool codedFieldExit(TfrmEdit &form, QLineEdit *edit)
         return false;
     codedExit(form, edit, *coded);
     return true;
+}
+
+bool TfrmEdit::purposesEditedSinceShown(const QLineEdit *edit)
+{
+    purposesEdited_ = purposesEdited_ || fieldChangedInVisit(edit);
+    return purposesEdited_;
 }
 
 void TfrmEdit::ArangePREDN()

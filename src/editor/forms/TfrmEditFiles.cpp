@@ -175,6 +175,7 @@ void TfrmEdit::NewPodotdel()
     refreshModifiedMark();
     visits_.restart();
     cutsEdited_ = false;
+    purposesEdited_ = false;
 }
 
 void TfrmEdit::moveToOtherOtdel(bool next)

@@ -288,6 +288,7 @@ void TfrmEdit::RecordToForm()
         edit->setCursorPosition(0);
     visits_.restart();
     cutsEdited_ = false;
+    purposesEdited_ = false;
 }
 
 void TfrmEdit::showErosion()
