@@ -342,16 +342,22 @@ static void twoStorey2Percentages(TPodotdelRec &r)
 
 // Stored values the form's own rules would not give, only passed through: a purpose after
 // an empty one, a use percentage over 100, two second-storey cuts with percentages and
-// first-storey percentages over 100. Each field is entered and left with Tab, and the
-// untouched description is saved byte for byte without a box.
+// first-storey percentages over 100. Each field is entered and left with Tab or Enter, and
+// the untouched description is saved byte for byte without a box.
 TEST_F(FieldVisitsTest, StoredValuesOnlyPassedThroughAreSavedAsTheyWere)
 {
     struct Case {
         const char *what;
         void (*change)(TPodotdelRec &);
         std::vector<const char *> fields;
+        Qt::Key leave = Qt::Key_Tab;
     } cases[] = {
         {"purpose after a gap", [](TPodotdelRec &r) { r.PREDN[1] = 2; }, {"editPREDN1", "editPREDN2"}},
+        // Enter on the empty purpose after the last one ends the purposes.
+        {"purpose after a gap, Enter",
+         [](TPodotdelRec &r) { r.PREDN[1] = 2; },
+         {"editPREDN1", "editPREDN2", "editPREDN3"},
+         Qt::Key_Return},
         {"use percentage over 100", [](TPodotdelRec &r) { r.PRC = 150; }, {"editPRC12"}},
         {"two storey-2 percentages", twoStorey2Percentages,
          {"editSECHP3", "editSECH4", "editSECHP4"}},
@@ -377,7 +383,7 @@ TEST_F(FieldVisitsTest, StoredValuesOnlyPassedThroughAreSavedAsTheyWere)
             const QString field = QString::fromUtf8(name);
             focus(field);
             ASSERT_EQ(focused(), field);
-            key(edit(field), Qt::Key_Tab);
+            key(edit(field), c.leave);
             ASSERT_NE(focused(), field);
         }
         key(form->focusWidget(), Qt::Key_F2);
