@@ -122,9 +122,9 @@ FileRead appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QStrin
 // The calipering methods of the "yrdz" files, matched to the first record of the same
 // compartment and subcompartment code; a later calipering record of the same
 // subcompartment wins.
-void loadCaliperingMethods(TFilterStore &store, const QString &folder, ProgressSink &progress, QStringList &skipped)
+void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &files, ProgressSink &progress,
+                           QStringList &skipped)
 {
-    const QList<OtdelFileEntry> files = listOtdelFiles(folder, QStringLiteral("yrdz"));
     progress.reset();
     progress.start(QStringLiteral("Зареждане на данни от клупиране..."), QString(), store.FilterLastOtdel);
     if (files.isEmpty())
@@ -247,7 +247,8 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
         result.message = missingFolderMessage(folder);
         return result;
     }
-    const QList<OtdelFileEntry> dataFiles = listOtdelFiles(folder);
+    const OtdelFileLists listed = listOtdelAndCaliperingFiles(folder);
+    const QList<OtdelFileEntry> &dataFiles = listed.data;
     store.FilterFileCount = uint16_t(dataFiles.size());
     progress.reset();
     progress.start(QStringLiteral("Зареждане на данни..."), QString(), store.FilterFileCount);
@@ -290,7 +291,7 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
         store.FilterKlups[i] = {record.OTD, record.POD, 0, 0};
         totalArea += record.AREA;
     }
-    loadCaliperingMethods(store, folder, progress, skipped);
+    loadCaliperingMethods(store, listed.calipering, progress, skipped);
     progress.closeWindow();
 
     result.ok = true;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class ProgressSink;
@@ -26,6 +28,18 @@ struct LargePageAllocator {
     }
     T *allocate(size_t n);
     void deallocate(T *p, size_t) noexcept { std::free(p); }
+    // A record added by resize is left as it comes, not zeroed: the load reads the file
+    // over it at once, and zeroing the whole store first costs a pass over its memory.
+    template <class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(const LargePageAllocator &, const LargePageAllocator &) { return true; }
 };
 

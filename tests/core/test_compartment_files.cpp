@@ -82,6 +82,11 @@ TEST(OtdelFiles, ScannersFindDataOnlyIn5And9999)
     dir.write(QStringLiteral("0/6.yrs"), QByteArray(500, 'x')); // companion file only
     dir.write(QStringLiteral("0/07.yrd"), recordBytes(7, 1));    // not a path-rule name
     dir.write(QStringLiteral("0/-5.yrd"), recordBytes(5, 1));    // names no compartment
+    // Nor do these: a sign, a space, another extension, no number, a number of another
+    // folder, digits that are not ASCII.
+    for (const char *name : {"0/+8.yrd", "0/ 8.yrd", "0/8 .yrd", "0/8.yrdz", "0/8.yr", "0/.yrd", "0/8",
+                             "0/41.yrd", "0/12345.yrd", "0/\u0668.yrd"})
+        dir.write(QString::fromUtf8(name), recordBytes(8, 1));
 
     EXPECT_EQ(GetFirstOtdel(dir.path()), 5);
     EXPECT_EQ(GetLastOtdel(dir.path()), 9999);
@@ -96,6 +101,20 @@ TEST(OtdelFiles, ScannersFindDataOnlyIn5And9999)
         EXPECT_EQ(entry.path, OtdelFilePath(dir.path(), entry.otdel));
     }
     EXPECT_EQ(listed, (QList<uint16_t>{0, 3, 5, 9998, 9999}));
+
+    // Both kinds from one listing answer as the two listings do.
+    dir.write(QStringLiteral("0/5.YRDZ"), QByteArray(10, 'k'));
+    dir.write(QStringLiteral("249/9999.yrdz"), QByteArray(10, 'k'));
+    const auto described = [](const QList<OtdelFileEntry> &entries) {
+        QStringList out;
+        for (const OtdelFileEntry &entry : entries)
+            out.append(QString::number(entry.otdel) + u' ' + entry.path);
+        return out;
+    };
+    const OtdelFileLists both = listOtdelAndCaliperingFiles(dir.path());
+    EXPECT_EQ(described(both.data), described(listOtdelFiles(dir.path())));
+    EXPECT_EQ(described(both.calipering), described(listOtdelFiles(dir.path(), QStringLiteral("yrdz"))));
+    EXPECT_EQ(both.calipering.size(), 3); // 5, 8 and 9999
 }
 
 // The listing takes every entry under a data file's name that is no folder, a link

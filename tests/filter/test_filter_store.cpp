@@ -179,6 +179,36 @@ TEST_F(FilterStoreTest, LoadsEveryRecordFilledDownWithItsCaliperingMethods)
     EXPECT_EQ(TestDir::read(target.path), onDisk);
 }
 
+// The store holds every record byte of the files in file order, filled down and nothing
+// else: a store loaded again over one whose records were scribbled on holds no byte of
+// the old contents. A calipering file whose extension is in capitals is read as well.
+TEST_F(FilterStoreTest, TheStoreHoldsTheFilesRecordsByteForByte)
+{
+    std::vector<TPodotdelRec> expected;
+    for (const OtdelFileEntry &file : files) {
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(file.path, records));
+        for (TPodotdelRec record : records) {
+            FillDownComposition(record);
+            expected.push_back(record);
+        }
+    }
+    const TPodotdelRec &first = expected.front();
+    dir.write(QStringLiteral("%1/%2.YRDZ").arg(first.OTD / 40).arg(first.OTD), klupRecord(first.OTD, first.POD, 1, 2));
+
+    TFilterStore store;
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+        ASSERT_EQ(store.FilterRecs.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(std::memcmp(&store.FilterRecs[i], &expected[i], sizeof(TPodotdelRec)), 0) << "record " << i;
+        EXPECT_EQ(store.FilterKlups[0].KLUP_METOD, 1);
+        EXPECT_EQ(store.FilterKlups[0].KLUP_METOD2, 2);
+        for (TPodotdelRec &record : store.FilterRecs)
+            std::memset(static_cast<void *>(&record), 0xA5, sizeof record);
+    }
+}
+
 TEST_F(FilterStoreTest, WriteBackPatchesOnlyTheMarkerBytes)
 {
     QMap<QString, QByteArray> before;

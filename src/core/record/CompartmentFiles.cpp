@@ -12,8 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <bitset>
 #include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,24 @@ bool listedAsFile(int folderFd, const dirent &entry)
     return !S_ISDIR(st.st_mode);
 }
 
+// The compartment a folder entry's name stands for, or -1: the number as the path rule
+// writes it ("5", never "05", "+5" or "-5"), a dot and the extension, letter case aside.
+// Worked on the name's bytes: a project's listing passes thousands of entries, and a
+// name with anything but these ASCII characters names no compartment.
+int otdelOfName(const char *name, const QByteArray &extension)
+{
+    const char *dot = std::strrchr(name, '.');
+    if (!dot || dot == name || dot - name > 4 || (name[0] == '0' && dot - name > 1))
+        return -1;
+    int otdel = 0;
+    for (const char *c = name; c != dot; ++c) {
+        if (*c < '0' || *c > '9')
+            return -1;
+        otdel = otdel * 10 + (*c - '0');
+    }
+    return qstricmp(dot + 1, extension.constData()) == 0 ? otdel : -1;
+}
+
 // Which of the folder's 40 compartments have a data file, from one listing of the
 // folder; the names are matched as the path rule writes them, letter case aside. The
 // listing reads the folder's entries and looks at no file but a link's target: a loop
@@ -47,23 +69,16 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
     DIR *dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir)
         return present;
+    const QByteArray wantedExtension = extension.toLatin1();
     while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot <= 0 || QStringView(name).mid(dot + 1).compare(extension, Qt::CaseInsensitive) != 0)
-            continue;
-        const QStringView stem = QStringView(name).left(dot);
-        bool ok = false;
-        const int otdel = stem.toInt(&ok);
-        // "05.yrd" is not the name the path rule gives compartment 5; "-5.yrd" names no
-        // compartment at all and would index outside the folder's 40 slots.
-        if (!ok || otdel < 0 || otdel / kOtdelsPerFolder != folder || stem != QString::number(otdel))
+        const int otdel = otdelOfName(entry->d_name, wantedExtension);
+        if (otdel < 0 || otdel / kOtdelsPerFolder != folder)
             continue;
         if (!listedAsFile(::dirfd(dir), *entry))
             continue;
         present.set(size_t(otdel % kOtdelsPerFolder));
         if (names)
-            (*names)[otdel % kOtdelsPerFolder] = path + QLatin1Char('/') + name;
+            (*names)[otdel % kOtdelsPerFolder] = path + QLatin1Char('/') + QLatin1String(entry->d_name);
     }
     ::closedir(dir);
     return present;
@@ -156,20 +171,53 @@ int CountOtdelFiles(const QString &projectDir)
     return count;
 }
 
+namespace {
+
+// Every folder of the project listed once; lists[i] takes the files of extensions[i] in
+// ascending compartment order.
+void listOtdelFilesOf(const QString &projectDir, const QByteArrayList &extensions, QList<OtdelFileEntry> *lists)
+{
+    if (!QFileInfo(projectDir).isDir())
+        return;
+    std::vector<std::array<QString, kOtdelsPerFolder>> names(size_t(extensions.size()));
+    for (int folder = 0; folder <= kMaxOtdelFolder; ++folder) {
+        const QString path = folderPath(projectDir, folder);
+        DIR *dir = ::opendir(QFile::encodeName(path).constData());
+        if (!dir)
+            continue;
+        while (const dirent *entry = ::readdir(dir)) {
+            for (qsizetype e = 0; e < extensions.size(); ++e) {
+                const int otdel = otdelOfName(entry->d_name, extensions[e]);
+                if (otdel < 0 || otdel / kOtdelsPerFolder != folder || !listedAsFile(::dirfd(dir), *entry))
+                    continue;
+                names[size_t(e)][size_t(otdel % kOtdelsPerFolder)] = path + QLatin1Char('/') + QLatin1String(entry->d_name);
+            }
+        }
+        ::closedir(dir);
+        for (qsizetype e = 0; e < extensions.size(); ++e) {
+            for (int slot = 0; slot < kOtdelsPerFolder; ++slot) {
+                QString &name = names[size_t(e)][size_t(slot)];
+                if (!name.isNull())
+                    lists[e].append({uint16_t(folder * kOtdelsPerFolder + slot), std::exchange(name, QString())});
+            }
+        }
+    }
+}
+
+} // namespace
+
 QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &extension)
 {
     QList<OtdelFileEntry> entries;
-    if (!QFileInfo(projectDir).isDir())
-        return entries;
-    for (int folder = 0; folder <= kMaxOtdelFolder; ++folder) {
-        QStringList names(kOtdelsPerFolder);
-        const auto present = dataFilesInFolder(projectDir, folder, &names, extension);
-        for (int slot = 0; slot < kOtdelsPerFolder; ++slot) {
-            if (present.test(size_t(slot)))
-                entries.append({uint16_t(folder * kOtdelsPerFolder + slot), names[slot]});
-        }
-    }
+    listOtdelFilesOf(projectDir, {extension.toLatin1()}, &entries);
     return entries;
+}
+
+OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir)
+{
+    QList<OtdelFileEntry> lists[2];
+    listOtdelFilesOf(projectDir, {QByteArrayLiteral("yrd"), QByteArrayLiteral("yrdz")}, lists);
+    return {lists[0], lists[1]};
 }
 
 namespace {

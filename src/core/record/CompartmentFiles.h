@@ -48,6 +48,12 @@ struct OtdelFileEntry {
 // up each of 10,000 compartments for a loop over the whole project. Another extension
 // lists the compartments' companion files instead.
 QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &extension = QStringLiteral("yrd"));
+struct OtdelFileLists {
+    QList<OtdelFileEntry> data;       // ".yrd"
+    QList<OtdelFileEntry> calipering; // ".yrdz"
+};
+// Both kinds from one listing of each folder, as the search's load reads both.
+OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir);
 
 // True when the path names a regular file (links followed). A FIFO or a device under a
 // data file's name would block the reader or never end; the reason is answered.
