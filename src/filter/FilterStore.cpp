@@ -47,6 +47,12 @@ QString openFailedMessage(const QString &path, const QString &reason)
     return QStringLiteral("Неможе да бъде отворен файл %1. %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+// Built once per file of a run over thousands: put together, not formatted.
+QString otdelProgressText(uint16_t otdel)
+{
+    return QStringLiteral("отдел ") + QString::number(otdel);
+}
+
 // Something else under a data or calipering file's name (a FIFO, a device).
 QString notRegularSkippedMessage(const QString &path)
 {
@@ -148,7 +154,7 @@ void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &fil
         }
         if (methods.isEmpty())
             continue;
-        progress.setProgressText(QStringLiteral("отдел %1").arg(file.otdel));
+        progress.setProgressText(otdelProgressText(file.otdel));
         for (const CaliperingMethods &m : methods) {
             const auto found = firstIndex.constFind(uint32_t(m.OTD) << 16 | m.POD);
             if (found == firstIndex.constEnd())
@@ -274,7 +280,7 @@ LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink
             return result;
         }
         if (store.FilterRecs.size() > first)
-            progress.setProgressText(QStringLiteral("отдел %1").arg(data.otdel));
+            progress.setProgressText(otdelProgressText(data.otdel));
         for (size_t i = first; i < store.FilterRecs.size(); ++i)
             FillDownComposition(store.FilterRecs[i]);
         progress.setProgress(++position);
@@ -329,7 +335,7 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
     const auto writeFailed = [&] { return group.failedIndex() >= 0; };
     int position = 0;
     for (const FilterFileEntry &entry : store.files) {
-        progress.setProgressText(QStringLiteral("отдел %1").arg(entry.otdel));
+        progress.setProgressText(otdelProgressText(entry.otdel));
         progress.setProgress(++position);
         progress.processEvents();
         const QString shownPath = QDir::toNativeSeparators(entry.path);
