@@ -18,7 +18,12 @@ void SubcompartmentRowsModel::setReadOnly(bool readOnly)
 
 void SubcompartmentRowsModel::reload()
 {
+    // A grid already emptied with its table closed stays empty: a reset would only lay
+    // it out and paint it again at every subcompartment shown.
+    if (!rows_.isOpen() && emptiedWithoutTable_ && editedRow_ == -1 && lastError_.isEmpty())
+        return;
     beginResetModel();
+    emptiedWithoutTable_ = !rows_.isOpen();
     editedRow_ = -1;
     edited_ = DbfRow();
     lastError_.clear();

@@ -50,4 +50,5 @@ private:
     int editedRow_ = -1; // grid row being edited; rows_.count() is the new line
     DbfRow edited_;
     QString lastError_;
+    bool emptiedWithoutTable_ = false;
 };

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTableView>
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -342,6 +344,53 @@ TEST_F(DescriptionFormTest, ModifiedMarkIsRedOnlyWhileAShownRecordIsModified)
     form->RecordShown = false;
     form->refreshModifiedMark();
     EXPECT_FALSE(coloursIn(form->StatusBar1, mark).contains(0xFF0000));
+}
+
+// The region of the status bar painted on screen after a change, once its updates ran.
+QRegion paintedAfter(EditStatusBar *bar, const std::function<void()> &change)
+{
+    struct Recorder : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } recorder;
+    QCoreApplication::processEvents();
+    bar->installEventFilter(&recorder);
+    change();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    bar->removeEventFilter(&recorder);
+    return recorder.painted;
+}
+
+// The bar repaints the panels whose look changed, not the whole bar at every record shown.
+TEST_F(DescriptionFormTest, StatusBarRepaintsThePanelsThatChanged)
+{
+    writeProject();
+    showForm(false);
+    EditStatusBar *bar = form->StatusBar1;
+    const QRect mark = bar->panelRect(4);
+    const QRect message = bar->panelRect(2);
+    form->DataModified = true;
+    EXPECT_TRUE(paintedAfter(bar, [this] { form->refreshModifiedMark(); }).contains(mark));
+    form->ShowStatusMessage(QStringLiteral("Данните са записани!"), 0);
+    // The same text in another kind's colour.
+    EXPECT_TRUE(paintedAfter(bar, [this] {
+                    form->ShowStatusMessage(QStringLiteral("Данните са записани!"), 1);
+                }).contains(message));
+    EXPECT_TRUE(paintedAfter(bar, [this] { form->ClearStatusMessage(); }).contains(message));
+    form->DataModified = false;
+    const QString position = form->statusPanelText(0);
+    const QRegion shown = paintedAfter(bar, [this] { QTest::keyClick(form.get(), Qt::Key_PageDown); });
+    ASSERT_NE(form->statusPanelText(0), position);
+    EXPECT_TRUE(shown.contains(bar->panelRect(0)));
+    EXPECT_TRUE(shown.contains(mark));
+    EXPECT_FALSE(shown.contains(message)); // the message panel was empty and stays so
+    EXPECT_FALSE(form->DataModified);
 }
 
 TEST_F(DescriptionFormTest, ExportWritesTheShownDescriptionUnderTheChosenName)

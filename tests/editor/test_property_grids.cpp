@@ -14,6 +14,7 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -205,6 +206,26 @@ TEST_F(PropertyGridsFormTest, ANewSubcompartmentShowsNoPropertyOfTheOneBefore)
     EXPECT_FALSE(grid->isEnabled());
     for (int row = 0; row < grid->model()->rowCount(); ++row)
         EXPECT_TRUE(grid->model()->index(row, 0).data().toString().isEmpty()) << row;
+}
+
+// The grids skip their resets while no table is open; closing the tables with rows shown
+// must still empty them, and opening them again must bring the rows back.
+TEST_F(PropertyGridsFormTest, ClosedTablesEmptyTheGridsAndOpenedOnesFillThemAgain)
+{
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    ASSERT_EQ(grid->verticalHeader()->count(), 3); // two properties and the blank line
+    form->CloseProjectTables();
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->verticalHeader()->count(), 0);
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(grid->verticalHeader()->count(), 0);
+
+    ASSERT_TRUE(form->OpenImotiTable(imotiPath()));
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(grid->verticalHeader()->count(), 3);
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("1003"));
 }
 
 } // namespace

@@ -7,6 +7,8 @@ EditStatusBar::EditStatusBar(QList<int> widths, QWidget *parent) : QStatusBar(pa
 {
     setSizeGripEnabled(false);
     setFixedHeight(19);
+    // The bar paints all of itself: the form need not paint what lies beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     for (int width : widths)
         panels_.append(Panel{width, false, QString()});
 }

@@ -78,13 +78,13 @@ void TfrmEdit::ShowStatusMessage(const QString &text, int kind)
 {
     setControlTag(StatusBar1, kind);
     StatusBar1->setPanelText(kMessagePanel, text);
-    StatusBar1->update();
+    // The same text of another kind changes its colour.
+    StatusBar1->update(StatusBar1->panelRect(kMessagePanel));
 }
 
 void TfrmEdit::ClearStatusMessage()
 {
     StatusBar1->setPanelText(kMessagePanel, QString());
-    StatusBar1->update();
 }
 
 QString TfrmEdit::statusPanelText(int panel) const
@@ -99,5 +99,5 @@ void TfrmEdit::setStatusPanelText(int panel, const QString &text)
 
 void TfrmEdit::refreshModifiedMark()
 {
-    StatusBar1->update();
+    StatusBar1->update(StatusBar1->panelRect(modifiedMarkPanel()));
 }
