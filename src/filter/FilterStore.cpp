@@ -1,26 +1,15 @@
 #include "filter/FilterStore.h"
 
-#include "filter/CaliperingMethods.h"
-
-#include "core/util/AreaText.h"
-#include "core/util/ElapsedTime.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 #include "platform/FileReplace.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -30,34 +19,6 @@ constexpr size_t kMarkOffset = offsetof(TPodotdelRec, MARK);
 constexpr size_t kPodrastOffset = offsetof(TPodotdelRec, PODRAST);
 // Any fixed seed: fingerprints are compared within one run only.
 constexpr size_t kFingerprintSeed = 0x51a7;
-
-size_t fingerprint(const void *data, size_t size)
-{
-    return qHashBits(data, size, kFingerprintSeed);
-}
-
-QString missingFolderMessage(const QString &folder)
-{
-    // The "a" of "намеренa" is a Latin letter in the original text.
-    return QStringLiteral("Неможе да бъде намеренa директория %1").arg(QDir::toNativeSeparators(folder));
-}
-
-QString openFailedMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Неможе да бъде отворен файл %1. %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
-// Built once per file of a run over thousands: put together, not formatted.
-QString otdelProgressText(uint16_t otdel)
-{
-    return QStringLiteral("отдел ") + QString::number(otdel);
-}
-
-// Something else under a data or calipering file's name (a FIFO, a device).
-QString notRegularSkippedMessage(const QString &path)
-{
-    return QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path));
-}
 
 // One pass of the fill-down: a row with a participation but no value takes the value
 // of the nearest row above that has one. Walks until the first row without a species.
@@ -73,102 +34,18 @@ void fillDown(Value *values, const Species *species, const Share *shares)
     }
 }
 
-enum class FileRead { Read, NotRegular, Failed };
-
-// Reads one data file whole onto the end of the store and notes it in the file list.
-// Plain system calls: the store is loaded from thousands of small files each time the
-// form opens.
-FileRead appendOtdelFile(TFilterStore &store, const OtdelFileEntry &data, QString &error)
-{
-    // Not blocking, so that a FIFO under a data file's name cannot hold the load; the
-    // type is checked on the open file, which costs no second look-up per file.
-    const int fd = ::open(QFile::encodeName(data.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        return FileRead::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return FileRead::NotRegular;
-    }
-    const qint64 size = st.st_size;
-    const qint64 wanted = size / kPodotdelRecSize * kPodotdelRecSize;
-    const size_t first = store.FilterRecs.size();
-    store.FilterRecs.resize(first + size_t(wanted / kPodotdelRecSize));
-    char *target = reinterpret_cast<char *>(store.FilterRecs.data() + first);
-    qint64 got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::read(fd, target + got, size_t(wanted - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            store.FilterRecs.resize(first);
-            return FileRead::Failed;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    // A file that shrank meanwhile keeps the whole records read; its size no longer
-    // matches, so its markers are not written back.
-    const qint64 whole = got / kPodotdelRecSize;
-    store.FilterRecs.resize(first + size_t(whole));
-    if (whole > 0)
-        store.files.push_back({data.otdel, data.path, int(first), int(whole), size,
-                               fingerprint(target, size_t(whole) * kPodotdelRecSize)});
-    return FileRead::Read;
-}
-
-// The calipering methods of the "yrdz" files, matched to the first record of the same
-// compartment and subcompartment code; a later calipering record of the same
-// subcompartment wins.
-void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &files, ProgressSink &progress,
-                           QStringList &skipped)
-{
-    progress.reset();
-    progress.start(QStringLiteral("Зареждане на данни от клупиране..."), QString(), store.FilterLastOtdel);
-    if (files.isEmpty())
-        return;
-    QHash<uint32_t, int> firstIndex;
-    firstIndex.reserve(qsizetype(store.FilterKlups.size()));
-    for (int i = int(store.FilterKlups.size()) - 1; i >= 0; --i) {
-        const TFilterKlupRec &entry = store.FilterKlups[size_t(i)];
-        firstIndex.insert(uint32_t(entry.OTD) << 16 | entry.POD, i);
-    }
-    QList<CaliperingMethods> methods;
-    for (const OtdelFileEntry &file : files) {
-        // A calipering file that cannot be read only leaves its methods unknown; one
-        // that is no file at all is said, as a data file is, also past the last
-        // compartment with data, whose calipering files are not read.
-        if (file.otdel > store.FilterLastOtdel || !readCaliperingMethods(file.path, methods)) {
-            const QFileInfo info(file.path);
-            if (info.exists() && !info.isFile())
-                skipped.append(notRegularSkippedMessage(file.path));
-            continue;
-        }
-        if (methods.isEmpty())
-            continue;
-        progress.setProgressText(otdelProgressText(file.otdel));
-        for (const CaliperingMethods &m : methods) {
-            const auto found = firstIndex.constFind(uint32_t(m.OTD) << 16 | m.POD);
-            if (found == firstIndex.constEnd())
-                continue;
-            TFilterKlupRec &entry = store.FilterKlups[size_t(found.value())];
-            entry.KLUP_METOD = m.KLUP_METOD;
-            entry.KLUP_METOD2 = m.KLUP_METOD2;
-        }
-        progress.setProgress(file.otdel);
-        progress.processEvents();
-    }
-}
-
 } // namespace
+
+size_t filterFileFingerprint(const void *data, size_t size)
+{
+    return qHashBits(data, size, kFingerprintSeed);
+}
+
+QString otdelProgressText(uint16_t otdel)
+{
+    // Built once per file of a run over thousands: put together, not formatted.
+    return QStringLiteral("отдел ") + QString::number(otdel);
+}
 
 void *allocateLargePages(size_t bytes)
 {
@@ -242,76 +119,6 @@ void FillDownComposition(TPodotdelRec &r)
     std::memcpy(r.ZS, zs, sizeof zs);
 }
 
-
-LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink &progress)
-{
-    LoadDataResult result;
-    store.FilterLoaded = false;
-    store.clearRecords();
-    store.FilterKlups.clear();
-    if (!QFileInfo(folder).isDir()) {
-        result.message = missingFolderMessage(folder);
-        return result;
-    }
-    const OtdelFileLists listed = listOtdelAndCaliperingFiles(folder);
-    const QList<OtdelFileEntry> &dataFiles = listed.data;
-    store.FilterFileCount = uint16_t(dataFiles.size());
-    progress.reset();
-    progress.start(QStringLiteral("Зареждане на данни..."), QString(), store.FilterFileCount);
-    progress.showWindow();
-    const QDateTime start = QDateTime::currentDateTime();
-
-    // Room for a usual project at once, so that the store is seldom copied as it grows.
-    store.FilterRecs.reserve(size_t(dataFiles.size()) * 8);
-    // Every file with records is read: the last compartment with data is known after.
-    int position = 0;
-    QStringList skipped;
-    for (const OtdelFileEntry &data : dataFiles) {
-        const size_t first = store.FilterRecs.size();
-        QString error;
-        const FileRead read = appendOtdelFile(store, data, error);
-        // Something else under a data file's name (a FIFO, a device) is said and passed.
-        if (read == FileRead::NotRegular)
-            skipped.append(notRegularSkippedMessage(data.path));
-        if (read == FileRead::Failed) {
-            progress.closeWindow();
-            store.clearRecords();
-            result.message = openFailedMessage(data.path, error);
-            return result;
-        }
-        if (store.FilterRecs.size() > first)
-            progress.setProgressText(otdelProgressText(data.otdel));
-        for (size_t i = first; i < store.FilterRecs.size(); ++i)
-            FillDownComposition(store.FilterRecs[i]);
-        progress.setProgress(++position);
-        progress.processEvents();
-    }
-
-    store.FilterLastOtdel = 0;
-    for (const FilterFileEntry &file : store.files)
-        store.FilterLastOtdel = std::max(store.FilterLastOtdel, file.otdel);
-    store.FilterKlups.resize(store.FilterRecs.size());
-    qint64 totalArea = 0;
-    for (size_t i = 0; i < store.FilterRecs.size(); ++i) {
-        const TPodotdelRec &record = store.FilterRecs[i];
-        store.FilterKlups[i] = {record.OTD, record.POD, 0, 0};
-        totalArea += record.AREA;
-    }
-    loadCaliperingMethods(store, listed.calipering, progress, skipped);
-    progress.closeWindow();
-
-    result.ok = true;
-    result.message = skipped.join(u'\n');
-    result.status = QStringLiteral("Обща площ %1 xa, %2 подотдела, %3 отдела за %4")
-                        .arg(formatTenths(totalArea))
-                        .arg(store.FilterRecCount())
-                        .arg(store.files.size())
-                        .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start));
-    store.FilterLoaded = true;
-    store.FilterMarkChanged = false;
-    return result;
-}
-
 uint16_t GetMarkerValue(const TFilterStore &store, uint16_t otd, uint16_t pod)
 {
     for (const TPodotdelRec &record : store.FilterRecs) {
@@ -353,7 +160,7 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
             continue;
         }
         if (bytes.size() != entry.size
-            || fingerprint(bytes.constData(), size_t(entry.count) * kPodotdelRecSize) != entry.fingerprint) {
+            || filterFileFingerprint(bytes.constData(), size_t(entry.count) * kPodotdelRecSize) != entry.fingerprint) {
             result.messages.append(changedText);
             continue;
         }

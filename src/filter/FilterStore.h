@@ -113,8 +113,14 @@ struct LoadDataResult {
 // Reads every record of the project folder into the store, and the calipering methods
 // of its "yrdz" files. A folder that is missing or a data file that cannot be read
 // loads nothing and answers the message; something that is no regular file under a
-// data file's name is passed over, named in the message.
+// data file's name is passed over, named in the message. (FilterLoad splits it in two.)
 LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink &progress);
+
+// What tells at write-back whether a data file changed since it was loaded.
+size_t filterFileFingerprint(const void *data, size_t size);
+
+// The progress text of a compartment's file.
+QString otdelProgressText(uint16_t otdel);
 
 // The markers of the first record with that compartment and subcompartment code, as
 // PODRAST * 256 + MARK; 0 when there is none.

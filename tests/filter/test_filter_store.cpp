@@ -1,4 +1,5 @@
 #include "filter/CaliperingMethods.h"
+#include "filter/FilterLoad.h"
 #include "filter/FilterStore.h"
 
 #include "core/record/CompartmentFiles.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,6 +209,77 @@ TEST_F(FilterStoreTest, TheStoreHoldsTheFilesRecordsByteForByte)
         for (TPodotdelRec &record : store.FilterRecs)
             std::memset(static_cast<void *>(&record), 0xA5, sizeof record);
     }
+}
+
+// The calls a load makes on the progress window, in order.
+class ProgressCalls : public ProgressSink {
+public:
+    void start(const QString &message, const QString &, int maximum) override
+    {
+        calls.append(QStringLiteral("start %1 %2").arg(message).arg(maximum));
+    }
+    void showWindow() override { calls.append(QStringLiteral("show")); }
+    void closeWindow() override { calls.append(QStringLiteral("close")); }
+    QStringList calls;
+};
+
+// A data file that cannot be opened in the middle of the project (a link to nothing
+// in its place) stops the load there: nothing is loaded, also over a store loaded
+// before, the file is named, and the progress window is closed. Once the file is back
+// the project loads again.
+TEST_F(FilterStoreTest, ADataFileThatCannotBeOpenedStopsTheLoadAndIsNamed)
+{
+    TFilterStore store;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    ASSERT_GT(store.FilterRecCount(), 0);
+    const QString broken = files[files.size() / 2].path;
+    const QByteArray kept = TestDir::read(broken);
+    ASSERT_TRUE(QFile::remove(broken));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.file(QStringLiteral("nowhere"))).constData(),
+                        QFile::encodeName(broken).constData()),
+              0);
+
+    ProgressCalls calls;
+    const LoadDataResult loaded = LoadData(store, dir.path(), calls);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.message, QStringLiteral("Неможе да бъде отворен файл %1. %2")
+                                  .arg(QDir::toNativeSeparators(broken), QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_FALSE(store.FilterLoaded);
+    EXPECT_EQ(store.FilterRecCount(), 0);
+    EXPECT_TRUE(store.files.empty());
+    EXPECT_EQ(calls.calls, QStringList({QStringLiteral("start Зареждане на данни... %1").arg(files.size()),
+                                        QStringLiteral("show"), QStringLiteral("close")}));
+
+    ASSERT_TRUE(QFile::remove(broken));
+    dir.write(QDir(dir.path()).relativeFilePath(broken), kept);
+    calls.calls.clear();
+    ASSERT_TRUE(LoadData(store, dir.path(), calls).ok);
+    EXPECT_TRUE(store.FilterLoaded);
+    EXPECT_EQ(store.files.size(), size_t(files.size()));
+    EXPECT_EQ(calls.calls, QStringList({QStringLiteral("start Зареждане на данни... %1").arg(files.size()),
+                                        QStringLiteral("show"),
+                                        QStringLiteral("start Зареждане на данни от клупиране... %1").arg(files.back().otdel),
+                                        QStringLiteral("close")}));
+}
+
+// A load started and dropped before it finished (a form closed meanwhile) stops its
+// reader and leaves the store empty, not half-filled; the next load fills it.
+TEST_F(FilterStoreTest, ALoadNotFinishedLeavesTheStoreEmpty)
+{
+    TFilterStore store;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    const int expected = store.FilterRecCount();
+    {
+        FilterLoad dropped(store, dir.path(), progress);
+        EXPECT_FALSE(store.FilterLoaded);
+        EXPECT_EQ(store.FilterRecCount(), 0);
+    }
+    EXPECT_FALSE(store.FilterLoaded);
+    EXPECT_EQ(store.FilterRecCount(), 0);
+    FilterLoad load(store, dir.path(), progress);
+    EXPECT_EQ(store.FilterRecCount(), 0);
+    EXPECT_TRUE(load.finish().ok);
+    EXPECT_EQ(store.FilterRecCount(), expected);
 }
 
 TEST_F(FilterStoreTest, WriteBackPatchesOnlyTheMarkerBytes)

@@ -174,8 +174,9 @@ int CountOtdelFiles(const QString &projectDir)
 namespace {
 
 // Every folder of the project listed once; lists[i] takes the files of extensions[i] in
-// ascending compartment order.
-void listOtdelFilesOf(const QString &projectDir, const QByteArrayList &extensions, QList<OtdelFileEntry> *lists)
+// ascending compartment order. folderListed, when given, is called after each folder.
+void listOtdelFilesOf(const QString &projectDir, const QByteArrayList &extensions, QList<OtdelFileEntry> *lists,
+                      const std::function<void()> &folderListed = {})
 {
     if (!QFileInfo(projectDir).isDir())
         return;
@@ -201,6 +202,8 @@ void listOtdelFilesOf(const QString &projectDir, const QByteArrayList &extension
                     lists[e].append({uint16_t(folder * kOtdelsPerFolder + slot), std::exchange(name, QString())});
             }
         }
+        if (folderListed)
+            folderListed();
     }
 }
 
@@ -213,10 +216,13 @@ QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &e
     return entries;
 }
 
-OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir)
+OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir,
+                                           const std::function<void(const QList<OtdelFileEntry> &)> &dataListed)
 {
     QList<OtdelFileEntry> lists[2];
-    listOtdelFilesOf(projectDir, {QByteArrayLiteral("yrd"), QByteArrayLiteral("yrdz")}, lists);
+    const auto folderListed = [&] { dataListed(lists[0]); };
+    listOtdelFilesOf(projectDir, {QByteArrayLiteral("yrd"), QByteArrayLiteral("yrdz")}, lists,
+                     dataListed ? std::function<void()>(folderListed) : std::function<void()>());
     return {lists[0], lists[1]};
 }
 

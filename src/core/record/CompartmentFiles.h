@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Compartment data files: one file of TPodotdelRec records per compartment, kept in
 // the subfolder numbered compartment div 40 of the project folder.
@@ -53,7 +54,10 @@ struct OtdelFileLists {
     QList<OtdelFileEntry> calipering; // ".yrdz"
 };
 // Both kinds from one listing of each folder, as the search's load reads both.
-OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir);
+// dataListed, when given, sees the data files listed so far after each folder, so that
+// a reader can start on the first folders while the others are listed.
+OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir,
+                                           const std::function<void(const QList<OtdelFileEntry> &)> &dataListed = {});
 
 // True when the path names a regular file (links followed). A FIFO or a device under a
 // data file's name would block the reader or never end; the reason is answered.

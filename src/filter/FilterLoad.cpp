@@ -1,0 +1,326 @@
+#include "filter/FilterLoad.h"
+
+#include "filter/CaliperingMethods.h"
+
+#include "core/app/EventPacer.h"
+#include "core/app/ProgressAndLog.h"
+#include "core/util/AreaText.h"
+#include "core/util/ElapsedTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QString missingFolderMessage(const QString &folder)
+{
+    // The "a" of "намеренa" is a Latin letter in the original text.
+    return QStringLiteral("Неможе да бъде намеренa директория %1").arg(QDir::toNativeSeparators(folder));
+}
+
+QString openFailedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Неможе да бъде отворен файл %1. %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Something else under a data or calipering file's name (a FIFO, a device).
+QString notRegularSkippedMessage(const QString &path)
+{
+    return QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path));
+}
+
+enum class FileRead { Read, NotRegular, Failed };
+
+// Reads one data file whole onto the end of the records and notes it in the file list.
+// Plain system calls: the store is loaded from thousands of small files each time the
+// form opens.
+FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry> &files, const OtdelFileEntry &data,
+                         QString &error)
+{
+    // Not blocking, so that a FIFO under a data file's name cannot hold the load; the
+    // type is checked on the open file, which costs no second look-up per file.
+    const int fd = ::open(QFile::encodeName(data.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return FileRead::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileRead::NotRegular;
+    }
+    const qint64 size = st.st_size;
+    const qint64 wanted = size / kPodotdelRecSize * kPodotdelRecSize;
+    const size_t first = records.size();
+    records.resize(first + size_t(wanted / kPodotdelRecSize));
+    char *target = reinterpret_cast<char *>(records.data() + first);
+    qint64 got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, target + got, size_t(wanted - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            records.resize(first);
+            return FileRead::Failed;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    // A file that shrank meanwhile keeps the whole records read; its size no longer
+    // matches, so its markers are not written back.
+    const qint64 whole = got / kPodotdelRecSize;
+    records.resize(first + size_t(whole));
+    if (whole > 0)
+        files.push_back({data.otdel, data.path, int(first), int(whole), size,
+                         filterFileFingerprint(target, size_t(whole) * kPodotdelRecSize)});
+    return FileRead::Read;
+}
+
+// The calipering methods of the "yrdz" files, matched to the first record of the same
+// compartment and subcompartment code; a later calipering record of the same
+// subcompartment wins.
+void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &files, ProgressSink &progress,
+                           QStringList &skipped)
+{
+    progress.reset();
+    progress.start(QStringLiteral("Зареждане на данни от клупиране..."), QString(), store.FilterLastOtdel);
+    if (files.isEmpty())
+        return;
+    QHash<uint32_t, int> firstIndex;
+    firstIndex.reserve(qsizetype(store.FilterKlups.size()));
+    for (int i = int(store.FilterKlups.size()) - 1; i >= 0; --i) {
+        const TFilterKlupRec &entry = store.FilterKlups[size_t(i)];
+        firstIndex.insert(uint32_t(entry.OTD) << 16 | entry.POD, i);
+    }
+    QList<CaliperingMethods> methods;
+    for (const OtdelFileEntry &file : files) {
+        // A calipering file that cannot be read only leaves its methods unknown; one
+        // that is no file at all is said, as a data file is, also past the last
+        // compartment with data, whose calipering files are not read.
+        if (file.otdel > store.FilterLastOtdel || !readCaliperingMethods(file.path, methods)) {
+            const QFileInfo info(file.path);
+            if (info.exists() && !info.isFile())
+                skipped.append(notRegularSkippedMessage(file.path));
+            continue;
+        }
+        if (methods.isEmpty())
+            continue;
+        progress.setProgressText(otdelProgressText(file.otdel));
+        for (const CaliperingMethods &m : methods) {
+            const auto found = firstIndex.constFind(uint32_t(m.OTD) << 16 | m.POD);
+            if (found == firstIndex.constEnd())
+                continue;
+            TFilterKlupRec &entry = store.FilterKlups[size_t(found.value())];
+            entry.KLUP_METOD = m.KLUP_METOD;
+            entry.KLUP_METOD2 = m.KLUP_METOD2;
+        }
+        progress.setProgress(file.otdel);
+        progress.processEvents();
+    }
+}
+
+} // namespace
+
+// The reader's side. The lister hands it the data files a folder at a time; it reads
+// them in that order and fills each file's records down as it goes.
+struct FilterLoad::Reader {
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex.
+    std::vector<OtdelFileEntry> queued;
+    bool listed = false; // every folder listed: queued is complete
+    bool stopped = false;
+    bool done = false;
+
+    // Read by the lister while the reader runs, for the progress window.
+    std::atomic<int> filesRead{0};
+    std::atomic<int> lastOtdelWithRecords{-1};
+
+    // The reader's own until it has ended.
+    FilterRecordList records;
+    std::vector<FilterFileEntry> files;
+    QStringList skipped;
+    QString failedPath;
+    QString error;
+
+    std::thread thread;
+
+    void run();
+    void hand(const QList<OtdelFileEntry> &data, qsizetype from, bool last);
+};
+
+void FilterLoad::Reader::hand(const QList<OtdelFileEntry> &data, qsizetype from, bool last)
+{
+    {
+        const std::lock_guard lock(mutex);
+        queued.insert(queued.end(), data.begin() + from, data.end());
+        listed = last;
+    }
+    changed.notify_one();
+}
+
+void FilterLoad::Reader::run()
+{
+    size_t next = 0;
+    bool reserved = false;
+    std::vector<OtdelFileEntry> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stopped || listed || next < queued.size(); });
+            if (stopped || next == queued.size())
+                break;
+            batch.assign(queued.begin() + qsizetype(next), queued.end());
+            next = queued.size();
+            // Room for a usual project at once, once its size is known, so that the
+            // records are seldom copied as they grow.
+            if (listed && !reserved) {
+                reserved = true;
+                records.reserve(std::max(records.capacity(), queued.size() * 8));
+            }
+        }
+        for (const OtdelFileEntry &data : batch) {
+            const size_t first = records.size();
+            const FileRead read = appendOtdelFile(records, files, data, error);
+            // Something else under a data file's name (a FIFO, a device) is said and passed.
+            if (read == FileRead::NotRegular)
+                skipped.append(notRegularSkippedMessage(data.path));
+            if (read == FileRead::Failed) {
+                failedPath = data.path;
+                break;
+            }
+            for (size_t i = first; i < records.size(); ++i)
+                FillDownComposition(records[i]);
+            if (records.size() > first)
+                lastOtdelWithRecords.store(data.otdel, std::memory_order_relaxed);
+            filesRead.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (!failedPath.isNull())
+            break;
+    }
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+}
+
+FilterLoad::FilterLoad(TFilterStore &store, const QString &folder, ProgressSink &progress)
+    : store_(store), progress_(progress), folder_(folder), start_(QDateTime::currentDateTime())
+{
+    store.FilterLoaded = false;
+    store.clearRecords();
+    store.FilterKlups.clear();
+    if (!QFileInfo(folder).isDir())
+        return;
+    reader_ = std::make_unique<Reader>();
+    Reader &reader = *reader_;
+    reader.thread = std::thread([&reader] { reader.run(); });
+    qsizetype handed = 0;
+    const OtdelFileLists listed = listOtdelAndCaliperingFiles(folder, [&](const QList<OtdelFileEntry> &data) {
+        if (data.size() > handed)
+            reader.hand(data, std::exchange(handed, data.size()), false);
+    });
+    reader.hand(listed.data, handed, true);
+    calipering_ = listed.calipering;
+    store.FilterFileCount = uint16_t(listed.data.size());
+    progress.reset();
+    progress.start(QStringLiteral("Зареждане на данни..."), QString(), store.FilterFileCount);
+    progress.showWindow();
+}
+
+FilterLoad::~FilterLoad()
+{
+    if (!reader_ || !reader_->thread.joinable())
+        return;
+    {
+        const std::lock_guard lock(reader_->mutex);
+        reader_->stopped = true;
+    }
+    reader_->changed.notify_all();
+    reader_->thread.join();
+}
+
+LoadDataResult FilterLoad::finish()
+{
+    LoadDataResult result;
+    if (!reader_) {
+        result.message = missingFolderMessage(folder_);
+        return result;
+    }
+    Reader &reader = *reader_;
+    int shownOtdel = -1;
+    for (;;) {
+        {
+            std::unique_lock lock(reader.mutex);
+            if (reader.changed.wait_for(lock, std::chrono::milliseconds(kEventIntervalMs), [&] { return reader.done; }))
+                break;
+        }
+        progress_.setProgress(reader.filesRead.load(std::memory_order_relaxed));
+        const int otdel = reader.lastOtdelWithRecords.load(std::memory_order_relaxed);
+        if (otdel != shownOtdel && otdel >= 0)
+            progress_.setProgressText(otdelProgressText(uint16_t(shownOtdel = otdel)));
+        progress_.processEvents();
+    }
+    reader.thread.join();
+    if (!reader.failedPath.isNull()) {
+        progress_.closeWindow();
+        result.message = openFailedMessage(reader.failedPath, reader.error);
+        return result;
+    }
+
+    TFilterStore &store = store_;
+    store.FilterRecs = std::move(reader.records);
+    store.files = std::move(reader.files);
+    store.FilterLastOtdel = 0;
+    for (const FilterFileEntry &file : store.files)
+        store.FilterLastOtdel = std::max(store.FilterLastOtdel, file.otdel);
+    store.FilterKlups.resize(store.FilterRecs.size());
+    qint64 totalArea = 0;
+    for (size_t i = 0; i < store.FilterRecs.size(); ++i) {
+        const TPodotdelRec &record = store.FilterRecs[i];
+        store.FilterKlups[i] = {record.OTD, record.POD, 0, 0};
+        totalArea += record.AREA;
+    }
+    QStringList skipped = std::move(reader.skipped);
+    loadCaliperingMethods(store, calipering_, progress_, skipped);
+    progress_.closeWindow();
+
+    result.ok = true;
+    result.message = skipped.join(u'\n');
+    result.status = QStringLiteral("Обща площ %1 xa, %2 подотдела, %3 отдела за %4")
+                        .arg(formatTenths(totalArea))
+                        .arg(store.FilterRecCount())
+                        .arg(store.files.size())
+                        .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start_));
+    store.FilterLoaded = true;
+    store.FilterMarkChanged = false;
+    return result;
+}
+
+LoadDataResult LoadData(TFilterStore &store, const QString &folder, ProgressSink &progress)
+{
+    FilterLoad load(store, folder, progress);
+    return load.finish();
+}
