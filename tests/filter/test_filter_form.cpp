@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,8 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -296,6 +302,52 @@ TEST_F(FilterFormTest, HelpOpensThePageOfTheSearch)
     ASSERT_TRUE(help && help->isVisible()) << recordedMessages().texts().join(u'\n').toStdString();
     EXPECT_EQ(QFileInfo(help->findChild<QTextBrowser *>()->source().toLocalFile()).fileName(), QStringLiteral("1054.html"));
     delete help;
+}
+
+// What the load finds wrong is said in the search's box before the form is seen: a data
+// file that cannot be opened stops the load and the form closes without the box of a
+// project without records; a FIFO under a data file's name is passed and the form opens.
+TEST_F(FilterFormTest, WhatTheLoadFindsWrongIsSaidAsTheFormOpens)
+{
+    const QList<OtdelFileEntry> files = listOtdelFiles(dir.path());
+    ASSERT_GE(files.size(), 3);
+    const QString path = files[1].path;
+    const QByteArray kept = TestDir::read(path);
+    const QString nowhere = dir.file(QStringLiteral("nowhere"));
+    const struct {
+        bool fifo;
+        QString message;
+        bool opens;
+    } cases[] = {
+        {false,
+         QStringLiteral("Неможе да бъде отворен файл %1. %2")
+             .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOENT))),
+         false},
+        {true, QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path)), true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(c.fifo ? ::mkfifo(QFile::encodeName(path).constData(), 0600)
+                         : ::symlink(QFile::encodeName(nowhere).constData(), QFile::encodeName(path).constData()),
+                  0);
+        recordedMessages().clear();
+        form->show();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(recordedMessages().entries.size(), 1) << recordedMessages().texts().join(u'\n').toStdString();
+        EXPECT_EQ(recordedMessages().entries[0].text, c.message);
+        EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Филтър"));
+        EXPECT_EQ(form->isVisible(), c.opens) << c.fifo;
+        EXPECT_EQ(filterStore().FilterLoaded, c.opens);
+        if (c.opens)
+            EXPECT_EQ(filterStore().files.size(), size_t(files.size() - 1));
+        else
+            EXPECT_EQ(filterStore().FilterRecCount(), 0);
+        if (form->isVisible())
+            form->reject();
+        ASSERT_TRUE(QFile::remove(path));
+        dir.write(QDir(dir.path()).relativeFilePath(path), kept);
+    }
 }
 
 TEST_F(FilterFormTest, AProjectWithoutRecordsClosesTheForm)

@@ -1,5 +1,6 @@
 #include "filter/forms/TfrmFilter.h"
 
+#include "filter/FilterLoad.h"
 #include "filter/FilterStore.h"
 #include "filter/forms/FilterCriteriaTable.h"
 #include "filter/forms/FilterResultModel.h"
@@ -413,7 +414,10 @@ void TfrmFilter::FormShow()
     TFilterStore &store = filterStore();
     store.FilterLoaded = false;
     const QString folder = appState().ProjectDir;
-    const LoadDataResult loaded = LoadData(store, folder, progressSink());
+    // The lists that need no record are filled while the records are read.
+    FilterLoad load(store, folder, progressSink());
+    initFilterWithoutRecords();
+    const LoadDataResult loaded = load.finish();
     if (!loaded.message.isEmpty())
         showError(loaded.message, kCaption);
     if (store.FilterRecCount() == 0) {
@@ -422,7 +426,7 @@ void TfrmFilter::FormShow()
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
-    InitFilter();
+    initFilterFromRecords();
     StatusBar1->showMessage(loaded.status);
     (DBGridEhResult->model() == RxMemTable2 ? GroupView : DetailView)->setChecked(true);
     Menu_Podrast_MarkInZreli->setEnabled(true);

@@ -157,6 +157,10 @@ private:
     void fitWindowToTexts();
     void FormShow();
     void FormClose();
+    // InitFilter in two: what needs no loaded record, done while the records are read,
+    // and what lists the values the records hold.
+    void initFilterWithoutRecords();
+    void initFilterFromRecords();
     // Every edit and memo emptied, every list's font regular.
     void clearEntries();
     // Both result views emptied.

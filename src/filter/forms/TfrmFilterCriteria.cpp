@@ -158,6 +158,12 @@ void TfrmFilter::clearEntries()
 
 void TfrmFilter::InitFilter()
 {
+    initFilterWithoutRecords();
+    initFilterFromRecords();
+}
+
+void TfrmFilter::initFilterWithoutRecords()
+{
     clearResults();
     clearEntries();
     chbPrednInverse->setChecked(false);
@@ -170,6 +176,10 @@ void TfrmFilter::InitFilter()
     for (QCheckBox *box : {chbSECH_BEZ_POLZV, chbNovoustoeni, chbGrStroej, chbLesfond, chbMarkirani})
         box->setChecked(false);
     LoadFilterValues();
+}
+
+void TfrmFilter::initFilterFromRecords()
+{
     LoadFilterValuesUnique();
     combo("cbSK")->setFocus();
     FilterCriteria = TFilterCriteria();
