@@ -47,19 +47,22 @@ void pageDown(benchmark::State &state, bool projectTables)
          !OpenZemTable(folder)))
         qFatal("demo project tables");
     runUntilPainted(&form, [&form] { form.show(); });
-    QTest::qWaitForWindowExposed(&form);
-    QWidget *name = form.findChild<QWidget *>(QStringLiteral("editPOD"));
-    int stood = 0;
-    bool painted = true;
-    measureBesideBaseline(
-        state, [&] { painted = runUntilPainted(name, [name] { name->update(); }) && painted; },
-        [&] {
-            const std::pair<int, int> before(form.CurrentOtdel, form.Cursor.position());
-            painted = runUntilPainted(&form, [&form] { QTest::keyClick(&form, Qt::Key_PageDown); }) && painted;
-            stood += std::pair<int, int>(form.CurrentOtdel, form.Cursor.position()) == before;
-        });
-    if (!painted || stood > 0)
-        state.SkipWithError("a step was not painted or did not move to the next subcompartment");
+    if (QTest::qWaitForWindowExposed(&form)) {
+        QWidget *name = form.findChild<QWidget *>(QStringLiteral("editPOD"));
+        int stood = 0;
+        bool painted = true;
+        measureBesideBaseline(
+            state, [&] { painted = runUntilPainted(name, [name] { name->update(); }) && painted; },
+            [&] {
+                const std::pair<int, int> before(form.CurrentOtdel, form.Cursor.position());
+                painted = runUntilPainted(&form, [&form] { QTest::keyClick(&form, Qt::Key_PageDown); }) && painted;
+                stood += std::pair<int, int>(form.CurrentOtdel, form.Cursor.position()) == before;
+            });
+        if (!painted || stood > 0)
+            state.SkipWithError("a step was not painted or did not move to the next subcompartment");
+    } else {
+        state.SkipWithError("the description form was not shown on the screen");
+    }
     form.CloseProjectTables();
     ClosePodotdNotesTable();
     CloseZemTable();

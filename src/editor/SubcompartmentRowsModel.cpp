@@ -30,6 +30,16 @@ void SubcompartmentRowsModel::reload()
     endResetModel();
 }
 
+bool SubcompartmentRowsModel::cellsReplaced(int shownRows)
+{
+    if (shownRows != rowCount() || editedRow_ != -1 || !lastError_.isEmpty())
+        return false;
+    emptiedWithoutTable_ = !rows_.isOpen();
+    if (shownRows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(shownRows - 1, columnCount() - 1));
+    return true;
+}
+
 int SubcompartmentRowsModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())

@@ -23,6 +23,10 @@ public:
     bool isReadOnly() const { return readOnly_; }
     // Takes the rows afresh after the filter changed; an unposted edit is dropped.
     void reload();
+    // After the filter changed, in place of a reload while the grid showed that many rows
+    // and still shows as many, nothing waiting to be posted: only the cells' texts are
+    // given anew. False, with nothing done, where a reload is needed.
+    bool cellsReplaced(int shownRows);
     // Posts the row being edited; false (with the reason in lastError) when it stays unposted.
     bool post();
     bool hasPendingRow() const { return editedRow_ >= 0; }

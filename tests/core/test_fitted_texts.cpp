@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -83,6 +84,37 @@ TEST(FittedLineText, TheSmallestWidthThatHoldsTheTextJustHoldsItAndOnePixelLessD
     edit.resize(needed - 1, 20);
     EXPECT_LT(edit.font().pointSizeF(), 12) << "a narrower edit shrinks the text";
     EXPECT_FALSE(lineEditTextElided(&edit));
+}
+
+// Measurements are shared between edits: the same text shown in edits of other widths
+// and fonts takes, in each, the largest size that holds it in that edit.
+TEST(FittedLineText, TheSameTextTakesInEachEditTheLargestSizeItsRoomHolds)
+{
+    const QString text = QStringLiteral("средно богато");
+    for (const int points : {12, 10}) {
+        for (const int width : {84, 96, 200, 84}) {
+            QLineEdit edit;
+            edit.setFrame(false);
+            QFont font(QStringLiteral("Liberation Sans"));
+            font.setPointSize(points);
+            edit.setFont(font);
+            edit.resize(width, 20);
+            fitLineEditText(&edit);
+            edit.setText(text);
+            const double size = edit.font().pointSizeF();
+            const std::string where = std::to_string(points) + "pt, " + std::to_string(width) + "px";
+            EXPECT_LE(size, points) << where;
+            EXPECT_TRUE(wholeAt(edit, text)) << where;
+            if (size < points) {
+                QLineEdit larger;
+                larger.setFrame(false);
+                font.setPointSizeF(size + 0.5);
+                larger.setFont(font);
+                larger.resize(width, 20);
+                EXPECT_FALSE(wholeAt(larger, text)) << where << ": half a point more would hold it";
+            }
+        }
+    }
 }
 
 TEST(FittedLineText, TypingIsLeftAloneUntilTheFieldIsLeft)

@@ -20,6 +20,7 @@
 #include "editor/forms/FormControls.h"
 #include "editor/forms/TfrmEdit.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
+#include "support/PaintedRegion.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -344,27 +345,6 @@ TEST_F(DescriptionFormTest, ModifiedMarkIsRedOnlyWhileAShownRecordIsModified)
     form->RecordShown = false;
     form->refreshModifiedMark();
     EXPECT_FALSE(coloursIn(form->StatusBar1, mark).contains(0xFF0000));
-}
-
-// The region of the status bar painted on screen after a change, once its updates ran.
-QRegion paintedAfter(EditStatusBar *bar, const std::function<void()> &change)
-{
-    struct Recorder : QObject {
-        QRegion painted;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-    } recorder;
-    QCoreApplication::processEvents();
-    bar->installEventFilter(&recorder);
-    change();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    bar->removeEventFilter(&recorder);
-    return recorder.painted;
 }
 
 // The bar repaints the panels whose look changed, not the whole bar at every record shown.

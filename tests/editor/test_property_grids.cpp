@@ -11,12 +11,14 @@
 #include "editor/SubcompartmentRows.h"
 #include "editor/forms/PropertyGrids.h"
 #include "editor/forms/TfrmEdit.h"
+#include "support/PaintedRegion.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -226,6 +228,57 @@ TEST_F(PropertyGridsFormTest, ClosedTablesEmptyTheGridsAndOpenedOnesFillThemAgai
     QTest::keyClick(form.get(), Qt::Key_PageUp);
     EXPECT_EQ(grid->verticalHeader()->count(), 3);
     EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("1003"));
+}
+
+
+// The next subcompartment has as many properties: the grid keeps its rows and only their
+// cells change, yet it shows the new values; a cell open in an editor is closed and a
+// current cell dropped as a reset does.
+TEST_F(PropertyGridsFormTest, AsManyRowsOfTheNextSubcompartmentShowTheirOwnValues)
+{
+    DbfTable &table = form->propertyGrids()->imoti().table();
+    for (const char *number : {"2001", "2002"}) {
+        DbfRow row = table.newRow();
+        row.setInteger(u"OTD", 12);
+        row.setText(u"POD", QStringLiteral("в"));
+        row.setText(u"IMOT_ID", QString::fromUtf8(number));
+        ASSERT_GE(table.append(row), 0);
+    }
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    QAbstractItemModel *model = grid->model();
+    ASSERT_EQ(model->rowCount(), 3); // 1001, 1003 and the blank line
+
+    const QRegion painted = paintedAfter(grid->viewport(), [this] { QTest::keyClick(form.get(), Qt::Key_PageDown); });
+    ASSERT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("в"));
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (2)"));
+    EXPECT_EQ(grid->verticalHeader()->count(), 3);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("2001"));
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("2002"));
+    EXPECT_TRUE(painted.contains(grid->visualRect(model->index(0, 0))));
+    EXPECT_TRUE(painted.contains(grid->visualRect(model->index(1, 0))));
+
+    // The editable grid opens the current cell in an editor: paging back closes it.
+    grid->setCurrentIndex(model->index(0, 0));
+    const QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(editor->text(), QStringLiteral("2001"));
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    ASSERT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("а"));
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("1001"));
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("1003"));
+
+    // A read-only grid keeps a current cell without an editor: the next subcompartment
+    // has none, as after a reset.
+    form->propertyGrids()->setReadOnly(true);
+    ASSERT_EQ(model->rowCount(), 2);
+    grid->setCurrentIndex(model->index(1, 0));
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("2002"));
+    EXPECT_FALSE(grid->currentIndex().isValid());
+    EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
 }
 
 } // namespace

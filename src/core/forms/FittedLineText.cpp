@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -37,10 +38,53 @@ QRect textRect(const QLineEdit *edit, const QStyleOptionFrame &option)
     return rect.adjusted(kLineEditHorizontalMargin, 0, -kLineEditHorizontalMargin, 0);
 }
 
+// The edit scrolls once the text and the caret's pixel outgrow its room.
+int widthOf(const QFontMetricsF &metrics, const QString &text)
+{
+    return int(std::ceil(metrics.horizontalAdvance(text))) + 1;
+}
+
+// What measuring found, shared by all fitted edits: paging shows the same codes, names
+// and numbers again and again, and measuring a text shapes it. Keyed by the font's key
+// (and the room, for a fitted size) and the text; emptied when it grows large.
+template <typename T>
+class Measured {
+public:
+    template <typename Measure>
+    T get(const QString &context, const QString &text, Measure measure)
+    {
+        const std::pair<QString, QString> key(context, text);
+        if (const auto it = found_.constFind(key); it != found_.cend())
+            return *it;
+        if (found_.size() >= kMost)
+            found_.clear();
+        const T value = measure();
+        found_.insert(key, value);
+        return value;
+    }
+
+private:
+    static constexpr qsizetype kMost = 20000;
+    QHash<std::pair<QString, QString>, T> found_;
+};
+
+Measured<int> &measuredWidths()
+{
+    static auto *widths = new Measured<int>; // never destroyed: an edit may outlive the statics
+    return *widths;
+}
+
+Measured<double> &fittedSizes()
+{
+    static auto *sizes = new Measured<double>;
+    return *sizes;
+}
+
 class LineTextFit : public QObject {
 public:
     explicit LineTextFit(QLineEdit *edit)
-        : QObject(edit), edit_(edit), base_(edit->font()), baseMetrics_(base_), baseToolTip_(edit->toolTip())
+        : QObject(edit), edit_(edit), base_(edit->font()), baseKey_(base_.key()), baseMetrics_(base_),
+          baseToolTip_(edit->toolTip())
     {
         setObjectName(QLatin1String(kFitName));
         edit->installEventFilter(this);
@@ -60,6 +104,7 @@ protected:
             // A font the form sets is the one the text fits from.
             if (!applying_) {
                 base_ = edit_->font();
+                baseKey_ = base_.key();
                 baseMetrics_ = QFontMetricsF(base_);
                 room_ = -1;
                 fitted_ = false;
@@ -106,12 +151,6 @@ private:
         return room_;
     }
 
-    // The edit scrolls once the text and the caret's pixel outgrow its room.
-    static int widthOf(const QFontMetricsF &metrics, const QString &text)
-    {
-        return int(std::ceil(metrics.horizontalAdvance(text))) + 1;
-    }
-
     // The largest size, in half points below the edit's own, that holds the text; 0 when
     // even the smallest does not.
     double fittingSize(const QString &text, int baseWidth)
@@ -143,10 +182,12 @@ private:
         fittedText_ = text;
         fitted_ = true;
         QFont font = base_;
-        const int baseWidth = text.isEmpty() ? 0 : widthOf(baseMetrics_, text);
+        const int baseWidth =
+            text.isEmpty() ? 0 : measuredWidths().get(baseKey_, text, [&] { return widthOf(baseMetrics_, text); });
         bool whole = baseWidth <= room();
         if (!whole && base_.pointSizeF() > 0) {
-            const double size = fittingSize(text, baseWidth);
+            const double size = fittedSizes().get(baseKey_ + QLatin1Char('/') + QString::number(room()), text,
+                                                  [&] { return fittingSize(text, baseWidth); });
             whole = size > 0;
             font.setPointSizeF(whole ? size : qMin(base_.pointSizeF(), kMinimumFittedPointSize));
         }
@@ -178,6 +219,7 @@ private:
 
     QLineEdit *edit_;
     QFont base_;
+    QString baseKey_;
     QFontMetricsF baseMetrics_;
     QString baseToolTip_;
     int room_ = -1;

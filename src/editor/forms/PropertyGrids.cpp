@@ -14,6 +14,13 @@ namespace {
 
 constexpr int kRowHeight = 18;
 
+// A grid that tells whether a cell of it is open in an editor.
+class RowsGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == EditingState; }
+};
+
 QToolButton *deleteButton(QWidget *panel, QAction *action, const QRect &place)
 {
     auto *button = new QToolButton(panel);
@@ -78,7 +85,7 @@ PropertyGrids::PropertyGrids(QWidget *panel, std::function<QString()> stampOtd, 
 QTableView *PropertyGrids::newGrid(QWidget *panel, const char *name, SubcompartmentRowsModel *model,
                                    const QRect &place, const QList<int> &widths)
 {
-    auto *grid = new QTableView(panel);
+    auto *grid = new RowsGrid(panel);
     grid->setObjectName(QString::fromUtf8(name));
     grid->setModel(model);
     grid->setGeometry(place);
@@ -127,11 +134,23 @@ void PropertyGrids::close()
 
 void PropertyGrids::filter(quint16 otd, const QString &name)
 {
-    imoti_.filter(otd, name);
-    imotiModel_->reload();
+    refilter(ImotiGrid, imotiModel_, imoti_, otd, name);
     refreshImotiCaption();
-    podotd_.filter(otd, name);
-    podotdModel_->reload();
+    refilter(PodotdGrid, podotdModel_, podotd_, otd, name);
+}
+
+void PropertyGrids::refilter(QTableView *grid, SubcompartmentRowsModel *model, SubcompartmentRows &rows, quint16 otd,
+                             const QString &name)
+{
+    const int shown = model->rowCount();
+    rows.filter(otd, name);
+    // A grid left as many rows, with no cell open in an editor, keeps its layout and
+    // repaints its cells once, where a reset lays it out and paints it twice; it loses its
+    // current cell and selection as a reset does.
+    if (!static_cast<RowsGrid *>(grid)->editing() && model->cellsReplaced(shown))
+        grid->selectionModel()->reset();
+    else
+        model->reload();
 }
 
 void PropertyGrids::setEnabled(bool enabled)

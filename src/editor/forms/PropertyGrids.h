@@ -49,6 +49,9 @@ Q_SIGNALS:
 
 private:
     void refreshImotiCaption();
+    // Shows rows filtered anew in a grid.
+    static void refilter(QTableView *grid, SubcompartmentRowsModel *model, SubcompartmentRows &rows, quint16 otd,
+                         const QString &name);
     QTableView *newGrid(QWidget *panel, const char *name, SubcompartmentRowsModel *model, const QRect &place,
                         const QList<int> &widths);
 

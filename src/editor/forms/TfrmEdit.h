@@ -404,10 +404,21 @@ private:
 
     // The fields a clear empties (Tag not -1), found once.
     const QList<QLineEdit *> &clearableFields();
+    // A control of the form by its name, found once: a record shown looks up its flag
+    // boxes, labels and menu items every time.
+    template <typename T>
+    T *named(const QString &name)
+    {
+        QPointer<QObject> &found = named_[name];
+        if (!found)
+            found = findChild<T *>(name);
+        return qobject_cast<T *>(found.data());
+    }
 
     Build build_;
     QHash<QString, QLineEdit *> fields_;
     QList<QLineEdit *> clearableFields_;
+    QHash<QString, QPointer<QObject>> named_;
     // The fields the show that runs has set; the others are emptied at its end.
     QSet<QLineEdit *> shownFields_;
     // Every field has been given the field text colour as its own.

@@ -139,14 +139,14 @@ void TfrmEdit::ClearAllFields()
         setFieldTextColour(edit, colorFromBgr(FieldTextColor));
     }
     for (const char *name : {"chbMark", "chbPodrast", "chbNovoustoena", "chbSTROEJ", "chbLESFOND"}) {
-        if (auto *check = findChild<QCheckBox *>(QString::fromUtf8(name)))
+        if (auto *check = named<QCheckBox>(QString::fromUtf8(name)))
             check->setChecked(false);
     }
     for (const char *name : {"chbMark", "chbPodrast"})
-        setFieldTextColour(findChild<QCheckBox *>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
+        setFieldTextColour(named<QCheckBox>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
     ClearStatusMessage();
-    findChild<QLabel *>(QStringLiteral("LabelZEM"))->setText(QStringLiteral("зем"));
-    findChild<QLabel *>(QStringLiteral("LabelEKNM"))->show();
+    named<QLabel>(QStringLiteral("LabelZEM"))->setText(QStringLiteral("зем"));
+    named<QLabel>(QStringLiteral("LabelEKNM"))->show();
 }
 
 // The form ends as a clear followed by the record's values would leave it, but a field
@@ -167,7 +167,7 @@ void TfrmEdit::RecordToForm()
     }
     fieldColoursSet_ = true;
     for (const char *name : {"chbMark", "chbPodrast"})
-        setFieldTextColour(findChild<QCheckBox *>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
+        setFieldTextColour(named<QCheckBox>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
     ClearStatusMessage();
     ResetGroupFocus();
 
@@ -183,7 +183,7 @@ void TfrmEdit::RecordToForm()
     // older build, which shows the number only).
     if (r.ZEM)
         showText(field(QStringLiteral("editZEM")), QString::number(r.ZEM));
-    auto *zemLabel = findChild<QLabel *>(QStringLiteral("LabelZEM"));
+    auto *zemLabel = named<QLabel>(QStringLiteral("LabelZEM"));
     bool eknmLabelShown = true;
     if (r.ZEM && !olderBuild) {
         const QString name = GetZemName(r.ZEM);
@@ -195,7 +195,7 @@ void TfrmEdit::RecordToForm()
     } else {
         zemLabel->setText(QStringLiteral("зем"));
     }
-    findChild<QLabel *>(QStringLiteral("LabelEKNM"))->setVisible(eknmLabelShown);
+    named<QLabel>(QStringLiteral("LabelEKNM"))->setVisible(eknmLabelShown);
     showText(field(QStringLiteral("editEKNM")), r.EKNM ? QStringLiteral("%1").arg(r.EKNM, 5, 10, QLatin1Char('0'))
                                                        : QString());
     showText(field(QStringLiteral("editArea")), tenthsText(r.AREA));
@@ -216,7 +216,7 @@ void TfrmEdit::RecordToForm()
     }
 
     showFields(*this, kOwnershipFields, false);
-    findChild<QLabel *>(QStringLiteral("LabelPojar"))
+    named<QLabel>(QStringLiteral("LabelPojar"))
         ->setText(r.SR_KLAS_POJAR && !olderBuild ? QStringLiteral("пожар(%1)").arg(r.SR_KLAS_POJAR)
                                                  : QStringLiteral("пожар.кл"));
 
@@ -248,16 +248,16 @@ void TfrmEdit::RecordToForm()
     showCode(field(QStringLiteral("editNATURA1")), r.NATURA1 ? NaturaCodeToEkran(r.NATURA1) : QString(), r.NATURA1);
     showCode(field(QStringLiteral("editNATURA2")), r.NATURA2 ? NaturaCodeToEkran(r.NATURA2) : QString(), r.NATURA2);
 
-    auto *mark = findChild<QCheckBox *>(QStringLiteral("chbMark"));
+    auto *mark = named<QCheckBox>(QStringLiteral("chbMark"));
     mark->setChecked(r.MARK != 0);
-    setFieldTextColour(findChild<QLabel *>(QStringLiteral("LabelMark")), r.MARK ? QColor(Qt::blue) : QColor(Qt::gray));
+    setFieldTextColour(named<QLabel>(QStringLiteral("LabelMark")), r.MARK ? QColor(Qt::blue) : QColor(Qt::gray));
     const std::pair<const char *, bool> flags[] = {{"chbPodrast", r.PODRAST != 0},
                                                    {"chbNovoustoena", r.NOVOUSTOENA != 0},
                                                    {"chbSTROEJ", r.GR_STROEJ != 0},
                                                    {"chbLESFOND", r.LESFOND != 0}};
     for (const auto &[name, ticked] : flags) {
         // The older build has no such box: it stays unticked.
-        if (auto *check = findChild<QCheckBox *>(QString::fromUtf8(name)))
+        if (auto *check = named<QCheckBox>(QString::fromUtf8(name)))
             check->setChecked(ticked && !lacksControl(QString::fromUtf8(name)));
     }
 
@@ -284,8 +284,10 @@ void TfrmEdit::RecordToForm()
     }
     shownFields_.clear();
     // A text wider than its field shows its beginning.
-    for (QLineEdit *edit : std::as_const(fields_))
-        edit->setCursorPosition(0);
+    for (QLineEdit *edit : std::as_const(fields_)) {
+        if (edit->cursorPosition() != 0)
+            edit->setCursorPosition(0);
+    }
     visits_.restart();
     cutsEdited_ = false;
     purposesEdited_ = false;
@@ -366,15 +368,15 @@ void TfrmEdit::tickModeMenus()
     NPOLZ2->setChecked(use == 2);
     NPOLZ3->setChecked(use == 3);
     Menu_PolzvManualKlup->setChecked(use == 5);
-    auto *label = findChild<QLabel *>(QStringLiteral("LabelPolzvMode"));
+    auto *label = named<QLabel>(QStringLiteral("LabelPolzvMode"));
     label->setVisible(use == 2 || use == 3);
     label->setText(use == 2 ? QStringLiteral("п") : QStringLiteral("м"));
     const int stock = gridSS->stockMode();
     const char *const stockItems[] = {"Menu_ZapasStandart", "Menu_ZapasMasovaPyln", "Menu_ZapasManualVxa",
                                       "Menu_ZapasManualV", "Menu_ZapasManualKlup"};
     for (int mode = 1; mode <= 5; ++mode)
-        findChild<QAction *>(QString::fromUtf8(stockItems[mode - 1]))->setChecked(mode == stock);
-    findChild<QAction *>(QStringLiteral("Menu_BonManualKlup"))->setChecked(gridSS->bonitetMode() == 5);
+        named<QAction>(QString::fromUtf8(stockItems[mode - 1]))->setChecked(mode == stock);
+    named<QAction>(QStringLiteral("Menu_BonManualKlup"))->setChecked(gridSS->bonitetMode() == 5);
 }
 
 void TfrmEdit::showNotesMark()
