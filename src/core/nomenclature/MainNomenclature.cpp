@@ -126,8 +126,9 @@ bool shortTextMatches(const TNameRec &rec, const QString &text)
 
 const TNameRec *findByCode(const QString &tip, quint16 code)
 {
+    // The code first: a number compared, where the group is a text, rules out most entries.
     for (const TNameRec &rec : NameRecs) {
-        if (rec.TIP == tip && rec.CODE == code)
+        if (rec.CODE == code && rec.TIP == tip)
             return &rec;
     }
     return nullptr;
