@@ -150,8 +150,9 @@ struct FilterLoad::Reader {
     // Guarded by mutex.
     std::vector<OtdelFileEntry> queued;
     bool listed = false; // every folder listed: queued is complete
-    bool stopped = false;
     bool done = false;
+    // The load was dropped: the reader ends at the next file.
+    std::atomic<bool> stopped{false};
 
     // Read by the lister while the reader runs, for the progress window.
     std::atomic<int> filesRead{0};
@@ -159,6 +160,8 @@ struct FilterLoad::Reader {
 
     // The reader's own until it has ended.
     FilterRecordList records;
+    std::vector<TFilterKlupRec> klups;
+    qint64 totalArea = 0;
     std::vector<FilterFileEntry> files;
     QStringList skipped;
     QString failedPath;
@@ -198,9 +201,12 @@ void FilterLoad::Reader::run()
             if (listed && !reserved) {
                 reserved = true;
                 records.reserve(std::max(records.capacity(), queued.size() * 8));
+                klups.reserve(records.capacity());
             }
         }
         for (const OtdelFileEntry &data : batch) {
+            if (stopped.load(std::memory_order_relaxed))
+                break;
             const size_t first = records.size();
             const FileRead read = appendOtdelFile(records, files, data, error);
             // Something else under a data file's name (a FIFO, a device) is said and passed.
@@ -210,8 +216,13 @@ void FilterLoad::Reader::run()
                 failedPath = data.path;
                 break;
             }
-            for (size_t i = first; i < records.size(); ++i)
-                FillDownComposition(records[i]);
+            // While the file's records are still in the cache.
+            for (size_t i = first; i < records.size(); ++i) {
+                TPodotdelRec &record = records[i];
+                FillDownComposition(record);
+                klups.push_back({record.OTD, record.POD, 0, 0});
+                totalArea += record.AREA;
+            }
             if (records.size() > first)
                 lastOtdelWithRecords.store(data.otdel, std::memory_order_relaxed);
             filesRead.fetch_add(1, std::memory_order_relaxed);
@@ -255,8 +266,9 @@ FilterLoad::~FilterLoad()
     if (!reader_ || !reader_->thread.joinable())
         return;
     {
+        // Under the lock, so that a reader about to wait for the lister sees it.
         const std::lock_guard lock(reader_->mutex);
-        reader_->stopped = true;
+        reader_->stopped.store(true, std::memory_order_relaxed);
     }
     reader_->changed.notify_all();
     reader_->thread.join();
@@ -296,13 +308,8 @@ LoadDataResult FilterLoad::finish()
     store.FilterLastOtdel = 0;
     for (const FilterFileEntry &file : store.files)
         store.FilterLastOtdel = std::max(store.FilterLastOtdel, file.otdel);
-    store.FilterKlups.resize(store.FilterRecs.size());
-    qint64 totalArea = 0;
-    for (size_t i = 0; i < store.FilterRecs.size(); ++i) {
-        const TPodotdelRec &record = store.FilterRecs[i];
-        store.FilterKlups[i] = {record.OTD, record.POD, 0, 0};
-        totalArea += record.AREA;
-    }
+    store.FilterKlups = std::move(reader.klups);
+    const qint64 totalArea = reader.totalArea;
     QStringList skipped = std::move(reader.skipped);
     loadCaliperingMethods(store, calipering_, progress_, skipped);
     progress_.closeWindow();
