@@ -186,7 +186,11 @@ void FilterLoad::Reader::hand(const QList<OtdelFileEntry> &data, qsizetype from,
 void FilterLoad::Reader::run()
 {
     size_t next = 0;
-    bool reserved = false;
+    // Room for a usual project of every compartment at once, taken before the size is
+    // known, so that the records are not copied as they grow: memory never written
+    // costs nothing.
+    records.reserve(size_t(kMaxOtdel + 1) * 8);
+    klups.reserve(records.capacity());
     std::vector<OtdelFileEntry> batch;
     for (;;) {
         {
@@ -196,13 +200,6 @@ void FilterLoad::Reader::run()
                 break;
             batch.assign(queued.begin() + qsizetype(next), queued.end());
             next = queued.size();
-            // Room for a usual project at once, once its size is known, so that the
-            // records are seldom copied as they grow.
-            if (listed && !reserved) {
-                reserved = true;
-                records.reserve(std::max(records.capacity(), queued.size() * 8));
-                klups.reserve(records.capacity());
-            }
         }
         for (const OtdelFileEntry &data : batch) {
             if (stopped.load(std::memory_order_relaxed))
