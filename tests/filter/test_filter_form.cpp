@@ -5,6 +5,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
+#include "core/app/ProgressAndLog.h"
 #include "core/project/PropertiesTable.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/nomenclature/MainNomenclature.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -359,6 +361,65 @@ TEST_F(FilterFormTest, AProjectWithoutRecordsClosesTheForm)
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Не бяха открити таксационни данни!")});
+}
+
+// The load shows the progress window and closes it; the walk that narrows the lists
+// after it starts the window's texts but does not show it again, at the opening and at
+// "Изчисти".
+TEST_F(FilterFormTest, NarrowingTheListsDoesNotShowTheProgressWindowAgain)
+{
+    struct Recorder : ProgressSink {
+        QString message;
+        QStringList started;
+        QStringList shown;
+        void start(const QString &text, const QString &, int) override
+        {
+            message = text;
+            started.append(text);
+        }
+        void showWindow() override { shown.append(message); }
+    } recorder;
+    const QString narrowing = QStringLiteral("Моля изчакайте, зареждане на филтри...");
+    setProgressSink(&recorder);
+    form->show();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    setProgressSink(nullptr);
+    EXPECT_EQ(recorder.started.count(narrowing), 2) << recorder.started.join(u'|').toStdString();
+    EXPECT_FALSE(recorder.shown.isEmpty());
+    EXPECT_FALSE(recorder.shown.contains(narrowing)) << recorder.shown.join(u'|').toStdString();
+}
+
+// A chosen list is bold and "Изчисти" puts it back to regular while the lists left at
+// "всички" stay regular; the labels are grey after every clearing.
+TEST_F(FilterFormTest, ClearingPutsChosenListsBackToRegularAndLeavesTheLabelsGrey)
+{
+    form->show();
+    QComboBox *chosen = combo("cbSK");
+    QComboBox *untouched = combo("cbVP");
+    auto labelsGrey = [&] {
+        for (const QLabel *label : form->findChildren<QLabel *>()) {
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                if (label->palette().color(group, QPalette::WindowText) != Qt::gray)
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (int clearing = 1; clearing <= 2; ++clearing) {
+        EXPECT_FALSE(chosen->font().bold());
+        EXPECT_FALSE(untouched->font().bold());
+        EXPECT_TRUE(labelsGrey());
+        chosen->setCurrentIndex(1);
+        EXPECT_TRUE(chosen->font().bold());
+        EXPECT_FALSE(untouched->font().bold());
+        chosen->setCurrentIndex(0);
+        EXPECT_FALSE(chosen->font().bold());
+        chosen->setCurrentIndex(1);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        EXPECT_EQ(chosen->currentIndex(), 0);
+        EXPECT_FALSE(chosen->font().bold()) << clearing;
+        EXPECT_TRUE(labelsGrey()) << clearing;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/FileNames.h"
 
 #include <QAbstractItemView>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -355,6 +357,30 @@ void TfrmFilter::fitWindowToTexts()
     resize(size().expandedTo(minimumSize()));
 }
 
+void TfrmFilter::prepareFirstPaint()
+{
+    // Once per window: its later openings find all of this still in place.
+    if (testAttribute(Qt::WA_WState_Created))
+        return;
+    ensurePolished();
+    layout()->activate();
+    create();
+    // A new window's pixels are fresh memory that the system hands over page by page as
+    // the first paint touches it; touched here, unseen, the paint after the load finds
+    // it ready. Nothing is shown until that paint.
+    QBackingStore *store = backingStore();
+    if (!store)
+        return;
+    const QRect all(QPoint(), size());
+    store->resize(all.size());
+    store->beginPaint(all);
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.fillRect(all, palette().window());
+    }
+    store->endPaint();
+}
+
 void TfrmFilter::rangeKindChanged(QLineEdit *edit, const QComboBox *kinds, int singleLength)
 {
     edit->setFocus();
@@ -417,6 +443,7 @@ void TfrmFilter::FormShow()
     // The lists that need no record are filled while the records are read.
     FilterLoad load(store, folder, progressSink());
     initFilterWithoutRecords();
+    prepareFirstPaint();
     const LoadDataResult loaded = load.finish();
     if (!loaded.message.isEmpty())
         showError(loaded.message, kCaption);

@@ -161,6 +161,8 @@ private:
     // and what lists the values the records hold.
     void initFilterWithoutRecords();
     void initFilterFromRecords();
+    // The hidden window made ready for its first paint while the records are read.
+    void prepareFirstPaint();
     // Every edit and memo emptied, every list's font regular.
     void clearEntries();
     // Both result views emptied.

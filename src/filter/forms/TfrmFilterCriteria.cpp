@@ -149,11 +149,8 @@ void TfrmFilter::clearEntries()
     }
     for (QPlainTextEdit *memo : findChildren<QPlainTextEdit *>())
         memo->clear();
-    for (QComboBox *box : findChildren<QComboBox *>()) {
-        QFont font = box->font();
-        font.setBold(false);
-        box->setFont(font);
-    }
+    for (QComboBox *box : findChildren<QComboBox *>())
+        setBold(box, false);
 }
 
 void TfrmFilter::InitFilter()
@@ -190,7 +187,14 @@ void TfrmFilter::initFilterFromRecords()
 void TfrmFilter::LoadFilterValues()
 {
     for (QLabel *label : findChildren<QLabel *>()) {
+        // A label already grey is left alone: a palette set again costs a palette change
+        // through the label and paints nothing new.
         QPalette palette = label->palette();
+        const auto grey = [&](QPalette::ColorGroup group) {
+            return palette.isBrushSet(group, QPalette::WindowText) && palette.color(group, QPalette::WindowText) == Qt::gray;
+        };
+        if (grey(QPalette::Active) && grey(QPalette::Inactive) && grey(QPalette::Disabled))
+            continue;
         palette.setColor(QPalette::WindowText, Qt::gray);
         label->setPalette(palette);
     }
@@ -268,8 +272,8 @@ void TfrmFilter::LoadFilterValuesUnique()
     const TFilterStore &store = loadedStore();
     ProgressSink &progress = progressSink();
     progress.reset();
+    // Started, not shown: the window the load closed stays closed for this short walk.
     progress.start(QStringLiteral("Моля изчакайте, зареждане на филтри..."), QString(), 0);
-    progress.showWindow();
     std::vector<const CriterionRow *> narrowed;
     std::vector<std::vector<CodeField>> fields;
     for (const CriterionRow &row : criterionRows()) {

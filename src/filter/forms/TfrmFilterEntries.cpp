@@ -429,6 +429,10 @@ bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmFilter::setBold(QComboBox *box, bool bold)
 {
+    // A list changes its font, and lays its popup out again, only when the weight
+    // changes: every fill of the lists passes its index through -1 and 0.
+    if (box->font().bold() == bold)
+        return;
     QFont font = box->font();
     font.setBold(bold);
     box->setFont(font);
