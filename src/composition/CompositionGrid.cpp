@@ -380,7 +380,7 @@ void CompositionGrid::showResults(const Stand &s)
         showCellText(cell(POLZ, n), wholeText(row.polz));
         showCellText(cell(POLZK, n), wholeText(row.polzk));
         if (row.bonitetOutsideTable)
-            setCellTextColor(cell(B, n), Qt::red);
+            setCellTextColor(cell(B, n), heldColours_[B][size_t(n - 1)], Qt::red);
     }
     if (form_.stockTotal) {
         showCellText(form_.stockTotal, totalText(s.totals.zapas));
@@ -442,7 +442,7 @@ void CompositionGrid::FocusIncompleteStorey()
 void CompositionGrid::setRowColors(int row, const QColor &background, const QColor *text)
 {
     for (int c = 0; c < kColumns; ++c)
-        setCellColors(cell(Column(c), row), background, text);
+        setCellColors(cell(Column(c), row), heldColours_[size_t(c)][size_t(row - 1)], background, text);
 }
 
 void CompositionGrid::ColorSSRows()
@@ -474,8 +474,9 @@ void CompositionGrid::ColorSSRows()
         const std::optional<QColor> &text = texts[size_t(row - 1)];
         setRowColors(row, backgrounds[size_t(row - 1)], text ? &*text : nullptr);
     }
-    for (QLineEdit *total : {massDensity_, percent_, useTotal_, branchUseTotal_})
-        setCellColors(total, base, &baseText);
+    const std::array<QLineEdit *, 4> totals{massDensity_, percent_, useTotal_, branchUseTotal_};
+    for (size_t i = 0; i < totals.size(); ++i)
+        setCellColors(totals[i], heldTotalColours_[i], base, &baseText);
     ColorZapasColumns(stockMode_);
 }
 
@@ -506,10 +507,10 @@ void CompositionGrid::ColorZapasColumns(int mode)
     else if (mode == 5 && !viewerRules_)
         vxa = v = Qt::magenta;
     for (int row = 1; row <= kCompositionRows; ++row) {
-        setCellTextColor(cell(VXA, row), vxa);
-        setCellTextColor(cell(V, row), v);
+        setCellTextColor(cell(VXA, row), heldColours_[VXA][size_t(row - 1)], vxa);
+        setCellTextColor(cell(V, row), heldColours_[V][size_t(row - 1)], v);
     }
-    setCellTextColor(massDensity_, mass);
+    setCellTextColor(massDensity_, heldTotalColours_[0], mass);
 }
 
 void CompositionGrid::ShowBranchColumns(bool visible)
@@ -612,7 +613,7 @@ void CompositionGrid::CalcBonitetTabular()
     Stand s = stand();
     ::CalcBonitetTabular(s);
     for (int n = 1; n <= kCompositionRows; ++n)
-        setCellTextColor(cell(B, n), s.row(n).bonitetOutsideTable ? QColor(Qt::red)
+        setCellTextColor(cell(B, n), heldColours_[B][size_t(n - 1)], s.row(n).bonitetOutsideTable ? QColor(Qt::red)
                                                               : panel_->palette().color(QPalette::WindowText));
     showResults(s);
 }

@@ -4,6 +4,7 @@
 #include "composition/Stand.h"
 #include "core/app/Options.h"
 #include "core/forms/FieldVisits.h"
+#include "core/forms/PaletteColours.h"
 
 #include <QList>
 #include <QObject>
@@ -206,6 +207,9 @@ private:
     QLineEdit *useTotal_ = nullptr;
     QLineEdit *branchUseTotal_ = nullptr;
     QLineEdit *massDensity_ = nullptr;
+    // The colours this grid last gave each cell, and each of the totals and the mass density.
+    std::array<std::array<HeldPaletteColours, kCompositionRows>, kColumns> heldColours_;
+    std::array<HeldPaletteColours, 4> heldTotalColours_;
     QMenu *rowMenu_ = nullptr;
     QLineEdit *menuCell_ = nullptr;
     CompositionFormFields form_;

@@ -169,7 +169,7 @@ void FutureCompositionGrid::ColorBSRows()
 {
     const QColor base = colorFromBgr(BgColors[1]);
     const QColor baseText = colorFromBgr(TextColors[1]);
-    setCellColors(zalesTotal_, base, &baseText);
+    setCellColors(zalesTotal_, heldTotalColours_, base, &baseText);
     // A row of a group takes its group's colours at once, not the base colours first.
     std::array<int, kCompositionRows> groups{};
     if (!cell(DRV, 1)->text().isEmpty())
@@ -178,14 +178,14 @@ void FutureCompositionGrid::ColorBSRows()
         const int group = groups[size_t(row - 1)];
         if (group == 0) {
             for (int c = 0; c < kColumns; ++c)
-                setCellColors(cell(Column(c), row), base, nullptr);
+                setCellColors(cell(Column(c), row), heldColours_[size_t(c)][size_t(row - 1)], base, nullptr);
             continue;
         }
         const bool valid = group > 0 && group + 1 < kStoreyColorCount;
         const QColor background = valid ? colorFromBgr(editorBg_[size_t(group + 1)]) : QColor(Qt::red);
         const QColor text = valid ? colorFromBgr(editorText_[size_t(group + 1)]) : QColor(Qt::black);
         for (int c = 0; c < kColumns; ++c)
-            setCellColors(cell(Column(c), row), background, &text);
+            setCellColors(cell(Column(c), row), heldColours_[size_t(c)][size_t(row - 1)], background, &text);
     }
 }
 

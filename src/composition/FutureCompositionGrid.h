@@ -3,6 +3,7 @@
 #include "composition/CompositionStoreys.h"
 #include "core/app/Options.h"
 #include "core/forms/FieldVisits.h"
+#include "core/forms/PaletteColours.h"
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QList>
@@ -93,6 +94,9 @@ private:
 
     std::array<std::array<QLineEdit *, kCompositionRows>, kColumns> cells_{};
     QLineEdit *zalesTotal_ = nullptr;
+    // The colours this grid last gave each cell and the total.
+    std::array<std::array<HeldPaletteColours, kCompositionRows>, kColumns> heldColours_;
+    HeldPaletteColours heldTotalColours_;
     QAbstractButton *copyButton_ = nullptr;
     QWidget *panel_ = nullptr;
     CompositionGrid *current_ = nullptr;

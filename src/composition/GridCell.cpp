@@ -38,17 +38,17 @@ void showCellText(QLineEdit *cell, const QString &text)
         cell->setText(text);
 }
 
-void setCellColors(QWidget *cell, const QColor &background, const QColor *text)
+void setCellColors(QWidget *cell, HeldPaletteColours &held, const QColor &background, const QColor *text)
 {
     if (text)
-        setPaletteColours(cell, {{QPalette::Base, background}, {QPalette::Text, *text}});
+        held.set(cell, {{QPalette::Base, background}, {QPalette::Text, *text}});
     else
-        setPaletteColours(cell, {{QPalette::Base, background}});
+        held.set(cell, {{QPalette::Base, background}});
 }
 
-void setCellTextColor(QWidget *cell, const QColor &text)
+void setCellTextColor(QWidget *cell, HeldPaletteColours &held, const QColor &text)
 {
-    setPaletteColours(cell, {{QPalette::Text, text}});
+    held.set(cell, {{QPalette::Text, text}});
 }
 
 QLineEdit *takeOrCreateCell(QWidget *panel, QObject *filter, const QString &name,

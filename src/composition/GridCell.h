@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/CompositionStoreys.h"
+#include "core/forms/PaletteColours.h"
 
 #include <QColor>
 #include <QString>
@@ -28,9 +29,9 @@ bool typingLimitReached(const QLineEdit *cell, const QKeyEvent *key);
 // repaints only the cells whose text changed.
 void showCellText(QLineEdit *cell, const QString &text);
 
-// Background and, when given, text colour of a cell.
-void setCellColors(QWidget *cell, const QColor &background, const QColor *text);
-void setCellTextColor(QWidget *cell, const QColor &text);
+// Background and, when given, text colour of a cell, with the colours its grid last gave it.
+void setCellColors(QWidget *cell, HeldPaletteColours &held, const QColor &background, const QColor *text);
+void setCellTextColor(QWidget *cell, HeldPaletteColours &held, const QColor &text);
 
 // The layout both grids give the cells they create themselves.
 inline constexpr int kGridTitleHeight = 18;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,6 +55,9 @@ protected:
 
     QString text(const char *name) const { return form->field(QString::fromUtf8(name))->text(); }
     bool enabled(const char *name) const { return form->field(QString::fromUtf8(name))->isEnabled(); }
+
+    // PageDown from each of two records to the other leaves the form as the second shown alone.
+    void expectNextLooksAsAlone();
 
     TestDir project;
     std::unique_ptr<TfrmEdit> form;
@@ -261,6 +265,23 @@ QStringList formState(const TfrmEdit &form)
 // again is not touched.
 TEST_F(RecordShowTest, TheNextRecordLooksAsWhenShownAlone)
 {
+    expectNextLooksAsAlone();
+}
+
+// A storey's own text colour is given again to the rows of the next record in that
+// storey, after the show has reset every field to the field text colour.
+TEST_F(RecordShowTest, StoreyTextColoursHoldOnTheNextRecord)
+{
+    const auto restore = qScopeGuard([saved = TextColors] { TextColors = saved; });
+    for (size_t i = 2; i < TextColors.size(); ++i)
+        TextColors[i] = BgrColor(0x008000 + i);
+    expectNextLooksAsAlone();
+}
+
+} // namespace
+
+void RecordShowTest::expectNextLooksAsAlone()
+{
     const std::pair<TPodotdelRec, TPodotdelRec> moves[] = {{fullRecord(), sparseRecord()},
                                                            {sparseRecord(), fullRecord()}};
     for (const auto &[first, second] : moves) {
@@ -285,5 +306,3 @@ TEST_F(RecordShowTest, TheNextRecordLooksAsWhenShownAlone)
         EXPECT_FALSE(otherArea.isEmpty());
     }
 }
-
-} // namespace

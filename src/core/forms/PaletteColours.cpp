@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
@@ -31,4 +33,28 @@ void setPaletteColours(QWidget *widget, std::initializer_list<std::pair<QPalette
             palette.setColor(group, role, colour);
     }
     widget->setPalette(palette);
+}
+
+void HeldPaletteColours::set(QWidget *widget, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours)
+{
+    if (widget->palette().cacheKey() != key_)
+        held_.clear();
+    const auto heldAt = [this](QPalette::ColorRole role) {
+        return std::find_if(held_.begin(), held_.end(), [role](const auto &entry) { return entry.first == role; });
+    };
+    bool same = true;
+    for (const auto &[role, colour] : colours) {
+        const auto it = heldAt(role);
+        same = same && it != held_.end() && it->second == colour;
+    }
+    if (same)
+        return;
+    setPaletteColours(widget, colours);
+    for (const auto &[role, colour] : colours) {
+        if (const auto it = heldAt(role); it != held_.end())
+            it->second = colour;
+        else
+            held_.append({role, colour});
+    }
+    key_ = widget->palette().cacheKey();
 }

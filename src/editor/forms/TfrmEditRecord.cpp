@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -158,11 +159,19 @@ void TfrmEdit::RecordToForm()
     ShownFieldTexts.clear();
     shownFields_.clear();
     const QColor fieldText = colorFromBgr(FieldTextColor);
+    // The percentages of the cuts shown take their kind's look from the show of the cuts,
+    // set once there rather than reset here first.
+    QVarLengthArray<QLineEdit *, kCutPositions> cutPercents;
+    for (int j = 0; j < kCutPositions; ++j) {
+        if (r.SECH[j])
+            cutPercents.append(field(QStringLiteral("editSECHP") + QString::number(cutPercents.size() + 1)));
+    }
     for (QLineEdit *edit : clearableFields()) {
         // Once a show has given every field this colour as its own, only a field that a
         // record or an entry coloured otherwise needs it again; the colour helpers set a
         // colour in every group, so the active text colour tells.
-        if (!fieldColoursSet_ || edit->palette().color(QPalette::Active, QPalette::Text) != fieldText)
+        if ((!fieldColoursSet_ || edit->palette().color(QPalette::Active, QPalette::Text) != fieldText) &&
+            !cutPercents.contains(edit))
             setFieldTextColour(edit, fieldText);
     }
     fieldColoursSet_ = true;
