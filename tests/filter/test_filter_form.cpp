@@ -18,6 +18,7 @@
 
 #include "support/TestFiles.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -420,6 +421,47 @@ TEST_F(FilterFormTest, ClearingPutsChosenListsBackToRegularAndLeavesTheLabelsGre
         EXPECT_FALSE(chosen->font().bold()) << clearing;
         EXPECT_TRUE(labelsGrey()) << clearing;
     }
+}
+
+// A list's drop-down is made only when the list is first dropped down, and set up then:
+// a criterion's list drops down at least 260 wide and shows its value in regular while
+// dropped down, every time; a list of single numbers stays bold and a kind list keeps
+// its own width.
+TEST_F(FilterFormTest, AListsDropDownIsMadeWhenFirstDroppedDownAndSetUpThen)
+{
+    form->show();
+    auto dropDownMade = [](const QComboBox *box) {
+        for (const QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow())
+                return true;
+        }
+        return false;
+    };
+    // Qt makes an editable list's drop-down with its edit.
+    for (const QComboBox *box : form->findChildren<QComboBox *>())
+        EXPECT_EQ(dropDownMade(box), box->isEditable()) << box->objectName().toStdString();
+
+    const struct {
+        const char *name;
+        int minimumWidth;
+        bool boldWhileDroppedDown;
+    } cases[] = {{"cbSK", 260, false}, {"cbBON", 260, true}, {"cbAREATYPE", 0, false}};
+    for (const auto &c : cases) {
+        QComboBox *box = combo(c.name);
+        ASSERT_NE(box, nullptr) << c.name;
+        for (int dropping = 1; dropping <= 2; ++dropping) {
+            box->setCurrentIndex(1);
+            box->showPopup();
+            ASSERT_TRUE(box->view()->isVisible()) << c.name;
+            EXPECT_EQ(box->view()->minimumWidth(), c.minimumWidth) << c.name;
+            EXPECT_GE(box->view()->window()->width(), c.minimumWidth) << c.name;
+            EXPECT_EQ(box->font().bold(), c.boldWhileDroppedDown) << c.name << dropping;
+            box->hidePopup();
+            box->setCurrentIndex(0);
+        }
+        EXPECT_TRUE(dropDownMade(box)) << c.name;
+    }
+    EXPECT_FALSE(dropDownMade(combo("cbVP")));
 }
 
 } // namespace

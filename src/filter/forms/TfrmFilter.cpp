@@ -30,10 +30,15 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
+#include <utility>
 
 TfrmFilter *frmFilter = nullptr;
 
@@ -64,6 +69,31 @@ int TfrmFilter::editWidthFor(const QLineEdit *edit, const QString &text)
     const QSize contents(edit->fontMetrics().horizontalAdvance(text) + 4 + 2 + margins.left() + margins.right(),
                          edit->fontMetrics().height());
     return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
+}
+
+void CriterionList::showPopup()
+{
+    for (const auto &step : std::exchange(dropDownSteps_, {}))
+        step(view());
+    QComboBox::showPopup();
+}
+
+QSize CriterionList::sizeHint() const
+{
+    if (fitToItems_)
+        return QComboBox::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    const QSize icon = iconSize();
+    const QSize contents(minimumContentsLength() * metrics.horizontalAdvance(u'X') + icon.width() + 4,
+                         std::max(std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2, icon.height() + 2));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+}
+
+QSize CriterionList::minimumSizeHint() const
+{
+    return fitToItems_ ? QComboBox::minimumSizeHint() : sizeHint();
 }
 
 TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
@@ -108,7 +138,7 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
         const QLatin1String name(row.name);
         const bool changeOnly = name == u"cbBON" || name == u"cbBS_BON" || name == u"cbUCH" || name == u"cbBS_UCH"
                                 || name == u"cbPR";
-        connectListHighlight(combo(row.name), !changeOnly);
+        connectListHighlight(findChild<CriterionList *>(QLatin1String(row.name)), !changeOnly);
     }
 }
 
@@ -132,15 +162,15 @@ QWidget *TfrmFilter::buildCriteria()
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
 
-    auto newCombo = [&](const char *name, int tag) {
-        auto *box = new QComboBox(panel);
+    auto newCombo = [&](const char *name, int tag, int dropDownWidth) {
+        auto *box = new CriterionList(panel);
         box->setObjectName(QLatin1String(name));
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(3);
         // The labels keep their texts; the lists take what room is left.
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         box->setMinimumWidth(50);
-        box->view()->setMinimumWidth(260);
+        if (dropDownWidth > 0)
+            box->beforeFirstDropDown([dropDownWidth](QAbstractItemView *view) { view->setMinimumWidth(dropDownWidth); });
         setControlTag(box, tag);
         return box;
     };
@@ -163,7 +193,7 @@ QWidget *TfrmFilter::buildCriteria()
         setControlTag(label, tag);
         switch (row.kind) {
         case CriterionKind::List: {
-            QComboBox *box = newCombo(row.name, tag);
+            QComboBox *box = newCombo(row.name, tag, 260);
             box->setEditable(QLatin1String(row.name) == u"cbZALES" || QLatin1String(row.name) == u"cbPP");
             grid->addWidget(label, row.row, column);
             grid->addWidget(box, row.row, column + 1);
@@ -184,10 +214,10 @@ QWidget *TfrmFilter::buildCriteria()
         default: {
             // An edit with its kind list, which shows its longest kind whole.
             QLineEdit *edit = newEdit(row.name);
-            QComboBox *kinds = newCombo(row.kindName, tag);
-            kinds->view()->setMinimumWidth(0);
+            auto *kinds = newCombo(row.kindName, tag, 0);
             kinds->addItems(splitItems(row.items));
-            kinds->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            // Its items never change: the width they need is taken once.
+            kinds->fitToItems();
             kinds->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             kinds->setMinimumWidth(kinds->sizeHint().width());
             auto *pair = new QHBoxLayout;
@@ -310,11 +340,11 @@ QWidget *TfrmFilter::buildCriteria()
     flags->addStretch();
 
     // The search line: area kind, marking mode, the search and clear buttons.
-    cbAreaMODE = newCombo("cbAreaMODE", 0);
+    cbAreaMODE = newCombo("cbAreaMODE", 0, 260);
     cbAreaMODE->addItems({QStringLiteral("Дървопр. площ"), QStringLiteral("Обща площ"), QStringLiteral("Залесена площ"),
                           QStringLiteral("Залесена площ+клек"), QStringLiteral("Незалесена площ")});
     cbAreaMODE->setCurrentIndex(1);
-    cbMark = newCombo("cbMark", 0);
+    cbMark = newCombo("cbMark", 0, 260);
     cbMark->addItems({QStringLiteral("без маркиране"), QStringLiteral("маркирай"),
                       QStringLiteral("маркирай с натрупване")});
     btnSearch = new QPushButton(QStringLiteral("Търсене >>"), panel);

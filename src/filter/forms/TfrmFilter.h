@@ -2,6 +2,7 @@
 
 #include "filter/FilterCriteria.h"
 
+#include <QComboBox>
 #include <QDialog>
 
 #include <array>
@@ -12,7 +13,6 @@
 class FilterResultModel;
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -30,6 +30,28 @@ struct CriterionRow;
 struct FilterResult;
 struct TFilterStore;
 struct TPodotdelRec;
+
+// A criterion's list. Qt makes a list's drop-down the first time anything asks for it;
+// what the form sets on the drop-down waits for its first showing, as some fifty
+// drop-downs made with the form would delay its first opening.
+class CriterionList : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    // Runs on the list's drop-down right before it is first shown.
+    void beforeFirstDropDown(std::function<void(QAbstractItemView *)> step) { dropDownSteps_.push_back(std::move(step)); }
+    void showPopup() override;
+    // A list asks for the room of its minimum contents length beside an icon, as the
+    // policy AdjustToMinimumContentsLengthWithIcon would; Qt makes the drop-down as soon
+    // as that policy is set. A list that fits its items asks as QComboBox does.
+    void fitToItems() { fitToItems_ = true; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    std::vector<std::function<void(QAbstractItemView *)>> dropDownSteps_;
+    bool fitToItems_ = false;
+};
 
 // The search form "Филтър": criteria lists, edits and check boxes on the left, the
 // result grid on the right. Each showing loads every record of the project; closing
@@ -230,7 +252,7 @@ private:
     bool rangeExitRefused(QLineEdit *edit, const QComboBox *kinds);
     static void setBold(QComboBox *box, bool bold);
     void connectEntries();
-    void connectListHighlight(QComboBox *box, bool onDropDown);
+    void connectListHighlight(CriterionList *box, bool onDropDown);
     void chbDV1Click();
     void chbPrednInverseClick();
     void chbMarkiraniClick();

@@ -417,12 +417,12 @@ bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)
             rangeExitRefused(edit, edit == editNELES ? cbNELES : edit == editNADVIS ? cbNADVIS : cbNAKLON);
         }
     }
-    // A list shows its value in bold; while it is dropped down, in regular.
+    // A list shows its value in bold; while it is dropped down, in regular. Only a list's
+    // own drop-down is asked for its window: asking any other list would make its drop-down.
     if (event->type() == QEvent::Show) {
-        for (QComboBox *box : dropDownLists_) {
-            if (box->view()->window() == watched)
-                setBold(box, false);
-        }
+        auto *box = qobject_cast<QComboBox *>(watched->parent());
+        if (box && dropDownLists_.contains(box) && box->view()->window() == watched)
+            setBold(box, false);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -457,12 +457,12 @@ void TfrmFilter::connectEntries()
     connect(chbMarkirani, &QCheckBox::toggled, this, [this] { chbMarkiraniClick(); });
 }
 
-void TfrmFilter::connectListHighlight(QComboBox *box, bool onDropDown)
+void TfrmFilter::connectListHighlight(CriterionList *box, bool onDropDown)
 {
     connect(box, &QComboBox::currentIndexChanged, this, [this, box](int index) { setBold(box, index > 0); });
     if (onDropDown) {
         dropDownLists_.append(box);
-        box->view()->window()->installEventFilter(this);
+        box->beforeFirstDropDown([this](QAbstractItemView *view) { view->window()->installEventFilter(this); });
     }
 }
 
