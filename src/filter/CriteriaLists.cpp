@@ -56,17 +56,23 @@ QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initial
 std::vector<QList<uint16_t>> presentCodesOfLists(std::span<const TPodotdelRec> records,
                                                  const std::vector<std::vector<CodeField>> &lists)
 {
-    std::vector<std::bitset<65536>> present(lists.size());
-    for (const TPodotdelRec &record : records) {
-        for (size_t list = 0; list < lists.size(); ++list) {
-            for (CodeField field : lists[list])
-                present[list].set(field(record));
-        }
-    }
-    std::vector<QList<uint16_t>> codes(lists.size());
-    for (size_t list = 0; list < lists.size(); ++list) {
-        for (size_t code = 1; code < present[list].size(); ++code) {
-            if (present[list].test(code))
+    PresentCodeMarks marks(lists);
+    for (const TPodotdelRec &record : records)
+        marks.mark(record);
+    return marks.codes();
+}
+
+PresentCodeMarks::PresentCodeMarks(std::vector<std::vector<CodeField>> lists)
+    : lists_(std::move(lists)), present_(lists_.size())
+{
+}
+
+std::vector<QList<uint16_t>> PresentCodeMarks::codes() const
+{
+    std::vector<QList<uint16_t>> codes(lists_.size());
+    for (size_t list = 0; list < lists_.size(); ++list) {
+        for (size_t code = 1; code < present_[list].size(); ++code) {
+            if (present_[list].test(code))
                 codes[list].append(uint16_t(code));
         }
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,31 @@ QList<uint16_t> presentCodes(std::span<const TPodotdelRec> records, std::initial
 // records: a record is far larger than the codes a list reads from it.
 std::vector<QList<uint16_t>> presentCodesOfLists(std::span<const TPodotdelRec> records,
                                                  const std::vector<std::vector<CodeField>> &lists);
+
+// The codes of several lists marked a record at a time, so that a reader can mark each
+// record while it is still in the cache instead of a second walk over the whole store.
+class PresentCodeMarks {
+public:
+    explicit PresentCodeMarks(std::vector<std::vector<CodeField>> lists);
+
+    void mark(const TPodotdelRec &record)
+    {
+        for (size_t list = 0; list < lists_.size(); ++list) {
+            for (CodeField field : lists_[list])
+                present_[list].set(field(record));
+        }
+        ++marked_;
+    }
+    const std::vector<std::vector<CodeField>> &lists() const { return lists_; }
+    size_t markedRecords() const { return marked_; }
+    // Each list's distinct non-zero codes, ascending.
+    std::vector<QList<uint16_t>> codes() const;
+
+private:
+    std::vector<std::vector<CodeField>> lists_;
+    std::vector<std::bitset<65536>> present_;
+    size_t marked_ = 0;
+};
 
 // Sorts list texts as a Bulgarian user expects them.
 void sortListItems(QStringList &items);

@@ -1,6 +1,7 @@
 #include "filter/FilterLoad.h"
 
 #include "filter/CaliperingMethods.h"
+#include "filter/CriteriaLists.h"
 
 #include "core/app/EventPacer.h"
 #include "core/app/ProgressAndLog.h"
@@ -162,6 +163,7 @@ struct FilterLoad::Reader {
     FilterRecordList records;
     std::vector<TFilterKlupRec> klups;
     qint64 totalArea = 0;
+    PresentCodeMarks *marks = nullptr;
     std::vector<FilterFileEntry> files;
     QStringList skipped;
     QString failedPath;
@@ -219,6 +221,8 @@ void FilterLoad::Reader::run()
                 FillDownComposition(record);
                 klups.push_back({record.OTD, record.POD, 0, 0});
                 totalArea += record.AREA;
+                if (marks)
+                    marks->mark(record);
             }
             if (records.size() > first)
                 lastOtdelWithRecords.store(data.otdel, std::memory_order_relaxed);
@@ -234,7 +238,7 @@ void FilterLoad::Reader::run()
     changed.notify_all();
 }
 
-FilterLoad::FilterLoad(TFilterStore &store, const QString &folder, ProgressSink &progress)
+FilterLoad::FilterLoad(TFilterStore &store, const QString &folder, ProgressSink &progress, PresentCodeMarks *marks)
     : store_(store), progress_(progress), folder_(folder), start_(QDateTime::currentDateTime())
 {
     store.FilterLoaded = false;
@@ -244,6 +248,7 @@ FilterLoad::FilterLoad(TFilterStore &store, const QString &folder, ProgressSink 
         return;
     reader_ = std::make_unique<Reader>();
     Reader &reader = *reader_;
+    reader.marks = marks;
     reader.thread = std::thread([&reader] { reader.run(); });
     qsizetype handed = 0;
     const OtdelFileLists listed = listOtdelAndCaliperingFiles(folder, [&](const QList<OtdelFileEntry> &data) {

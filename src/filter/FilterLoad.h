@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class PresentCodeMarks;
 class ProgressSink;
 
 // One load of the store under way. The data files are read in one sequential stream on
@@ -18,8 +19,9 @@ class ProgressSink;
 class FilterLoad {
 public:
     // Empties the store, starts the reader, lists the project's folders as it reads and
-    // shows the progress window.
-    FilterLoad(TFilterStore &store, const QString &folder, ProgressSink &progress);
+    // shows the progress window. The reader marks each record it keeps in marks, if
+    // given, which are the reader's until finish().
+    FilterLoad(TFilterStore &store, const QString &folder, ProgressSink &progress, PresentCodeMarks *marks = nullptr);
     // A load not finished is stopped and leaves the store empty.
     ~FilterLoad();
     FilterLoad(const FilterLoad &) = delete;

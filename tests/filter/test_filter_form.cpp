@@ -390,6 +390,39 @@ TEST_F(FilterFormTest, NarrowingTheListsDoesNotShowTheProgressWindowAgain)
     EXPECT_FALSE(recorder.shown.contains(narrowing)) << recorder.shown.join(u'|').toStdString();
 }
 
+// The opening narrows the lists with the codes the reader marked as it read; "Изчисти"
+// narrows them with a walk over the loaded store. Both must offer the same items, also
+// for a code only the first or only the last record of the project holds.
+TEST_F(FilterFormTest, ListsNarrowedWhileReadingEqualThoseOfTheLoadedStore)
+{
+    const QList<OtdelFileEntry> files = listOtdelFiles(dir.path());
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "last record of the last file" : "first record of the first file");
+        form->reject();
+        const QString path = (last ? files.last() : files.first()).path;
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(path, records));
+        const QList<TPodotdelRec> stored = records;
+        (last ? records.last() : records.first()).SK = 499;
+        ASSERT_TRUE(writeOtdelRecords(path, records));
+
+        form->show();
+        auto lists = [&] {
+            QMap<QString, QStringList> items;
+            for (QComboBox *box : form->findChildren<QComboBox *>()) {
+                for (int i = 0; i < box->count(); ++i)
+                    items[box->objectName()].append(box->itemText(i));
+            }
+            return items;
+        };
+        const QMap<QString, QStringList> opened = lists();
+        EXPECT_TRUE(opened.value(QStringLiteral("cbSK")).contains(QStringLiteral("-")));
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        EXPECT_EQ(lists(), opened);
+        ASSERT_TRUE(writeOtdelRecords(path, stored));
+    }
+}
+
 // A chosen list is bold and "Изчисти" puts it back to regular while the lists left at
 // "всички" stay regular; the labels are grey after every clearing.
 TEST_F(FilterFormTest, ClearingPutsChosenListsBackToRegularAndLeavesTheLabelsGrey)

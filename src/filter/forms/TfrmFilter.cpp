@@ -1,5 +1,6 @@
 #include "filter/forms/TfrmFilter.h"
 
+#include "filter/CriteriaLists.h"
 #include "filter/FilterLoad.h"
 #include "filter/FilterStore.h"
 #include "filter/forms/FilterCriteriaTable.h"
@@ -470,8 +471,10 @@ void TfrmFilter::FormShow()
     TFilterStore &store = filterStore();
     store.FilterLoaded = false;
     const QString folder = appState().ProjectDir;
-    // The lists that need no record are filled while the records are read.
-    FilterLoad load(store, folder, progressSink());
+    // The lists that need no record are filled while the records are read, and the reader
+    // marks the codes the narrowed lists offer while each record is in its cache.
+    PresentCodeMarks marks(narrowedLists().second);
+    FilterLoad load(store, folder, progressSink(), &marks);
     initFilterWithoutRecords();
     prepareFirstPaint();
     const LoadDataResult loaded = load.finish();
@@ -483,7 +486,7 @@ void TfrmFilter::FormShow()
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
-    initFilterFromRecords();
+    initFilterFromRecords(&marks);
     StatusBar1->showMessage(loaded.status);
     (DBGridEhResult->model() == RxMemTable2 ? GroupView : DetailView)->setChecked(true);
     Menu_Podrast_MarkInZreli->setEnabled(true);

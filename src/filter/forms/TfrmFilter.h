@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class FilterResultModel;
@@ -26,6 +27,7 @@ class QMenu;
 class QStandardItemModel;
 class QTableView;
 class QTableWidget;
+class PresentCodeMarks;
 struct CriterionRow;
 struct FilterResult;
 struct TFilterStore;
@@ -65,7 +67,9 @@ public:
     // Resets the form and the criteria, fills the lists.
     void InitFilter();
     void LoadFilterValues();
-    void LoadFilterValuesUnique();
+    // Narrows the lists to the codes the records hold; marked, when given and made over
+    // exactly the loaded records, spares the walk over the store.
+    void LoadFilterValuesUnique(const PresentCodeMarks *marked = nullptr);
     // Controls → FilterCriteria, FilterAnyCriterion, FilterDescription and the marking
     // mode. A number that cannot be read is reported and answers false.
     bool MakeFilter();
@@ -182,7 +186,11 @@ private:
     // InitFilter in two: what needs no loaded record, done while the records are read,
     // and what lists the values the records hold.
     void initFilterWithoutRecords();
-    void initFilterFromRecords();
+    void initFilterFromRecords(const PresentCodeMarks *marked = nullptr);
+    // The lists narrowed to the project's codes and the fields each reads; the protected
+    // sites' fields come last.
+    std::pair<std::vector<const CriterionRow *>, std::vector<std::vector<uint16_t (*)(const TPodotdelRec &)>>>
+    narrowedLists() const;
     // The hidden window made ready for its first paint while the records are read.
     void prepareFirstPaint();
     // Every edit and memo emptied, every list's font regular.

@@ -175,9 +175,9 @@ void TfrmFilter::initFilterWithoutRecords()
     LoadFilterValues();
 }
 
-void TfrmFilter::initFilterFromRecords()
+void TfrmFilter::initFilterFromRecords(const PresentCodeMarks *marked)
 {
-    LoadFilterValuesUnique();
+    LoadFilterValuesUnique(marked);
     combo("cbSK")->setFocus();
     FilterCriteria = TFilterCriteria();
     FilterAnyCriterion = false;
@@ -267,13 +267,9 @@ void TfrmFilter::fitEntriesToNomenclature()
     fitWindowToTexts();
 }
 
-void TfrmFilter::LoadFilterValuesUnique()
+auto TfrmFilter::narrowedLists() const
+    -> std::pair<std::vector<const CriterionRow *>, std::vector<std::vector<CodeField>>>
 {
-    const TFilterStore &store = loadedStore();
-    ProgressSink &progress = progressSink();
-    progress.reset();
-    // Started, not shown: the window the load closed stays closed for this short walk.
-    progress.start(QStringLiteral("Моля изчакайте, зареждане на филтри..."), QString(), 0);
     std::vector<const CriterionRow *> narrowed;
     std::vector<std::vector<CodeField>> fields;
     for (const CriterionRow &row : criterionRows()) {
@@ -285,7 +281,22 @@ void TfrmFilter::LoadFilterValuesUnique()
     }
     fields.push_back({[](const TPodotdelRec &r) -> uint16_t { return r.ZM; },
                       [](const TPodotdelRec &r) -> uint16_t { return r.ZM2; }});
-    const std::vector<QList<uint16_t>> present = presentCodesOfLists(store.FilterRecs, fields);
+    return {std::move(narrowed), std::move(fields)};
+}
+
+void TfrmFilter::LoadFilterValuesUnique(const PresentCodeMarks *marked)
+{
+    const TFilterStore &store = loadedStore();
+    ProgressSink &progress = progressSink();
+    progress.reset();
+    // Started, not shown: the window the load closed stays closed for this short walk.
+    progress.start(QStringLiteral("Моля изчакайте, зареждане на филтри..."), QString(), 0);
+    const auto [narrowed, fields] = narrowedLists();
+    // Marks made for other lists (the settings changed meanwhile) or other records are
+    // not used.
+    const bool markedFit = marked && marked->lists() == fields && marked->markedRecords() == store.FilterRecs.size();
+    const std::vector<QList<uint16_t>> present =
+        markedFit ? marked->codes() : presentCodesOfLists(store.FilterRecs, fields);
     for (size_t i = 0; i < narrowed.size(); ++i) {
         const CriterionRow &row = *narrowed[i];
         const QList<uint16_t> &codes = present[i];
