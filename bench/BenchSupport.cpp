@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "core/app/ProgressAndLog.h"
+#include "core/forms/ProgramStyle.h"
 #include "core/forms/TfrmProgress.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/AssortmentPercents.h"
@@ -115,6 +116,8 @@ int runWidgetBenchmarks(int argc, char **argv, void (*prepare)())
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
         return runUnderXvfb(argc, argv);
     QApplication app(argc, argv);
+    // The style the programs install, as the user sees them.
+    installProgramStyle();
     return runSpecified(argc, argv, prepare);
 }
 

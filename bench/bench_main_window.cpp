@@ -9,6 +9,7 @@
 
 #include "core/app/ProgressAndLog.h"
 #include "core/app/QtTranslations.h"
+#include "core/forms/ProgramStyle.h"
 #include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmMain.h"
 #include "core/forms/TfrmOpenProject.h"
@@ -241,6 +242,7 @@ int startUpAndEnd(char **argv)
         return 0;
     }
     installQtTranslations(app);
+    installProgramStyle();
     ProgramForms forms(programDir, {});
     if (!forms.create())
         return 1;

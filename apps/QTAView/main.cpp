@@ -4,6 +4,7 @@
 #include "core/app/QtTranslations.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/MessageBoxSink.h"
+#include "core/forms/ProgramStyle.h"
 #include "core/forms/TfrmMain.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QTA View"));
     installQtTranslations(app);
+    installProgramStyle();
     MessageBoxSink messageBoxes;
     setUserMessages(&messageBoxes);
 

@@ -3,6 +3,7 @@
 #include "core/app/QtTranslations.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/MessageBoxSink.h"
+#include "core/forms/ProgramStyle.h"
 #include "core/forms/TfrmLog.h"
 #include "core/forms/TfrmProgress.h"
 #include "core/forms/TfrmZem.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("YRD Viewer"));
     installQtTranslations(app);
+    installProgramStyle();
     MessageBoxSink messageBoxes;
     setUserMessages(&messageBoxes);
 

@@ -1,0 +1,71 @@
+#include "core/forms/ProgramStyle.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
+
+ProgramStyle::ProgramStyle(QStyle *base)
+    : QProxyStyle(base)
+{
+}
+
+void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                      const QWidget *widget) const
+{
+    if (control == CC_ScrollBar && option && painter && option->rect.height() > kBandHeight
+        && paintInBands(*option, *painter, widget))
+        return;
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+bool ProgramStyle::paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const
+{
+    // Only where the pixels can be read back one for one: a raster image device at
+    // whole-pixel offsets, painted opaque.
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0)
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    QImage &target = *static_cast<QImage *>(device);
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || target.devicePixelRatio() != 1.0)
+        return false;
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    if (offset.x() != transform.dx() || offset.y() != transform.dy())
+        return false;
+
+    const QRect area = option.rect.translated(offset).intersected(target.rect());
+    for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {
+        const QRect bandRect(area.left(), top, area.width(), std::min(kBandHeight, area.bottom() - top + 1));
+        QImage band = target.copy(bandRect);
+        {
+            QPainter bandPainter(&band);
+            bandPainter.setRenderHints(painter.renderHints());
+            bandPainter.setFont(painter.font());
+            bandPainter.setLayoutDirection(painter.layoutDirection());
+            bandPainter.translate(offset - bandRect.topLeft());
+            QProxyStyle::drawComplexControl(CC_ScrollBar, &option, &bandPainter, widget);
+        }
+        // The painter's clip still decides which of the band's pixels go back.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(bandRect.topLeft() - offset, band);
+        painter.restore();
+    }
+    return true;
+}
+
+void installProgramStyle()
+{
+    QStyle *base = QStyleFactory::create(QApplication::style()->name());
+    if (!base)
+        return;
+    QApplication::setStyle(new ProgramStyle(base));
+}
