@@ -6,7 +6,8 @@
 // engine hands every fill of 96 or more scan lines to its thread pool and waits for it,
 // which for the one-pixel lines and thin gradients of a scroll bar costs far more than
 // the pixels; a band is painted on the calling thread into a copy of its pixels and put
-// back, giving the same pixels.
+// back, giving the same pixels. A horizontal bar is left whole: cutting its lines
+// across moves their end pixels.
 class ProgramStyle : public QProxyStyle
 {
 public:
