@@ -26,9 +26,10 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
 bool ProgramStyle::paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const
 {
     // Only where the pixels can be read back one for one: a raster image device at
-    // whole-pixel offsets, painted opaque.
+    // whole-pixel offsets, painted opaque and over.
     QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0)
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     QPaintDevice *device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
@@ -51,6 +52,7 @@ bool ProgramStyle::paintInBands(const QStyleOptionComplex &option, QPainter &pai
             bandPainter.setFont(painter.font());
             bandPainter.setLayoutDirection(painter.layoutDirection());
             bandPainter.translate(offset - bandRect.topLeft());
+            bandPainter.setBrushOrigin(painter.brushOrigin());
             QProxyStyle::drawComplexControl(CC_ScrollBar, &option, &bandPainter, widget);
         }
         // The painter's clip still decides which of the band's pixels go back.
