@@ -59,7 +59,8 @@ int runUnderXvfb(int argc, char **argv)
     return 1;
 }
 
-// Notes the paint of a widget or of any widget inside it.
+// Notes the paint of a widget or of any widget inside it, as seen on the screen: a
+// hidden window rendered into memory is not yet painted for the user.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget *widget) : widget_(widget) {}
@@ -70,7 +71,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto *shown = static_cast<QWidget *>(watched);
-            painted = painted || shown == widget_ || widget_->isAncestorOf(shown);
+            painted = painted || (shown->isVisible() && (shown == widget_ || widget_->isAncestorOf(shown)));
         }
         return QObject::eventFilter(watched, event);
     }

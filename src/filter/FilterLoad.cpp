@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -47,39 +49,59 @@ QString notRegularSkippedMessage(const QString &path)
 
 enum class FileRead { Read, NotRegular, Failed };
 
-// Reads one data file whole onto the end of the records and notes it in the file list.
+// A data file opened and looked at, not yet read.
+struct OpenedFile {
+    OtdelFileEntry data;
+    int fd = -1;
+    int error = 0; // errno of a failed open or look
+    bool regular = false;
+    qint64 size = 0;
+};
+
 // Plain system calls: the store is loaded from thousands of small files each time the
 // form opens.
-FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry> &files, const OtdelFileEntry &data,
-                         QString &error)
+void openDataFile(OpenedFile &file)
 {
     // Not blocking, so that a FIFO under a data file's name cannot hold the load; the
     // type is checked on the open file, which costs no second look-up per file.
-    const int fd = ::open(QFile::encodeName(data.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    file.fd = ::open(QFile::encodeName(file.data.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
+        file.error = errno;
+        if (file.fd >= 0)
+            ::close(std::exchange(file.fd, -1));
+        return;
+    }
+    file.error = 0;
+    file.regular = S_ISREG(st.st_mode);
+    file.size = st.st_size;
+    if (!file.regular)
+        ::close(std::exchange(file.fd, -1));
+}
+
+// Reads one opened data file whole onto the end of the records and notes it in the
+// file list. The file stays open for its opener to close.
+FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry> &files, const OpenedFile &opened,
+                         QString &error)
+{
+    if (opened.fd < 0 && opened.error != 0) {
+        error = QString::fromLocal8Bit(std::strerror(opened.error));
         return FileRead::Failed;
     }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!opened.regular)
         return FileRead::NotRegular;
-    }
-    const qint64 size = st.st_size;
+    const qint64 size = opened.size;
     const qint64 wanted = size / kPodotdelRecSize * kPodotdelRecSize;
     const size_t first = records.size();
     records.resize(first + size_t(wanted / kPodotdelRecSize));
     char *target = reinterpret_cast<char *>(records.data() + first);
     qint64 got = 0;
     while (got < wanted) {
-        const ssize_t n = ::read(fd, target + got, size_t(wanted - got));
+        const ssize_t n = ::read(opened.fd, target + got, size_t(wanted - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             error = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
             records.resize(first);
             return FileRead::Failed;
         }
@@ -87,13 +109,12 @@ FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry>
             break;
         got += n;
     }
-    ::close(fd);
     // A file that shrank meanwhile keeps the whole records read; its size no longer
     // matches, so its markers are not written back.
     const qint64 whole = got / kPodotdelRecSize;
     records.resize(first + size_t(whole));
     if (whole > 0)
-        files.push_back({data.otdel, data.path, int(first), int(whole), size,
+        files.push_back({opened.data.otdel, opened.data.path, int(first), int(whole), size,
                          filterFileFingerprint(target, size_t(whole) * kPodotdelRecSize)});
     return FileRead::Read;
 }
@@ -143,17 +164,33 @@ void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &fil
 
 } // namespace
 
-// The reader's side. The lister hands it the data files a folder at a time; it reads
-// them in that order and fills each file's records down as it goes.
+// The reader's side. The lister hands it the data files a folder at a time; an opener
+// opens them in that order, runs ahead by up to kAhead files and closes each once read,
+// while the reader reads each and fills its records down: a file's system calls are
+// most of the load's time, and the two halves of them run side by side. Each side wakes
+// the other a batch of files at a time, not at each file.
 struct FilterLoad::Reader {
+    static constexpr int kAhead = 64;
+    static constexpr int kBatch = 16;
+
     std::mutex mutex;
     std::condition_variable changed;
     // Guarded by mutex.
     std::vector<OtdelFileEntry> queued;
     bool listed = false; // every folder listed: queued is complete
     bool done = false;
-    // The load was dropped: the reader ends at the next file.
+    // The load was dropped: the reader and the opener end at the next file.
     std::atomic<bool> stopped{false};
+
+    // The files opened and not yet closed, by the count of files opened before them.
+    std::array<OpenedFile, kAhead> ring;
+    std::atomic<int> opened{0};   // the opener's
+    std::atomic<int> consumed{0}; // the reader's
+    std::atomic<bool> openerIdle{false}; // waiting for the lister
+    std::atomic<bool> openerEnded{false};
+    std::atomic<bool> readerEnded{false};
+    std::condition_variable ringMoved;
+    std::atomic<int> ringWaiters{0};
 
     // Read by the lister while the reader runs, for the progress window.
     std::atomic<int> filesRead{0};
@@ -170,9 +207,16 @@ struct FilterLoad::Reader {
     QString error;
 
     std::thread thread;
+    std::thread opener;
 
     void run();
+    void openAhead();
     void hand(const QList<OtdelFileEntry> &data, qsizetype from, bool last);
+    void stop();
+    template <class Ready>
+    void waitForRing(Ready ready);
+    // After a count has moved to moved, or after any other change (moved < 0).
+    void ringHasMoved(int moved);
 };
 
 void FilterLoad::Reader::hand(const QList<OtdelFileEntry> &data, qsizetype from, bool last)
@@ -182,54 +226,146 @@ void FilterLoad::Reader::hand(const QList<OtdelFileEntry> &data, qsizetype from,
         queued.insert(queued.end(), data.begin() + from, data.end());
         listed = last;
     }
-    changed.notify_one();
+    changed.notify_all();
 }
 
-void FilterLoad::Reader::run()
+void FilterLoad::Reader::stop()
+{
+    {
+        // Under the lock, so that a thread about to wait sees it.
+        const std::lock_guard lock(mutex);
+        stopped.store(true);
+    }
+    changed.notify_all();
+    ringMoved.notify_all();
+}
+
+namespace {
+
+int roundUpToBatch(int count, int batch)
+{
+    return (count + batch - 1) / batch * batch;
+}
+
+} // namespace
+
+// A waiter asks for a count that is a whole number of batches, or for another change:
+// those are the moves ringHasMoved wakes it for.
+template <class Ready>
+void FilterLoad::Reader::waitForRing(Ready ready)
+{
+    if (ready())
+        return;
+    std::unique_lock lock(mutex);
+    ringWaiters.fetch_add(1);
+    ringMoved.wait(lock, ready);
+    ringWaiters.fetch_sub(1);
+}
+
+void FilterLoad::Reader::ringHasMoved(int moved)
+{
+    // A waiter counted after this load saw the move in its own check.
+    if (ringWaiters.load() == 0 || (moved >= 0 && moved % kBatch != 0))
+        return;
+    { const std::lock_guard lock(mutex); }
+    ringMoved.notify_all();
+}
+
+void FilterLoad::Reader::openAhead()
 {
     size_t next = 0;
-    // Room for a usual project of every compartment at once, taken before the size is
-    // known, so that the records are not copied as they grow: memory never written
-    // costs nothing.
-    records.reserve(size_t(kMaxOtdel + 1) * 8);
-    klups.reserve(records.capacity());
+    int count = 0;
     std::vector<OtdelFileEntry> batch;
+    const auto ended = [this] { return stopped.load() || readerEnded.load(); };
     for (;;) {
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return stopped || listed || next < queued.size(); });
-            if (stopped || next == queued.size())
+            if (!(ended() || listed || next < queued.size())) {
+                // What is opened so far is all the reader gets for now.
+                openerIdle.store(true);
+                lock.unlock();
+                ringHasMoved(-1);
+                lock.lock();
+                changed.wait(lock, [&] { return ended() || listed || next < queued.size(); });
+                openerIdle.store(false);
+            }
+            if (ended() || next == queued.size())
                 break;
             batch.assign(queued.begin() + qsizetype(next), queued.end());
             next = queued.size();
         }
         for (const OtdelFileEntry &data : batch) {
-            if (stopped.load(std::memory_order_relaxed))
+            if (count - consumed.load() >= kAhead)
+                waitForRing([&] { return consumed.load() >= roundUpToBatch(count - kAhead + 1, kBatch) || ended(); });
+            if (ended())
                 break;
-            const size_t first = records.size();
-            const FileRead read = appendOtdelFile(records, files, data, error);
-            // Something else under a data file's name (a FIFO, a device) is said and passed.
-            if (read == FileRead::NotRegular)
-                skipped.append(notRegularSkippedMessage(data.path));
-            if (read == FileRead::Failed) {
-                failedPath = data.path;
-                break;
-            }
-            // While the file's records are still in the cache.
-            for (size_t i = first; i < records.size(); ++i) {
-                TPodotdelRec &record = records[i];
-                FillDownComposition(record);
-                klups.push_back({record.OTD, record.POD, 0, 0});
-                totalArea += record.AREA;
-                if (marks)
-                    marks->mark(record);
-            }
-            if (records.size() > first)
-                lastOtdelWithRecords.store(data.otdel, std::memory_order_relaxed);
-            filesRead.fetch_add(1, std::memory_order_relaxed);
+            OpenedFile &slot = ring[size_t(count % kAhead)];
+            // The file this slot held has been read.
+            if (slot.fd >= 0)
+                ::close(slot.fd);
+            slot = OpenedFile{data};
+            openDataFile(slot);
+            opened.store(++count);
+            ringHasMoved(count);
         }
-        if (!failedPath.isNull())
+    }
+    openerEnded.store(true);
+    ringHasMoved(-1);
+}
+
+void FilterLoad::Reader::run()
+{
+    // Room for a usual project of every compartment at once, taken before the size is
+    // known, so that the records are not copied as they grow: memory never written
+    // costs nothing.
+    records.reserve(size_t(kMaxOtdel + 1) * 8);
+    klups.reserve(records.capacity());
+    opener = std::thread([this] { openAhead(); });
+    for (int count = 0;; ++count) {
+        if (opened.load() <= count) {
+            waitForRing([&] {
+                const int ready = opened.load();
+                return (ready > count && (ready >= roundUpToBatch(count + 1, kBatch) || openerIdle.load()))
+                    || openerEnded.load() || stopped.load();
+            });
+        }
+        if (stopped.load() || opened.load() <= count)
             break;
+        const OpenedFile &file = ring[size_t(count % kAhead)];
+        const size_t first = records.size();
+        const FileRead read = appendOtdelFile(records, files, file, error);
+        // Something else under a data file's name (a FIFO, a device) is said and passed.
+        if (read == FileRead::NotRegular)
+            skipped.append(notRegularSkippedMessage(file.data.path));
+        if (read == FileRead::Failed) {
+            failedPath = file.data.path;
+            break;
+        }
+        // While the file's records are still in the cache.
+        for (size_t i = first; i < records.size(); ++i) {
+            TPodotdelRec &record = records[i];
+            FillDownComposition(record);
+            klups.push_back({record.OTD, record.POD, 0, 0});
+            totalArea += record.AREA;
+            if (marks)
+                marks->mark(record);
+        }
+        if (records.size() > first)
+            lastOtdelWithRecords.store(file.data.otdel, std::memory_order_relaxed);
+        filesRead.fetch_add(1, std::memory_order_relaxed);
+        consumed.store(count + 1);
+        ringHasMoved(count + 1);
+    }
+    {
+        const std::lock_guard lock(mutex);
+        readerEnded.store(true);
+    }
+    changed.notify_all();
+    ringMoved.notify_all();
+    opener.join();
+    for (OpenedFile &file : ring) {
+        if (file.fd >= 0)
+            ::close(std::exchange(file.fd, -1));
     }
     {
         const std::lock_guard lock(mutex);
@@ -267,12 +403,7 @@ FilterLoad::~FilterLoad()
 {
     if (!reader_ || !reader_->thread.joinable())
         return;
-    {
-        // Under the lock, so that a reader about to wait for the lister sees it.
-        const std::lock_guard lock(reader_->mutex);
-        reader_->stopped.store(true, std::memory_order_relaxed);
-    }
-    reader_->changed.notify_all();
+    reader_->stop();
     reader_->thread.join();
 }
 

@@ -502,6 +502,60 @@ TEST_F(FilterStoreTest, MarkerLookUpAnswersTheFirstTwin)
     EXPECT_EQ(GetMarkerValue(store, 10000, 1), 0);
 }
 
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Far more files than are opened ahead of the reading: the records come in file order as
+// a plain read of each file gives them, a file that cannot be opened deep in the list
+// still stops the load, and no load, finished, failed or dropped, leaves a file open.
+TEST(FilterStoreLoad, ManyFilesLoadInOrderAndNoneIsLeftOpen)
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    TestDir dir;
+    QString error;
+    ASSERT_TRUE(writeDemoProject({dir.path(), 3, 2000}, QStringLiteral(QTA_PROGRAM_DIR), error)) << error.toStdString();
+    const QList<OtdelFileEntry> files = listOtdelFiles(dir.path());
+    ASSERT_GT(files.size(), 300);
+    const int openBefore = openFileCount();
+
+    TFilterStore store;
+    ProgressSink progress;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    EXPECT_EQ(openFileCount(), openBefore);
+    ASSERT_EQ(store.files.size(), size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FilterFileEntry &entry = store.files[size_t(i)];
+        ASSERT_EQ(entry.path, files[i].path);
+        const QByteArray bytes = TestDir::read(files[i].path);
+        ASSERT_EQ(qsizetype(entry.count) * kPodotdelRecSize, bytes.size()) << entry.path.toStdString();
+        for (int r = 0; r < entry.count; ++r) {
+            TPodotdelRec expected;
+            std::memcpy(static_cast<void *>(&expected), bytes.constData() + qsizetype(r) * kPodotdelRecSize,
+                        kPodotdelRecSize);
+            FillDownComposition(expected);
+            ASSERT_EQ(std::memcmp(&expected, &store.FilterRecs[size_t(entry.first + r)], kPodotdelRecSize), 0)
+                << entry.path.toStdString() << " record " << r;
+        }
+    }
+
+    const QString broken = files[files.size() - 40].path;
+    ASSERT_TRUE(QFile::remove(broken));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.file(QStringLiteral("nowhere"))).constData(),
+                        QFile::encodeName(broken).constData()),
+              0);
+    const LoadDataResult failed = LoadData(store, dir.path(), progress);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.message.contains(QDir::toNativeSeparators(broken))) << failed.message.toStdString();
+    EXPECT_EQ(store.FilterRecCount(), 0);
+    EXPECT_EQ(openFileCount(), openBefore);
+
+    { FilterLoad dropped(store, dir.path(), progress); }
+    EXPECT_EQ(store.FilterRecCount(), 0);
+    EXPECT_EQ(openFileCount(), openBefore);
+}
+
 TEST(FilterStoreLoad, MissingFolderLoadsNothing)
 {
     TestDir dir;
