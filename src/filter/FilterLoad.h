@@ -12,8 +12,9 @@ class PresentCodeMarks;
 class ProgressSink;
 
 // One load of the store under way. The data files are read in one sequential stream on
-// a thread of their own, while the calling (GUI) thread lists the folders ahead of the
-// reader, keeps the progress window painted and is free to prepare a form meanwhile.
+// a thread of their own, and opened and closed on another just ahead of it, while the
+// calling (GUI) thread lists the folders ahead of both, keeps the progress window painted
+// and is free to prepare a form meanwhile.
 // The records reach the store only in finish(), on the calling thread: until then the
 // store is empty and nothing can read it half-written.
 class FilterLoad {
