@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,15 @@ QString openFailedMessage(const QString &path, const QString &reason)
 QString notRegularSkippedMessage(const QString &path)
 {
     return QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path));
+}
+
+// How many data files the opener may hold open ahead of the reader.
+int openAheadAllowed()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 64;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 16, 1, 64));
 }
 
 enum class FileRead { Read, NotRegular, Failed };
@@ -165,13 +175,17 @@ void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &fil
 } // namespace
 
 // The reader's side. The lister hands it the data files a folder at a time; an opener
-// opens them in that order, runs ahead by up to kAhead files and closes each once read,
+// opens them in that order, runs ahead by up to `ahead` files and closes each once read,
 // while the reader reads each and fills its records down: a file's system calls are
 // most of the load's time, and the two halves of them run side by side. Each side wakes
 // the other a batch of files at a time, not at each file.
 struct FilterLoad::Reader {
-    static constexpr int kAhead = 64;
-    static constexpr int kBatch = 16;
+    static constexpr int kMostAhead = 64;
+
+    // A sixteenth of the open files the process may have at most, so that the files
+    // opened ahead leave the rest of the program its own.
+    const int ahead = openAheadAllowed();
+    const int wakeEvery = std::max(1, ahead / 4); // files
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -183,7 +197,7 @@ struct FilterLoad::Reader {
     std::atomic<bool> stopped{false};
 
     // The files opened and not yet closed, by the count of files opened before them.
-    std::array<OpenedFile, kAhead> ring;
+    std::array<OpenedFile, kMostAhead> ring;
     std::atomic<int> opened{0};   // the opener's
     std::atomic<int> consumed{0}; // the reader's
     std::atomic<bool> openerIdle{false}; // waiting for the lister
@@ -265,7 +279,7 @@ void FilterLoad::Reader::waitForRing(Ready ready)
 void FilterLoad::Reader::ringHasMoved(int moved)
 {
     // A waiter counted after this load saw the move in its own check.
-    if (ringWaiters.load() == 0 || (moved >= 0 && moved % kBatch != 0))
+    if (ringWaiters.load() == 0 || (moved >= 0 && moved % wakeEvery != 0))
         return;
     { const std::lock_guard lock(mutex); }
     ringMoved.notify_all();
@@ -295,11 +309,11 @@ void FilterLoad::Reader::openAhead()
             next = queued.size();
         }
         for (const OtdelFileEntry &data : batch) {
-            if (count - consumed.load() >= kAhead)
-                waitForRing([&] { return consumed.load() >= roundUpToBatch(count - kAhead + 1, kBatch) || ended(); });
+            if (count - consumed.load() >= ahead)
+                waitForRing([&] { return consumed.load() >= roundUpToBatch(count - ahead + 1, wakeEvery) || ended(); });
             if (ended())
                 break;
-            OpenedFile &slot = ring[size_t(count % kAhead)];
+            OpenedFile &slot = ring[size_t(count % ahead)];
             // The file this slot held has been read.
             if (slot.fd >= 0)
                 ::close(slot.fd);
@@ -325,13 +339,13 @@ void FilterLoad::Reader::run()
         if (opened.load() <= count) {
             waitForRing([&] {
                 const int ready = opened.load();
-                return (ready > count && (ready >= roundUpToBatch(count + 1, kBatch) || openerIdle.load()))
+                return (ready > count && (ready >= roundUpToBatch(count + 1, wakeEvery) || openerIdle.load()))
                     || openerEnded.load() || stopped.load();
             });
         }
         if (stopped.load() || opened.load() <= count)
             break;
-        const OpenedFile &file = ring[size_t(count % kAhead)];
+        const OpenedFile &file = ring[size_t(count % ahead)];
         const size_t first = records.size();
         const FileRead read = appendOtdelFile(records, files, file, error);
         // Something else under a data file's name (a FIFO, a device) is said and passed.

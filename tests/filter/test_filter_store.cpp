@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -554,6 +555,37 @@ TEST(FilterStoreLoad, ManyFilesLoadInOrderAndNoneIsLeftOpen)
     { FilterLoad dropped(store, dir.path(), progress); }
     EXPECT_EQ(store.FilterRecCount(), 0);
     EXPECT_EQ(openFileCount(), openBefore);
+}
+
+// A process allowed few open files opens fewer ahead of the reading, down to one: every
+// file is still read, in order.
+TEST(FilterStoreLoad, FewOpenFilesAllowedStillLoadEveryFile)
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    TestDir dir;
+    QString error;
+    ASSERT_TRUE(writeDemoProject({dir.path(), 5, 600}, QStringLiteral(QTA_PROGRAM_DIR), error)) << error.toStdString();
+    TFilterStore store;
+    ProgressSink progress;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    const std::vector<FilterFileEntry> expected = store.files;
+    const FilterRecordList records = store.FilterRecs;
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (const int spare : {24, 40, 80}) {
+        rlimit low = saved;
+        low.rlim_cur = rlim_t(openFileCount() + spare);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        const bool loaded = LoadData(store, dir.path(), progress).ok;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        ASSERT_TRUE(loaded) << spare;
+        ASSERT_EQ(store.files.size(), expected.size()) << spare;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(store.files[i].path, expected[i].path) << spare;
+        ASSERT_EQ(store.FilterRecs.size(), records.size()) << spare;
+        EXPECT_EQ(std::memcmp(store.FilterRecs.data(), records.data(), records.size() * sizeof(TPodotdelRec)), 0) << spare;
+    }
 }
 
 TEST(FilterStoreLoad, MissingFolderLoadsNothing)
