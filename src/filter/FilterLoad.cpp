@@ -48,13 +48,21 @@ QString notRegularSkippedMessage(const QString &path)
     return QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path));
 }
 
-// How many data files the opener may hold open ahead of the reader.
+constexpr int kMostOpenAhead = 64;
+
+// How many data files the opener may hold open ahead of the reader: a sixteenth of the
+// open files the process may have at most, so that the rest of the program keeps its own.
 int openAheadAllowed()
 {
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 64;
-    return int(std::clamp<rlim_t>(limit.rlim_cur / 16, 1, 64));
+        return kMostOpenAhead;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 16, 1, kMostOpenAhead));
+}
+
+int roundUpToBatch(int count, int batch)
+{
+    return (count + batch - 1) / batch * batch;
 }
 
 enum class FileRead { Read, NotRegular, Failed };
@@ -180,10 +188,6 @@ void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &fil
 // most of the load's time, and the two halves of them run side by side. Each side wakes
 // the other a batch of files at a time, not at each file.
 struct FilterLoad::Reader {
-    static constexpr int kMostAhead = 64;
-
-    // A sixteenth of the open files the process may have at most, so that the files
-    // opened ahead leave the rest of the program its own.
     const int ahead = openAheadAllowed();
     const int wakeEvery = std::max(1, ahead / 4); // files
 
@@ -197,7 +201,7 @@ struct FilterLoad::Reader {
     std::atomic<bool> stopped{false};
 
     // The files opened and not yet closed, by the count of files opened before them.
-    std::array<OpenedFile, kMostAhead> ring;
+    std::array<OpenedFile, kMostOpenAhead> ring;
     std::atomic<int> opened{0};   // the opener's
     std::atomic<int> consumed{0}; // the reader's
     std::atomic<bool> openerIdle{false}; // waiting for the lister
@@ -253,15 +257,6 @@ void FilterLoad::Reader::stop()
     changed.notify_all();
     ringMoved.notify_all();
 }
-
-namespace {
-
-int roundUpToBatch(int count, int batch)
-{
-    return (count + batch - 1) / batch * batch;
-}
-
-} // namespace
 
 // A waiter asks for a count that is a whole number of batches, or for another change:
 // those are the moves ringHasMoved wakes it for.
