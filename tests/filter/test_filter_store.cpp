@@ -573,7 +573,7 @@ TEST(FilterStoreLoad, FewOpenFilesAllowedStillLoadEveryFile)
 
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    for (const int spare : {24, 40, 80}) {
+    for (const int spare : {10, 24, 40, 80}) {
         rlimit low = saved;
         low.rlim_cur = rlim_t(openFileCount() + spare);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
