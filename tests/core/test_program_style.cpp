@@ -1,12 +1,16 @@
 #include "core/forms/ProgramStyle.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -138,4 +142,65 @@ TEST(ProgramStyle, ATallScrollBarPaintsWithoutWaitingForThePool)
     if (unbanded < 1000)
         GTEST_SKIP() << "this Qt paints a scroll bar without its thread pool (" << unbanded << " ms)";
     EXPECT_LT(inBands, 500);
+}
+
+// Line edits of every look on a coloured panel, marked opaque, paint the panel as it is
+// painted with them lying on it; a combo box's own edit lies on what the box paints and
+// is left alone.
+TEST(ProgramStyle, OpaqueLineEditsPaintWhatLiesBeneathThem)
+{
+    ProgramStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget window;
+    window.resize(420, 120);
+    auto *panel = new QFrame(&window);
+    panel->setGeometry(10, 10, 400, 100);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    QPalette colours = panel->palette();
+    colours.setColor(QPalette::Window, QColor(0xd4, 0xd0, 0xc8));
+    panel->setPalette(colours);
+    QList<QWidget *> controls;
+    const auto addEdit = [&](int x, int y, const QString &text, bool frame) {
+        auto *edit = new QLineEdit(text, panel);
+        edit->setGeometry(x, y, 90, 20);
+        edit->setFrame(frame);
+        controls.append(edit);
+        return edit;
+    };
+    addEdit(4, 4, QStringLiteral("бял бор"), true);
+    addEdit(100, 4, QStringLiteral("12.4"), false)->setAlignment(Qt::AlignRight);
+    addEdit(196, 4, QStringLiteral("иглол."), true)->setEnabled(false);
+    addEdit(292, 4, QStringLiteral("Смесени иглолистни"), true)->setReadOnly(true);
+    QLineEdit *coloured = addEdit(4, 40, QStringLiteral("20"), true);
+    QPalette base = coloured->palette();
+    base.setColor(QPalette::Base, Qt::red);
+    coloured->setPalette(base);
+    auto *combo = new QComboBox(panel);
+    combo->setEditable(true);
+    combo->setGeometry(100, 40, 120, 22);
+    controls.append(combo);
+    window.setStyle(&style);
+    panel->setStyle(&style);
+    for (QWidget *control : controls)
+        control->setStyle(&style);
+    combo->lineEdit()->setStyle(&style);
+    // Qt leaves out the parts beneath opaque children of a window on the screen.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto painted = [&] {
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xff, 0x00, 0xfe));
+        window.render(&image);
+        return image;
+    };
+    const QImage overThePanel = painted();
+    paintLineEditsOpaque(&window);
+    EXPECT_FALSE(combo->lineEdit()->testAttribute(Qt::WA_OpaquePaintEvent));
+    int marked = 0;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>())
+        marked += edit->testAttribute(Qt::WA_OpaquePaintEvent);
+    EXPECT_EQ(marked, 5);
+    EXPECT_TRUE(painted() == overThePanel) << "the pixels beneath the edits differ";
 }

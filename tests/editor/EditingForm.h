@@ -13,6 +13,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/taxation/TaxTables.h"
 #include "editor/forms/TfrmEdit.h"
@@ -35,6 +36,16 @@ inline void loadFormNomenclatures()
     ASSERT_TRUE(LoadNames(QStringLiteral(QTA_PROGRAM_DIR)));
     ASSERT_TRUE(LoadNaturaZones(QStringLiteral(QTA_PROGRAM_DIR)));
     ASSERT_TRUE(LoadProSites(QStringLiteral(QTA_PROGRAM_DIR)));
+}
+
+// Everything the demo project's records look up besides: letter codes, the EKATTE
+// places and the taxation tables.
+inline void loadDemoLookUps()
+{
+    loadFormNomenclatures();
+    InitLetterCodes();
+    ASSERT_TRUE(LoadEkatte(QStringLiteral(QTA_PROGRAM_DIR)));
+    loadTaxationTables(QStringLiteral(QTA_PROGRAM_DIR));
 }
 
 // Shows the window and waits until it is exposed and active, as the user meets it.

@@ -5,7 +5,6 @@
 #include "EditingForm.h"
 
 #include "core/land/LandAreas.h"
-#include "core/record/LetterCodes.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -34,10 +33,7 @@ class DemoRoundTripTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        loadFormNomenclatures();
-        InitLetterCodes();
-        ASSERT_TRUE(LoadEkatte(QStringLiteral(QTA_PROGRAM_DIR)));
-        loadTaxationTables(QStringLiteral(QTA_PROGRAM_DIR));
+        loadDemoLookUps();
     }
 
     static void TearDownTestSuite()

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyleFactory>
@@ -21,6 +22,20 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
         && paintInBands(*option, *painter, widget))
         return;
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    if (element == PE_PanelLineEdit && option && painter && widget && widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // The nearest parent that paints a background is what shows through.
+        const QWidget *below = widget->parentWidget();
+        while (below && !below->autoFillBackground() && !below->isWindow())
+            below = below->parentWidget();
+        if (below)
+            painter->fillRect(option->rect, below->palette().brush(below->backgroundRole()));
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 bool ProgramStyle::paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const
@@ -70,4 +85,16 @@ void installProgramStyle()
     if (!base)
         return;
     QApplication::setStyle(new ProgramStyle(base));
+}
+
+void paintLineEditsOpaque(QWidget *widget)
+{
+    if (!widget || !dynamic_cast<const ProgramStyle *>(widget->style()))
+        return;
+    for (QLineEdit *edit : widget->findChildren<QLineEdit *>()) {
+        // A combo box's or spin box's own edit lies on what its owner paints.
+        const QWidget *owner = edit->parentWidget();
+        if (owner && !owner->inherits("QComboBox") && !owner->inherits("QAbstractSpinBox"))
+            edit->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 }

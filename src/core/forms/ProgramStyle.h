@@ -16,6 +16,10 @@ public:
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    // A line edit marked opaque gets what its parents would paint beneath it first: the
+    // platform style's panel leaves the rounded corners of a framed edit to them.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
 
     // Below the raster engine's threshold for handing a fill to its threads.
     static constexpr int kBandHeight = 64;
@@ -26,3 +30,9 @@ private:
 
 // Puts ProgramStyle over the style the application was started with.
 void installProgramStyle();
+
+// Marks the line edits inside widget opaque when ProgramStyle paints them, giving the
+// same pixels: a record shown on the description form changes some seventy fields, and
+// Qt then paints just those, without the panels beneath each and the region work of
+// clipping the panels around them.
+void paintLineEditsOpaque(QWidget *widget);

@@ -1,5 +1,6 @@
 #include "editor/forms/EditStatusBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
 
@@ -53,12 +54,16 @@ void EditStatusBar::setOwnerDrawn(int panel, bool ownerDrawn)
         panels_[panel].ownerDrawn = ownerDrawn;
 }
 
-void EditStatusBar::paintEvent(QPaintEvent *)
+void EditStatusBar::paintEvent(QPaintEvent *event)
 {
+    // Paging changes one or two panels; the others' texts need not be laid out again.
+    const QRect dirty = event->rect();
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(dirty, palette().window());
     for (int i = 0; i < panels_.size(); ++i) {
         const QRect area = panelRect(i).adjusted(0, 1, -2, 0);
+        if (!area.intersects(dirty))
+            continue;
         if (panels_[i].ownerDrawn && draw_) {
             painter.save();
             draw_(painter, i, area);

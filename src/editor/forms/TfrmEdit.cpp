@@ -9,6 +9,7 @@
 #include "core/forms/ScreenPlacement.h"
 #include "core/forms/FittedLineText.h"
 #include "core/forms/FormRegistry.h"
+#include "core/forms/ProgramStyle.h"
 #include "core/forms/TypedPaste.h"
 #include "editor/forms/EditStatusBar.h"
 #include "editor/forms/FieldHandlers.h"
@@ -106,6 +107,7 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     // than its field takes a smaller font or is elided with the whole in its tooltip.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         fitLineEditText(edit);
+    paintLineEditsOpaque(this);
 
     // The client area is 1042 x 636 under the menu bar: the panels and the status bar.
     centralWidget()->setFixedSize(1042, 617);
