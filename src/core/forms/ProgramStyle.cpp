@@ -1,6 +1,7 @@
 #include "core/forms/ProgramStyle.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEngine>
@@ -9,6 +10,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <array>
 
 ProgramStyle::ProgramStyle(QStyle *base)
     : QProxyStyle(base)
@@ -32,30 +34,122 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         const QWidget *below = widget->parentWidget();
         while (below && !below->autoFillBackground() && !below->isWindow())
             below = below->parentWidget();
+        const QBrush backdrop = below ? below->palette().brush(below->backgroundRole()) : QBrush();
+        if (paintCachedPanel(*option, *painter, widget, backdrop))
+            return;
         if (below)
-            painter->fillRect(option->rect, below->palette().brush(below->backgroundRole()));
+            painter->fillRect(option->rect, backdrop);
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-bool ProgramStyle::paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const
+namespace {
+
+// The raster image a painter paints into, when its pixels are the painter's one for one:
+// whole-pixel offsets, painted opaque and over; offset is where the painter's origin lies.
+QImage *rasterTarget(QPainter &painter, QPoint &offset)
 {
-    // Only where the pixels can be read back one for one: a raster image device at
-    // whole-pixel offsets, painted opaque and over.
     QPaintEngine *engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
+        return nullptr;
     QPaintDevice *device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
-        return false;
-    QImage &target = *static_cast<QImage *>(device);
+        return nullptr;
+    auto *target = static_cast<QImage *>(device);
     const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || target.devicePixelRatio() != 1.0)
-        return false;
-    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    if (transform.type() > QTransform::TxTranslate || target->devicePixelRatio() != 1.0)
+        return nullptr;
+    offset = QPoint(int(transform.dx()), int(transform.dy()));
     if (offset.x() != transform.dx() || offset.y() != transform.dy())
+        return nullptr;
+    return target;
+}
+
+// What a framed panel's pixels depend on: its size, state and colours, and what lies beneath.
+struct PanelKey {
+    QSize size;
+    int state = 0;
+    int lineWidth = 0;
+    int direction = 0;
+    int format = 0;
+    QRgb backdrop = 0;
+    std::array<QRgb, QPalette::NColorRoles> colours {};
+
+    bool operator==(const PanelKey &other) const = default;
+};
+
+size_t qHash(const PanelKey &key, size_t seed = 0)
+{
+    seed = qHashMulti(seed, key.size.width(), key.size.height(), key.state, key.lineWidth, key.direction, key.format,
+                      key.backdrop);
+    return qHashRange(key.colours.begin(), key.colours.end(), seed);
+}
+
+// The panels painted, shared by all framed line edits: a grid of them shows a few sizes
+// in a few colours. Emptied when it grows large.
+QHash<PanelKey, QImage> &cachedPanels()
+{
+    static auto *panels = new QHash<PanelKey, QImage>; // never destroyed: a paint may come late
+    return *panels;
+}
+
+} // namespace
+
+bool ProgramStyle::paintCachedPanel(const QStyleOption &option, QPainter &painter, const QWidget *widget,
+                                    const QBrush &backdrop) const
+{
+    // A framed panel strokes its rounded outline, antialiased, on every paint: the same
+    // pixels for every cell of a row. Over a plain opaque backdrop its whole rectangle is
+    // known, so a copy painted once puts back exactly those pixels.
+    const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(&option);
+    if (!frame || frame->lineWidth <= 0 || option.rect.isEmpty() || backdrop.style() != Qt::SolidPattern
+        || backdrop.color().alpha() != 255)
         return false;
+    QPoint offset;
+    QImage *target = rasterTarget(painter, offset);
+    if (!target)
+        return false;
+    PanelKey key;
+    key.size = option.rect.size();
+    key.state = int(option.state);
+    key.lineWidth = frame->lineWidth;
+    key.direction = int(option.direction);
+    key.format = int(target->format());
+    key.backdrop = backdrop.color().rgba();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const QBrush &brush = option.palette.brush(QPalette::ColorRole(role));
+        if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush)
+            return false;
+        key.colours[size_t(role)] = brush.color().rgba();
+    }
+    QHash<PanelKey, QImage> &panels = cachedPanels();
+    auto found = panels.constFind(key);
+    if (found == panels.cend()) {
+        if (panels.size() >= kMostCachedPanels)
+            panels.clear();
+        QImage panel(key.size, target->format());
+        {
+            QPainter panelPainter(&panel);
+            panelPainter.setRenderHints(painter.renderHints());
+            panelPainter.fillRect(panel.rect(), backdrop);
+            QStyleOptionFrame atOrigin = *frame;
+            atOrigin.rect = panel.rect();
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, &panelPainter, widget);
+        }
+        found = panels.insert(key, panel);
+    }
+    painter.drawImage(option.rect.topLeft(), *found);
+    return true;
+}
+
+bool ProgramStyle::paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const
+{
+    QPoint offset;
+    QImage *image = rasterTarget(painter, offset);
+    if (!image)
+        return false;
+    QImage &target = *image;
 
     const QRect area = option.rect.translated(offset).intersected(target.rect());
     for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {

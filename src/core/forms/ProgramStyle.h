@@ -23,9 +23,13 @@ public:
 
     // Below the raster engine's threshold for handing a fill to its threads.
     static constexpr int kBandHeight = 64;
+    // Framed line edit panels kept painted, some 4 KB each.
+    static constexpr qsizetype kMostCachedPanels = 1024;
 
 private:
     bool paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const;
+    bool paintCachedPanel(const QStyleOption &option, QPainter &painter, const QWidget *widget,
+                          const QBrush &backdrop) const;
 };
 
 // Puts ProgramStyle over the style the application was started with.
