@@ -1,6 +1,6 @@
 // Under the program's style the description form's line edits paint all of their
-// rectangle, so that paging repaints just them and not the panels beneath: the form
-// still looks pixel for pixel as with every edit painted over its panel.
+// rectangle, so that paging repaints just them and not the panels beneath: the form, in
+// both programs, still looks pixel for pixel as with every edit painted over its panel.
 
 #include "EditingForm.h"
 
@@ -87,8 +87,11 @@ TEST_F(FormPixelsTest, OpaqueEditsPaintTheFormAsOverTheirPanels)
     const QString demo = dir.file(QStringLiteral("demo"));
     ASSERT_EQ(QProcess::execute(QStringLiteral(QTA_PROGRAM_DIR "/qta-demo"), {QStringLiteral("--out"), demo}), 0);
     appState().ProjectDir = demo;
-    for (const bool viewing : {true, false}) {
-        showDescriptionForm(form, viewing);
+    const std::pair<bool, TfrmEdit::Build> looks[] = {{true, TfrmEdit::Build::QTAView},
+                                                      {false, TfrmEdit::Build::QTAView},
+                                                      {true, TfrmEdit::Build::yrdViewer}};
+    for (const auto &[viewing, build] : looks) {
+        showDescriptionForm(form, viewing, build);
         const QList<QLineEdit *> edits = form->findChildren<QLineEdit *>();
         ASSERT_FALSE(edits.isEmpty());
         for (QLineEdit *edit : edits)
@@ -96,7 +99,8 @@ TEST_F(FormPixelsTest, OpaqueEditsPaintTheFormAsOverTheirPanels)
         // Records with composition rows of one and of two storeys, fitted and elided
         // texts, across a compartment's end.
         for (int step = 0; step < 12; ++step) {
-            expectSamePixels(viewing ? "viewing" : "editing");
+            ASSERT_FALSE(form->field(QStringLiteral("editOTD"))->text().isEmpty()) << "no record shown";
+            expectSamePixels(build == TfrmEdit::Build::yrdViewer ? "yrdViewer" : viewing ? "viewing" : "editing");
             form->MovePodotdel(TfrmEdit::kMoveNext);
         }
         if (!viewing) {
