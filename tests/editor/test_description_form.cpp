@@ -570,6 +570,27 @@ TEST_F(DescriptionFormTest, EveryValueReadsWholeOrElidedWithItsTooltip)
     }
 }
 
+// The form sets its texts unkerned, as the original's controls do: every figure takes its
+// own width, so that the figures of a column line up from row to row, at the form's font
+// and at a smaller one a long value is fitted in.
+TEST_F(DescriptionFormTest, FiguresTakeTheirOwnWidths)
+{
+    writeProject();
+    showForm(false);
+    QLineEdit *stock = form->field(QStringLiteral("editV1"));
+    ASSERT_NE(stock, nullptr);
+    const QFont formFont = stock->font();
+    stock->setText(QStringLiteral("1111111111"));
+    ASSERT_LT(stock->font().pointSizeF(), formFont.pointSizeF()) << "the long value is fitted";
+    for (const QFont &font : {formFont, stock->font()}) {
+        const QFontMetricsF metrics(font);
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1111")), metrics.horizontalAdvance(QStringLiteral("0000")))
+            << font.pointSizeF();
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("11")), 2 * metrics.horizontalAdvance(u'1'))
+            << font.pointSizeF();
+    }
+}
+
 // A shown record in the last compartment, with the shipped table and with a table whose
 // screen texts all run to sixteen characters: each of its values reads whole or elided
 // with its tooltip, and a field the user enters holds the whole text to edit.
