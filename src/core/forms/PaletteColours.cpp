@@ -28,10 +28,9 @@ void setPaletteColours(QWidget *widget, std::initializer_list<std::pair<QPalette
     if (!changed)
         return;
     QPalette palette = current;
-    for (const auto &[role, colour] : colours) {
-        for (const QPalette::ColorGroup group : kGroups)
-            palette.setColor(group, role, colour);
-    }
+    // One brush shared by the groups.
+    for (const auto &[role, colour] : colours)
+        palette.setBrush(role, QBrush(colour));
     widget->setPalette(palette);
 }
 
