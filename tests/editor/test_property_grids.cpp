@@ -281,4 +281,30 @@ TEST_F(PropertyGridsFormTest, AsManyRowsOfTheNextSubcompartmentShowTheirOwnValue
     EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
 }
 
+// The next subcompartment has fewer rows: the grid is laid out again with the record shown
+// and painted once, not a second time when its deferred layout runs.
+TEST_F(PropertyGridsFormTest, AGridThatLosesRowsIsPaintedOnce)
+{
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    ASSERT_EQ(grid->verticalHeader()->count(), 3); // two properties and the blank line
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    QTest::qWait(50);
+    grid->viewport()->installEventFilter(&count);
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    // Long enough for any deferred layout or update of the grid to have run.
+    QTest::qWait(100);
+    grid->viewport()->removeEventFilter(&count);
+    ASSERT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("в"));
+    EXPECT_EQ(grid->verticalHeader()->count(), 1);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(count.paints, 1);
+}
+
 } // namespace

@@ -145,12 +145,16 @@ void PropertyGrids::refilter(QTableView *grid, SubcompartmentRowsModel *model, S
     const int shown = model->rowCount();
     rows.filter(otd, name);
     // A grid left as many rows, with no cell open in an editor, keeps its layout and
-    // repaints its cells once, where a reset lays it out and paints it twice; it loses its
-    // current cell and selection as a reset does.
-    if (!static_cast<RowsGrid *>(grid)->editing() && model->cellsReplaced(shown))
+    // repaints its cells once; it loses its current cell and selection as a reset does.
+    if (!static_cast<RowsGrid *>(grid)->editing() && model->cellsReplaced(shown)) {
         grid->selectionModel()->reset();
-    else
+    } else {
         model->reload();
+        // Laid out now, the row header first: left to their timers, a grid that lost rows
+        // was painted with the record and then once more.
+        grid->verticalHeader()->doItemsLayout();
+        grid->doItemsLayout();
+    }
 }
 
 void PropertyGrids::setEnabled(bool enabled)
