@@ -47,7 +47,10 @@ void pageDown(benchmark::State &state, bool projectTables)
          !OpenZemTable(folder)))
         qFatal("demo project tables");
     runUntilPainted(&form, [&form] { form.show(); });
-    if (QTest::qWaitForWindowExposed(&form)) {
+    // The keys go to the window the user works in: the active one, which paints its
+    // controls in their active colours.
+    form.activateWindow();
+    if (QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowActive(&form)) {
         QWidget *name = form.findChild<QWidget *>(QStringLiteral("editPOD"));
         int stood = 0;
         bool painted = true;
@@ -61,7 +64,7 @@ void pageDown(benchmark::State &state, bool projectTables)
         if (!painted || stood > 0)
             state.SkipWithError("a step was not painted or did not move to the next subcompartment");
     } else {
-        state.SkipWithError("the description form was not shown on the screen");
+        state.SkipWithError("the description form was not shown on the screen as the active window");
     }
     form.CloseProjectTables();
     ClosePodotdNotesTable();
