@@ -83,7 +83,7 @@ TfrmEdit::TfrmEdit(QWidget *parent, Build build) : QMainWindow(parent), build_(b
     // Metric-compatible with the fonts the form was drawn in.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSize(8);
-    // Unkerned, as the original's controls set their texts: the figures of a column line
+    // Unkerned, as Windows edit controls set their texts: the figures of a column line
     // up, and a text is laid out without a shaping pass each time a record shows it.
     font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
