@@ -365,11 +365,15 @@ TEST_F(DescriptionFormTest, StatusBarRepaintsThePanelsThatChanged)
     EXPECT_TRUE(paintedAfter(bar, [this] { form->ClearStatusMessage(); }).contains(message));
     form->DataModified = false;
     const QString position = form->statusPanelText(0);
+    QList<int> drawn;
+    bar->setDrawPanel([&drawn](QPainter &, int panel, const QRect &) { drawn.append(panel); });
     const QRegion shown = paintedAfter(bar, [this] { QTest::keyClick(form.get(), Qt::Key_PageDown); });
     ASSERT_NE(form->statusPanelText(0), position);
     EXPECT_TRUE(shown.contains(bar->panelRect(0)));
     EXPECT_TRUE(shown.contains(mark));
     EXPECT_FALSE(shown.contains(message)); // the message panel was empty and stays so
+    // Nor is it drawn again, though it lies between the two panels that are.
+    EXPECT_FALSE(drawn.contains(2));
     EXPECT_FALSE(form->DataModified);
 }
 

@@ -57,12 +57,14 @@ void EditStatusBar::setOwnerDrawn(int panel, bool ownerDrawn)
 void EditStatusBar::paintEvent(QPaintEvent *event)
 {
     // Paging changes one or two panels; the others' texts need not be laid out again.
-    const QRect dirty = event->rect();
+    // Two panels apart make a region whose bounding rectangle holds all the panels.
+    const QRegion &dirty = event->region();
     QPainter painter(this);
-    painter.fillRect(dirty, palette().window());
+    for (const QRect &rect : dirty)
+        painter.fillRect(rect, palette().window());
     for (int i = 0; i < panels_.size(); ++i) {
         const QRect area = panelRect(i).adjusted(0, 1, -2, 0);
-        if (!area.intersects(dirty))
+        if (!dirty.intersects(area))
             continue;
         if (panels_[i].ownerDrawn && draw_) {
             painter.save();
