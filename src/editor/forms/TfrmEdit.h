@@ -404,6 +404,9 @@ private:
 
     // The fields a clear empties (Tag not -1), found once.
     const QList<QLineEdit *> &clearableFields();
+    // Of those, the ones a record's show sets field by field: the composition grids show
+    // every cell of theirs.
+    const QList<QLineEdit *> &fieldsShownOneByOne();
     // A control of the form by its name, found once: a record shown looks up its flag
     // boxes, labels and menu items every time.
     template <typename T>
@@ -418,6 +421,7 @@ private:
     Build build_;
     QHash<QString, QLineEdit *> fields_;
     QList<QLineEdit *> clearableFields_;
+    QList<QLineEdit *> fieldsShownOneByOne_;
     QHash<QString, QPointer<QObject>> named_;
     // The fields the show that runs has set; the others are emptied at its end.
     QSet<QLineEdit *> shownFields_;

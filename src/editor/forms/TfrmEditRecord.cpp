@@ -118,6 +118,20 @@ const QList<QLineEdit *> &TfrmEdit::clearableFields()
     return clearableFields_;
 }
 
+const QList<QLineEdit *> &TfrmEdit::fieldsShownOneByOne()
+{
+    if (fieldsShownOneByOne_.isEmpty()) {
+        QSet<QLineEdit *> inGrids;
+        for (const QList<QLineEdit *> &edits : {gridSS->recordEdits(), gridBS->recordEdits()})
+            inGrids.unite(QSet<QLineEdit *>(edits.begin(), edits.end()));
+        for (QLineEdit *edit : clearableFields()) {
+            if (!inGrids.contains(edit))
+                fieldsShownOneByOne_.append(edit);
+        }
+    }
+    return fieldsShownOneByOne_;
+}
+
 void TfrmEdit::showText(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
@@ -236,8 +250,6 @@ void TfrmEdit::RecordToForm()
     showErosion();
 
     gridSS->showRecord(r);
-    for (QLineEdit *edit : gridSS->recordEdits())
-        shownFields_.insert(edit);
     tickModeMenus();
     showCuts();
     if (!olderBuild) {
@@ -246,8 +258,6 @@ void TfrmEdit::RecordToForm()
     }
 
     gridBS->showRecord(r);
-    for (QLineEdit *edit : gridBS->recordEdits())
-        shownFields_.insert(edit);
     showFields(*this, kAfforestationFields, false);
     showText(field(QStringLiteral("editPP_AREA1")), tenthsText(r.PP_AREA1));
     showText(field(QStringLiteral("editPP_AREA2")), tenthsText(r.PP_AREA2));
@@ -287,7 +297,7 @@ void TfrmEdit::RecordToForm()
     gridBS->ColorBSRows();
     if (!olderBuild)
         showNotesMark();
-    for (QLineEdit *edit : clearableFields()) {
+    for (QLineEdit *edit : fieldsShownOneByOne()) {
         if (!shownFields_.contains(edit) && !edit->text().isEmpty())
             edit->clear();
     }
