@@ -44,28 +44,52 @@ int widthOf(const QFontMetricsF &metrics, const QString &text)
     return int(std::ceil(metrics.horizontalAdvance(text))) + 1;
 }
 
+// A font by a small number, so that measurements are keyed without its long key text.
+int fontNumber(const QString &fontKey)
+{
+    static auto *numbers = new QHash<QString, int>; // never destroyed, as the measurements
+    if (const auto it = numbers->constFind(fontKey); it != numbers->cend())
+        return *it;
+    const int number = int(numbers->size());
+    numbers->insert(fontKey, number);
+    return number;
+}
+
+// What was measured: a text at a font and, for a fitted size, in a room.
+struct MeasureKey {
+    int font;
+    int room;
+    QString text;
+
+    bool operator==(const MeasureKey &) const = default;
+};
+
+size_t qHash(const MeasureKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.room, key.text);
+}
+
 // What measuring found, shared by all fitted edits: paging shows the same codes, names
-// and numbers again and again, and measuring a text shapes it. Keyed by the font's key
-// (and the room, for a fitted size) and the text; emptied when it grows large.
+// and numbers again and again, and measuring a text shapes it. Emptied when it grows large.
 template <typename T>
 class Measured {
 public:
     template <typename Measure>
-    T get(const QString &context, const QString &text, Measure measure)
+    T get(int font, int room, const QString &text, Measure measure)
     {
-        const std::pair<QString, QString> key(context, text);
+        MeasureKey key{font, room, text};
         if (const auto it = found_.constFind(key); it != found_.cend())
             return *it;
         if (found_.size() >= kMost)
             found_.clear();
         const T value = measure();
-        found_.insert(key, value);
+        found_.insert(std::move(key), value);
         return value;
     }
 
 private:
     static constexpr qsizetype kMost = 20000;
-    QHash<std::pair<QString, QString>, T> found_;
+    QHash<MeasureKey, T> found_;
 };
 
 Measured<int> &measuredWidths()
@@ -83,7 +107,7 @@ Measured<double> &fittedSizes()
 class LineTextFit : public QObject {
 public:
     explicit LineTextFit(QLineEdit *edit)
-        : QObject(edit), edit_(edit), base_(edit->font()), baseKey_(base_.key()), baseMetrics_(base_),
+        : QObject(edit), edit_(edit), base_(edit->font()), baseFont_(fontNumber(base_.key())), baseMetrics_(base_),
           baseToolTip_(edit->toolTip())
     {
         setObjectName(QLatin1String(kFitName));
@@ -104,7 +128,7 @@ protected:
             // A font the form sets is the one the text fits from.
             if (!applying_) {
                 base_ = edit_->font();
-                baseKey_ = base_.key();
+                baseFont_ = fontNumber(base_.key());
                 baseMetrics_ = QFontMetricsF(base_);
                 room_ = -1;
                 fitted_ = false;
@@ -183,11 +207,11 @@ private:
         fitted_ = true;
         QFont font = base_;
         const int baseWidth =
-            text.isEmpty() ? 0 : measuredWidths().get(baseKey_, text, [&] { return widthOf(baseMetrics_, text); });
+            text.isEmpty() ? 0 : measuredWidths().get(baseFont_, -1, text, [&] { return widthOf(baseMetrics_, text); });
         bool whole = baseWidth <= room();
         if (!whole && base_.pointSizeF() > 0) {
-            const double size = fittedSizes().get(baseKey_ + QLatin1Char('/') + QString::number(room()), text,
-                                                  [&] { return fittingSize(text, baseWidth); });
+            const double size =
+                fittedSizes().get(baseFont_, room(), text, [&] { return fittingSize(text, baseWidth); });
             whole = size > 0;
             font.setPointSizeF(whole ? size : qMin(base_.pointSizeF(), kMinimumFittedPointSize));
         }
@@ -219,7 +243,7 @@ private:
 
     QLineEdit *edit_;
     QFont base_;
-    QString baseKey_;
+    int baseFont_;
     QFontMetricsF baseMetrics_;
     QString baseToolTip_;
     int room_ = -1;
