@@ -366,15 +366,26 @@ TEST_F(DescriptionFormTest, StatusBarRepaintsThePanelsThatChanged)
     form->DataModified = false;
     const QString position = form->statusPanelText(0);
     QList<int> drawn;
-    bar->setDrawPanel([&drawn](QPainter &, int panel, const QRect &) { drawn.append(panel); });
-    const QRegion shown = paintedAfter(bar, [this] { QTest::keyClick(form.get(), Qt::Key_PageDown); });
+    bar->setDrawPanel([this, &drawn](QPainter &painter, int panel, const QRect &rect) {
+        drawn.append(panel);
+        form->StatusBar1DrawPanel(painter, panel, rect);
+    });
+    const auto pageDown = [this] { QTest::keyClick(form.get(), Qt::Key_PageDown); };
+    const QRegion shown = paintedAfter(bar, pageDown);
     ASSERT_NE(form->statusPanelText(0), position);
     EXPECT_TRUE(shown.contains(bar->panelRect(0)));
-    EXPECT_TRUE(shown.contains(mark));
+    EXPECT_TRUE(shown.contains(mark)); // no longer red
     EXPECT_FALSE(shown.contains(message)); // the message panel was empty and stays so
     // Nor is it drawn again, though it lies between the two panels that are.
     EXPECT_FALSE(drawn.contains(2));
     EXPECT_FALSE(form->DataModified);
+    // A mark that stays as it was is not painted again.
+    const QRegion next = paintedAfter(bar, pageDown);
+    EXPECT_TRUE(next.contains(bar->panelRect(0)));
+    EXPECT_FALSE(next.intersects(mark));
+    form->DataModified = true;
+    EXPECT_TRUE(paintedAfter(bar, [this] { form->refreshModifiedMark(); }).contains(mark));
+    EXPECT_EQ(QColor(bar->grab().toImage().pixel(mark.center())), QColor(255, 0, 0));
 }
 
 TEST_F(DescriptionFormTest, ExportWritesTheShownDescriptionUnderTheChosenName)

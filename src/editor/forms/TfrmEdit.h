@@ -427,6 +427,8 @@ private:
     QSet<QLineEdit *> shownFields_;
     // Every field has been given the field text colour as its own.
     bool fieldColoursSet_ = false;
+    // The modified mark as last painted: red, or plain.
+    bool markPaintedModified_ = false;
     PropertyGrids *propertyGrids_ = nullptr;
     FieldHandlers *fieldHandlers_ = nullptr;
     const QKeyEvent *previewedKey_ = nullptr;

@@ -61,7 +61,8 @@ void TfrmEdit::StatusBar1DrawPanel(QPainter &painter, int panel, const QRect &re
             text = kind;
         }
     } else if (panel == modifiedMarkPanel()) {
-        if (DataModified && RecordShown)
+        markPaintedModified_ = DataModified && RecordShown;
+        if (markPaintedModified_)
             background = QColor(255, 0, 0);
         text = Qt::white;
         font.setBold(true);
@@ -99,5 +100,7 @@ void TfrmEdit::setStatusPanelText(int panel, const QString &text)
 
 void TfrmEdit::refreshModifiedMark()
 {
-    StatusBar1->update(StatusBar1->panelRect(modifiedMarkPanel()));
+    // Every record shown asks; a repaint pending, or none, shows the state as it is then.
+    if (markPaintedModified_ != (DataModified && RecordShown))
+        StatusBar1->update(StatusBar1->panelRect(modifiedMarkPanel()));
 }
