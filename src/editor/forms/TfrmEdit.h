@@ -423,8 +423,10 @@ private:
     QList<QLineEdit *> clearableFields_;
     QList<QLineEdit *> fieldsShownOneByOne_;
     QHash<QString, QPointer<QObject>> named_;
-    // The fields the show that runs has set; the others are emptied at its end.
-    QSet<QLineEdit *> shownFields_;
+    // The show in which each field was last set: the fields the show that runs has not
+    // set are emptied at its end. Kept from show to show, not built again for each.
+    QHash<QLineEdit *, quint32> fieldShownIn_;
+    quint32 show_ = 0;
     // Every field has been given the field text colour as its own.
     bool fieldColoursSet_ = false;
     // The modified mark as last painted: red, or plain.

@@ -136,7 +136,7 @@ void TfrmEdit::showText(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
         edit->setText(text);
-    shownFields_.insert(edit);
+    fieldShownIn_.insert(edit, show_);
 }
 
 void TfrmEdit::showCode(QLineEdit *edit, const QString &text, qint64 code)
@@ -171,7 +171,7 @@ void TfrmEdit::RecordToForm()
 {
     TPodotdelRec &r = CurrentPodotdel;
     ShownFieldTexts.clear();
-    shownFields_.clear();
+    ++show_;
     const QColor fieldText = colorFromBgr(FieldTextColor);
     // The percentages of the cuts shown take their kind's look from the show of the cuts,
     // set once there rather than reset here first.
@@ -298,10 +298,9 @@ void TfrmEdit::RecordToForm()
     if (!olderBuild)
         showNotesMark();
     for (QLineEdit *edit : fieldsShownOneByOne()) {
-        if (!shownFields_.contains(edit) && !edit->text().isEmpty())
+        if (fieldShownIn_.value(edit, show_ - 1) != show_ && !edit->text().isEmpty())
             edit->clear();
     }
-    shownFields_.clear();
     // A text wider than its field shows its beginning.
     for (QLineEdit *edit : std::as_const(fields_)) {
         if (edit->cursorPosition() != 0)
