@@ -176,6 +176,14 @@ TEST(ProgramStyle, OpaqueLineEditsPaintWhatLiesBeneathThem)
     QPalette base = coloured->palette();
     base.setColor(QPalette::Base, Qt::red);
     coloured->setPalette(base);
+    // Frameless: a coloured base, a disabled one, and a base the backdrop shows through.
+    QLineEdit *colouredCell = addEdit(228, 40, QStringLiteral("бк"), false);
+    colouredCell->setPalette(base);
+    addEdit(4, 70, QStringLiteral("0.7"), false)->setEnabled(false);
+    QLineEdit *seeThrough = addEdit(100, 70, QStringLiteral("3"), false);
+    QPalette translucent = seeThrough->palette();
+    translucent.setColor(QPalette::Base, QColor(0x20, 0x80, 0x20, 0x80));
+    seeThrough->setPalette(translucent);
     auto *combo = new QComboBox(panel);
     combo->setEditable(true);
     combo->setGeometry(100, 40, 120, 22);
@@ -201,6 +209,6 @@ TEST(ProgramStyle, OpaqueLineEditsPaintWhatLiesBeneathThem)
     int marked = 0;
     for (QLineEdit *edit : window.findChildren<QLineEdit *>())
         marked += edit->testAttribute(Qt::WA_OpaquePaintEvent);
-    EXPECT_EQ(marked, 5);
+    EXPECT_EQ(marked, 8);
     EXPECT_TRUE(painted() == overThePanel) << "the pixels beneath the edits differ";
 }

@@ -13,7 +13,7 @@
 #include <array>
 
 ProgramStyle::ProgramStyle(QStyle *base)
-    : QProxyStyle(base)
+    : QProxyStyle(base), framelessPanelIsBase_(base && base->name().compare(u"fusion", Qt::CaseInsensitive) == 0)
 {
 }
 
@@ -30,6 +30,15 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
                                  const QWidget *widget) const
 {
     if (element == PE_PanelLineEdit && option && painter && widget && widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Fusion paints a frameless panel as its base colour alone, over all of it: an
+        // opaque one covers the backdrop, and the style's save, fill and restore are one fill.
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        const QBrush &base = option->palette.base();
+        if (frame && frame->lineWidth == 0 && framelessPanelIsBase_ && base.style() == Qt::SolidPattern
+            && base.color().alpha() == 255) {
+            painter->fillRect(option->rect, base);
+            return;
+        }
         // The nearest parent that paints a background is what shows through.
         const QWidget *below = widget->parentWidget();
         while (below && !below->autoFillBackground() && !below->isWindow())

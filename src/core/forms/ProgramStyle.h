@@ -30,6 +30,9 @@ private:
     bool paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const;
     bool paintCachedPanel(const QStyleOption &option, QPainter &painter, const QWidget *widget,
                           const QBrush &backdrop) const;
+
+    // The base style paints a frameless line edit panel as a fill of its base colour.
+    bool framelessPanelIsBase_ = false;
 };
 
 // Puts ProgramStyle over the style the application was started with.
