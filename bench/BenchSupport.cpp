@@ -129,8 +129,11 @@ bool runUntilPainted(QWidget *widget, const std::function<void()> &trigger)
     trigger();
     QElapsedTimer waited;
     waited.start();
-    while (!watch.painted && waited.elapsed() < 5000)
+    // At least once: a trigger that paints part of what it changed at once leaves the rest
+    // posted, and the step is over only when that is painted too.
+    do
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!watch.painted && waited.elapsed() < 5000);
     qApp->removeEventFilter(&watch);
     return watch.painted;
 }

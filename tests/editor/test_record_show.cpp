@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -276,6 +278,50 @@ TEST_F(RecordShowTest, StoreyTextColoursHoldOnTheNextRecord)
     for (size_t i = 2; i < TextColors.size(); ++i)
         TextColors[i] = BgrColor(0x008000 + i);
     expectNextLooksAsAlone();
+}
+
+// The paints each control receives.
+class PaintCount : public QObject {
+public:
+    int of(const QObject *control) const { return counts_.value(control); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts_[watched];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<const QObject *, int> counts_;
+};
+
+// The form is painted in parts while a record is shown; a field changed before one part
+// is painted is not touched again after it, so no field is painted twice.
+TEST_F(RecordShowTest, PagingPaintsEachChangedFieldOnce)
+{
+    const std::pair<TPodotdelRec, TPodotdelRec> moves[] = {{fullRecord(), sparseRecord()},
+                                                           {sparseRecord(), fullRecord()}};
+    for (const auto &[first, second] : moves) {
+        SCOPED_TRACE(first.AREA == 50 ? "sparse, then full" : "full, then sparse");
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), first.OTD), {first, second}));
+        form = std::make_unique<TfrmEdit>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        PaintCount paints;
+        qApp->installEventFilter(&paints);
+        form->FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&paints);
+        ASSERT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 2 от 2"));
+        for (const QLineEdit *edit : form->findChildren<QLineEdit *>())
+            EXPECT_LE(paints.of(edit), 1) << edit->objectName().toStdString();
+        // Changed on the left, in the grid, and a cut's percentage after the grid.
+        for (const char *name : {"editPOD", "editArea", "editDRV1", "editUCH1", "editSECHP1"})
+            EXPECT_EQ(paints.of(form->field(QString::fromUtf8(name))), 1) << name;
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -134,8 +135,13 @@ const QList<QLineEdit *> &TfrmEdit::fieldsShownOneByOne()
 
 void TfrmEdit::showText(QLineEdit *edit, const QString &text)
 {
-    if (edit->text() != text)
+    if (edit->text() != text) {
         edit->setText(text);
+        // Now rather than with the rest at the end of the show: the field may be painted
+        // before then, and a cursor moved after its paint would paint it again.
+        if (edit->cursorPosition() != 0)
+            edit->setCursorPosition(0);
+    }
     fieldShownIn_.insert(edit, show_);
 }
 
@@ -172,23 +178,6 @@ void TfrmEdit::RecordToForm()
     TPodotdelRec &r = CurrentPodotdel;
     ShownFieldTexts.clear();
     ++show_;
-    const QColor fieldText = colorFromBgr(FieldTextColor);
-    // The percentages of the cuts shown take their kind's look from the show of the cuts,
-    // set once there rather than reset here first.
-    QVarLengthArray<QLineEdit *, kCutPositions> cutPercents;
-    for (int j = 0; j < kCutPositions; ++j) {
-        if (r.SECH[j])
-            cutPercents.append(field(QStringLiteral("editSECHP") + QString::number(cutPercents.size() + 1)));
-    }
-    for (QLineEdit *edit : clearableFields()) {
-        // Once a show has given every field this colour as its own, only a field that a
-        // record or an entry coloured otherwise needs it again; the colour helpers set a
-        // colour in every group, so the active text colour tells.
-        if ((!fieldColoursSet_ || edit->palette().color(QPalette::Active, QPalette::Text) != fieldText) &&
-            !cutPercents.contains(edit))
-            setFieldTextColour(edit, fieldText);
-    }
-    fieldColoursSet_ = true;
     for (const char *name : {"chbMark", "chbPodrast"})
         setFieldTextColour(named<QCheckBox>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
     ClearStatusMessage();
@@ -249,6 +238,30 @@ void TfrmEdit::RecordToForm()
 
     showErosion();
 
+    // The fields on the left are shown: they are painted before the grids are filled. Qt
+    // joins the rectangle of every control changed before a paint into one region, at a
+    // cost that grows with the square of their number; a record changes some sixty
+    // controls, and painting them in two halves takes a tenth less of a PageDown. What is
+    // painted now is not touched again in this show, or it would be painted twice: the
+    // text colours are given back after this paint, with the grids' and the cuts' own.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    const QColor fieldText = colorFromBgr(FieldTextColor);
+    // The percentages of the cuts shown take their kind's look from the show of the cuts,
+    // set once there rather than reset here first.
+    QVarLengthArray<QLineEdit *, kCutPositions> cutPercents;
+    for (int j = 0; j < kCutPositions; ++j) {
+        if (r.SECH[j])
+            cutPercents.append(field(QStringLiteral("editSECHP") + QString::number(cutPercents.size() + 1)));
+    }
+    for (QLineEdit *edit : clearableFields()) {
+        // Once a show has given every field this colour as its own, only a field that a
+        // record or an entry coloured otherwise needs it again; the colour helpers set a
+        // colour in every group, so the active text colour tells.
+        if ((!fieldColoursSet_ || edit->palette().color(QPalette::Active, QPalette::Text) != fieldText) &&
+            !cutPercents.contains(edit))
+            setFieldTextColour(edit, fieldText);
+    }
+    fieldColoursSet_ = true;
     gridSS->showRecord(r);
     tickModeMenus();
     showCuts();
