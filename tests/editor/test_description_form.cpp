@@ -15,6 +15,7 @@
 #include "core/forms/FittedLineText.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/MessageBoxSink.h"
+#include "core/forms/ProgramStyle.h"
 #include "editor/ExportFileName.h"
 #include "editor/forms/EditStatusBar.h"
 #include "editor/forms/FormControls.h"
@@ -37,6 +38,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -329,6 +331,33 @@ TEST_F(DescriptionFormTest, StatusMessagesTakeTheColourOfTheirKind)
     form->ClearStatusMessage();
     EXPECT_TRUE(form->statusPanelText(2).isEmpty());
     EXPECT_EQ(controlTag(form->StatusBar1), 3);
+}
+
+// Under the program's style the bar's panels are put back from copies of their bevels, the
+// bar as the platform style paints it pixel for pixel, enabled or not, first and again.
+TEST(EditStatusBarLook, PanelsLookAsThePlatformStylePaintsThem)
+{
+    ProgramStyle program(QStyleFactory::create(QStringLiteral("Fusion")));
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto painted = [](QStyle *style, bool enabled) {
+        QWidget window;
+        window.resize(480, 19);
+        auto *bar = new EditStatusBar({120, 60, 200, 40, 30}, &window);
+        bar->setStyle(style);
+        bar->setGeometry(0, 0, 480, 19);
+        bar->setPanelText(0, QStringLiteral("подотдел: 12 от 50000"));
+        bar->setPanelText(2, QStringLiteral("Данните са записани!"));
+        bar->setEnabled(enabled);
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xff, 0x00, 0xfe));
+        window.render(&image);
+        return image;
+    };
+    for (const bool enabled : {true, false}) {
+        const QImage expected = painted(fusion.get(), enabled);
+        for (int time = 0; time < 2; ++time)
+            EXPECT_TRUE(painted(&program, enabled) == expected) << "enabled " << enabled << ", paint " << time;
+    }
 }
 
 TEST_F(DescriptionFormTest, ModifiedMarkIsRedOnlyWhileAShownRecordIsModified)

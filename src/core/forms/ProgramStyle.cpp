@@ -44,7 +44,7 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         while (below && !below->autoFillBackground() && !below->isWindow())
             below = below->parentWidget();
         const QBrush backdrop = below ? below->palette().brush(below->backgroundRole()) : QBrush();
-        if (paintCachedPanel(*option, *painter, widget, backdrop))
+        if (frame && paintCachedFrame(element, *frame, *painter, widget, backdrop))
             return;
         if (below)
             painter->fillRect(option->rect, backdrop);
@@ -75,8 +75,10 @@ QImage *rasterTarget(QPainter &painter, QPoint &offset)
     return target;
 }
 
-// What a framed panel's pixels depend on: its size, state and colours, and what lies beneath.
+// What a framed panel's pixels depend on: its kind, size, state and colours, and what lies
+// beneath.
 struct PanelKey {
+    int element = 0;
     QSize size;
     int state = 0;
     int lineWidth = 0;
@@ -90,8 +92,8 @@ struct PanelKey {
 
 size_t qHash(const PanelKey &key, size_t seed = 0)
 {
-    seed = qHashMulti(seed, key.size.width(), key.size.height(), key.state, key.lineWidth, key.direction, key.format,
-                      key.backdrop);
+    seed = qHashMulti(seed, key.element, key.size.width(), key.size.height(), key.state, key.lineWidth, key.direction,
+                      key.format, key.backdrop);
     return qHashRange(key.colours.begin(), key.colours.end(), seed);
 }
 
@@ -105,14 +107,13 @@ QHash<PanelKey, QImage> &cachedPanels()
 
 } // namespace
 
-bool ProgramStyle::paintCachedPanel(const QStyleOption &option, QPainter &painter, const QWidget *widget,
-                                    const QBrush &backdrop) const
+bool ProgramStyle::paintCachedFrame(PrimitiveElement element, const QStyleOptionFrame &option, QPainter &painter,
+                                    const QWidget *widget, const QBrush &backdrop) const
 {
     // A framed panel strokes its rounded outline, antialiased, on every paint: the same
     // pixels for every cell of a row. Over a plain opaque backdrop its whole rectangle is
     // known, so a copy painted once puts back exactly those pixels.
-    const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(&option);
-    if (!frame || frame->lineWidth <= 0 || option.rect.isEmpty() || backdrop.style() != Qt::SolidPattern
+    if (option.lineWidth <= 0 || option.rect.isEmpty() || backdrop.style() != Qt::SolidPattern
         || backdrop.color().alpha() != 255)
         return false;
     QPoint offset;
@@ -120,9 +121,10 @@ bool ProgramStyle::paintCachedPanel(const QStyleOption &option, QPainter &painte
     if (!target)
         return false;
     PanelKey key;
+    key.element = int(element);
     key.size = option.rect.size();
     key.state = int(option.state);
-    key.lineWidth = frame->lineWidth;
+    key.lineWidth = option.lineWidth;
     key.direction = int(option.direction);
     key.format = int(target->format());
     key.backdrop = backdrop.color().rgba();
@@ -142,9 +144,9 @@ bool ProgramStyle::paintCachedPanel(const QStyleOption &option, QPainter &painte
             QPainter panelPainter(&panel);
             panelPainter.setRenderHints(painter.renderHints());
             panelPainter.fillRect(panel.rect(), backdrop);
-            QStyleOptionFrame atOrigin = *frame;
+            QStyleOptionFrame atOrigin = option;
             atOrigin.rect = panel.rect();
-            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, &panelPainter, widget);
+            QProxyStyle::drawPrimitive(element, &atOrigin, &panelPainter, widget);
         }
         found = panels.insert(key, panel);
     }

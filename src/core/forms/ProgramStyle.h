@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QStyleOptionFrame>
 
 // The platform's own style, with tall vertical scroll bars painted in bands. Qt's raster
 // engine hands every fill of 96 or more scan lines to its thread pool and waits for it,
@@ -21,6 +22,12 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
 
+    // Paints a framed primitive as the platform style does over a plain opaque backdrop,
+    // from a copy painted once for its size, state and colours; false, and nothing
+    // painted, when the painter or the backdrop does not allow it.
+    bool paintCachedFrame(PrimitiveElement element, const QStyleOptionFrame &option, QPainter &painter,
+                          const QWidget *widget, const QBrush &backdrop) const;
+
     // Below the raster engine's threshold for handing a fill to its threads.
     static constexpr int kBandHeight = 64;
     // Framed line edit panels kept painted, some 4 KB each.
@@ -28,8 +35,6 @@ public:
 
 private:
     bool paintInBands(const QStyleOptionComplex &option, QPainter &painter, const QWidget *widget) const;
-    bool paintCachedPanel(const QStyleOption &option, QPainter &painter, const QWidget *widget,
-                          const QBrush &backdrop) const;
 
     // The base style paints a frameless line edit panel as a fill of its base colour.
     bool framelessPanelIsBase_ = false;

@@ -1,5 +1,7 @@
 #include "editor/forms/EditStatusBar.h"
 
+#include "core/forms/ProgramStyle.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
@@ -77,7 +79,11 @@ void EditStatusBar::paintEvent(QPaintEvent *event)
         frame.rect = area;
         frame.lineWidth = 1;
         frame.state |= QStyle::State_Sunken;
-        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        // Over the bar's own colour: the style strokes the bevel with a path, on every paint.
+        const auto *programStyle = dynamic_cast<const ProgramStyle *>(style());
+        if (!programStyle
+            || !programStyle->paintCachedFrame(QStyle::PE_Frame, frame, painter, this, palette().window()))
+            style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(area.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, panels_[i].text);
     }
