@@ -97,8 +97,8 @@ size_t qHash(const PanelKey &key, size_t seed = 0)
     return qHashRange(key.colours.begin(), key.colours.end(), seed);
 }
 
-// The panels painted, shared by all framed line edits: a grid of them shows a few sizes
-// in a few colours. Emptied when it grows large.
+// The panels painted, shared by all framed line edits and status bar panels: a grid of
+// them shows a few sizes in a few colours. Emptied when it grows large.
 QHash<PanelKey, QImage> &cachedPanels()
 {
     static auto *panels = new QHash<PanelKey, QImage>; // never destroyed: a paint may come late

@@ -30,7 +30,7 @@ public:
 
     // Below the raster engine's threshold for handing a fill to its threads.
     static constexpr int kBandHeight = 64;
-    // Framed line edit panels kept painted, some 4 KB each.
+    // Framed panels kept painted, some 4 KB each.
     static constexpr qsizetype kMostCachedPanels = 1024;
 
 private:
