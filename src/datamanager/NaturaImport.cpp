@@ -183,7 +183,8 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
                 uint16_t TPodotdelRec::*field;
             } targets[] = {{zones.zone1, &TPodotdelRec::NATURA1}, {zones.zone2, &TPodotdelRec::NATURA2}};
             for (const auto &target : targets) {
-                if (target.text.isEmpty()) {
+                // "0" is written for a subcompartment outside any zone: it empties the field.
+                if (isNoZone(target.text)) {
                     std::memset(&(r.*target.field), 0, sizeof(uint16_t));
                     continue;
                 }

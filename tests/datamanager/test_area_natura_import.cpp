@@ -285,6 +285,27 @@ TEST_F(StagingImportTest, NaturaTestChangesNothingAndWriteSetsZonesAndPurposes)
         EXPECT_EQ(row[5], QString::fromLatin1(row[0] == QStringLiteral("9:а") ? "0" : "1")) << row[0].toStdString();
 }
 
+// A second zone written "0" means no second zone: the record loses the one it had and
+// takes the purpose of its only zone, and the run has nothing to say about "0".
+TEST_F(StagingImportTest, NaturaZoneWrittenAsZeroEmptiesTheZoneOfTheRecord)
+{
+    TPodotdelRec inTwoZones = record("а", 15, {129, 5});
+    inTwoZones.NATURA1 = 1;
+    inTwoZones.NATURA2 = 1;
+    writeOtdel(3, {inTwoZones});
+    ASSERT_TRUE(LoadNatura(table, dir.path(),
+                           text("ОТДЕЛ;ПОДОТДЕЛ;НАТУРА ЗОНА 1;НАТУРА ЗОНА 2\r\n3;а;BG0000578;0\r\n"))
+                    .loaded);
+    ASSERT_TRUE(NaturaIn(table, dir.path(), true, true).ran);
+    EXPECT_TRUE(log().isEmpty()) << log().join(u'\n').toStdString();
+    const TPodotdelRec r = records(3).value(0);
+    EXPECT_EQ(r.NATURA1, 2);
+    EXPECT_EQ(r.NATURA2, 0);
+    EXPECT_EQ(r.PREDN[0], 128);
+    EXPECT_EQ(r.PREDN[1], 5);
+    EXPECT_EQ(r.PREDN[2], 0);
+}
+
 TEST_F(StagingImportTest, DeletingAreasClearsEveryAreaStockAndUse)
 {
     TPodotdelRec r = record("а", 25);
