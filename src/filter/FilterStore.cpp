@@ -137,6 +137,9 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
     // The files are replaced whole, in groups made durable together: a full disk or a
     // kill leaves each file with its old markers or all its new ones.
     FileReplaceGroup group;
+    // As in the batch runs, a data file with other names is replaced: the other names,
+    // as a snapshot backup makes them, keep the contents they had.
+    group.allowOtherNames();
     // After a failed write the rest is only counted, for the one message that says it.
     int notWritten = 0;
     const auto writeFailed = [&] { return group.failedIndex() >= 0; };

@@ -182,6 +182,36 @@ TEST_F(FilterStoreTest, LoadsEveryRecordFilledDownWithItsCaliperingMethods)
     EXPECT_EQ(TestDir::read(target.path), onDisk);
 }
 
+// The calipering methods of the first and of the last compartment with data are both
+// loaded: the last one bounds the compartments whose calipering is read.
+TEST_F(FilterStoreTest, CaliperingOfTheFirstAndTheLastCompartmentWithDataIsLoaded)
+{
+    ASSERT_GE(files.size(), 2);
+    const struct {
+        const OtdelFileEntry &file;
+        uint8_t method, method2;
+    } cases[] = {{files.front(), 2, 1}, {files.back(), 3, 2}};
+    for (const auto &c : cases) {
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(c.file.path, records));
+        ASSERT_FALSE(records.isEmpty());
+        dir.write(QStringLiteral("%1/%2.yrdz").arg(c.file.otdel / 40).arg(c.file.otdel),
+                  klupRecord(uint16_t(c.file.otdel), records.first().POD, c.method, c.method2));
+    }
+
+    TFilterStore store;
+    ASSERT_TRUE(LoadData(store, dir.path(), progress).ok);
+    ASSERT_EQ(store.FilterLastOtdel, files.back().otdel);
+    for (const auto &c : cases) {
+        const auto entry = std::find_if(store.files.begin(), store.files.end(),
+                                        [&](const FilterFileEntry &e) { return e.otdel == c.file.otdel; });
+        ASSERT_NE(entry, store.files.end()) << c.file.otdel;
+        const TFilterKlupRec &klup = store.FilterKlups[size_t(entry->first)];
+        EXPECT_EQ(klup.KLUP_METOD, c.method) << "compartment " << c.file.otdel;
+        EXPECT_EQ(klup.KLUP_METOD2, c.method2) << "compartment " << c.file.otdel;
+    }
+}
+
 // The store holds every record byte of the files in file order, filled down and nothing
 // else: a store loaded again over one whose records were scribbled on holds no byte of
 // the old contents. A calipering file whose extension is in capitals is read as well.
@@ -311,6 +341,27 @@ TEST_F(FilterStoreTest, WriteBackPatchesOnlyTheMarkerBytes)
             expected[qsizetype((last.count - 1) * kPodotdelRecSize + offsetof(TPodotdelRec, PODRAST))] = 1;
         EXPECT_EQ(TestDir::read(file.path), expected) << file.path.toStdString();
     }
+}
+
+// A data file with a second name, as a backup by hard links leaves every file of the
+// project, takes its markers as the batch runs take their changes; the backup's name
+// keeps the old contents.
+TEST_F(FilterStoreTest, WriteBackReplacesADataFileWithOtherNamesAndLeavesThemAsTheyWere)
+{
+    const QString linked = files.front().path;
+    const QString backup = dir.file(QStringLiteral("backup.yrd"));
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(backup).constData()), 0);
+    const QByteArray before = TestDir::read(linked);
+
+    TFilterStore store;
+    loadAndMarkEverything(store);
+    const UpdateMarkersResult written = UpdateMarkerData(store, progress);
+    EXPECT_TRUE(written.messages.isEmpty()) << written.messages.join(u'\n').toStdString();
+    const QByteArray after = TestDir::read(linked);
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype at = 0; at < after.size(); at += kPodotdelRecSize)
+        EXPECT_EQ(after[at + qsizetype(offsetof(TPodotdelRec, MARK))], 1) << at / kPodotdelRecSize;
+    EXPECT_EQ(TestDir::read(backup), before);
 }
 
 TEST_F(FilterStoreTest, AFileChangedSinceLoadingIsReportedAndLeftAlone)
