@@ -94,14 +94,38 @@ TEST_F(ProjectTablesTest, ExistingTableIsOpenedWhateverItsLetterCase)
     EXPECT_FALSE(QFileInfo::exists(dir.file("imoti.dbf")));
 }
 
-TEST_F(ProjectTablesTest, DamagedTableIsReportedAndLeftAlone)
+// The message says which file of the project it is, where it lies and what is wrong.
+TEST_F(ProjectTablesTest, DamagedTableIsReportedWithItsPathAndReasonAndLeftAlone)
 {
-    const QByteArray junk("not a table");
-    dir.write(QStringLiteral("imoti.dbf"), junk);
-    EXPECT_FALSE(OpenImotiTable(dir.path()));
-    EXPECT_FALSE(imotiTable().isOpen());
-    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Неможе да бъде отворен файл imoti.dbf")});
-    EXPECT_EQ(TestDir::read(dir.file("imoti.dbf")), junk);
+    ASSERT_TRUE(OpenImotiTable(dir.path()));
+    addImot(1, QStringLiteral("а"), QStringLiteral("100"));
+    CloseImotiTable();
+    QByteArray counted = TestDir::read(dir.file("imoti.dbf"));
+    counted[4] = 2; // two records, where the file holds one
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"not a table", QByteArray("not a table"), QString()},
+        {"a record count past its end", counted, QStringLiteral("файлът е непълен")},
+    };
+    for (const auto &c : cases) {
+        recordedMessages().clear();
+        dir.write(QStringLiteral("imoti.dbf"), c.bytes);
+        EXPECT_FALSE(OpenImotiTable(dir.path())) << c.name;
+        EXPECT_FALSE(imotiTable().isOpen()) << c.name;
+        const QStringList told = recordedMessages().texts();
+        ASSERT_EQ(told.size(), 1) << c.name;
+        const QStringList lines = told.first().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << c.name << ": " << told.first().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Неможе да бъде отворен файл imoti.dbf")) << c.name;
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Повреден файл %1: ").arg(dir.file("imoti.dbf"))))
+            << c.name << ": " << lines[1].toStdString();
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(lines[1], QStringLiteral("Повреден файл %1: %2").arg(dir.file("imoti.dbf"), c.reason)) << c.name;
+        EXPECT_EQ(TestDir::read(dir.file("imoti.dbf")), c.bytes) << c.name;
+    }
 }
 
 TEST_F(ProjectTablesTest, CreateReplacesAnExistingTable)

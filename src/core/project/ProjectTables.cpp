@@ -55,8 +55,13 @@ bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTable
     const QString path = projectFilePath(folder, schema.fileName);
     const bool ok = QFileInfo::exists(path) ? openExistingTable(table, path) : createProjectTable(table, folder, schema);
     if (!ok) {
+        // The reader's words name the path and what is wrong with the file.
+        const QString reason = table.errorString();
         table.close();
-        showMessage(QStringLiteral("Неможе да бъде отворен файл ") + schema.fileName);
+        QString text = QStringLiteral("Неможе да бъде отворен файл ") + schema.fileName;
+        if (!reason.isEmpty())
+            text += u'\n' + reason;
+        showMessage(text);
     }
     return ok;
 }
