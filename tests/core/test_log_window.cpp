@@ -11,12 +11,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -140,6 +142,37 @@ TEST(MessageWindow, TimerRunsOnlyWhileShownAndFocusStays)
     log->findChild<QAction *>(QStringLiteral("Menu_Exit"))->trigger();
     EXPECT_FALSE(log->isVisible());
     EXPECT_FALSE(log->Timer1->isActive());
+}
+
+// The window opens centred on the main window, moved only as far as needed to keep it,
+// title bar and all, on the screen.
+TEST(MessageWindow, OpensCentredOnTheMainWindowAndKeptOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *name;
+        QRect main;
+        bool centred;
+    } cases[] = {
+        {"in the middle", QRect(screen.center() - QPoint(300, 200), QSize(600, 400)), true},
+        {"a short main window at the top", QRect(screen.left() + 20, screen.top(), 600, 40), false},
+        {"at the bottom right", QRect(screen.right() - 200, screen.bottom() - 30, 200, 30), false},
+    };
+    for (const auto &c : cases) {
+        QWidget main;
+        main.setGeometry(c.main);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main)) << c.name;
+        auto *log = new TfrmLog(&main);
+        log->AddLine(QStringLiteral("ред"));
+        static_cast<MessageLog *>(log)->showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(log)) << c.name;
+        const QRect frame = log->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << c.name << ": " << frame.x() << "," << frame.y() << " " << frame.width()
+                                            << "x" << frame.height();
+        if (c.centred)
+            EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << c.name;
+    }
 }
 
 TEST(ProgressWindow, ResetStartShowAndClose)

@@ -1,6 +1,7 @@
 #include "core/forms/TfrmLog.h"
 
 #include "core/app/UserMessages.h"
+#include "core/forms/ScreenPlacement.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
 
@@ -172,9 +173,19 @@ QStringList TfrmLog::lines() const
 void TfrmLog::showWindow()
 {
     if (!isVisible()) {
-        if (const QWidget *main = parentWidget())
-            move(main->frameGeometry().center() - rect().center());
+        const QWidget *main = parentWidget();
+        // Centred on the main window, kept on the screen: a main window near an edge would
+        // put the title bar out of reach. Once more when shown, with the window's frame.
+        const auto place = [&] {
+            QRect frame = frameGeometry();
+            frame.moveCenter(main->frameGeometry().center());
+            placeOnScreen(this, frame.topLeft(), main);
+        };
+        if (main)
+            place();
         show();
+        if (main)
+            place();
     }
     raise();
 }
