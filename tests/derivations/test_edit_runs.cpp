@@ -115,9 +115,27 @@ TEST_F(ProjectRuns, SecondDirectionEqualToTheFirstIsLoggedButNotChanged)
     expected[3][1].SECHN2 = 3;
     ASSERT_TRUE(DataReplace(project.path(), 39, {2, "Естествено възобновяване"}, {3, "Реконструкция"}, false));
     project.expectFiles(expected);
-    EXPECT_TRUE(log().value(3).startsWith(QStringLiteral("* общо променени 1 подотдела с площ ") + hectares(4, 0)));
+    // The skipped record counts in the number, not in the area.
+    EXPECT_TRUE(log().value(3).startsWith(QStringLiteral("* общо променени 2 подотдела с площ ") + hectares(4, 0)))
+        << log().value(3).toStdString();
     EXPECT_EQ(log().mid(5), (QStringList{"3:а - пропусната дублирана стойност: Реконструкция",
                                          "3:б - нова стойност: Реконструкция"}));
+}
+
+// One matching record that already has the new value as its first direction: the run
+// found it, so it reports it in the message window, not that nothing was found.
+TEST_F(ProjectRuns, SecondDirectionOnlySkippedIsReportedNotCalledNothingFound)
+{
+    project.add(3, "а", 20, false, [](TPodotdelRec &r) { r.SECHN = 3; r.SECHN2 = 1; });
+    project.write();
+    const Files expected = project.written();
+    ASSERT_TRUE(DataReplace(project.path(), 39, {2, "Естествено възобновяване"}, {3, "Реконструкция"}, false));
+    project.expectFiles(expected);
+    EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+    EXPECT_EQ(memoryMessageLog().shownCount, 1);
+    EXPECT_TRUE(log().value(3).startsWith(QStringLiteral("* общо променени 1 подотдела с площ ") + hectares(0, 0)))
+        << log().value(3).toStdString();
+    EXPECT_EQ(log().mid(5), (QStringList{"3:а - пропусната дублирана стойност: Реконструкция"}));
 }
 
 TEST_F(ProjectRuns, SpeciesChangeInBothCompositionsInOnePass)

@@ -261,6 +261,12 @@ void BatchRun::addChange(int otdel, const TPodotdelRec &record, const QString &w
     addLine(otdel, record, what);
 }
 
+void BatchRun::addCountedLine(int otdel, const TPodotdelRec &record, const QString &what)
+{
+    ++changedCount_;
+    addLine(otdel, record, what);
+}
+
 void BatchRun::addLine(int otdel, const TPodotdelRec &record, const QString &what)
 {
     lines_.append(linePrefix(otdel, record) + what);

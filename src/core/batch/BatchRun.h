@@ -74,6 +74,9 @@ public:
     // A changed subcompartment: counted with its area and given the log line
     // "<otdel>:<name> - <what>".
     void addChange(int otdel, const TPodotdelRec &record, const QString &what);
+    // A subcompartment left as it was that the summary's number counts, its area not:
+    // the record gets the log line "<otdel>:<name> - <what>".
+    void addCountedLine(int otdel, const TPodotdelRec &record, const QString &what);
     // A line about a subcompartment that does not count as a change.
     void addLine(int otdel, const TPodotdelRec &record, const QString &what);
     static QString linePrefix(int otdel, const TPodotdelRec &record);

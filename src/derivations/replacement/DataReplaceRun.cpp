@@ -45,8 +45,9 @@ bool DataReplace(const QString &projectDir, int kind, const DataReplaceChoice &o
         case ReplaceOutcome::Unchanged:
             return false;
         case ReplaceOutcome::SkippedDuplicate:
-            // Logged, but not counted as a change: the record keeps its value.
-            run.addLine(otdel, record, QStringLiteral("пропусната дублирана стойност: %1").arg(newChoice.text));
+            // The record keeps its value and is not written, but the summary counts it (its
+            // area not), so a run that met only such records does not say it found nothing.
+            run.addCountedLine(otdel, record, QStringLiteral("пропусната дублирана стойност: %1").arg(newChoice.text));
             return false;
         case ReplaceOutcome::Changed:
             break;
