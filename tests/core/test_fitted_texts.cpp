@@ -150,6 +150,50 @@ TEST(FittedLineText, TypingIsLeftAloneUntilTheFieldIsLeft)
     EXPECT_NE(fitted, plain.grab().toImage());
 }
 
+// A read-only field of the viewing configuration keeps the focus while the records
+// change under it: each text is fitted at once, as in a field without the focus, not
+// shown in the last record's font or cut off.
+TEST(FittedLineText, ATextSetWhileTheFieldHasTheFocusIsFittedAtOnce)
+{
+    QWidget window;
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(12);
+    const auto field = [&](int y) {
+        auto *edit = new QLineEdit(&window);
+        edit->setFrame(false);
+        edit->setReadOnly(true);
+        edit->setFont(font);
+        edit->setGeometry(0, y, 60, 20);
+        fitLineEditText(edit);
+        return edit;
+    };
+    QLineEdit *focused = field(0);
+    QLineEdit *unfocused = field(30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    focused->setFocus();
+    const FitCase records[] = {
+        {"fits as it is", QStringLiteral("нас"), false, false},
+        {"fits at a smaller font", QStringLiteral("ШЖЩШЖ"), true, false},
+        {"too wide even at the smallest font", QStringLiteral("ШЖЩШЖЩШЖЩШЖЩ"), true, true},
+        {"short again", QStringLiteral("III"), false, false},
+    };
+    for (const FitCase &r : records) {
+        focused->setText(r.text);
+        unfocused->setText(r.text);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(focused->hasFocus()) << r.name;
+        EXPECT_EQ(focused->font(), unfocused->font()) << r.name;
+        EXPECT_EQ(lineEditTextElided(focused), lineEditTextElided(unfocused)) << r.name;
+        EXPECT_EQ(focused->toolTip(), unfocused->toolTip()) << r.name;
+        EXPECT_EQ(focused->grab().toImage(), unfocused->grab().toImage()) << r.name;
+        EXPECT_EQ(focused->font().pointSizeF() < 12, r.smaller) << r.name;
+        EXPECT_EQ(lineEditTextElided(focused), r.elided) << r.name;
+    }
+}
+
 TEST(FittedLineText, AFontTheFormSetsLaterIsTheOneTheTextFitsFrom)
 {
     QLineEdit edit;

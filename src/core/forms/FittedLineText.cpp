@@ -145,11 +145,17 @@ protected:
             fitted_ = false;
             refit();
             break;
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+            // The user at work in the field sees its whole text, to select or edit it.
+            showWhole(true);
+            break;
         case QEvent::FocusOut:
+            showWhole(false);
             refit();
             break;
         case QEvent::Paint:
-            if (elided_ && !edit_->hasFocus()) {
+            if (elided_ && !(showWhole_ && edit_->hasFocus())) {
                 paintElided();
                 return true;
             }
@@ -161,10 +167,25 @@ protected:
     }
 
 private:
+    // A text the program sets (a record shown, a value normalised) is fitted at once,
+    // also in the field that has the focus; only typing waits for the focus to leave.
     void textChanged()
     {
-        if (!edit_->hasFocus())
-            refit();
+        if (edit_->hasFocus() && edit_->isModified()) {
+            showWhole(true);
+            return;
+        }
+        showWhole(false);
+        refit();
+    }
+
+    void showWhole(bool whole)
+    {
+        if (showWhole_ == whole)
+            return;
+        showWhole_ = whole;
+        if (elided_)
+            edit_->update();
     }
 
     // The width the edit lays its text out in, kept until its size, style or font changes.
@@ -251,6 +272,7 @@ private:
     bool fitted_ = false;
     bool applying_ = false;
     bool elided_ = false;
+    bool showWhole_ = false;
 };
 
 } // namespace
