@@ -4,6 +4,8 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 
+#include <cctype>
+
 QByteArray FixCyrillic(const QByteArray &bytes)
 {
     QByteArray fixed = bytes;
@@ -43,18 +45,36 @@ bool isWin1251Sign(unsigned char byte)
 
 bool showsCyrillicDamage(const QString &text)
 {
-    bool damaged = false;
-    bool previousHigh = false;
-    for (const char c : codepage::encodeWin1251(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0xC0)
+    const QByteArray bytes = codepage::encodeWin1251(text);
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    // Signs side by side stand between digits, blanks or punctuation ("15°–20°"); a
+    // damaged word stands beside letters, or at the start or end of the text.
+    const auto apart = [&](qsizetype i) {
+        if (i < 0 || i >= bytes.size())
             return false;
-        const bool high = byte >= 0x80;
-        // A damaged word is a run of such bytes; a letter of another Cyrillic alphabet
-        // (or the byte the code page leaves undefined) is one alone.
-        if (high && (previousHigh || !isWin1251Sign(byte)))
+        const unsigned char byte = at(i);
+        return byte < 0x80 && !std::isalpha(byte);
+    };
+    bool damaged = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (at(i) >= 0xC0)
+            return false;
+        if (at(i) < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        bool signs = true;
+        for (; end < bytes.size() && at(end) >= 0x80; ++end) {
+            if (at(end) >= 0xC0)
+                return false;
+            // A letter of another Cyrillic alphabet (or the byte the code page leaves
+            // undefined) is a damaged letter even alone.
+            signs = signs && isWin1251Sign(at(end));
+        }
+        if (!signs || (end - i > 1 && !(apart(i - 1) && apart(end))))
             damaged = true;
-        previousHigh = high;
+        i = end;
     }
     return damaged;
 }

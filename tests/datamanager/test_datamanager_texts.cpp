@@ -107,14 +107,15 @@ TEST(CyrillicRepair, DamagedTextIsMendedAndSoundTextLeftAlone)
 
     // Without a Cyrillic letter, lone typographic signs of the code page are sound too;
     // the bytes they share with damaged letters (щ, л, ы, Ц, Ч, Д, У, Ф) are no reason.
+    // Signs side by side between digits, blanks or punctuation are signs as well.
     const char *signs[] = {"№ 15", "«Natura»", "10–20", "10 — 20", "„Natura 2000“", "”x”", "§ 3", "5 ±1", "45°", "(c) © 2024",
-                           "a…b", "• 1"};
+                           "a…b", "• 1", "15°–20°", "10%–20%", "t = 15°–20°", "(«§ 3»)", "1 №§ 2"};
     for (const char *text : signs)
         EXPECT_EQ(repairCyrillicText(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
 
     // A damaged text is still mended where its bytes look like signs: lone (the word
     // "с" on "±") or in a run (a damaged word such as "лес" starts on "«").
-    const char *withSigns[] = {"бук с габър", "лес", "щом", "Цех"};
+    const char *withSigns[] = {"бук с габър", "лес", "щом", "Цех", "рЦ", "15 рЦ", "в Цех 5"};
     for (const char *word : withSigns)
         EXPECT_EQ(repairCyrillicText(damaged(word)), QString::fromUtf8(word)) << word;
     // Two signs side by side read as a damaged word, one sign beside a letter of another
@@ -145,6 +146,7 @@ TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)
     ASSERT_GE(table.append(row), 0);
     row.setText(u"POD", damaged("а"));
     row.setText(u"ROW1", damaged("подотдел"));
+    row.setText(u"ROW2", QStringLiteral("15°–20°"));
     ASSERT_GE(table.append(row), 0);
     table.close();
 
@@ -160,6 +162,7 @@ TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)
     EXPECT_EQ(table.row(0).text(u"ROW3"), damaged("гора"));
     EXPECT_EQ(table.row(1).text(u"POD"), QStringLiteral("а"));
     EXPECT_EQ(table.row(1).text(u"ROW1"), QStringLiteral("подотдел"));
+    EXPECT_EQ(table.row(1).text(u"ROW2"), QStringLiteral("15°–20°"));
     table.close();
 
     // A second repair finds nothing left to mend.
