@@ -13,6 +13,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/app/UserMessages.h"
 #include "core/land/LandAreas.h"
+#include "core/util/AreaText.h"
 #include "data/tools/DemoProject.h"
 #include "platform/HelpViewer.h"
 
@@ -83,7 +84,23 @@ TEST_F(FilterFormTest, ShowingLoadsTheProjectAndNarrowsTheLists)
     const TFilterStore &store = filterStore();
     ASSERT_TRUE(store.FilterLoaded);
     ASSERT_GT(store.FilterRecCount(), 0);
-    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Обща площ ")));
+    // The total area, number of subcompartments and compartments of every data file.
+    qint64 area = 0;
+    int records = 0;
+    const QList<OtdelFileEntry> files = listOtdelFiles(dir.path());
+    ASSERT_GE(files.size(), 2);
+    for (const OtdelFileEntry &file : files) {
+        QList<TPodotdelRec> list;
+        ASSERT_TRUE(readOtdelRecords(file.path, list));
+        for (const TPodotdelRec &r : list)
+            area += r.AREA;
+        records += int(list.size());
+    }
+    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Обща площ %1 xa, %2 подотдела, %3 отдела за ")
+                                                                  .arg(formatTenths(area))
+                                                                  .arg(records)
+                                                                  .arg(files.size())))
+        << form->StatusBar1->currentMessage().toStdString();
 
     // The economic classes of the project, counted from the store, sorted after "всички".
     std::set<uint16_t> classes;

@@ -5,6 +5,7 @@
 #include "filter/FilterFormFixture.h"
 
 #include "core/util/AreaText.h"
+#include "core/util/CsvText.h"
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/app/ProgressAndLog.h"
@@ -16,6 +17,7 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "data/tools/DemoProject.h"
+#include "platform/CodePage.h"
 
 #include "support/TestFiles.h"
 
@@ -25,12 +27,14 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +145,49 @@ TEST_F(FilterSearchTest, SpeciesSearchListsTheHitsWithTheirTotals)
     EXPECT_EQ(form->DBGridEhResult->model(), form->RxMemTable2);
     action("DetailView")->trigger();
     EXPECT_EQ(form->DBGridEhResult->model(), form->RxMemTable);
+}
+
+// "Запиши като..." with the CSV choice: the file read back holds the search's words, the
+// column titles and every row shown, the last one included; the words hold the ";" of the
+// purposes and come back whole.
+TEST_F(FilterSearchTest, ResultsSavedAsCsvReadBackAsShown)
+{
+    form->editPREDN[0]->setText(NameCodeToEkran(QStringLiteral("nzn"), 1));
+    form->btnSearch->click();
+    const FilterResultModel &shown = *form->RxMemTable;
+    ASSERT_GT(shown.rowCount(), 1);
+    const QString words = form->GetFilterDescription();
+    ASSERT_TRUE(words.contains(u';')) << words.toStdString();
+
+    const QString path = dir.file(QStringLiteral("results.csv"));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectNameFilter(QStringLiteral("CSV Comma Separated Values (*.csv)"));
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+    });
+    action("MenuSaveAs")->trigger();
+    EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+
+    QStringList lines = codepage::decodeWin1251(TestDir::read(path)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.takeLast(), QString()); // every line ends with CR LF
+    ASSERT_EQ(lines.size(), shown.rowCount() + 2);
+    // The reader trims a line's last field.
+    EXPECT_EQ(SplitCsvLine(lines[0], u';'), QStringList{words.trimmed()});
+    QStringList titles;
+    for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
+        titles.append(shown.headerData(c, Qt::Horizontal).toString());
+    EXPECT_EQ(SplitCsvLine(lines[1], u';'), titles);
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
+            cells.append(shown.data(shown.index(row, c)).toString());
+        // A trailing empty cell adds no field when read back.
+        if (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        EXPECT_EQ(SplitCsvLine(lines[row + 2], u';'), cells) << "row " << row;
+    }
 }
 
 TEST_F(FilterSearchTest, MarkingSearchMarksTheHitsAndWritesThemAtClose)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 IniFile iniOf(const QString &text)
@@ -152,6 +154,46 @@ TEST_F(PrintSettingDialog, LoadAndApplyAtStart)
     EXPECT_EQ(tax.QRepTax.leftMarginMm, 22);
     EXPECT_EQ(tax.QRepTax.baseFont.pointSize, 8);
     EXPECT_EQ(predList.QRepPredList.copies, 4);
+}
+
+// Four different margins on each page, from the file at start and then from the dialog:
+// each reaches the page as the margin it was set as.
+TEST_F(PrintSettingDialog, FourDifferentMarginsReachEachPageAsSet)
+{
+    dir.write("settings.ini",
+              codepage::encodeWin1251(u"[печат таксационни описания]\r\nполе ляво=11\r\nполе дясно=23\r\n"
+                                      u"поле горе=7\r\nполе долу=31\r\n[печат предотделен лист]\r\nполе ляво=13\r\n"
+                                      u"поле дясно=29\r\nполе горе=5\r\nполе долу=17\r\n"));
+    struct Page {
+        const char *name;
+        const Report &report;
+        std::array<const char *, 4> spins; // left, right, top, bottom
+        std::array<int, 4> fromFile, fromDialog;
+    };
+    const Page pages[] = {
+        {"description", tax.QRepTax, {"UpDown1", "UpDown2", "UpDown3", "UpDown4"}, {11, 23, 7, 31}, {21, 33, 17, 41}},
+        {"summary sheet", predList.QRepPredList, {"UpDown6", "UpDown7", "UpDown8", "UpDown9"}, {13, 29, 5, 17},
+         {19, 27, 9, 37}},
+    };
+    const auto expectMargins = [](const Page &page, const std::array<int, 4> &mm, const char *when) {
+        EXPECT_EQ(page.report.leftMarginMm, mm[0]) << page.name << " " << when;
+        EXPECT_EQ(page.report.rightMarginMm, mm[1]) << page.name << " " << when;
+        EXPECT_EQ(page.report.topMarginMm, mm[2]) << page.name << " " << when;
+        EXPECT_EQ(page.report.bottomMarginMm, mm[3]) << page.name << " " << when;
+    };
+    dialog.LoadSettings(path);
+    dialog.ApplySettings();
+    for (const Page &page : pages)
+        expectMargins(page, page.fromFile, "from the file");
+
+    dialog.show();
+    for (const Page &page : pages) {
+        for (int i = 0; i < 4; ++i)
+            dialog.findChild<QSpinBox *>(page.spins[size_t(i)])->setValue(page.fromDialog[size_t(i)]);
+    }
+    dialog.findChild<QPushButton *>("Button1")->click();
+    for (const Page &page : pages)
+        expectMargins(page, page.fromDialog, "from the dialog");
 }
 
 TEST_F(PrintSettingDialog, StandardMarginButtons)

@@ -18,6 +18,7 @@
 #include "datamanager/CompanionFiles.h"
 #include "datamanager/CompartmentOperations.h"
 #include "datamanager/CsvTemplates.h"
+#include "datamanager/CyrillicRepair.h"
 #include "datamanager/NaturaImport.h"
 #include "datamanager/NotesImport.h"
 #include "datamanager/ProjectArchive.h"
@@ -109,7 +110,9 @@ public:
             EXPECT_TRUE(writeOtdelRecords(OtdelFilePath(project, otd), records));
         }
         table(projectFile("imoti.dbf"), kImotiFields, {{"1", "а", "100"}, {"2", "б", "200"}});
-        table(projectFile("podotd.dbf"), kPodotdFields, {{"1", "а", "7", "в", "част"}});
+        // The second remark lost the 0x40 bit of its letters, for the Cyrillic repair.
+        table(projectFile("podotd.dbf"), kPodotdFields,
+              {{"1", "а", "7", "в", "част"}, {"2", "б", "8", "г", codepage::decodeWin1251("\xB7\xA0\xB1\xB2")}});
         table(projectFile("notes.dbf"), notesFields(), {{"1", "а", "първи ред"}, {"3", "в", "бележка"}});
         table(projectFile("sort.dbf"), {DbfField::integer(QStringLiteral("CODE"))}, {{"1"}});
         table(projectFile("plosti.dbf"), areaStagingFields(), {});
@@ -314,6 +317,15 @@ const QList<Writer> &writers()
              staging.appendRow({3, QStringLiteral("в"), QStringLiteral("300")});
              const ApplyResult result = ImotiIn(staging, f.project, false);
              return unlessFalse(result.applied, result.message);
+         }},
+        {"the Cyrillic repair",
+         [](Fixture &f) {
+             QString message;
+             return unlessFalse(repairTableCyrillic(f.projectFile("podotd.dbf"),
+                                                    {QStringLiteral("POD"), QStringLiteral("POD_OLD"),
+                                                     QStringLiteral("ZABELEJKA")},
+                                                    &message),
+                                message);
          }},
         {"the property table emptied",
          [](Fixture &f) {
