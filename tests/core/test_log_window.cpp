@@ -172,6 +172,9 @@ TEST(MessageWindow, OpensCentredOnTheMainWindowAndKeptOnTheScreen)
                                             << "x" << frame.height();
         if (c.centred)
             EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << c.name;
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            main.screen()->grabWindow(0).save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/log-window-%1.png")
+                                                                                             .arg(&c - cases));
     }
 }
 

@@ -694,6 +694,38 @@ TEST_F(DescriptionFormTest, ARecordOfFullLengthScreenTextsReadsWhole)
     NameRecs = sample;
 }
 
+// In the viewing configuration the user may click into a field and page on with the
+// focus there: each record's text is fitted as it is shown, not left in the fit of the
+// record before until the focus leaves.
+TEST_F(DescriptionFormTest, AFieldWithTheFocusFitsEachRecordsTextAsItIsShown)
+{
+    loadFormNomenclatures();
+    const QList<TNameRec> sample = NameRecs;
+    for (TNameRec &name : NameRecs) {
+        if (name.TIP == QLatin1String("dv") && name.CODE == 1)
+            name.EKRAN = kWideScreenText;
+    }
+    TPodotdelRec wide = record(3, "б", 25);
+    wide.DRV[0] = 1;
+    wide.UCH[0] = 10;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 3), {record(3, "а", 12), wide}));
+    showForm(true);
+    QLineEdit *species = form->field(QStringLiteral("editDRV1"));
+    ASSERT_TRUE(species->text().isEmpty());
+    QTest::mouseClick(species, Qt::LeftButton);
+    ASSERT_TRUE(species->hasFocus());
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(position(), QStringLiteral("подотдел: 2 от 2"));
+    EXPECT_TRUE(species->hasFocus());
+    EXPECT_EQ(species->text(), kWideScreenText);
+    EXPECT_TRUE(lineEditTextElided(species));
+    EXPECT_EQ(species->toolTip(), kWideScreenText);
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/focused-field-paged.png"));
+    form.reset();
+    NameRecs = sample;
+}
+
 namespace {
 
 // The title, the captions and the button texts of the dialog, with Latin letters (an
