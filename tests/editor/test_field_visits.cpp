@@ -433,3 +433,41 @@ TEST_F(FieldVisitsTest, TheSameValuesEditedAreWorkedOutAsEver)
               (QList<int>{151, 20, 0, 0}));
     EXPECT_EQ(saved[0].PRC, 10);
 }
+
+// Entered from the keyboard a composition cell offers its whole text: 10 typed over a
+// selected 7 replaces it digit by digit, in the participations of both compositions and
+// in the density, and is saved so.
+TEST_F(FieldVisitsTest, TenTypedOverASelectedSevenReplacesIt)
+{
+    const struct {
+        const char *cell;
+        int (*saved)(const TPodotdelRec &);
+    } cases[] = {
+        {"editUCH1", [](const TPodotdelRec &r) { return int(r.UCH[0]); }},
+        {"editBS_UCH1", [](const TPodotdelRec &r) { return int(r.BS_UCH[0]); }},
+        {"editPYL1", [](const TPodotdelRec &r) { return int(r.PYL[0]); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        TPodotdelRec r = emptyRecord();
+        r.POLZV_MODE = 1;
+        for (int i = 0; i < 2; ++i) {
+            r.DRV[i] = r.BS_DRV[i] = quint8(i + 1);
+            r.UCH[i] = r.BS_UCH[i] = quint8(i == 0 ? 7 : 3);
+        }
+        r.PYL[0] = 7;
+        show(r);
+        const QString cell = QString::fromUtf8(c.cell);
+        focus(cell);
+        ASSERT_EQ(selected(cell), u"7"_s);
+        type(cell, u"10"_s);
+        EXPECT_EQ(text(cell), u"10"_s);
+        key(edit(cell), Qt::Key_F2);
+        EXPECT_EQ(status(), u"Данните са обновени!"_s);
+        QList<TPodotdelRec> saved;
+        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(project.path(), r.OTD), saved));
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(c.saved(saved[0]), 10);
+        form.reset();
+    }
+}

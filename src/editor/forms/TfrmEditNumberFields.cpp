@@ -40,17 +40,6 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-QString textWithKey(const QLineEdit *edit, QChar key)
-{
-    QString text = edit->text();
-    int caret = edit->cursorPosition();
-    if (edit->hasSelectedText()) {
-        caret = edit->selectionStart();
-        text.remove(caret, edit->selectedText().size());
-    }
-    return text.insert(caret, key);
-}
-
 bool wholeNumberKeyAccepted(const QLineEdit *edit, QChar key)
 {
     if (key == kBackspaceKey)
@@ -123,7 +112,8 @@ void decimalKey(QLineEdit *edit, QChar &key)
         key = QChar();
         return;
     }
-    const QString text = edit->text();
+    // Typed over a selection, the key is judged by the text it leaves.
+    const QString text = textBeforeKey(edit).text;
     if (key == separator && text.contains(separator)) {
         key = QChar();
         return;
@@ -357,17 +347,6 @@ void podExit(TfrmEdit &form)
 
 // ---- Key handlers by field ------------------------------------------------------------
 
-bool sklopKeyAccepted(const QLineEdit *edit, QChar key)
-{
-    if (key == kBackspaceKey)
-        return true;
-    if (!isAsciiDigit(key))
-        return false;
-    const QString after = textWithKey(edit, key);
-    return (after.size() == 1 && after != QLatin1String("0")) || after == QLatin1String("10");
-}
-
-
 // An empty text or "0" is emptied before the focus moves on.
 void emptyZeroAndMove(TfrmEdit &form, QLineEdit *edit, const QString &next)
 {
@@ -440,7 +419,7 @@ bool numberFieldKeyPress(TfrmEdit &form, QLineEdit *edit, QChar &key)
     case KeyRule::UpToTen: capWholeNumberKey(edit, key, 10); break;
     case KeyRule::UpTo250: capWholeNumberKey(edit, key, 250); break;
     case KeyRule::Closure:
-        if (!sklopKeyAccepted(edit, key))
+        if (!oneToTenKeyAccepted(edit, key))
             key = QChar();
         break;
     case KeyRule::Scheme:
