@@ -234,33 +234,7 @@ TEST_F(FieldVisitsTest, FieldsPassedThroughKeepTheStoredUseAndAChangedAreaWorksI
     BranchAgeTable = TaxTable({u"CODE"_s, u"PR"_s, u"LINK"_s, u"SHORT"_s, u"COUNT"_s, u"A60"_s});
     for (const QString &species : {u"1"_s, u"2"_s})
         BranchAgeTable.appendRow({species, u"1234"_s, QString(), QString(), QString(), u"10"_s});
-    TPodotdelRec r = emptyRecord();
-    r.AREA = 100;
-    r.ZAPAS_MODE = 4;
-    r.POLZV_MODE = 1;
-    r.PRC = 10;
-    r.SECH[0] = 121;
-    r.SECHP[0] = 10;
-    r.SECH[1] = 211;
-    r.SECH[2] = 151;
-    r.SECHP[2] = 30;
-    const struct {
-        quint16 species, v, vk;
-    } rows[] = {{1, 300, 330}, {2, 100, 110}};
-    for (int i = 0; i < 2; ++i) {
-        r.DRV[i] = rows[i].species;
-        r.UCH[i] = 10;
-        r.ETAJ[i] = quint8(i + 1);
-        r.ARE[i] = 100;
-        r.PR[i] = 1;
-        r.AGE[i] = 60;
-        r.H[i] = 180;
-        r.V[i] = rows[i].v;
-        r.VXA[i] = rows[i].v / 10;
-        r.VK[i] = rows[i].vk;
-        r.POLZ[i] = 30;
-        r.POLZK[i] = 30;
-    }
+    const TPodotdelRec r = pineOverSpruceByHand();
     show(r);
     const QString file = OtdelFilePath(project.path(), r.OTD);
     const QByteArray before = TestDir::read(file);

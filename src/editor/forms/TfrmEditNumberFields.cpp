@@ -297,10 +297,12 @@ int typedOtdel(TfrmEdit &form)
     return number;
 }
 
-void askSaveWhenOtherTyped(TfrmEdit &form, int otdel, const QString &name)
+// False when the save asked for was refused: the shown description stays.
+bool askSaveWhenOtherTyped(TfrmEdit &form, int otdel, const QString &name)
 {
     if (otdel != form.CurrentPodotdel.OTD || name != PodotdelCodeToName(form.CurrentPodotdel.POD))
-        form.AskSaveChanges();
+        return form.AskSaveChanges();
+    return true;
 }
 
 void otdExit(TfrmEdit &form)
@@ -309,7 +311,8 @@ void otdExit(TfrmEdit &form)
     if (otdel == 0)
         return;
     QLineEdit *pod = fieldOf(form, "editPOD");
-    askSaveWhenOtherTyped(form, otdel, pod->text());
+    if (!askSaveWhenOtherTyped(form, otdel, pod->text()))
+        return;
     if (otdel != form.CurrentOtdel) {
         form.CurrentOtdel = quint16(otdel);
         form.CurrentPodotdelName.clear();
@@ -336,7 +339,8 @@ void podExit(TfrmEdit &form)
         pod->setFocus();
         return;
     }
-    askSaveWhenOtherTyped(form, otdel, name);
+    if (!askSaveWhenOtherTyped(form, otdel, name))
+        return;
     if (name != form.CurrentPodotdelName) {
         form.CurrentPodotdelName = name;
         form.GoToOtdelPodotdel(otdel, name);
