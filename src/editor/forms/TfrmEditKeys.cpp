@@ -118,12 +118,16 @@ void TfrmEdit::ShowNavigationPanel()
 {
     PanelNavigation->show();
     PanelNavigation->raise();
-    SetAllMenusEnabled(false);
+    // The field left for the panel runs its exit while the menus still say what it was
+    // entered with: a cut's exit reads the use-mode items as the cuts left them.
     MemoShorkeys->setFocus(Qt::OtherFocusReason);
     MemoShorkeys->setCursorWidth(0);
     // A field that refuses its value keeps the focus: the panel then does not open.
-    if (focusWidget() != MemoShorkeys)
+    if (focusWidget() != MemoShorkeys) {
         HideNavigationPanel();
+        return;
+    }
+    SetAllMenusEnabled(false);
 }
 
 void TfrmEdit::HideNavigationPanel()
