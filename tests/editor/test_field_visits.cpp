@@ -81,9 +81,10 @@ TEST(FieldVisits, AVisitEndsOnlyWhenTheFocusMovesOnInsideTheWindow)
 {
     QObject a, b;
     FieldVisits visits;
-    // The focus the window gives a field as it first opens is no visit.
+    // The focus the window gives a field as it first opens begins a visit without its
+    // enter; leaving the field ends it.
     EXPECT_FALSE(visits.begin(&a, Qt::ActiveWindowFocusReason));
-    EXPECT_FALSE(visits.end(&a, Qt::OtherFocusReason));
+    EXPECT_TRUE(visits.end(&a, Qt::OtherFocusReason));
     EXPECT_TRUE(visits.begin(&a, Qt::OtherFocusReason));
     // A box takes the focus and gives it back: the visit goes on.
     EXPECT_FALSE(visits.end(&a, Qt::ActiveWindowFocusReason));
@@ -444,4 +445,24 @@ TEST_F(FieldVisitsTest, TenTypedOverASelectedSevenReplacesIt)
         EXPECT_EQ(c.saved(saved[0]), 10);
         form.reset();
     }
+}
+
+// The field the form gives the focus as it opens is visited like any other: what is typed
+// there is worked out when it is left, though nothing opens with the form.
+TEST_F(FieldVisitsTest, WhatIsTypedInTheFirstFieldIsWorkedOutWhenItIsLeft)
+{
+    TPodotdelRec r = emptyRecord();
+    r.SORT = 3;
+    show(r);
+    ASSERT_EQ(focused(), u"editSORT"_s);
+    const QString shownSort = text(u"editSORT"_s);
+    ASSERT_FALSE(shownSort.isEmpty());
+    EXPECT_FALSE(form->PanelNames->isVisible());
+    edit(u"editSORT"_s)->setCursorPosition(0);
+    type(u"editSORT"_s, u"9"_s);
+    ASSERT_EQ(text(u"editSORT"_s), u"9"_s + shownSort);
+    focus(u"editSK"_s);
+    // An assortment no entry names is emptied, as on leaving it after a visit.
+    EXPECT_EQ(text(u"editSORT"_s), QString());
+    EXPECT_TRUE(form->DataModified);
 }

@@ -496,6 +496,9 @@ TEST_F(FormSaveTest, NewSubcompartmentTakesTheNextFreeName)
     for (const auto &c : cases) {
         put(5, c.names);
         showForm();
+        // From the compartment number: the field the form opened in would clear the
+        // message as it is left.
+        edit("editOTD")->setFocus();
         form->Menu_NewPodotd->trigger();
         EXPECT_TRUE(form->IsNewPodotdel);
         EXPECT_EQ(shown(), QStringLiteral("5/") + c.next);
