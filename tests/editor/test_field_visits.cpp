@@ -466,3 +466,20 @@ TEST_F(FieldVisitsTest, WhatIsTypedInTheFirstFieldIsWorkedOutWhenItIsLeft)
     EXPECT_EQ(text(u"editSORT"_s), QString());
     EXPECT_TRUE(form->DataModified);
 }
+
+// A cut kind refused with its box keeps the focus with the refused text selected: the
+// kind typed next replaces it.
+TEST_F(FieldVisitsTest, ARefusedCutKindIsSelectedForTheNextOne)
+{
+    show(emptyRecord());
+    BoxCloser boxes;
+    focus(u"editSECH1"_s);
+    type(u"editSECH1"_s, u"zzz"_s);
+    focus(u"editOTD"_s);
+    waitForForm();
+    EXPECT_EQ(boxes.texts, QStringList{u"Невалиден код за вид сеч в позиция 1"_s});
+    ASSERT_EQ(focused(), u"editSECH1"_s);
+    EXPECT_EQ(selected(u"editSECH1"_s), u"zzz"_s);
+    type(u"editSECH1"_s, u"x"_s);
+    EXPECT_EQ(text(u"editSECH1"_s), u"x"_s);
+}

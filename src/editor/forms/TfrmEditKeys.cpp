@@ -270,12 +270,13 @@ bool TfrmEdit::eventFilter(QObject *watched, QEvent *event)
         HideNavigationPanel();
     } else if (event->type() == QEvent::FocusOut) {
         // A field left shows its text from the beginning, once its exit handler has run; a
-        // box over the field leaves its caret and selection as they are.
+        // box over the field leaves its caret and selection as they are, also the box of an
+        // exit that gave its field the focus back.
         auto *edit = qobject_cast<QLineEdit *>(watched);
         if (edit && edit->window() == this &&
             !isWindowFocusReason(static_cast<QFocusEvent *>(event)->reason())) {
-            QTimer::singleShot(0, edit, [edit] {
-                if (!edit->hasFocus())
+            QTimer::singleShot(0, edit, [this, edit] {
+                if (focusWidget() != edit)
                     edit->setCursorPosition(0);
             });
         }
