@@ -271,6 +271,21 @@ TEST_F(CuttingsTest, ManagementDirections)
     EXPECT_EQ(text(u"editSECHN_PRC"_s), QString());
 }
 
+// The modified check collects the cut kinds as their look-up takes them, above code 100:
+// a stored kind of an old code is left out, so its record checks as modified right after
+// its show, while one of a current kind does not.
+TEST_F(CuttingsTest, TheModifiedCheckLeavesOutCutKindsOfOldCodes)
+{
+    const quint16 oldThinning = 38;
+    for (const quint16 code : {oldThinning, kThinning}) {
+        show(withCuts({{code, 20}}));
+        ASSERT_FALSE(kind(1).isEmpty()) << code;
+        form->CheckModified();
+        EXPECT_EQ(form->DataModified, code == oldThinning) << code;
+        form.reset();
+    }
+}
+
 // F2 right after a cut kind is changed or emptied saves what leaving the kind first and
 // then pressing F2 saves: the kind's exit runs before the save takes the menus away. A
 // changed kind keeps the use the user redistributed or gave by hand.
