@@ -295,11 +295,14 @@ TEST_F(CuttingsTest, F2RightAfterACutKindSavesWhatLeavingItFirstSaves)
         const char *what;
         quint8 useMode;
         QString typed;
+        quint8 returnPeriod = 0;
     } cases[] = {
         {"kind changed, redistributed use", 2, u"прж"_s},
         {"kind emptied, redistributed use", 2, QString()},
         {"kind changed, use by hand", 3, u"прж"_s},
         {"kind emptied, use by hand", 3, QString()},
+        {"kind emptied, use over the return period", 1, QString(), 10},
+        {"kind emptied, redistributed use over the return period", 2, QString(), 10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,6 +313,7 @@ TEST_F(CuttingsTest, F2RightAfterACutKindSavesWhatLeavingItFirstSaves)
             r.POLZV_MODE = c.useMode;
             r.POLZ[0] = 50;
             r.POLZK[0] = 60;
+            r.SECHG = c.returnPeriod;
             show(r);
             focus(u"editSECH1"_s);
             edit(u"editSECH1"_s)->selectAll();
