@@ -10,6 +10,7 @@
 #include "composition/StockCellEntry.h"
 #include "composition/TableBonitet.h"
 #include "core/app/AppState.h"
+#include "core/forms/TypedText.h"
 #include "core/util/CsvText.h"
 #include "core/nomenclature/MainNomenclature.h"
 
@@ -45,8 +46,8 @@ bool typesNothing(const QKeyEvent *key)
     return c.isNull() || (!c.isPrint() && !isBackspace(key));
 }
 
-// Digits; '0' refused at the start when noLeadingZero; at the second place only '0'
-// when secondDigitZero.
+// Digits; no text starting with '0' when noLeadingZero; only '0' as the second digit
+// when secondDigitZero. The text judged is the one the digit gives, over a selection.
 bool digitAccepted(const QLineEdit *edit, const QKeyEvent *key, bool noLeadingZero,
                    bool secondDigitZero)
 {
@@ -55,9 +56,10 @@ bool digitAccepted(const QLineEdit *edit, const QKeyEvent *key, bool noLeadingZe
     const QChar c = typed(key);
     if (!c.isDigit() || c.unicode() > 127)
         return false;
-    if (noLeadingZero && c == u'0' && edit->cursorPosition() == 0)
+    const QString after = textWithKey(edit, c);
+    if (noLeadingZero && after.startsWith(u'0'))
         return false;
-    if (secondDigitZero && edit->cursorPosition() == 1 && c != u'0')
+    if (secondDigitZero && after.size() > 1 && after.at(1) != u'0')
         return false;
     return true;
 }
@@ -334,11 +336,7 @@ bool CompositionGrid::keyPressed(CellPlace place, QLineEdit *edit, QKeyEvent *ke
             edit->clear();
             return true;
         }
-        if (!digitAccepted(edit, key, true, false))
-            return true;
-        if (edit->cursorPosition() == 1 && !isBackspace(key))
-            return !(c == u'0' && edit->text() == u"1"_s);
-        return false;
+        return !oneToTenKeyAccepted(edit, isBackspace(key) ? QChar(8) : c);
     case H:
         if (enter) {
             const int s = rowStoreys_[size_t(r - 1)];
@@ -494,8 +492,8 @@ bool CompositionGrid::massDensityKeyAccepted(const QKeyEvent *key) const
     const bool backspace = isBackspace(key);
     if (!(backspace || (c.isDigit() && c.unicode() < 128) || c == separator))
         return false;
-    const int caret = massDensity_->cursorPosition();
-    const QString text = massDensity_->text();
+    // Typed over a selection, the key is judged by the text it leaves and where it goes.
+    const auto [text, caret] = textBeforeKey(massDensity_);
     if (caret == 0 && !(backspace || (c >= u'0' && c <= u'2')))
         return false;
     if (caret == 1 && !(backspace || c == separator))
@@ -658,7 +656,9 @@ bool CompositionGrid::stockKeyPressed(CellPlace place, QLineEdit *edit, QKeyEven
     const QChar c = typed(key);
     if (!c.isDigit() || c.unicode() > 127)
         return true;
-    return c == u'0' && (edit->text() == u"0"_s || (edit->cursorPosition() == 0 && !edit->text().isEmpty()));
+    // A lone "0" may be typed; no other text starts with it.
+    const QString after = textWithKey(edit, c);
+    return c == u'0' && after.size() > 1 && after.startsWith(u'0');
 }
 
 void CompositionGrid::stockLeft(CellPlace place, QLineEdit *edit)

@@ -8,6 +8,7 @@
 #include "core/app/BgrColor.h"
 #include "core/util/CsvText.h"
 #include "core/forms/HeldCode.h"
+#include "core/forms/TypedText.h"
 #include "core/nomenclature/MainNomenclature.h"
 
 #include <QEvent>
@@ -336,7 +337,7 @@ bool FutureCompositionGrid::keyPressed(CellPlace place, QLineEdit *edit, QKeyEve
             return true;
         }
         return false;
-    case UCH:
+    case UCH: {
         if (enter) {
             if (!cell(DRV, r)->text().isEmpty()) {
                 cell(DRV, std::min(r + 1, kCompositionRows))->setFocus();
@@ -348,9 +349,12 @@ bool FutureCompositionGrid::keyPressed(CellPlace place, QLineEdit *edit, QKeyEve
         }
         if (backspace)
             return false;
-        if (!digit || (c == u'0' && edit->cursorPosition() == 0))
+        if (!digit)
             return true;
-        return edit->cursorPosition() == 1 && c != u'0';
+        // Judged by the text the digit gives: typed over a selection it replaces it.
+        const QString after = textWithKey(edit, c);
+        return after.startsWith(u'0') || (after.size() > 1 && after.at(1) != u'0');
+    }
     case B:
         if (enter) {
             if (r >= 10 || edit->text().isEmpty())
@@ -366,7 +370,7 @@ bool FutureCompositionGrid::keyPressed(CellPlace place, QLineEdit *edit, QKeyEve
             return true;
         }
         if (c == u'.' || c == u',') {
-            if (edit->text().contains(systemDecimalSeparator()))
+            if (textBeforeKey(edit).text.contains(systemDecimalSeparator()))
                 return true;
             edit->insert(QString(systemDecimalSeparator()));
             return true;
@@ -376,7 +380,8 @@ bool FutureCompositionGrid::keyPressed(CellPlace place, QLineEdit *edit, QKeyEve
         if (!digit)
             return true;
         {
-            const QString text = edit->text();
+            // Typed over a selection, the digit is judged by the text it leaves.
+            const QString text = textBeforeKey(edit).text;
             const qsizetype at = text.indexOf(systemDecimalSeparator());
             if (text.startsWith(u'0') && at != 1)
                 return true;

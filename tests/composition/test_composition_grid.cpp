@@ -464,6 +464,31 @@ TEST_F(GridFixture, MassDensityTakesTwoDecimalsBelowThree)
     EXPECT_EQ(mass->text(), u"0.85"_s);
 }
 
+// A value typed over the selected value of a decimal cell replaces it: the one-decimal
+// and two-decimal rules judge the text the key leaves, not the text it replaces.
+TEST_F(GridFixture, DecimalCellsTakeANewValueOverTheSelectedOne)
+{
+    future->cell(FutureCompositionGrid::DRV, 1)->setText(u"бб"_s);
+    const struct {
+        QLineEdit *cell;
+        QString shown;
+        QString typed;
+        QString after;
+    } cases[] = {
+        {grid->massDensityEdit(), u"0.85"_s, u"1.25"_s, u"1.25"_s},
+        {future->cell(FutureCompositionGrid::ZALES, 1), u"5.5"_s, u"7.5"_s, u"7.5"_s},
+        {future->cell(FutureCompositionGrid::ZALES, 1), u"0.5"_s, u"3"_s, u"3"_s},
+    };
+    for (const auto &c : cases) {
+        c.cell->setText(c.shown);
+        c.cell->setFocus();
+        c.cell->selectAll();
+        for (QChar k : c.typed)
+            QTest::keyClick(c.cell, k.toLatin1());
+        EXPECT_EQ(c.cell->text(), c.after) << c.shown.toStdString();
+    }
+}
+
 TEST_F(GridFixture, FutureBonitetEnterEndsAtRowTen)
 {
     auto *neles = new QLineEdit(window.get());

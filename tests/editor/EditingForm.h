@@ -127,6 +127,40 @@ protected:
         return r;
     }
 
+    // Pine over spruce on 10.0 ha with its stock entered by hand (300 and 100 m³) and the
+    // standard use: 10 % of the pine, and 30 % of the spruce after the storey cut.
+    static TPodotdelRec pineOverSpruceByHand()
+    {
+        TPodotdelRec r = emptyRecord();
+        r.AREA = 100;
+        r.ZAPAS_MODE = 4;
+        r.POLZV_MODE = 1;
+        r.PRC = 10;
+        r.SECH[0] = 121;
+        r.SECHP[0] = 10;
+        r.SECH[1] = 211;
+        r.SECH[2] = 151;
+        r.SECHP[2] = 30;
+        const struct {
+            quint16 species, v, vk;
+        } rows[] = {{1, 300, 330}, {2, 100, 110}};
+        for (int i = 0; i < 2; ++i) {
+            r.DRV[i] = rows[i].species;
+            r.UCH[i] = 10;
+            r.ETAJ[i] = quint8(i + 1);
+            r.ARE[i] = 100;
+            r.PR[i] = 1;
+            r.AGE[i] = 60;
+            r.H[i] = 180;
+            r.V[i] = rows[i].v;
+            r.VXA[i] = rows[i].v / 10;
+            r.VK[i] = rows[i].vk;
+            r.POLZ[i] = 30;
+            r.POLZK[i] = 30;
+        }
+        return r;
+    }
+
     void show(const TPodotdelRec &record, bool viewing = false)
     {
         ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), record.OTD), {record}));

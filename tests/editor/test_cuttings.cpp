@@ -271,4 +271,70 @@ TEST_F(CuttingsTest, ManagementDirections)
     EXPECT_EQ(text(u"editSECHN_PRC"_s), QString());
 }
 
+// The modified check collects the cut kinds as their look-up takes them, above code 100:
+// a stored kind of an old code is left out, so its record checks as modified right after
+// its show, while one of a current kind does not.
+TEST_F(CuttingsTest, TheModifiedCheckLeavesOutCutKindsOfOldCodes)
+{
+    const quint16 oldThinning = 38;
+    for (const quint16 code : {oldThinning, kThinning}) {
+        show(withCuts({{code, 20}}));
+        ASSERT_FALSE(kind(1).isEmpty()) << code;
+        form->CheckModified();
+        EXPECT_EQ(form->DataModified, code == oldThinning) << code;
+        form.reset();
+    }
+}
+
+// F2 right after a cut kind is changed or emptied saves what leaving the kind first and
+// then pressing F2 saves: the kind's exit runs before the save takes the menus away. A
+// changed kind keeps the use the user redistributed or gave by hand.
+TEST_F(CuttingsTest, F2RightAfterACutKindSavesWhatLeavingItFirstSaves)
+{
+    const struct {
+        const char *what;
+        quint8 useMode;
+        QString typed;
+        quint8 returnPeriod = 0;
+    } cases[] = {
+        {"kind changed, redistributed use", 2, u"прж"_s},
+        {"kind emptied, redistributed use", 2, QString()},
+        {"kind changed, use by hand", 3, u"прж"_s},
+        {"kind emptied, use by hand", 3, QString()},
+        {"kind emptied, use over the return period", 1, QString(), 10},
+        {"kind emptied, redistributed use over the return period", 2, QString(), 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray saved[2];
+        for (const bool leaveFirst : {true, false}) {
+            TPodotdelRec r = stockedWithCut();
+            r.SECH[0] = kSanitary;
+            r.POLZV_MODE = c.useMode;
+            r.POLZ[0] = 50;
+            r.POLZK[0] = 60;
+            r.SECHG = c.returnPeriod;
+            show(r);
+            focus(u"editSECH1"_s);
+            edit(u"editSECH1"_s)->selectAll();
+            type(u"editSECH1"_s, c.typed);
+            if (leaveFirst)
+                focus(u"editOTD"_s);
+            QTest::keyClick(form->focusWidget(), Qt::Key_F2);
+            EXPECT_EQ(status(), u"Данните са обновени!"_s);
+            const QString file = OtdelFilePath(project.path(), r.OTD);
+            saved[leaveFirst] = TestDir::read(file);
+            QList<TPodotdelRec> records;
+            ASSERT_TRUE(readOtdelRecords(file, records));
+            ASSERT_EQ(records.size(), 1);
+            EXPECT_EQ(records[0].SECH[0], c.typed.isEmpty() ? 0 : kThinning);
+            if (!c.typed.isEmpty()) {
+                EXPECT_EQ(records[0].POLZ[0], 50);
+            }
+            form.reset();
+        }
+        EXPECT_EQ(saved[false], saved[true]);
+    }
+}
+
 } // namespace

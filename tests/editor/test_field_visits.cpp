@@ -81,9 +81,10 @@ TEST(FieldVisits, AVisitEndsOnlyWhenTheFocusMovesOnInsideTheWindow)
 {
     QObject a, b;
     FieldVisits visits;
-    // The focus the window gives a field as it first opens is no visit.
+    // The focus the window gives a field as it first opens begins a visit without its
+    // enter; leaving the field ends it.
     EXPECT_FALSE(visits.begin(&a, Qt::ActiveWindowFocusReason));
-    EXPECT_FALSE(visits.end(&a, Qt::OtherFocusReason));
+    EXPECT_TRUE(visits.end(&a, Qt::OtherFocusReason));
     EXPECT_TRUE(visits.begin(&a, Qt::OtherFocusReason));
     // A box takes the focus and gives it back: the visit goes on.
     EXPECT_FALSE(visits.end(&a, Qt::ActiveWindowFocusReason));
@@ -234,33 +235,7 @@ TEST_F(FieldVisitsTest, FieldsPassedThroughKeepTheStoredUseAndAChangedAreaWorksI
     BranchAgeTable = TaxTable({u"CODE"_s, u"PR"_s, u"LINK"_s, u"SHORT"_s, u"COUNT"_s, u"A60"_s});
     for (const QString &species : {u"1"_s, u"2"_s})
         BranchAgeTable.appendRow({species, u"1234"_s, QString(), QString(), QString(), u"10"_s});
-    TPodotdelRec r = emptyRecord();
-    r.AREA = 100;
-    r.ZAPAS_MODE = 4;
-    r.POLZV_MODE = 1;
-    r.PRC = 10;
-    r.SECH[0] = 121;
-    r.SECHP[0] = 10;
-    r.SECH[1] = 211;
-    r.SECH[2] = 151;
-    r.SECHP[2] = 30;
-    const struct {
-        quint16 species, v, vk;
-    } rows[] = {{1, 300, 330}, {2, 100, 110}};
-    for (int i = 0; i < 2; ++i) {
-        r.DRV[i] = rows[i].species;
-        r.UCH[i] = 10;
-        r.ETAJ[i] = quint8(i + 1);
-        r.ARE[i] = 100;
-        r.PR[i] = 1;
-        r.AGE[i] = 60;
-        r.H[i] = 180;
-        r.V[i] = rows[i].v;
-        r.VXA[i] = rows[i].v / 10;
-        r.VK[i] = rows[i].vk;
-        r.POLZ[i] = 30;
-        r.POLZK[i] = 30;
-    }
+    const TPodotdelRec r = pineOverSpruceByHand();
     show(r);
     const QString file = OtdelFilePath(project.path(), r.OTD);
     const QByteArray before = TestDir::read(file);
@@ -432,4 +407,79 @@ TEST_F(FieldVisitsTest, TheSameValuesEditedAreWorkedOutAsEver)
     EXPECT_EQ((QList<int>{saved[0].SECH[2], saved[0].SECHP[2], saved[0].SECH[3], saved[0].SECHP[3]}),
               (QList<int>{151, 20, 0, 0}));
     EXPECT_EQ(saved[0].PRC, 10);
+}
+
+// Entered from the keyboard a composition cell offers its whole text: 10 typed over a
+// selected 7 replaces it digit by digit, in the participations of both compositions and
+// in the density, and is saved so.
+TEST_F(FieldVisitsTest, TenTypedOverASelectedSevenReplacesIt)
+{
+    const struct {
+        const char *cell;
+        int (*saved)(const TPodotdelRec &);
+    } cases[] = {
+        {"editUCH1", [](const TPodotdelRec &r) { return int(r.UCH[0]); }},
+        {"editBS_UCH1", [](const TPodotdelRec &r) { return int(r.BS_UCH[0]); }},
+        {"editPYL1", [](const TPodotdelRec &r) { return int(r.PYL[0]); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        TPodotdelRec r = emptyRecord();
+        r.POLZV_MODE = 1;
+        for (int i = 0; i < 2; ++i) {
+            r.DRV[i] = r.BS_DRV[i] = quint8(i + 1);
+            r.UCH[i] = r.BS_UCH[i] = quint8(i == 0 ? 7 : 3);
+        }
+        r.PYL[0] = 7;
+        show(r);
+        const QString cell = QString::fromUtf8(c.cell);
+        focus(cell);
+        ASSERT_EQ(selected(cell), u"7"_s);
+        type(cell, u"10"_s);
+        EXPECT_EQ(text(cell), u"10"_s);
+        key(edit(cell), Qt::Key_F2);
+        EXPECT_EQ(status(), u"Данните са обновени!"_s);
+        QList<TPodotdelRec> saved;
+        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(project.path(), r.OTD), saved));
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(c.saved(saved[0]), 10);
+        form.reset();
+    }
+}
+
+// The field the form gives the focus as it opens is visited like any other: what is typed
+// there is worked out when it is left, though nothing opens with the form.
+TEST_F(FieldVisitsTest, WhatIsTypedInTheFirstFieldIsWorkedOutWhenItIsLeft)
+{
+    TPodotdelRec r = emptyRecord();
+    r.SORT = 3;
+    show(r);
+    ASSERT_EQ(focused(), u"editSORT"_s);
+    const QString shownSort = text(u"editSORT"_s);
+    ASSERT_FALSE(shownSort.isEmpty());
+    EXPECT_FALSE(form->PanelNames->isVisible());
+    edit(u"editSORT"_s)->setCursorPosition(0);
+    type(u"editSORT"_s, u"9"_s);
+    ASSERT_EQ(text(u"editSORT"_s), u"9"_s + shownSort);
+    focus(u"editSK"_s);
+    // An assortment no entry names is emptied, as on leaving it after a visit.
+    EXPECT_EQ(text(u"editSORT"_s), QString());
+    EXPECT_TRUE(form->DataModified);
+}
+
+// A cut kind refused with its box keeps the focus with the refused text selected: the
+// kind typed next replaces it.
+TEST_F(FieldVisitsTest, ARefusedCutKindIsSelectedForTheNextOne)
+{
+    show(emptyRecord());
+    BoxCloser boxes;
+    focus(u"editSECH1"_s);
+    type(u"editSECH1"_s, u"zzz"_s);
+    focus(u"editOTD"_s);
+    waitForForm();
+    EXPECT_EQ(boxes.texts, QStringList{u"Невалиден код за вид сеч в позиция 1"_s});
+    ASSERT_EQ(focused(), u"editSECH1"_s);
+    EXPECT_EQ(selected(u"editSECH1"_s), u"zzz"_s);
+    type(u"editSECH1"_s, u"x"_s);
+    EXPECT_EQ(text(u"editSECH1"_s), u"x"_s);
 }

@@ -1,7 +1,7 @@
 // The description form writing its compartment file in the editing configuration,
 // driven through its widgets: the save from the navigation panel (a new subcompartment
 // inserted in order, a shown one rewritten in place), the delete and its question,
-// "Нов подотдел", the question before the marked list moves on, and the focus leaving
+// "Нов подотдел", the question before F7 moves on, and the focus leaving
 // the later fields of a group before a record is shown.
 
 #include "EditingForm.h"
@@ -80,6 +80,7 @@ protected:
         recordedMessages().answer = UserMessages::Answer::Ok;
         appState() = AppState{};
         EnterZemAfterPod = 0;
+        AskSaveBeforeMove = 0;
         CloseZemTable();
     }
 
@@ -495,6 +496,9 @@ TEST_F(FormSaveTest, NewSubcompartmentTakesTheNextFreeName)
     for (const auto &c : cases) {
         put(5, c.names);
         showForm();
+        // From the compartment number: the field the form opened in would clear the
+        // message as it is left.
+        edit("editOTD")->setFocus();
         form->Menu_NewPodotd->trigger();
         EXPECT_TRUE(form->IsNewPodotdel);
         EXPECT_EQ(shown(), QStringLiteral("5/") + c.next);
@@ -577,14 +581,24 @@ TEST_F(FormSaveTest, NewSubcompartmentNeedsACompartmentAndAFreeName)
     }
 }
 
-TEST_F(FormSaveTest, TheMarkedListAsksBeforeLeavingUnsavedEdits)
+// F7 asks as the other move keys do, only where the option wants the question; the list's
+// own buttons and rows never ask, and what they leave unsaved is read again from the file.
+TEST_F(FormSaveTest, F7AsksWhereTheOptionSaysAndTheListRowsNever)
 {
     put(3, QList<TPodotdelRec>{record(3, QStringLiteral("а"), 10, true), record(3, QStringLiteral("б"), 20, true)});
     put(7, QList<TPodotdelRec>{record(7, QStringLiteral("а"), 30, true)});
+    const QByteArray before3 = TestDir::read(path(3));
+    const QByteArray before7 = TestDir::read(path(7));
+    AskSaveBeforeMove = 1;
     showForm();
     form->NMenu_MarkedDataClick();
     ASSERT_EQ(shown(), QStringLiteral("3/а"));
     const QString question = QStringLiteral("Желаете ли запишете данните преди да продължите?");
+    const auto typeArea = [this](const char *area) {
+        edit("editArea")->setFocus();
+        edit("editArea")->selectAll();
+        QTest::keyClicks(edit("editArea"), QString::fromLatin1(area));
+    };
 
     // Without edits the list moves on without a word.
     recordedMessages().clear();
@@ -593,23 +607,23 @@ TEST_F(FormSaveTest, TheMarkedListAsksBeforeLeavingUnsavedEdits)
     EXPECT_TRUE(recordedMessages().texts().isEmpty());
 
     // No: the edit is dropped, but only after the question.
-    const QByteArray before = TestDir::read(path(3));
-    edit("editArea")->setText(QStringLiteral("9.9"));
+    typeArea("9.9");
     recordedMessages().answer = UserMessages::Answer::No;
     key(Qt::Key_F7);
     EXPECT_EQ(recordedMessages().texts(), QStringList{question});
     EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Запис на данни [3:б]"));
     EXPECT_EQ(shown(), QStringLiteral("7/а"));
-    EXPECT_EQ(TestDir::read(path(3)), before);
 
-    // Yes: saved, then moved; also from the list's own button.
+    // The list's own button asks nothing: the record is read again as it is stored.
     recordedMessages().clear();
     recordedMessages().answer = UserMessages::Answer::Yes;
-    edit("editArea")->setText(QStringLiteral("4.4"));
+    typeArea("4.4");
     lists->GoPrev();
-    EXPECT_EQ(recordedMessages().texts(), QStringList{question});
-    EXPECT_EQ(+recordsIn(path(7))[0].AREA, 44);
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
     EXPECT_EQ(shown(), QStringLiteral("3/б"));
+    EXPECT_EQ(edit("editArea")->text(), QStringLiteral("2.0"));
+    EXPECT_EQ(TestDir::read(path(3)), before3);
+    EXPECT_EQ(TestDir::read(path(7)), before7);
 }
 
 TEST_F(FormSaveTest, FocusLeavesTheLaterFieldsOfAGroupBeforeARecordIsShown)

@@ -21,8 +21,7 @@ bool FieldVisits::begin(QObject *field, Qt::FocusReason reason)
 {
     if (current_ == field)
         return false;
-    if (isWindowFocusReason(reason) && !visited_)
-        return false;
+    const bool opening = isWindowFocusReason(reason) && !visited_;
     visited_ = true;
     current_ = field;
     lastBegun_ = field;
@@ -31,7 +30,7 @@ bool FieldVisits::begin(QObject *field, Qt::FocusReason reason)
     QObject::disconnect(editWatch_);
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         editWatch_ = QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { edited_ = true; });
-    return true;
+    return !opening;
 }
 
 FieldVisits::~FieldVisits()

@@ -8,8 +8,9 @@
 // run once per visit. A visit begins when the focus reaches a field by any road: a move
 // of the form, a click, or the window coming back after a message box with the focus on
 // a field that was not being visited. The focus a window gives a field when it first
-// opens, before any field has been visited, is no visit. It ends when the focus moves on
-// inside the window.
+// opens, before any field has been visited, begins a visit without its enter: what is
+// typed there is worked out when the field is left, and nothing opens with the window.
+// A visit ends when the focus moves on inside the window.
 // A message box, a pop-up or another window taking the focus for a while neither ends
 // the visit nor, when the focus comes back, begins another.
 //
@@ -26,7 +27,8 @@ public:
     // The other field still being visited when this one takes the focus, its visit
     // ended; null when none.
     QObject *unfinishedOther(QObject *field);
-    // True when the field, taking the focus for the reason, begins a visit: its enter is due.
+    // True when the field, taking the focus for the reason, begins a visit whose enter is
+    // due; the first focus of an opening window begins one without.
     bool begin(QObject *field, Qt::FocusReason reason);
     // True when the loss of focus for the reason ends the field's visit: its exit is due.
     bool end(QObject *field, Qt::FocusReason reason);

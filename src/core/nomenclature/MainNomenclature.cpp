@@ -110,11 +110,11 @@ bool takesPart(const TNameRec &rec, const QString &tip, Codes codes)
     case Codes::Any:
         return true;
     case Codes::AnyVsAbove100:
-        return !vs || rec.CODE > 100;
+        return !vs || rec.CODE > kLastVsCodeBeforeCutKinds;
     case Codes::NonZero:
         return rec.CODE != 0;
     case Codes::NonZeroVsAbove100:
-        return rec.CODE != 0 && (!vs || rec.CODE > 100);
+        return rec.CODE != 0 && (!vs || rec.CODE > kLastVsCodeBeforeCutKinds);
     }
     return false;
 }

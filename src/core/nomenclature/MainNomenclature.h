@@ -59,6 +59,10 @@ bool LoadNames(const QString &folder = QString());
 // Fills NameGroups with the fixed 52 groups.
 void FillNameGroups();
 
+// Group "vs" also holds entries that are no cut kinds: the cut kinds have codes above this,
+// and only they are taken where a look-up asks for cut kinds.
+inline constexpr quint16 kLastVsCodeBeforeCutKinds = 100;
+
 QString NameCodeToEkran(const QString &tip, quint16 code);
 QString NameCodeToEnt2(const QString &tip, quint16 code);
 QString NameCodeToPrint(const QString &tip, quint16 code);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/forms/TypedText.h"
+
 #include <QChar>
 #include <QString>
 
@@ -23,8 +25,6 @@ bool numberFieldExit(TfrmEdit &form, QLineEdit *edit);
 
 // The key rules the fields share.
 bool isAsciiDigit(QChar c);
-// The text the field would hold with the character typed at the caret, over any selection.
-QString textWithKey(const QLineEdit *edit, QChar key);
 // Backspace, or a digit that leaves no leading zero.
 bool wholeNumberKeyAccepted(const QLineEdit *edit, QChar key);
 // The same up to a cap: a refused key is swallowed, and a digit that would pass the cap

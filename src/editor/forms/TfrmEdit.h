@@ -142,7 +142,9 @@ public:
     // "Копирай подотдела" and "Постави подотдела".
     void Menu_Copy_PodotdelClick();
     void Menu_Paste_PodotdelClick();
-    // Answers true when the user chose to save.
+    // The question before a move leaves the shown record with unsaved edits, where the
+    // option asks it. True when the move may go on: nothing asked, No, or the description
+    // saved; false after a refused save.
     bool AskSaveChanges();
     // True when the description was written.
     bool Menu_SaveClick();
@@ -256,8 +258,6 @@ public:
     void ResetGroupFocus();
     void prepareCursor();
     void showOtdelArea();
-    // Before the marked list shows another record: unsaved edits are never dropped silently.
-    void askSaveBeforeListMove();
 
     // Editor state.
     // The program's main nomenclature, open while the form is shown.
@@ -374,6 +374,9 @@ private:
     void moveToOtherOtdel(bool next);
     void openOtherOtdel(bool next);
     void askThenMove(int direction);
+    // A move key or command: the field being edited is left first, then the question;
+    // true when the move may go on.
+    bool leaveFieldAndAskSave();
     // Space in the navigation panel.
     bool saveFromNavigationPanel();
     enum class Calculation { BonitetTabular, ZapasTabular };

@@ -175,14 +175,14 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
     }
     int q = 0;
     for (int j = 1; j <= 9; ++j) {
-        // An edited kind is looked up: the check takes only the cut kinds over 100, as the
-        // look-up it uses does.
+        // An edited kind is looked up. The check takes only the cut kinds over 100, as the
+        // look-up it uses does, a held kind too: a stored kind of 100 or less is left out.
         const quint16 code = held<quint16>(heldCodeOr(field(QStringLiteral("editSECH%1").arg(j)),
                                                       [forCheck](const QString &kind) {
                                                           return forCheck ? NameTextToCode(QStringLiteral("vs"), kind)
                                                                           : NameTextToCode2(QStringLiteral("vs"), kind);
                                                       }));
-        if (!code)
+        if (!code || (forCheck && code <= kLastVsCodeBeforeCutKinds))
             continue;
         r.SECH[q] = code;
         const QString share = field(QStringLiteral("editSECHP%1").arg(j))->text();

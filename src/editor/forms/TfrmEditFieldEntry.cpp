@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -529,8 +530,18 @@ bool TfrmEdit::fieldEntryEvent(QWidget *control, QEvent *event)
         return false;
     }
     if (type == QEvent::FocusOut) {
-        if (visits_.end(control, static_cast<QFocusEvent *>(event)->reason()))
+        if (visits_.end(control, static_cast<QFocusEvent *>(event)->reason())) {
             leaveControl(control);
+            // An exit that refused the value gave the field the focus back, and the new
+            // visit selected its text; the edit then ends its loss of the focus by
+            // dropping the selection, so the text is selected again after that.
+            if (edit && focusWidget() == edit) {
+                QTimer::singleShot(0, edit, [this, edit] {
+                    if (focusWidget() == edit)
+                        edit->selectAll();
+                });
+            }
+        }
         return false;
     }
 

@@ -180,8 +180,8 @@ void TfrmEdit::NewPodotdel()
 
 void TfrmEdit::moveToOtherOtdel(bool next)
 {
-    AskSaveChanges();
-    openOtherOtdel(next);
+    if (leaveFieldAndAskSave())
+        openOtherOtdel(next);
 }
 
 void TfrmEdit::openOtherOtdel(bool next)
@@ -192,6 +192,6 @@ void TfrmEdit::openOtherOtdel(bool next)
 
 void TfrmEdit::askThenMove(int direction)
 {
-    AskSaveChanges();
-    MovePodotdel(direction);
+    if (leaveFieldAndAskSave())
+        MovePodotdel(direction);
 }

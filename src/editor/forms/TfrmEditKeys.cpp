@@ -118,12 +118,16 @@ void TfrmEdit::ShowNavigationPanel()
 {
     PanelNavigation->show();
     PanelNavigation->raise();
-    SetAllMenusEnabled(false);
+    // The field left for the panel runs its exit while the menus still say what it was
+    // entered with: a cut's exit reads the use-mode items as the cuts left them.
     MemoShorkeys->setFocus(Qt::OtherFocusReason);
     MemoShorkeys->setCursorWidth(0);
     // A field that refuses its value keeps the focus: the panel then does not open.
-    if (focusWidget() != MemoShorkeys)
+    if (focusWidget() != MemoShorkeys) {
         HideNavigationPanel();
+        return;
+    }
+    SetAllMenusEnabled(false);
 }
 
 void TfrmEdit::HideNavigationPanel()
@@ -266,12 +270,13 @@ bool TfrmEdit::eventFilter(QObject *watched, QEvent *event)
         HideNavigationPanel();
     } else if (event->type() == QEvent::FocusOut) {
         // A field left shows its text from the beginning, once its exit handler has run; a
-        // box over the field leaves its caret and selection as they are.
+        // box over the field leaves its caret and selection as they are, also the box of an
+        // exit that gave its field the focus back.
         auto *edit = qobject_cast<QLineEdit *>(watched);
         if (edit && edit->window() == this &&
             !isWindowFocusReason(static_cast<QFocusEvent *>(event)->reason())) {
-            QTimer::singleShot(0, edit, [edit] {
-                if (!edit->hasFocus())
+            QTimer::singleShot(0, edit, [this, edit] {
+                if (focusWidget() != edit)
                     edit->setCursorPosition(0);
             });
         }

@@ -146,8 +146,6 @@ bool TfrmEdit::ListMarkedPodotdeli(const QString &projectDir)
                   QStringLiteral("Филтър"));
         return false;
     }
-    // The scan reads the shown subcompartment again from its file.
-    askSaveBeforeListMove();
     const int shownOtdel = CurrentOtdel;
     const QString shownName = PodotdelCodeToName(CurrentPodotdel.POD);
     const bool wasNew = IsNewPodotdel;
@@ -168,10 +166,7 @@ bool TfrmEdit::ListMarkedPodotdeli(const QString &projectDir)
         GoToOtdelPodotdel(shownOtdel, shownName);
     if (list.rows.isEmpty() || !frmPodotdeliMap)
         return false;
-    frmPodotdeliMap->showPodotdelFromMap = [this](int otdel, const QString &name) {
-        askSaveBeforeListMove();
-        ShowPodotdelFromMap(otdel, name);
-    };
+    frmPodotdeliMap->showPodotdelFromMap = [this](int otdel, const QString &name) { ShowPodotdelFromMap(otdel, name); };
     frmPodotdeliMap->setList(list, QStringLiteral(" маркирани данни"));
     return true;
 }
@@ -200,11 +195,9 @@ void TfrmEdit::NMenu_MarkedDataClick()
 // first marked subcompartment when no list is open.
 void TfrmEdit::stepInList(bool next)
 {
+    if (!leaveFieldAndAskSave())
+        return;
     const int tag = frmPodotdeliMap ? controlTag(frmPodotdeliMap) : 0;
-    // The marked list asks on its own (before its scan and before each record it
-    // shows), whatever the option says.
-    if (tag == 2)
-        AskSaveChanges();
     if (tag >= 2) {
         const QString otd = field(QStringLiteral("editOTD"))->text();
         const QString pod = field(QStringLiteral("editPOD"))->text();

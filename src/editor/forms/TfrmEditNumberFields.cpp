@@ -40,17 +40,6 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-QString textWithKey(const QLineEdit *edit, QChar key)
-{
-    QString text = edit->text();
-    int caret = edit->cursorPosition();
-    if (edit->hasSelectedText()) {
-        caret = edit->selectionStart();
-        text.remove(caret, edit->selectedText().size());
-    }
-    return text.insert(caret, key);
-}
-
 bool wholeNumberKeyAccepted(const QLineEdit *edit, QChar key)
 {
     if (key == kBackspaceKey)
@@ -123,7 +112,8 @@ void decimalKey(QLineEdit *edit, QChar &key)
         key = QChar();
         return;
     }
-    const QString text = edit->text();
+    // Typed over a selection, the key is judged by the text it leaves.
+    const QString text = textBeforeKey(edit).text;
     if (key == separator && text.contains(separator)) {
         key = QChar();
         return;
@@ -307,10 +297,12 @@ int typedOtdel(TfrmEdit &form)
     return number;
 }
 
-void askSaveWhenOtherTyped(TfrmEdit &form, int otdel, const QString &name)
+// False when the save asked for was refused: the shown description stays.
+bool askSaveWhenOtherTyped(TfrmEdit &form, int otdel, const QString &name)
 {
     if (otdel != form.CurrentPodotdel.OTD || name != PodotdelCodeToName(form.CurrentPodotdel.POD))
-        form.AskSaveChanges();
+        return form.AskSaveChanges();
+    return true;
 }
 
 void otdExit(TfrmEdit &form)
@@ -319,7 +311,8 @@ void otdExit(TfrmEdit &form)
     if (otdel == 0)
         return;
     QLineEdit *pod = fieldOf(form, "editPOD");
-    askSaveWhenOtherTyped(form, otdel, pod->text());
+    if (!askSaveWhenOtherTyped(form, otdel, pod->text()))
+        return;
     if (otdel != form.CurrentOtdel) {
         form.CurrentOtdel = quint16(otdel);
         form.CurrentPodotdelName.clear();
@@ -346,7 +339,8 @@ void podExit(TfrmEdit &form)
         pod->setFocus();
         return;
     }
-    askSaveWhenOtherTyped(form, otdel, name);
+    if (!askSaveWhenOtherTyped(form, otdel, name))
+        return;
     if (name != form.CurrentPodotdelName) {
         form.CurrentPodotdelName = name;
         form.GoToOtdelPodotdel(otdel, name);
@@ -356,17 +350,6 @@ void podExit(TfrmEdit &form)
 }
 
 // ---- Key handlers by field ------------------------------------------------------------
-
-bool sklopKeyAccepted(const QLineEdit *edit, QChar key)
-{
-    if (key == kBackspaceKey)
-        return true;
-    if (!isAsciiDigit(key))
-        return false;
-    const QString after = textWithKey(edit, key);
-    return (after.size() == 1 && after != QLatin1String("0")) || after == QLatin1String("10");
-}
-
 
 // An empty text or "0" is emptied before the focus moves on.
 void emptyZeroAndMove(TfrmEdit &form, QLineEdit *edit, const QString &next)
@@ -440,7 +423,7 @@ bool numberFieldKeyPress(TfrmEdit &form, QLineEdit *edit, QChar &key)
     case KeyRule::UpToTen: capWholeNumberKey(edit, key, 10); break;
     case KeyRule::UpTo250: capWholeNumberKey(edit, key, 250); break;
     case KeyRule::Closure:
-        if (!sklopKeyAccepted(edit, key))
+        if (!oneToTenKeyAccepted(edit, key))
             key = QChar();
         break;
     case KeyRule::Scheme:

@@ -4,7 +4,6 @@
 
 #include "editor/forms/TfrmEdit.h"
 
-#include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
@@ -16,7 +15,10 @@
 #include "editor/forms/TfrmPodotdeliMap.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 
 #include <optional>
 
@@ -45,11 +47,31 @@ bool askToSave(const TPodotdelRec &shown)
 bool TfrmEdit::AskSaveChanges()
 {
     if (!RecordShown || !DataModified || AskSaveBeforeMove != 1 || build_ == Build::yrdViewer)
-        return false;
+        return true;
     if (!askToSave(CurrentPodotdel))
-        return false;
-    Menu_SaveClick();
-    return true;
+        return true;
+    // A refused save keeps the description shown: the user mends it where the save said.
+    return Menu_SaveClick();
+}
+
+bool TfrmEdit::leaveFieldAndAskSave()
+{
+    if (!RecordShown || AskSaveBeforeMove != 1 || build_ == Build::yrdViewer)
+        return true;
+    // The move keys leave the focus where it is: the field being edited is left first, so
+    // that its exit works out what was typed before the question and the save, as leaving
+    // it by hand does. A field that refuses its value keeps the focus, and nothing moves.
+    const QPointer<QWidget> left = focusWidget();
+    if (left && left != PanelAll && left != MemoShorkeys) {
+        PanelAll->setFocus(Qt::OtherFocusReason);
+        if (focusWidget() != PanelAll)
+            return false;
+    }
+    const bool goOn = AskSaveChanges();
+    // A refused save has put the focus on what it refused; otherwise the field has it back.
+    if (focusWidget() == PanelAll && left && left->isEnabled() && left->isVisible())
+        left->setFocus(Qt::OtherFocusReason);
+    return goOn;
 }
 
 bool TfrmEdit::Menu_SaveClick()
@@ -190,8 +212,8 @@ void TfrmEdit::Menu_NewPodotdClick()
     pod->setText(name);
     // As on leaving the name: the shown description may be saved first, then the typed
     // compartment and name are gone to, which starts the new subcompartment.
-    if (number != CurrentPodotdel.OTD || name != PodotdelCodeToName(CurrentPodotdel.POD))
-        AskSaveChanges();
+    if ((number != CurrentPodotdel.OTD || name != PodotdelCodeToName(CurrentPodotdel.POD)) && !leaveFieldAndAskSave())
+        return;
     if (name != CurrentPodotdelName || number != CurrentOtdel) {
         CurrentPodotdelName = name;
         GoToOtdelPodotdel(number, name);
@@ -243,13 +265,4 @@ void TfrmEdit::ResetGroupFocus()
         if (edit && inGroup(edit->objectName(), group.prefix, group.from, group.to))
             focusField(QString::fromLatin1(group.target));
     }
-}
-
-void TfrmEdit::askSaveBeforeListMove()
-{
-    if (build_ == Build::yrdViewer || appState().ReadOnlyMode || !RecordShown)
-        return;
-    CheckModified();
-    if (DataModified && askToSave(CurrentPodotdel))
-        Menu_SaveClick();
 }

@@ -6,6 +6,7 @@
 
 #include "core/app/UserMessages.h"
 #include "core/forms/TypedPaste.h"
+#include "core/forms/TypedText.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/util/CsvText.h"
 
@@ -312,9 +313,7 @@ bool TfrmFilter::rangeKeyRefused(QLineEdit *edit, const QComboBox *kinds, const 
         return c != u'-';
     // The number before the dash and the one after it each take the width, whichever
     // is typed first; the key is judged by the text as it would read with it.
-    QString typed = text;
-    const int start = edit->hasSelectedText() ? edit->selectionStart() : caret;
-    typed.replace(start, edit->selectedText().size(), c);
+    const QString typed = textWithKey(edit, c);
     if (typed.count(u'-') > 1)
         return true;
     const qsizetype dash = typed.indexOf(u'-');
