@@ -449,6 +449,31 @@ TEST_F(DescriptionFormTest, ExportWritesTheShownDescriptionUnderTheChosenName)
               QStringLiteral("Таксационното описание е записано във файл ") + QDir::toNativeSeparators(rtf));
 }
 
+// What a test of the export dialog saw after its first answer.
+struct ExportDialogDriver {
+    int shown = 0;          // showings of the dialog
+    QStringList questions;  // message boxes of the dialog itself
+    bool finished = false;  // the command returned
+};
+using Driver = ExportDialogDriver;
+
+// After the first answer: a message box of the dialog itself is noted and answered No,
+// a second showing of the dialog is cancelled.
+void closeWhatFollows(const std::shared_ptr<Driver> &driver)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (driver->finished || !modal)
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        driver->questions << box->text();
+        box->reject();
+        QTimer::singleShot(0, [driver] { closeWhatFollows(driver); });
+    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        ++driver->shown;
+        dialog->reject();
+    }
+}
+
 // The export dialog as the user meets it: a filter chosen from its list and a name typed
 // without an extension give the file of that filter, and the question about a file
 // that exists names the file the export writes, whatever the name typed.
@@ -459,10 +484,6 @@ TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
     showForm(true);
     // Chooses the filter from the dialog's list, types the name and presses Enter; a
     // second showing of the dialog (after "No") is cancelled.
-    struct Driver {
-        int shown = 0;
-        bool finished = false;
-    };
     const auto answerDialog = [](int filter, const QString &name, const std::shared_ptr<Driver> &driver) {
         QTimer::singleShot(0, [=] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -476,13 +497,7 @@ TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
             auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(edit, nullptr);
             edit->setText(name);
-            QTimer::singleShot(0, [driver] {
-                auto *again = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (driver->finished || !again)
-                    return;
-                ++driver->shown;
-                again->reject();
-            });
+            QTimer::singleShot(0, [driver] { closeWhatFollows(driver); });
             QTest::keyClick(edit, Qt::Key_Return);
         });
     };
@@ -522,6 +537,7 @@ TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
             answerDialog(filter, out.file(QString::fromLatin1(c.typed)), driver);
             form->RTF1Click();
             driver->finished = true;
+            EXPECT_TRUE(driver->questions.isEmpty()) << driver->questions.join(QLatin1Char('|')).toStdString();
             QStringList questions;
             for (const auto &entry : recordedMessages().entries) {
                 if (entry.buttons == UserMessages::Buttons::YesNo)
