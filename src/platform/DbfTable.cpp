@@ -379,7 +379,6 @@ quint64 nextReading()
     return ++last;
 }
 
-
 enum class OpenFailure { None, Missing, CannotOpen, Damaged };
 
 // Checks the header and opens the table on it; a table opened for writing carries
