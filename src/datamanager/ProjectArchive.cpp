@@ -2,6 +2,7 @@
 
 #include "core/app/Options.h"
 #include "core/util/Transliteration.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ZipArchive.h"
 
@@ -134,7 +135,9 @@ bool saveArchiveSettings(const QString &settingsPath, QString *message)
     IniFile ini(settingsPath);
     ini.load();
     ini.writeInteger(kSection, QStringLiteral("метод"), ArchiveMethod);
-    if (!ArchiveDir.isEmpty() && QFileInfo(ArchiveDir).isDir())
+    // A folder the Windows-1251 file cannot hold would be stored with "?" for its
+    // letters: a folder that does not exist, like one that is gone, is not written.
+    if (!ArchiveDir.isEmpty() && QFileInfo(ArchiveDir).isDir() && codepage::canEncodeWin1251(ArchiveDir))
         ini.writeString(kSection, QStringLiteral("директория"), ArchiveDir);
     return ini.save(message);
 }

@@ -16,10 +16,16 @@ QString ProposedExportName(const QString &projectTitleLine, int otdel, const QSt
            QStringLiteral("%1_%2").arg(otdel).arg(podotdelName);
 }
 
+QString ExportSuffix(int filterIndex)
+{
+    static const char *const suffixes[] = {"pdf", "rtf", "wmf"};
+    return filterIndex < 1 || filterIndex > 3 ? QString() : QString::fromLatin1(suffixes[filterIndex - 1]);
+}
+
 QString ExportFileName(const QString &chosenName, int filterIndex)
 {
-    static const char *const extensions[] = {".pdf", ".rtf", ".wmf"};
-    if (filterIndex < 1 || filterIndex > 3)
+    const QString suffix = ExportSuffix(filterIndex);
+    if (suffix.isEmpty())
         return chosenName;
-    return TaxOpisExportPath(chosenName, QString::fromLatin1(extensions[filterIndex - 1]));
+    return TaxOpisExportPath(chosenName, QLatin1Char('.') + suffix);
 }

@@ -14,6 +14,10 @@ QStringList ExportFilters();
 // the subcompartment name keeps its Cyrillic letters.
 QString ProposedExportName(const QString &projectTitleLine, int otdel, const QString &podotdelName);
 
+// The extension of filter 1, 2 or 3 without its point: "pdf", "rtf", "wmf"; empty for
+// any other number.
+QString ExportSuffix(int filterIndex);
+
 // The chosen name with the filter's extension appended unless it already ends in
 // exactly that extension (letter case counts: "report.PDF" becomes "report.PDF.pdf").
 QString ExportFileName(const QString &chosenName, int filterIndex);

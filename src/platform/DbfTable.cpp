@@ -344,6 +344,78 @@ QByteArray rightAligned(const QByteArray &value, int width)
     return QByteArray(width - value.size(), ' ') + value;
 }
 
+// What a file on disk is at one moment: which file (a file put in place of another by a
+// rename is another file) and what was last done to it. Times to the nanosecond: a
+// rewrite of a row keeps the size.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified {};
+    timespec changed {};
+
+    static FileStamp of(const struct stat &st)
+    {
+        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    // A missing file has the stamp of none.
+    static FileStamp ofPath(const QByteArray &path)
+    {
+        struct stat st {};
+        return ::stat(path.constData(), &st) == 0 ? of(st) : FileStamp{};
+    }
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// Every reading of a file gets its own number, so that a row tells which one it came from.
+quint64 nextReading()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+enum class OpenFailure { None, Missing, CannotOpen, Damaged };
+
+// Checks the header and opens the table on it; a table opened for writing carries
+// today's date into the header its next write commits.
+DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, OpenFailure &failure,
+                      QString &reason)
+{
+    failure = OpenFailure::None;
+    if (!QFileInfo::exists(path)) {
+        failure = OpenFailure::Missing;
+        return nullptr;
+    }
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        failure = OpenFailure::CannotOpen;
+        return nullptr;
+    }
+    if (!readFieldList(file, fields, reason)) {
+        failure = OpenFailure::Damaged;
+        return nullptr;
+    }
+    file.close();
+    SAHooks hooks = makeHooks();
+    tlsTarget = QFile::encodeName(path);
+    tlsShapelibError.clear();
+    DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), writable ? "rb+" : "rb", &hooks);
+    if (!dbf) {
+        failure = OpenFailure::CannotOpen;
+        return nullptr;
+    }
+    if (writable) {
+        const QDate today = QDate::currentDate();
+        DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
+    }
+    return dbf;
+}
+
 } // namespace
 
 DbfField DbfField::character(const QString &name, int width)
@@ -378,8 +450,8 @@ DbfField DbfField::date(const QString &name)
 
 // ---------------------------------------------------------------- DbfRow
 
-DbfRow::DbfRow(std::shared_ptr<const DbfFieldList> fields, QByteArray raw)
-    : fields_(std::move(fields)), raw_(std::move(raw))
+DbfRow::DbfRow(std::shared_ptr<const DbfFieldList> fields, QByteArray raw, quint64 reading)
+    : fields_(std::move(fields)), raw_(std::move(raw)), reading_(reading)
 {
 }
 
@@ -616,8 +688,11 @@ struct DbfTable::KeyIndex {
 struct DbfTable::Handle {
     DBFHandle dbf = nullptr;
     bool writable = false;
+    QByteArray path; // as the system names it
     std::shared_ptr<const DbfFieldList> fields;
     std::vector<KeyIndex> indexes; // built on first use, kept by every write
+    FileStamp stamp;      // the file as this handle last read or wrote it
+    quint64 reading = 0;  // the number of that reading
     ~Handle() { release(); }
     // Answers the first failure of the file's writes, 0 when there was none.
     int release()
@@ -627,12 +702,42 @@ struct DbfTable::Handle {
         indexes.clear();
         return error;
     }
-    void reopen(const QString &path)
+    // Takes over a table just opened on the file; its header and rows are read from here on.
+    void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber)
     {
         release();
-        SAHooks hooks = makeHooks();
-        tlsTarget = QFile::encodeName(path);
-        dbf = DBFOpenLL(tlsTarget.constData(), writable ? "rb+" : "rb", &hooks);
+        dbf = opened;
+        fields = std::make_shared<DbfFieldList>(std::move(fieldList));
+        reading = readingNumber;
+        noteOwnWrite();
+    }
+    // The file as it is after this handle's own write (or opening): the next check
+    // compares with this.
+    void noteOwnWrite()
+    {
+        struct stat st {};
+        stamp = dbf && ::fstat(hookFile(dbf->fp)->fd, &st) == 0 ? FileStamp::of(st) : FileStamp::ofPath(path);
+        // The header is in the file already (every write commits it); closing must not
+        // write it again over what another program may have written since.
+        if (dbf)
+            dbf->bUpdated = 0;
+    }
+    // Reads the file afresh, header, fields and rows; a file that is gone or no longer a
+    // table leaves the handle closed until the file changes again. After a refused write
+    // the file holds what it held before, and rows read before stay good for writing.
+    void reload(bool sameContent = false)
+    {
+        release();
+        DbfFieldList list;
+        OpenFailure failure = OpenFailure::None;
+        QString reason;
+        const quint64 number = sameContent ? reading : nextReading();
+        if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, failure, reason)) {
+            attach(opened, std::move(list), number);
+        } else {
+            reading = number;
+            stamp = FileStamp::ofPath(path);
+        }
     }
 };
 
@@ -674,34 +779,31 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     mode_ = mode;
     error_ = Error::None;
     errorString_.clear();
-    if (!QFileInfo::exists(path))
-        return fail(Error::Missing, QStringLiteral("Липсва файл ") + path);
-
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path);
-    DbfFieldList fields;
-    QString reason;
-    if (!readFieldList(file, fields, reason))
-        return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason));
-    file.close();
 
     const QString key = handleKey(path);
     std::shared_ptr<Handle> shared = openHandles().value(key).lock();
     if (shared && shared->dbf && (shared->writable || mode == Mode::ReadOnly)) {
+        // Open already: the file is read again only when it changed since.
         handle_ = shared;
-        return true;
+        syncWithFile();
+        if (isOpen())
+            return true;
+        handle_.reset();
     }
 
-    SAHooks hooks = makeHooks();
-    tlsTarget = QFile::encodeName(path);
-    tlsShapelibError.clear();
-    DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), mode == Mode::ReadOnly ? "rb" : "rb+", &hooks);
-    if (!dbf)
+    DbfFieldList fields;
+    OpenFailure failure = OpenFailure::None;
+    QString reason;
+    DBFHandle dbf = openChecked(path, mode == Mode::ReadWrite, fields, failure, reason);
+    switch (failure) {
+    case OpenFailure::None:
+        break;
+    case OpenFailure::Missing:
+        return fail(Error::Missing, QStringLiteral("Липсва файл ") + path);
+    case OpenFailure::Damaged:
+        return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason));
+    case OpenFailure::CannotOpen:
         return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path);
-    if (mode == Mode::ReadWrite) {
-        const QDate today = QDate::currentDate();
-        DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
     }
     // A table already open read-only on the file is served by the writable handle too.
     if (!shared) {
@@ -709,11 +811,18 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
         openHandles().removeIf([](const auto &entry) { return entry.value().expired(); });
         openHandles().insert(key, shared);
     }
-    shared->release();
-    shared->dbf = dbf;
     shared->writable = mode == Mode::ReadWrite;
-    shared->fields = std::make_shared<DbfFieldList>(std::move(fields));
+    shared->path = QFile::encodeName(path);
+    shared->attach(dbf, std::move(fields), nextReading());
     handle_ = shared;
+    return true;
+}
+
+bool DbfTable::syncWithFile() const
+{
+    if (!handle_ || handle_->path.isEmpty() || FileStamp::ofPath(handle_->path) == handle_->stamp)
+        return false;
+    handle_->reload();
     return true;
 }
 
@@ -859,7 +968,7 @@ DbfRow DbfTable::row(int record) const
     if (!tuple)
         return {};
     const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
-    return DbfRow(fieldList(), QByteArray(tuple, length));
+    return DbfRow(fieldList(), QByteArray(tuple, length), handle_->reading);
 }
 
 DbfRow DbfTable::newRow() const
@@ -882,8 +991,18 @@ bool DbfTable::checkWritable()
     return true;
 }
 
+bool DbfTable::failStale()
+{
+    return fail(Error::WriteFailed,
+                QStringLiteral("Файлът %1 е променен от друга програма, след като данните са прочетени. Промяната не е "
+                               "записана; заредете данните отново.")
+                    .arg(path_));
+}
+
 int DbfTable::append(const DbfRow &row)
 {
+    // A new row goes after the rows the file holds now, also those another program added.
+    syncWithFile();
     if (!checkWritable())
         return -1;
     const int record = recordCount();
@@ -892,11 +1011,16 @@ int DbfTable::append(const DbfRow &row)
 
 bool DbfTable::update(int record, const DbfRow &row)
 {
+    // A row read before the file last changed on disk would put its old bytes back; so
+    // would any row written over a record whose number was found before.
+    const bool changedOnDisk = syncWithFile();
     if (!checkWritable())
         return false;
     const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
     if (record < 0 || record > recordCount() || row.raw().size() != length)
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    if (record < recordCount() && (changedOnDisk || (row.reading() != 0 && row.reading() != handle_->reading)))
+        return failStale();
     QByteArray raw = row.raw();
     if (raw.at(0) != '*')
         raw[0] = ' ';
@@ -907,7 +1031,7 @@ bool DbfTable::update(int record, const DbfRow &row)
         // write), but shapelib's idea of it may be ahead: every table object on the
         // file goes on with the file as it is.
         const QString message = refusedWriteMessage(handle_->dbf, path_);
-        handle_->reopen(path_);
+        handle_->reload(true);
         return fail(Error::WriteFailed, message);
     }
     const DbfRow stored(fieldList(), raw);
@@ -917,15 +1041,18 @@ bool DbfTable::update(int record, const DbfRow &row)
 
 bool DbfTable::remove(int record)
 {
+    const bool changedOnDisk = syncWithFile();
     if (!checkWritable())
         return false;
     if (record < 0 || record >= recordCount())
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    if (changedOnDisk)
+        return failStale();
     const bool marked = DBFMarkRecordDeleted(handle_->dbf, record, 1);
     commitToFile();
     if (!marked || writeError(handle_->dbf)) {
         const QString message = refusedWriteMessage(handle_->dbf, path_);
-        handle_->reopen(path_);
+        handle_->reload(true);
         return fail(Error::WriteFailed, message);
     }
     reindex(record, nullptr);
@@ -940,6 +1067,7 @@ void DbfTable::reindex(int record, const DbfRow *row)
 
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
 {
+    syncWithFile();
     if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
         return {};
     textField = qMax(textField, -1);
@@ -968,4 +1096,5 @@ QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField,
 void DbfTable::commitToFile()
 {
     DBFUpdateHeader(handle_->dbf);
+    handle_->noteOwnWrite();
 }

@@ -36,11 +36,14 @@ using DbfFieldList = QList<DbfField>;
 class DbfRow {
 public:
     DbfRow() = default;
-    DbfRow(std::shared_ptr<const DbfFieldList> fields, QByteArray raw);
+    DbfRow(std::shared_ptr<const DbfFieldList> fields, QByteArray raw, quint64 reading = 0);
 
     bool isValid() const { return fields_ != nullptr; }
     bool isDeleted() const { return !raw_.isEmpty() && raw_.at(0) == '*'; }
     const QByteArray &raw() const { return raw_; }
+    // Which reading of its file the row's bytes come from (0: none, a new row); a
+    // table refuses to write such a row over a record once the file was read afresh.
+    quint64 reading() const { return reading_; }
     int fieldIndex(QStringView name) const;
 
     QByteArray bytes(int field) const; // the field's raw bytes, untrimmed
@@ -80,13 +83,17 @@ private:
 
     std::shared_ptr<const DbfFieldList> fields_;
     QByteArray raw_;
+    quint64 reading_ = 0;
 };
 
 // A dBASE III table over shapelib. Rows are addressed by their record number in file
 // order (0-based); deleted rows stay in the file and are skipped by the walks.
 // There is deliberately no filter language: look-ups compare field values in code.
 // Table objects opened on one file share it: every write is in the file at once and
-// every object sees it.
+// every object sees it. Another program may change the file meanwhile: opening a table,
+// a walk over its rows and a look-up first check the file (its identity, size and
+// times) and read it afresh when it changed, and a write never puts back a row read
+// before such a change.
 class DbfTable {
 public:
     enum class Mode { ReadOnly, ReadWrite };
@@ -101,6 +108,10 @@ public:
 
     // The file name is matched without regard to letter case.
     bool open(const QString &path, Mode mode = Mode::ReadWrite);
+    // Reads the file afresh when it is no longer what the table read or wrote last
+    // (replaced, resized or written since); every table object on it follows. Answers
+    // whether it did.
+    bool syncWithFile() const;
     // Writes a new empty table in place of any existing file and opens it read-write.
     bool create(const QString &path, const DbfFieldList &fields);
     void close();
@@ -142,6 +153,7 @@ public:
     template <class Visitor>
     void forEachRow(Visitor &&visit) const
     {
+        syncWithFile();
         const int n = recordCount();
         for (int r = 0; r < n; ++r) {
             DbfRow current = row(r);
@@ -155,6 +167,7 @@ public:
 private:
     bool fail(Error error, const QString &message);
     bool checkWritable();
+    bool failStale();
     void commitToFile();
 
     struct Handle;

@@ -156,3 +156,67 @@ TEST_F(RecentMenuTest, WithoutSettingsFileTheOpeningCreatesIt)
 }
 
 } // namespace
+
+namespace {
+
+class UnstorablePathTest : public MainWindowTest {
+protected:
+    void restart(const QStringList &arguments = {})
+    {
+        frmOpenProject->CloseProject();
+        openProject.reset();
+        frmSettings = nullptr;
+        settings.reset();
+        main.reset();
+        start(arguments);
+    }
+};
+
+// "settings.ini" holds Windows-1251 text: a project folder with a Greek letter opens
+// (here from the command line) but is kept out of the last project and the recent list,
+// which it would enter as a folder of "?" that does not exist. The message window says
+// so once; after a restart the settings name only folders that exist.
+TEST_F(UnstorablePathTest, AFolderTheSettingsCannotHoldIsNotRemembered)
+{
+    const QString first = makeProject(projects, QStringLiteral("Първи"));
+    start();
+    frmOpenProject->OpenProject(first, false);
+    AutoLoadLastProject = 1;
+    rememberLastProject(first, true);
+
+    const QString greek = projects.file(QStringLiteral("gr_Ωμέγα_ü/p"));
+    QDir().mkpath(greek);
+    writeIni(greek + QStringLiteral("/project.ini"), {{QStringLiteral("Информация"), QStringLiteral("вид"), QStringLiteral("ДГС")},
+                                                     {QStringLiteral("Информация"), QStringLiteral("име"), QStringLiteral("Гръцки")},
+                                                     {QStringLiteral("Информация"), QStringLiteral("година"), QStringLiteral("2024")}});
+    memoryMessageLog().clear();
+    memoryMessageLog().shownCount = 0;
+    restart({greek + QStringLiteral("/project.qta")});
+    ASSERT_TRUE(appState().ProjectOpen);
+    EXPECT_EQ(appState().ProjectDir, greek);
+    ASSERT_EQ(memoryMessageLog().lines().size(), 1);
+    EXPECT_TRUE(memoryMessageLog().lines().constFirst().contains(QDir::toNativeSeparators(greek)));
+    EXPECT_EQ(memoryMessageLog().shownCount, 1);
+    // Opened again in the same run: said once.
+    frmOpenProject->CloseProject();
+    frmOpenProject->OpenProject(greek, false);
+    EXPECT_TRUE(appState().ProjectOpen);
+    EXPECT_EQ(memoryMessageLog().lines().size(), 1);
+
+    const QByteArray stored = TestDir::read(settingsPath());
+    EXPECT_FALSE(stored.contains('?')) << stored.toStdString();
+    EXPECT_EQ(settingsValue(QStringLiteral("Последно отворен"), QStringLiteral("път")), first);
+    ASSERT_EQ(recentItems().size(), 2);
+    EXPECT_TRUE(recentItems()[0]->toolTip().endsWith(QLatin1Char('[') + first + QLatin1Char(']')));
+
+    // After a restart the last project is the one before, and it opens.
+    restart();
+    EXPECT_EQ(appState().ProjectDir, first);
+    for (int n = 1; n <= 9; ++n) {
+        const QString entry = settingsValue(QStringLiteral("Проекти"), QStringLiteral("p%1").arg(n));
+        if (!entry.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(entry.section(QLatin1Char(';'), 1) + QStringLiteral("/project.ini"))) << n;
+    }
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "core/app/AppState.h"
+#include "core/app/Options.h"
 #include "datamanager/ProjectArchive.h"
 #include "support/TestFiles.h"
 
@@ -137,3 +138,32 @@ TEST_F(ProjectArchiveTest, OnlyFilesAndFoldersGoIn)
 }
 
 } // namespace
+
+// The archive folder is kept in "settings.ini" (Windows-1251) only when the file can
+// hold its name: a Greek letter would come back as "?", a folder that does not exist.
+TEST(ArchiveSettings, AFolderTheSettingsCannotHoldIsNotStored)
+{
+    TestDir dir;
+    const QString settings = dir.write(QStringLiteral("settings.ini"), QByteArray());
+    const struct {
+        const char *folder;
+        bool stored;
+    } cases[] = {{"архиви", true}, {"gr_Ωμέγα", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        ArchiveDir = dir.file(QString::fromUtf8(c.folder));
+        ASSERT_TRUE(QDir().mkpath(ArchiveDir));
+        ArchiveMethod = 2;
+        ASSERT_TRUE(saveArchiveSettings(settings));
+        const QString before = ArchiveDir;
+        loadArchiveSettings(settings);
+        EXPECT_EQ(ArchiveMethod, 2);
+        EXPECT_FALSE(TestDir::read(settings).contains('?'));
+        if (c.stored)
+            EXPECT_EQ(ArchiveDir, before);
+        else
+            EXPECT_NE(ArchiveDir, before);
+    }
+    ArchiveDir.clear();
+    ArchiveMethod = 1;
+}

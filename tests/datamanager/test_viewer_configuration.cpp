@@ -1,11 +1,18 @@
 #include "core/MainWindowFixture.h"
 
 #include "datamanager/forms/TfrmDataManager.h"
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -111,6 +118,87 @@ TEST_F(DataManagerViewerTest, AManagerBuiltOnFirstUseIsInTheViewingConfiguration
             EXPECT_EQ(visibleTabs[i], i == 10 || i == 11 || i == 16) << command << " " << i;
     }
     formRegistry().frmDataManager = nullptr;
+}
+
+// Another program changes "imoti.dbf" while the project is open (its tables stay open
+// with it): the next showing of Данни → Имоти has the file's new value, and the Cyrillic
+// repair keeps a change made while the page was shown.
+TEST_F(DataManagerViewerTest, EachShowingOfThePropertiesReadsTheFileAsItIsNow)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Данни"));
+    const QString path = folder + QStringLiteral("/imoti.dbf");
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.create(path, {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+                                        DbfField::character(QStringLiteral("IMOT_ID"), 32)}));
+        DbfRow row = table.newRow();
+        row.setInteger(u"OTD", 3);
+        // "б1" written through the wrong code page: its letter lost the 0x40 bit.
+        row.setText(u"POD", codepage::decodeWin1251("\xA1" "1"));
+        row.setText(u"IMOT_ID", QStringLiteral("100"));
+        ASSERT_GE(table.append(row), 0);
+    }
+    frmOpenProject->OpenProject(folder, false);
+    ASSERT_TRUE(appState().ProjectOpen);
+    auto *grid = manager.findChild<QTableView *>(QStringLiteral("DBGridImoti"));
+    const auto showProperties = [&](const std::function<void()> &whileShown) {
+        QTimer::singleShot(0, &manager, [&] {
+            whileShown();
+            manager.close();
+        });
+        item("N40")->trigger();
+    };
+    const auto shownId = [grid] { return grid->model()->index(0, 2).data().toString(); };
+
+    QString seen, repaired;
+    showProperties([&] { seen = shownId(); });
+    EXPECT_EQ(seen, QStringLiteral("100"));
+    ASSERT_TRUE(changeFileOutside(path, TestDir::read(path).indexOf("100"), "777"));
+    showProperties([&] {
+        seen = shownId();
+        ASSERT_TRUE(changeFileOutside(path, TestDir::read(path).indexOf("777"), "888"));
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        manager.findChild<QLabel *>(QStringLiteral("LabelCyrFix_Imoti"))->linkActivated(QString());
+        repaired = shownId() + QLatin1Char(':') + grid->model()->index(0, 1).data().toString();
+    });
+    EXPECT_EQ(seen, QStringLiteral("777"));
+    EXPECT_EQ(repaired, QStringLiteral("888:б1"));
+    for (const auto &entry : recordedMessages().entries)
+        EXPECT_NE(entry.icon, UserMessages::Icon::Error) << entry.text.toStdString();
+    DbfTable stored;
+    ASSERT_TRUE(stored.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(stored.row(0).text(u"IMOT_ID"), QStringLiteral("888"));
+    EXPECT_EQ(stored.row(0).text(u"POD"), QStringLiteral("б1"));
+}
+
+// Every title of the three grids is shown whole at the window's size, and the columns
+// stay within the grid.
+TEST_F(DataManagerViewerTest, TheGridTitlesAreReadableAtTheWindowSize)
+{
+    start();
+    frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Данни")), false);
+    const struct {
+        const char *command, *grid;
+    } cases[] = {{"N40", "DBGridImoti"}, {"N43", "DBGridOldpod"}, {"N44", "DBGridPodotdNotes"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        QTimer::singleShot(0, &manager, [&] {
+            auto *grid = manager.findChild<QTableView *>(QString::fromUtf8(c.grid));
+            QHeaderView *header = grid->horizontalHeader();
+            int total = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                    << grid->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+                total += header->sectionSize(column);
+            }
+            EXPECT_LE(total, grid->viewport()->width());
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+                manager.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/%1.png").arg(QString::fromUtf8(c.grid)));
+            manager.close();
+        });
+        item(c.command)->trigger();
+    }
 }
 
 } // namespace

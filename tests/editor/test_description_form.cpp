@@ -26,8 +26,10 @@
 
 #include <QAction>
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -445,6 +447,125 @@ TEST_F(DescriptionFormTest, ExportWritesTheShownDescriptionUnderTheChosenName)
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(recordedMessages().entries[0].text,
               QStringLiteral("Таксационното описание е записано във файл ") + QDir::toNativeSeparators(rtf));
+}
+
+// What a test of the export dialog saw after its first answer.
+struct ExportDialogDriver {
+    int shown = 0;          // showings of the dialog
+    QStringList questions;  // message boxes of the dialog itself
+    bool finished = false;  // the command returned
+};
+using Driver = ExportDialogDriver;
+
+// After the first answer: a message box of the dialog itself is noted and answered No,
+// a second showing of the dialog is cancelled.
+void closeWhatFollows(const std::shared_ptr<Driver> &driver)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (driver->finished || !modal)
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        driver->questions << box->text();
+        box->reject();
+        QTimer::singleShot(0, [driver] { closeWhatFollows(driver); });
+    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        ++driver->shown;
+        dialog->reject();
+    }
+}
+
+// The export dialog as the user meets it: a filter chosen from its list and a name typed
+// without an extension give the file of that filter, and the question about a file
+// that exists names the file the export writes, whatever the name typed.
+TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
+{
+    TfrmReportTaxOpis page;
+    writeProject();
+    showForm(true);
+    // Chooses the filter from the dialog's list, types the name and presses Enter; a
+    // second showing of the dialog (after "No") is cancelled.
+    const auto answerDialog = [](int filter, const QString &name, const std::shared_ptr<Driver> &driver) {
+        QTimer::singleShot(0, [=] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ++driver->shown;
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int down = 1; down < filter; ++down)
+                QTest::keyClick(types, Qt::Key_Down);
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(name);
+            QTimer::singleShot(0, [driver] { closeWhatFollows(driver); });
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    };
+    const auto exported = [](const QString &path, int filter) {
+        const QByteArray bytes = TestDir::read(path);
+        return filter == 1 ? bytes.startsWith("%PDF")
+                           : filter == 2 ? bytes.startsWith("{\\rtf1") : !bytes.isEmpty() && !bytes.startsWith("old");
+    };
+    for (int filter = 1; filter <= 3; ++filter) {
+        const QString suffix = ExportSuffix(filter);
+        SCOPED_TRACE(suffix.toStdString());
+        const auto named = [&suffix](const char *pattern) {
+            const QString name = QString::fromLatin1(pattern);
+            return name.contains(QLatin1String("%1")) ? name.arg(suffix) : name;
+        };
+        TestDir out;
+        const struct {
+            const char *typed;
+            const char *existing;  // a file there before, or none
+            bool yes;              // the answer to a question
+            const char *written;   // the file written, or none
+            const char *asked;     // the file the question names, or none
+        } cases[] = {
+            {"r1", nullptr, true, "r1.%1", nullptr},
+            {"r1", "r1.%1", true, "r1.%1", "r1.%1"},
+            {"r1", "r1.%1", false, nullptr, "r1.%1"},
+            {"r2.pdf", "r2.pdf", true, filter == 1 ? "r2.pdf" : "r2.pdf.%1", filter == 1 ? "r2.pdf" : nullptr},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (c.existing ? " over an existing file" : ""));
+            const QByteArray old("old contents");
+            if (c.existing)
+                out.write(named(c.existing), old);
+            recordedMessages().clear();
+            recordedMessages().answer = c.yes ? UserMessages::Answer::Yes : UserMessages::Answer::No;
+            const auto driver = std::make_shared<Driver>();
+            answerDialog(filter, out.file(QString::fromLatin1(c.typed)), driver);
+            form->RTF1Click();
+            driver->finished = true;
+            EXPECT_TRUE(driver->questions.isEmpty()) << driver->questions.join(QLatin1Char('|')).toStdString();
+            QStringList questions;
+            for (const auto &entry : recordedMessages().entries) {
+                if (entry.buttons == UserMessages::Buttons::YesNo)
+                    questions << entry.text;
+            }
+            if (c.asked) {
+                const QString asked = out.file(named(c.asked));
+                EXPECT_EQ(questions, QStringList{QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
+                                                     .arg(QDir::toNativeSeparators(asked))});
+            } else {
+                EXPECT_TRUE(questions.isEmpty()) << questions.join(QLatin1Char('|')).toStdString();
+            }
+            if (c.written) {
+                const QString written = out.file(named(c.written));
+                EXPECT_TRUE(exported(written, filter)) << written.toStdString();
+                EXPECT_EQ(recordedMessages().entries.last().text,
+                          QStringLiteral("Таксационното описание е записано във файл ") +
+                              QDir::toNativeSeparators(written));
+            } else {
+                EXPECT_EQ(driver->shown, 2) << "No goes back to the dialog";
+                EXPECT_EQ(TestDir::read(out.file(named(c.existing))), old);
+            }
+            // A name typed as the dialog came back never grows a second extension.
+            EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("r1.pdf.%1").arg(suffix))));
+        }
+        if (filter != 1)
+            EXPECT_EQ(TestDir::read(out.file(QStringLiteral("r2.pdf"))), QByteArray("old contents"));
+    }
 }
 
 TEST_F(DescriptionFormTest, InformationCommandsNameTheDataFileAndRecordSize)

@@ -186,6 +186,25 @@ TEST_F(PropertyGridsFormTest, TitleCountsThePropertiesOfTheShownSubcompartment)
     EXPECT_EQ(form->propertyGrids()->imoti().table().rowCount(), 2);
 }
 
+// Another program changes "imoti.dbf" while the description form keeps it open: the
+// next subcompartment shown lists the file's rows as they are now, and an edit of a row
+// shown before the change is refused instead of putting the old row back.
+TEST_F(PropertyGridsFormTest, ShowingASubcompartmentReadsTheTableAsItIsNow)
+{
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("1001"));
+    ASSERT_TRUE(changeFileOutside(imotiPath(), TestDir::read(imotiPath()).indexOf("1001"), "7001"));
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("5001")));
+    EXPECT_FALSE(form->postPropertyGrids());
+    EXPECT_TRUE(TestDir::read(imotiPath()).contains("7001"));
+    EXPECT_FALSE(TestDir::read(imotiPath()).contains("5001"));
+
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("7001"));
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (2)"));
+}
+
 TEST_F(PropertyGridsFormTest, NewSubcompartmentDisablesTheGridsUntilARecordIsShown)
 {
     form->NewPodotdel();

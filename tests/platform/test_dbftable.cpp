@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,14 @@ void appendRow(DbfTable &table, int otd, const QString &pod, const QString &id)
     ASSERT_TRUE(row.setText(u"POD", pod));
     ASSERT_TRUE(row.setText(u"IMOT_ID", id));
     ASSERT_GE(table.append(row), 0) << table.errorString().toStdString();
+}
+
+// A new table at path with the rows 1 а 100 and 2 б 200, left open.
+void createTwoRows(DbfTable &table, const QString &path)
+{
+    ASSERT_TRUE(table.create(path, kImoti));
+    appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
+    appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
 }
 
 void put16(QByteArray &b, int at, quint16 v)
@@ -302,9 +311,7 @@ TEST(DbfTable, PostedChangesAreInTheFileWhileTheTableStaysOpen)
     TestDir dir;
     const QString path = dir.file(QStringLiteral("imoti.dbf"));
     DbfTable table;
-    ASSERT_TRUE(table.create(path, kImoti));
-    appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
-    appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
+    createTwoRows(table, path);
     // In the file's own bytes, not only in what objects sharing the file see.
     EXPECT_TRUE(TestDir::read(path).contains("200"));
 
@@ -463,9 +470,7 @@ TEST(DbfTable, ARefusedWriteIsReportedAndLeavesTheFileAsItWas)
         const QString path = dir.file(QStringLiteral("notes.dbf"));
         {
             DbfTable table;
-            ASSERT_TRUE(table.create(path, kImoti));
-            appendRow(table, 1, QStringLiteral("а"), QStringLiteral("100"));
-            appendRow(table, 2, QStringLiteral("б"), QStringLiteral("200"));
+            createTwoRows(table, path);
         }
         const QByteArray before = TestDir::read(path);
         DbfTable table;
@@ -512,4 +517,123 @@ TEST(DbfTable, AnEmptiedTableThatCannotBeWrittenNeverReplacesTheOldOne)
     EXPECT_EQ(TestDir::read(path), handMadeTable());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("imoti.dbf")});
     EXPECT_EQ(open.rowCount(), 2);
+}
+
+namespace {
+
+// Another program appends a row to the file in place: the bytes of the first row with
+// the property number changed, before the end-of-file mark, and the count in the header.
+void appendRowOutside(const QString &path, const QByteArray &oldId, const QByteArray &newId)
+{
+    QByteArray file = TestDir::read(path);
+    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    const quint32 records = quint8(file[4]) | quint8(file[5]) << 8;
+    QByteArray record = file.mid(headerLength, recordLength);
+    record.replace(record.indexOf(oldId), newId.size(), newId);
+    const qsizetype end = headerLength + qsizetype(records) * recordLength;
+    file = file.left(end) + record + '\x1A';
+    put32(file, 4, records + 1);
+    ASSERT_TRUE(changeFileOutside(path, 0, file));
+}
+
+QStringList idsOf(const DbfTable &table)
+{
+    QStringList ids;
+    table.forEachRow([&ids](int, const DbfRow &row) {
+        ids << row.text(u"IMOT_ID");
+        return true;
+    });
+    return ids;
+}
+
+} // namespace
+
+// Another program changes the file while the table is open here (the project's tables
+// stay open with the project): opening it again, a walk over its rows and a look-up
+// read the file as it is now, whether it was written in place, grew or was put in
+// place of the old one.
+TEST(DbfTable, AFileChangedOnDiskIsReadAfresh)
+{
+    const struct {
+        const char *how;
+        QStringList expected;
+    } cases[] = {{"in place", {QStringLiteral("777"), QStringLiteral("200")}},
+                 {"appended", {QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")}},
+                 {"replaced", {QStringLiteral("900")}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        TestDir dir;
+        const QString path = dir.file(QStringLiteral("imoti.dbf"));
+        DbfTable held;
+        createTwoRows(held, path);
+        DbfTable reader;
+        ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+        ASSERT_EQ(idsOf(reader), (QStringList{QStringLiteral("100"), QStringLiteral("200")}));
+
+        const QString how = QString::fromLatin1(c.how);
+        if (how == u"in place") {
+            ASSERT_TRUE(changeFileOutside(path, TestDir::read(path).indexOf("100"), "777"));
+        } else if (how == u"appended") {
+            appendRowOutside(path, "100", "300");
+        } else {
+            const QString other = dir.file(QStringLiteral("other.dbf"));
+            {
+                DbfTable written;
+                ASSERT_TRUE(written.create(other, kImoti));
+                appendRow(written, 1, QStringLiteral("а"), QStringLiteral("900"));
+            }
+            ASSERT_TRUE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        }
+
+        EXPECT_EQ(idsOf(held), c.expected);
+        const QList<int> first = held.recordsWhere(held.fieldIndex(u"OTD"), 1, held.fieldIndex(u"POD"), QStringLiteral("а"));
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_EQ(held.row(first.constFirst()).text(u"IMOT_ID"), c.expected.constFirst());
+        DbfTable again;
+        ASSERT_TRUE(again.open(path, DbfTable::Mode::ReadOnly));
+        EXPECT_EQ(idsOf(again), c.expected);
+        // The table opened first follows too: one file, one reading of it.
+        EXPECT_EQ(reader.row(0).text(u"IMOT_ID"), c.expected.constFirst());
+    }
+}
+
+// A row read before another program changed the file is not written back over it: the
+// write is refused with a message naming the file, and the other program's change stays.
+// A row read afresh is written; a new row goes after the rows the other program added,
+// and closing the table leaves their count in the header.
+TEST(DbfTable, AWriteNeverPutsBackBytesTheFileNoLongerHolds)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    DbfTable table;
+    createTwoRows(table, path);
+
+    DbfRow read = table.row(0);
+    ASSERT_TRUE(changeFileOutside(path, TestDir::read(path).indexOf("100"), "777"));
+    ASSERT_TRUE(read.setText(u"POD", QStringLiteral("я")));
+    EXPECT_FALSE(table.update(0, read));
+    EXPECT_EQ(table.error(), DbfTable::Error::WriteFailed);
+    EXPECT_TRUE(table.errorString().contains(path)) << table.errorString().toStdString();
+    EXPECT_TRUE(TestDir::read(path).contains("777"));
+    EXPECT_FALSE(TestDir::read(path).contains("100"));
+
+    // Nor is a row deleted by a number found before the change.
+    appendRowOutside(path, "777", "300");
+    EXPECT_FALSE(table.remove(1));
+    EXPECT_EQ(idsOf(table), (QStringList{QStringLiteral("777"), QStringLiteral("200"), QStringLiteral("300")}));
+
+    DbfRow fresh = table.row(0);
+    ASSERT_TRUE(fresh.setText(u"POD", QStringLiteral("я")));
+    ASSERT_TRUE(table.update(0, fresh)) << table.errorString().toStdString();
+    appendRowOutside(path, "777", "400");
+    appendRow(table, 5, QStringLiteral("д"), QStringLiteral("500"));
+    appendRowOutside(path, "777", "600");
+    table.close();
+
+    DbfTable reopened;
+    ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(idsOf(reopened), (QStringList{QStringLiteral("777"), QStringLiteral("200"), QStringLiteral("300"),
+                                            QStringLiteral("400"), QStringLiteral("500"), QStringLiteral("600")}));
+    EXPECT_EQ(reopened.row(0).text(u"POD"), QStringLiteral("я"));
 }

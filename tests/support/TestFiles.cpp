@@ -1,5 +1,6 @@
 #include "support/TestFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,15 @@ QByteArray TestDir::read(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool changeFileOutside(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset) || f.write(bytes) != bytes.size())
+        return false;
+    const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
+    return f.setFileTime(modified.addSecs(3), QFileDevice::FileModificationTime);
 }
 
 QString testDataPath(const char *dataDir, const QString &name)

@@ -19,6 +19,7 @@
 #include "core/project/ProjectTables.h"
 #include "core/project/PropertiesTable.h"
 #include "core/util/Transliteration.h"
+#include "platform/CodePage.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 
@@ -214,7 +215,12 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     if (!openProjectTables(state.ProjectDir))
         return;
 
-    if (!settingsPath().isEmpty()) {
+    // "settings.ini" is kept in Windows-1251: a folder with a letter outside it would be
+    // stored with "?" in its place and name a folder that does not exist. Such a project
+    // opens for this run only; it becomes neither the last project nor a recent one.
+    const bool storable =
+        codepage::canEncodeWin1251(state.ProjectDir) && codepage::canEncodeWin1251(state.ProjectTitle);
+    if (storable && !settingsPath().isEmpty()) {
         IniFile settings(settingsPath());
         settings.load();
         settings.writeString(kLastOpenedSection, QStringLiteral("име"), state.ProjectTitle);
@@ -223,8 +229,23 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     }
 
     main_->EnableProjectMenus(true);
-    AddRecentProject(RecentProjects::entryName(state.ProjectTitle, state.ProjectYear), state.ProjectDir);
+    if (storable)
+        AddRecentProject(RecentProjects::entryName(state.ProjectTitle, state.ProjectYear), state.ProjectDir);
+    else
+        sayNotRemembered(state.ProjectDir);
     main_->showProjectFolder(state.ProjectDir);
+}
+
+void TfrmOpenProject::sayNotRemembered(const QString &folder)
+{
+    if (notRememberedSaid_.contains(folder))
+        return;
+    notRememberedSaid_.insert(folder);
+    MessageLog &log = messageLog();
+    log.addLine(QStringLiteral("Пътят на проекта %1 съдържа знаци, които не могат да бъдат записани в settings.ini: "
+                               "проектът не е добавен към последно отваряните проекти.")
+                    .arg(QDir::toNativeSeparators(folder)));
+    log.showWindow();
 }
 
 bool TfrmOpenProject::openProjectTables(const QString &folder)

@@ -3,6 +3,7 @@
 #include "core/project/RecentProjects.h"
 
 #include <QDialog>
+#include <QSet>
 
 class QAction;
 class QComboBox;
@@ -44,6 +45,8 @@ protected:
 
 private:
     bool openProjectTables(const QString &folder);
+    // Says once per folder and run that the project is not kept in "settings.ini".
+    void sayNotRemembered(const QString &folder);
     void FormShow();
     void DriveComboBox1Change();
     void DirectoryListBox1Change();
@@ -55,6 +58,7 @@ private:
 
     ProjectHost *main_;
     RecentProjects recent_;
+    QSet<QString> notRememberedSaid_;
     QComboBox *DriveComboBox1 = nullptr;
     QTreeView *DirectoryListBox1 = nullptr;
     QFileSystemModel *folders_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
+#include "core/forms/TableColumnFit.h"
 #include "core/project/ProjectTables.h"
 #include "core/util/DbfGridModel.h"
 #include "datamanager/CyrillicRepair.h"
@@ -120,11 +121,15 @@ void placeInGap(const QLabel *label, QWidget *edit, QWidget *after = nullptr)
         after->move(x + edit->width(), after->y());
 }
 
+// The designed widths cut some titles in the grid's font ("идентификатор на имот",
+// "стар подотдел"): a column is as wide as its title where that is wider.
 void showColumns(QTableView *grid, StagingTable *staging)
 {
     grid->setModel(staging);
-    for (int c = 0; c < staging->columns().size(); ++c)
-        grid->setColumnWidth(c, staging->columns()[c].pixels);
+    QList<int> widths;
+    for (const StagingTable::Column &column : staging->columns())
+        widths.append(column.pixels);
+    widenColumnsToTexts(grid, widths);
 }
 
 } // namespace
@@ -170,8 +175,10 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     notesModel = new DbfGridModel(TableNotes, notesColumns, this);
     setupNotesGrid();
     DBGridPodotdNotes->setModel(notesModel);
-    for (int c = 0; c < int(std::size(kNotesColumns)); ++c)
-        DBGridPodotdNotes->setColumnWidth(c, kNotesColumns[c].pixels);
+    QList<int> notesWidths;
+    for (const NotesColumn &c : kNotesColumns)
+        notesWidths.append(c.pixels);
+    widenColumnsToTexts(DBGridPodotdNotes, notesWidths);
     for (QLabel *label : {LabelImoti, LabelOldpod, LabelNotes})
         label->setText(QStringLiteral("Данни"));
 

@@ -17,6 +17,12 @@ QSize TwoLevelHeader::sectionSizeFromContents(int logicalIndex) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     size.setHeight(2 * fontMetrics().height() + 8);
+    // A section of a group needs room for its own title only; the group's title runs
+    // across all its sections.
+    const QString text = title(logicalIndex);
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    if (bar >= 0)
+        size.setWidth(size.width() - fontMetrics().horizontalAdvance(text) + fontMetrics().horizontalAdvance(text.mid(bar + 1)));
     return size;
 }
 

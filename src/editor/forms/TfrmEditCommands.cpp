@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -77,14 +78,34 @@ void TfrmEdit::RTF1Click()
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setNameFilters(ExportFilters());
-        SaveDialog1->setDefaultSuffix(QStringLiteral("pdf"));
+        // The dialog would ask about the name as typed; the export may add its
+        // extension to that name, so the question is asked below about the file written.
+        SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+        // A name typed without an extension takes the chosen filter's.
+        connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1, [dialog = SaveDialog1](const QString &filter) {
+            dialog->setDefaultSuffix(ExportSuffix(int(ExportFilters().indexOf(filter)) + 1));
+        });
     }
     SaveDialog1->selectNameFilter(ExportFilters().constFirst());
+    SaveDialog1->setDefaultSuffix(ExportSuffix(1));
     SaveDialog1->selectFile(proposedExportName());
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    while (true) {
+        if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+            return;
+        const int filter = int(ExportFilters().indexOf(SaveDialog1->selectedNameFilter())) + 1;
+        const QString chosen = SaveDialog1->selectedFiles().constFirst();
+        const QString fileName = ExportFileName(chosen, filter);
+        // "No" goes back to the dialog, as the question of the dialog itself would.
+        if (QFileInfo::exists(fileName)
+            && !askYesNo(QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
+                             .arg(QDir::toNativeSeparators(fileName)),
+                         kExportCaption, UserMessages::Icon::Warning)) {
+            SaveDialog1->selectFile(chosen);
+            continue;
+        }
+        ExportDescription(chosen, filter);
         return;
-    const int filter = int(ExportFilters().indexOf(SaveDialog1->selectedNameFilter())) + 1;
-    ExportDescription(SaveDialog1->selectedFiles().constFirst(), filter);
+    }
 }
 
 QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex)
