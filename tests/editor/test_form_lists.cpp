@@ -223,28 +223,30 @@ TEST_F(FormListsTest, FourDigitCompartmentsReadWholeInBothLists)
 
 // A FIFO under a data file's name (compartment 5, between the two with data): the marked
 // list's scan (F7) and a jump to the compartment typed into its field return at once,
-// and the jump says what the file is. Two seconds on, a writer opens the FIFO, so that a
-// reader that waits for one ends too, late, instead of holding the test.
+// and the jump says what the file is. Two seconds into each step a writer opens the FIFO,
+// so that a reader that waits for one ends too, late, instead of holding the test.
 TEST_F(FormListsTest, AFifoUnderADataFileNameHoldsNothing)
 {
     const QString fifo = OtdelFilePath(project.path(), 5);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     std::atomic<bool> done{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<qint64> stepStarted{0};
     std::thread writer([&] {
-        for (int waited = 0; waited < 2000 && !done.load(); waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         while (!done.load()) {
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
+            if (timer.elapsed() - stepStarted.load() > 2000) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    QElapsedTimer timer;
 
-    timer.start();
+    stepStarted.store(timer.elapsed());
     QTest::keyClick(form.get(), Qt::Key_F7);
-    EXPECT_LT(timer.elapsed(), 1000) << "F7 waited on the FIFO";
+    EXPECT_LT(timer.elapsed() - stepStarted.load(), 1000) << "F7 waited on the FIFO";
     EXPECT_EQ(shown(), QStringLiteral("3/б"));
     EXPECT_EQ(lists->rowCount(), 2);
 
@@ -254,10 +256,10 @@ TEST_F(FormListsTest, AFifoUnderADataFileNameHoldsNothing)
     otd->setFocus(Qt::OtherFocusReason);
     otd->selectAll();
     recordedMessages().clear();
-    timer.start();
+    stepStarted.store(timer.elapsed());
     QTest::keyClicks(otd, QStringLiteral("5"));
     QTest::keyClick(otd, Qt::Key_Return);
-    EXPECT_LT(timer.elapsed(), 1000) << "the jump waited on the FIFO";
+    EXPECT_LT(timer.elapsed() - stepStarted.load(), 1000) << "the jump waited on the FIFO";
     EXPECT_EQ(recordedMessages().texts(),
               QStringList{QStringLiteral("Не може да бъде отворен файл %1: не е обикновен файл.").arg(fifo)});
     EXPECT_FALSE(form->IsNewPodotdel);
