@@ -131,12 +131,19 @@ void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &fil
     QList<CaliperingMethods> methods;
     for (const OtdelFileEntry &file : files) {
         // A calipering file that cannot be read only leaves its methods unknown; one
-        // that is no file at all is said, as a data file is, also past the last
-        // compartment with data, whose calipering files are not read.
-        if (file.otdel > store.FilterLastOtdel || !readCaliperingMethods(file.path, methods)) {
+        // that is no file at all, or too large, is said, as a data file is; no file at
+        // all also past the last compartment with data, whose calipering files are not
+        // read.
+        if (file.otdel > store.FilterLastOtdel) {
             const QFileInfo info(file.path);
             if (info.exists() && !info.isFile())
                 skipped.append(skippedOtdelFileText(file.path, OtdelReadFailure::NotRegular));
+            continue;
+        }
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        if (!readCaliperingMethods(file.path, methods, nullptr, &failure)) {
+            if (const QString text = skippedOtdelFileText(file.path, failure); !text.isEmpty())
+                skipped.append(text);
             continue;
         }
         if (methods.isEmpty())

@@ -267,3 +267,18 @@ TEST_F(FormListsTest, AFifoUnderADataFileNameHoldsNothing)
     done.store(true);
     writer.join();
 }
+
+// A data file of 64 GB (sparse) where the next compartment lies: F5 says what it is at
+// once instead of summing the compartment's area record by record for many seconds.
+TEST_F(FormListsTest, ADataFileLargerThanAnyIsNamedAndNotRead)
+{
+    const QString huge = OtdelFilePath(project.path(), 7);
+    ASSERT_TRUE(QFile::resize(huge, qint64(64) << 30));
+    recordedMessages().clear();
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Не може да бъде отворен файл %1: файлът е по-голям от 256 MB.").arg(huge)});
+}

@@ -286,15 +286,6 @@ QString skippedOtdelFileText(const QString &path, OtdelReadFailure failure)
     }
 }
 
-bool isRegularDataFile(const QString &path, QString *error)
-{
-    if (QFileInfo(path).isFile())
-        return true;
-    if (error)
-        *error = notRegularFileText();
-    return false;
-}
-
 namespace {
 
 // One open, one fstat, one read and one close: a loop over a project reads thousands of
