@@ -60,10 +60,6 @@ struct OtdelFileLists {
 OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir,
                                            const std::function<void(const QList<OtdelFileEntry> &)> &dataListed = {});
 
-// True when the path names a regular file (links followed). A FIFO or a device under a
-// data file's name would block the reader or never end; the reason is answered.
-bool isRegularDataFile(const QString &path, QString *error = nullptr);
-
 // Every whole record of a data file, opened read-only. Bytes past the last whole record
 // are left alone. A missing file reads as no records. False with an error text when the
 // file exists but cannot be read, or is no regular file.
