@@ -6,11 +6,14 @@
 #include "core/forms/MessageBoxSink.h"
 #include "core/forms/ProgramStyle.h"
 #include "core/forms/TfrmMain.h"
+#include "platform/WriteSignals.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Before anything is written: a file-size limit or a broken lease never ends a save.
+    keepWriteSignalsFromEndingProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QTA View"));
     installQtTranslations(app);

@@ -8,11 +8,14 @@
 #include "core/forms/TfrmProgress.h"
 #include "core/forms/TfrmZem.h"
 #include "singleviewer/forms/YrdViewerForm.h"
+#include "platform/WriteSignals.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Before anything is written: a file-size limit or a broken lease never ends a save.
+    keepWriteSignalsFromEndingProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("YRD Viewer"));
     installQtTranslations(app);

@@ -1,5 +1,6 @@
 #include "datamanager/CompanionFiles.h"
 
+#include "core/record/CompartmentFile.h"
 #include "core/record/CompartmentFiles.h"
 #include "platform/FileReplace.h"
 
@@ -120,11 +121,9 @@ bool DirectoryIsEmpty(const QString &path)
 
 quint8 GetGtuByOtdel(const QString &projectDir, int otdel)
 {
-    QFile file(OtdelFilePath(projectDir, otdel));
-    if (!file.open(QIODevice::ReadOnly) || file.size() < kOtdelYrd.recordSize)
-        return 0;
-    const QByteArray head = file.read(6);
-    return head.size() == 6 ? quint8(head.at(5)) : 0;
+    OtdelFile file;
+    TPodotdelRec first;
+    return file.open(OtdelFilePath(projectDir, otdel)) && file.readRecord(0, first) ? first.GTU : 0;
 }
 
 int otdelNumber(const QString &text)

@@ -2,7 +2,10 @@
 
 #include "core/record/CompartmentFiles.h"
 
-#include <QFile>
+#include <QtCore/qglobal.h>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -18,23 +21,29 @@ uint16_t u16At(const char *bytes)
 
 } // namespace
 
-bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &methods, QString *error)
+bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &methods, QString *error,
+                           OtdelReadFailure *failure)
 {
     methods.clear();
-    if (!isRegularDataFile(path, error))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    OpenedOtdelFile opened = openOtdelFileToRead(path);
+    if (failure)
+        *failure = opened.missing ? OtdelReadFailure::Open : opened.failure;
+    if (opened.fd < 0) {
         if (error)
-            *error = file.errorString();
+            *error = opened.missing ? qt_error_string(ENOENT) : opened.error;
         return false;
     }
-    const qint64 count = file.size() / kKlupRecSize;
+    const qint64 count = opened.size / kKlupRecSize;
     char head[kHeadSize];
     for (qint64 offset = 0; offset < count * kKlupRecSize; offset += kKlupRecSize) {
-        if (!file.seek(offset) || file.read(head, kHeadSize) != kHeadSize)
+        ssize_t n;
+        do {
+            n = ::pread(opened.fd, head, kHeadSize, off_t(offset));
+        } while (n < 0 && errno == EINTR);
+        if (n != kHeadSize)
             break;
         methods.append({u16At(head), u16At(head + 2), uint8_t(head[27]), uint8_t(head[28])});
     }
+    ::close(opened.fd);
     return true;
 }

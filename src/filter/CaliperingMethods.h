@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/record/CompartmentFiles.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,5 +19,8 @@ struct CaliperingMethods {
 inline constexpr int kKlupRecSize = 100000;
 
 // The method bytes of every whole record in file order; a last record cut short is
-// none. False with the error when the file cannot be read or is no regular file.
-bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &methods, QString *error = nullptr);
+// none. The file is opened as a data file is (openOtdelFileToRead), so that neither a
+// FIFO nor a file larger than any compartment's holds the search. False with the error
+// and its kind when the file cannot be read, is no regular file or is too large.
+bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &methods, QString *error = nullptr,
+                           OtdelReadFailure *failure = nullptr);

@@ -42,12 +42,6 @@ QString openFailedMessage(const QString &path, const QString &reason)
     return QStringLiteral("Неможе да бъде отворен файл %1. %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Something else under a data or calipering file's name (a FIFO, a device).
-QString notRegularSkippedMessage(const QString &path)
-{
-    return QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path));
-}
-
 constexpr int kMostOpenAhead = 64;
 
 // How many data files the opener may hold open ahead of the reader: a sixteenth of the
@@ -65,49 +59,30 @@ int roundUpToBatch(int count, int batch)
     return (count + batch - 1) / batch * batch;
 }
 
-enum class FileRead { Read, NotRegular, Failed };
+enum class FileRead { Read, Skipped, Failed };
 
 // A data file opened and looked at, not yet read.
 struct OpenedFile {
     OtdelFileEntry data;
-    int fd = -1;
-    int error = 0; // errno of a failed open or look
-    bool regular = false;
-    qint64 size = 0;
+    OpenedOtdelFile opened;
 };
 
-// Plain system calls: the store is loaded from thousands of small files each time the
-// form opens.
-void openDataFile(OpenedFile &file)
-{
-    // Not blocking, so that a FIFO under a data file's name cannot hold the load; the
-    // type is checked on the open file, which costs no second look-up per file.
-    file.fd = ::open(QFile::encodeName(file.data.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
-        file.error = errno;
-        if (file.fd >= 0)
-            ::close(std::exchange(file.fd, -1));
-        return;
-    }
-    file.error = 0;
-    file.regular = S_ISREG(st.st_mode);
-    file.size = st.st_size;
-    if (!file.regular)
-        ::close(std::exchange(file.fd, -1));
-}
-
 // Reads one opened data file whole onto the end of the records and notes it in the
-// file list. The file stays open for its opener to close.
-FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry> &files, const OpenedFile &opened,
+// file list. The file stays open for its opener to close. A file that is no data file
+// (a FIFO, a device, one larger than any compartment) is skipped, with its sentence in
+// error.
+FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry> &files, const OpenedFile &file,
                          QString &error)
 {
-    if (opened.fd < 0 && opened.error != 0) {
-        error = QString::fromLocal8Bit(std::strerror(opened.error));
+    const OpenedOtdelFile &opened = file.opened;
+    if (opened.fd < 0) {
+        error = skippedOtdelFileText(file.data.path, opened.failure);
+        if (!error.isEmpty())
+            return FileRead::Skipped;
+        // Listed a moment ago and gone now.
+        error = opened.missing ? QString::fromLocal8Bit(std::strerror(ENOENT)) : opened.error;
         return FileRead::Failed;
     }
-    if (!opened.regular)
-        return FileRead::NotRegular;
     const qint64 size = opened.size;
     const qint64 wanted = size / kPodotdelRecSize * kPodotdelRecSize;
     const size_t first = records.size();
@@ -132,7 +107,7 @@ FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry>
     const qint64 whole = got / kPodotdelRecSize;
     records.resize(first + size_t(whole));
     if (whole > 0)
-        files.push_back({opened.data.otdel, opened.data.path, int(first), int(whole), size,
+        files.push_back({file.data.otdel, file.data.path, int(first), int(whole), size,
                          filterFileFingerprint(target, size_t(whole) * kPodotdelRecSize)});
     return FileRead::Read;
 }
@@ -156,12 +131,19 @@ void loadCaliperingMethods(TFilterStore &store, const QList<OtdelFileEntry> &fil
     QList<CaliperingMethods> methods;
     for (const OtdelFileEntry &file : files) {
         // A calipering file that cannot be read only leaves its methods unknown; one
-        // that is no file at all is said, as a data file is, also past the last
-        // compartment with data, whose calipering files are not read.
-        if (file.otdel > store.FilterLastOtdel || !readCaliperingMethods(file.path, methods)) {
+        // that is no file at all, or too large, is said, as a data file is; no file at
+        // all also past the last compartment with data, whose calipering files are not
+        // read.
+        if (file.otdel > store.FilterLastOtdel) {
             const QFileInfo info(file.path);
             if (info.exists() && !info.isFile())
-                skipped.append(notRegularSkippedMessage(file.path));
+                skipped.append(skippedOtdelFileText(file.path, OtdelReadFailure::NotRegular));
+            continue;
+        }
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        if (!readCaliperingMethods(file.path, methods, nullptr, &failure)) {
+            if (const QString text = skippedOtdelFileText(file.path, failure); !text.isEmpty())
+                skipped.append(text);
             continue;
         }
         if (methods.isEmpty())
@@ -310,10 +292,11 @@ void FilterLoad::Reader::openAhead()
                 break;
             OpenedFile &slot = ring[size_t(count % ahead)];
             // The file this slot held has been read.
-            if (slot.fd >= 0)
-                ::close(slot.fd);
-            slot = OpenedFile{data};
-            openDataFile(slot);
+            if (slot.opened.fd >= 0)
+                ::close(slot.opened.fd);
+            // Plain system calls, not blocking: the store is loaded from thousands of
+            // small files each time the form opens.
+            slot = OpenedFile{data, openOtdelFileToRead(data.path)};
             opened.store(++count);
             ringHasMoved(count);
         }
@@ -343,9 +326,9 @@ void FilterLoad::Reader::run()
         const OpenedFile &file = ring[size_t(count % ahead)];
         const size_t first = records.size();
         const FileRead read = appendOtdelFile(records, files, file, error);
-        // Something else under a data file's name (a FIFO, a device) is said and passed.
-        if (read == FileRead::NotRegular)
-            skipped.append(notRegularSkippedMessage(file.data.path));
+        // Something else under a data file's name is said and passed.
+        if (read == FileRead::Skipped)
+            skipped.append(std::exchange(error, QString()));
         if (read == FileRead::Failed) {
             failedPath = file.data.path;
             break;
@@ -373,8 +356,8 @@ void FilterLoad::Reader::run()
     ringMoved.notify_all();
     opener.join();
     for (OpenedFile &file : ring) {
-        if (file.fd >= 0)
-            ::close(std::exchange(file.fd, -1));
+        if (file.opened.fd >= 0)
+            ::close(std::exchange(file.opened.fd, -1));
     }
     {
         const std::lock_guard lock(mutex);

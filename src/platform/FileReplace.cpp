@@ -1,5 +1,7 @@
 #include "platform/FileReplace.h"
 
+#include "platform/WriteSignals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +63,10 @@ int renameWithFlags(const QByteArray &from, const QByteArray &to, unsigned flags
 // the answer is no.
 bool openedHereAlone(int fd)
 {
+    // Another process's open of the file breaks the lease with a signal that would
+    // otherwise end this one; the program sees to it at its start, and the writer makes
+    // sure (two system calls, against a file's creation).
+    keepWriteSignalsFromEndingProgram();
     if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
         return false;
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
@@ -306,6 +312,8 @@ bool FileReplacement::failErrno()
 
 bool FileReplacement::begin()
 {
+    // A write past the file-size limit fails instead of ending the program.
+    keepWriteSignalsFromEndingProgram();
     if (!checkBeforeBegin())
         return false;
     const QFileInfo info(target_);
@@ -719,6 +727,7 @@ bool FileReplaceGroup::flush(bool last)
         if (!syncFileSystems(openFolders(folders), reason))
             return failAt(0, pending_.front()->requested_, reason);
         unsynced_.clear();
+        unsyncedRenames_.clear();
     }
     for (size_t i = 0; i < pending_.size(); ++i) {
         FileReplacement &file = *pending_[i];
@@ -733,6 +742,7 @@ bool FileReplaceGroup::flush(bool last)
         }
         if (unsynced_.empty() || unsynced_.back() != folder)
             unsynced_.push_back(folder);
+        unsyncedRenames_.push_back(file.requested_);
         if (!file.replaced_.isEmpty()) {
             if (file.replacedAlone_)
                 exchanged_.push_back({file.replaced_, file.replacedBlocks_, folder});
@@ -742,19 +752,39 @@ bool FileReplaceGroup::flush(bool last)
     }
     committed_ += int(pending_.size());
     pending_.clear();
-    // The data is on the disk already: a sync of the renames that fails changes nothing
-    // about it. The old files are written over only once the exchanges are on the disk:
-    // else a crash could bring a name back to an old file half written over.
+    // The old files are written over only once the exchanges are on the disk: else a
+    // crash could bring a name back to an old file half written over. A sync that fails
+    // here is tried again with the next group's; at the end it is a failed write, as
+    // the renames since the last sync may not be on the disk.
     if (last || !exchanged_.empty()) {
         const bool synced = syncFileSystems(openFolders(unsynced_), reason);
-        unsynced_.clear();
-        if (last)
+        if (synced) {
+            unsynced_.clear();
+            unsyncedRenames_.clear();
+        }
+        if (last) {
             removeSpares();
-        else if (synced) {
+            if (!synced && !unsyncedRenames_.empty())
+                return failUnsynced(reason);
+        } else if (synced) {
             for (Spare &spare : exchanged_)
                 spares_[spare.blocks].push_back(std::move(spare));
             exchanged_.clear();
         }
     }
     return true;
+}
+
+bool FileReplaceGroup::failUnsynced(const QString &reason)
+{
+    // Those files are in place but not known to be on the disk: none of them is
+    // counted as committed.
+    committed_ -= int(unsyncedRenames_.size());
+    failedIndex_ = committed_;
+    failedPath_ = unsyncedRenames_.front();
+    error_ = reason;
+    unsynced_.clear();
+    unsyncedRenames_.clear();
+    discard();
+    return false;
 }

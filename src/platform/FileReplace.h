@@ -100,7 +100,8 @@ private:
 // Many files replaced in one run: each file's new contents go to its temporary at once
 // (so a full disk is said at the file it hit), and every `groupSize` files the group is
 // made durable with one sync of the file system and put into place file by file; the
-// renames reach the disk with a sync after the group, the last ones with commit().
+// renames reach the disk with a sync after the group, the last ones with commit(),
+// which fails when that sync fails.
 // A kill at any moment leaves every file old or complete-new, as a replacement one by
 // one does, for a few syncs in all instead of two per file.
 //
@@ -142,6 +143,9 @@ private:
     };
 
     bool failAt(int pendingIndex, const QString &path, const QString &reason);
+    // The last sync of the renames failed: the files renamed since the sync before are
+    // the failed ones.
+    bool failUnsynced(const QString &reason);
     // Syncs and renames the files added; syncs the renames too when this is the end.
     bool flush(bool last);
     // A spare old file whose blocks take bytes without freeing any; none when the path
@@ -154,6 +158,8 @@ private:
     std::vector<std::unique_ptr<FileReplacement>> pending_;
     // The folders of renames the disk may not have yet.
     std::vector<std::shared_ptr<FileReplacement::FolderLock>> unsynced_;
+    // The files those renames put in place, in the order of add().
+    std::vector<QString> unsyncedRenames_;
     // Old files put aside by exchanges whose sync is still to come, and those that may be
     // written over (by their size in blocks).
     std::vector<Spare> exchanged_;

@@ -318,7 +318,7 @@ TEST(OtdelFiles, ReadRefusesWhatIsNoRegularFile)
             // Only a folder cannot be opened for writing at all.
             if (path == fifo || open == OtdelFileOpen::ReadOnly) {
                 EXPECT_EQ(error, QStringLiteral("не е обикновен файл"));
-                EXPECT_EQ(failure, OtdelReadFailure::Read);
+                EXPECT_EQ(failure, OtdelReadFailure::NotRegular);
             } else {
                 EXPECT_EQ(failure, OtdelReadFailure::Open);
             }

@@ -209,8 +209,10 @@ TEST(ProgramFolder, OwnFolderFirstThenTheInstalledDataFolder)
     ASSERT_TRUE(QDir().mkpath(data));
     prefix.write(QStringLiteral("share/qtaview/names.dbf"), "x");
     EXPECT_EQ(findProgramFolder(bin), data);
+    EXPECT_TRUE(isInstalledProgramFolder(findProgramFolder(bin), bin));
     prefix.write(QStringLiteral("bin/NAMES.DBF"), "x");
     EXPECT_EQ(findProgramFolder(bin), bin);
+    EXPECT_FALSE(isInstalledProgramFolder(findProgramFolder(bin), bin));
 }
 
 TEST_F(MainWindowStart, AboutShowsTheVersionAndClosesOnAClick)

@@ -11,6 +11,9 @@
 #include <QMenuBar>
 
 #include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -214,6 +217,45 @@ TEST_F(ProjectInfoTest, UnreadableDataFileStopsTheSummary)
         EXPECT_EQ(memoryMessageLog().shownCount, 0);
         EXPECT_TRUE(appState().ProjectOpen);
     });
+}
+
+// A FIFO under a data file's name, or a data file of several GB (sparse; a 64 GB one
+// crashed the summary), is named in the message window and left out; the summary of
+// the other compartments is there, and the scan goes on past it.
+TEST_F(ProjectInfoTest, WhatIsNoDataFileIsNamedAndTheOthersSummed)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Чудат"));
+    writeCompartment(folder, 1, {record(1, 10, 1, 1)});
+    writeCompartment(folder, 2, {record(2, 20, 1, 1)});
+    writeCompartment(folder, 3, {record(3, 40, 1, 1)});
+    frmOpenProject->OpenProject(folder, false);
+    const QString path = OtdelFilePath(folder, 2);
+    const struct {
+        const char *what;
+        std::function<void()> put;
+        QString line;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(path)},
+        {"a file of 64 GB", [&] {
+             writeCompartment(folder, 2, {record(2, 20, 1, 1)});
+             ASSERT_TRUE(QFile::resize(path, qint64(64) << 30));
+         },
+         QStringLiteral("Пропуснат е файл %1, който е по-голям от 256 MB.").arg(path)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(path));
+        c.put();
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        item("N4")->trigger();
+        EXPECT_EQ(recordedMessages().texts(), QStringList());
+        const QStringList lines = memoryMessageLog().lines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Обща площ: 5.0 ха"))) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.value(lines.size() - 1), c.line);
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
     void lockProgramFolder() const { ASSERT_EQ(::chmod(QFile::encodeName(programDir).constData(), 0555), 0); }
 
     // settingsFilePath as a user who cannot write the program folder asks it.
-    QString askAsOrdinaryUser() const
+    QString askAsOrdinaryUser(bool installed = false) const
     {
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0)
@@ -39,7 +39,7 @@ protected:
             ::close(pipeEnds[0]);
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(1);
-            const QByteArray answer = settingsFilePath(programDir, userDir).toUtf8();
+            const QByteArray answer = settingsFilePath(programDir, userDir, installed).toUtf8();
             const bool written = ::write(pipeEnds[1], answer.constData(), size_t(answer.size())) == answer.size();
             ::_exit(written ? 0 : 1);
         }
@@ -100,4 +100,20 @@ TEST_F(SettingsLocation, LockedProgramFolderWithoutDefaultsGivesAnEmptyUserFolde
     // "settings.ini" always has.
     EXPECT_TRUE(QFileInfo(userDir).isDir());
     EXPECT_FALSE(QFileInfo::exists(userFile));
+}
+
+// An installed program never writes its program folder, even for a user who may (root):
+// each user, root too, keeps his own settings, made from the packager's defaults and
+// never from another user's.
+TEST_F(SettingsLocation, AnInstalledProgramKeepsEveryUsersSettingsInHisOwnFolder)
+{
+    const QString programFile = base.write(QStringLiteral("share/qtaview/settings.ini"), kDefaults);
+    const QString userFile = userDir + QStringLiteral("/settings.ini");
+    ASSERT_EQ(::chmod(QFile::encodeName(programDir).constData(), 0777), 0);
+    EXPECT_EQ(settingsFilePath(programDir, userDir, true), userFile);
+    EXPECT_EQ(TestDir::read(userFile), kDefaults);
+    EXPECT_EQ(askAsOrdinaryUser(true), userFile);
+    EXPECT_EQ(TestDir::read(programFile), kDefaults);
+    // Without a folder of the user's there is no file to write.
+    EXPECT_EQ(settingsFilePath(programDir, QString(), true), QString());
 }

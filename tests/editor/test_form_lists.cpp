@@ -11,6 +11,7 @@
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "support/TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLabel>
@@ -22,7 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,4 +219,66 @@ TEST_F(FormListsTest, FourDigitCompartmentsReadWholeInBothLists)
         QTest::qWait(200);
         form->screen()->grabWindow(0).save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/lists-beside-form-screen.png"));
     }
+}
+
+// A FIFO under a data file's name (compartment 5, between the two with data): the marked
+// list's scan (F7) and a jump to the compartment typed into its field return at once,
+// and the jump says what the file is. Two seconds into each step a writer opens the FIFO,
+// so that a reader that waits for one ends too, late, instead of holding the test.
+TEST_F(FormListsTest, AFifoUnderADataFileNameHoldsNothing)
+{
+    const QString fifo = OtdelFilePath(project.path(), 5);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<qint64> stepStarted{0};
+    std::thread writer([&] {
+        while (!done.load()) {
+            if (timer.elapsed() - stepStarted.load() > 2000) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+
+    stepStarted.store(timer.elapsed());
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_LT(timer.elapsed() - stepStarted.load(), 1000) << "F7 waited on the FIFO";
+    EXPECT_EQ(shown(), QStringLiteral("3/б"));
+    EXPECT_EQ(lists->rowCount(), 2);
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QLineEdit *otd = form->field(QStringLiteral("editOTD"));
+    otd->setFocus(Qt::OtherFocusReason);
+    otd->selectAll();
+    recordedMessages().clear();
+    stepStarted.store(timer.elapsed());
+    QTest::keyClicks(otd, QStringLiteral("5"));
+    QTest::keyClick(otd, Qt::Key_Return);
+    EXPECT_LT(timer.elapsed() - stepStarted.load(), 1000) << "the jump waited on the FIFO";
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Не може да бъде отворен файл %1: не е обикновен файл.").arg(fifo)});
+    EXPECT_FALSE(form->IsNewPodotdel);
+
+    done.store(true);
+    writer.join();
+}
+
+// A data file of 64 GB (sparse) where the next compartment lies: F5 says what it is at
+// once instead of summing the compartment's area record by record for many seconds.
+TEST_F(FormListsTest, ADataFileLargerThanAnyIsNamedAndNotRead)
+{
+    const QString huge = OtdelFilePath(project.path(), 7);
+    ASSERT_TRUE(QFile::resize(huge, qint64(64) << 30));
+    recordedMessages().clear();
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Не може да бъде отворен файл %1: файлът е по-голям от 256 MB.").arg(huge)});
 }

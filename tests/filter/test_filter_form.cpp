@@ -326,7 +326,8 @@ TEST_F(FilterFormTest, HelpOpensThePageOfTheSearch)
 
 // What the load finds wrong is said in the search's box before the form is seen: a data
 // file that cannot be opened stops the load and the form closes without the box of a
-// project without records; a FIFO under a data file's name is passed and the form opens.
+// project without records; a FIFO under a data file's name, or a file of several GB
+// (sparse, a 64 GB one crashed the load), is passed and the form opens.
 TEST_F(FilterFormTest, WhatTheLoadFindsWrongIsSaidAsTheFormOpens)
 {
     const QList<OtdelFileEntry> files = listOtdelFiles(dir.path());
@@ -334,22 +335,34 @@ TEST_F(FilterFormTest, WhatTheLoadFindsWrongIsSaidAsTheFormOpens)
     const QString path = files[1].path;
     const QByteArray kept = TestDir::read(path);
     const QString nowhere = dir.file(QStringLiteral("nowhere"));
+    enum class Put { DanglingLink, Fifo, Huge };
     const struct {
-        bool fifo;
+        Put put;
         QString message;
         bool opens;
     } cases[] = {
-        {false,
+        {Put::DanglingLink,
          QStringLiteral("Неможе да бъде отворен файл %1. %2")
              .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOENT))),
          false},
-        {true, QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path)), true},
+        {Put::Fifo, QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path)), true},
+        {Put::Huge, QStringLiteral("Пропуснат е файл %1, който е по-голям от 256 MB.").arg(QDir::toNativeSeparators(path)), true},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.put));
         ASSERT_TRUE(QFile::remove(path));
-        ASSERT_EQ(c.fifo ? ::mkfifo(QFile::encodeName(path).constData(), 0600)
-                         : ::symlink(QFile::encodeName(nowhere).constData(), QFile::encodeName(path).constData()),
-                  0);
+        switch (c.put) {
+        case Put::DanglingLink:
+            ASSERT_EQ(::symlink(QFile::encodeName(nowhere).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        case Put::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Put::Huge:
+            dir.write(QDir(dir.path()).relativeFilePath(path), kept);
+            ASSERT_TRUE(QFile::resize(path, qint64(8) << 30));
+            break;
+        }
         recordedMessages().clear();
         form->show();
         QTest::qWait(0);
@@ -357,7 +370,7 @@ TEST_F(FilterFormTest, WhatTheLoadFindsWrongIsSaidAsTheFormOpens)
         ASSERT_EQ(recordedMessages().entries.size(), 1) << recordedMessages().texts().join(u'\n').toStdString();
         EXPECT_EQ(recordedMessages().entries[0].text, c.message);
         EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Филтър"));
-        EXPECT_EQ(form->isVisible(), c.opens) << c.fifo;
+        EXPECT_EQ(form->isVisible(), c.opens);
         EXPECT_EQ(filterStore().FilterLoaded, c.opens);
         if (c.opens)
             EXPECT_EQ(filterStore().files.size(), size_t(files.size() - 1));

@@ -54,6 +54,21 @@ protected:
         store.FilterMarkChanged = true;
     }
 
+    // Loads the project, which must take every record of the listed data files; answers
+    // what the load said.
+    QString loadEveryListedRecord()
+    {
+        int expected = 0;
+        for (const OtdelFileEntry &file : files)
+            expected += int(QFileInfo(file.path).size() / kPodotdelRecSize);
+        TFilterStore store;
+        const LoadDataResult loaded = LoadData(store, dir.path(), progress);
+        EXPECT_TRUE(loaded.ok);
+        EXPECT_TRUE(store.FilterLoaded);
+        EXPECT_EQ(store.FilterRecCount(), expected);
+        return loaded.message;
+    }
+
     ProgressSink progress;
 };
 
@@ -418,19 +433,22 @@ TEST_F(FilterStoreTest, AFifoUnderADataFileNameIsReportedAndPassed)
     const QString caliperingFifo = dir.file(stem + QStringLiteral(".yrdz"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(caliperingFifo).constData(), 0600), 0);
-    int expected = 0;
-    for (const OtdelFileEntry &file : files)
-        expected += int(QFileInfo(file.path).size() / kPodotdelRecSize);
-
-    TFilterStore store;
-    const LoadDataResult loaded = LoadData(store, dir.path(), progress);
-    EXPECT_TRUE(loaded.ok);
-    EXPECT_TRUE(store.FilterLoaded);
-    EXPECT_EQ(store.FilterRecCount(), expected);
-    EXPECT_EQ(loaded.message.split(u'\n'),
+    EXPECT_EQ(loadEveryListedRecord().split(u'\n'),
               QStringList({QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(fifo)),
                            QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.")
                                .arg(QDir::toNativeSeparators(caliperingFifo))}));
+}
+
+// A calipering file of 64 GB (sparse) beside a compartment with data: its 687,194
+// records' method bytes would be read one by one. It is said and passed; the records
+// are all loaded.
+TEST_F(FilterStoreTest, ACaliperingFileLargerThanAnyIsReportedAndPassed)
+{
+    const QString calipering = OtdelFilePath(dir.path(), files.front().otdel, QStringLiteral("yrdz"));
+    dir.write(QDir(dir.path()).relativeFilePath(calipering), QByteArray());
+    ASSERT_TRUE(QFile::resize(calipering, qint64(64) << 30));
+    EXPECT_EQ(loadEveryListedRecord(),
+              QStringLiteral("Пропуснат е файл %1, който е по-голям от 256 MB.").arg(QDir::toNativeSeparators(calipering)));
 }
 
 TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedOn)

@@ -3,8 +3,10 @@
 # on a fresh project must find its program files and open the project, which stamps the
 # access time into project.ini; yrdViewer, as the ".yrd" association starts it, must find
 # them too and open the data file it was given. A start that ends at a message does
-# neither. Then an ordinary user, who cannot write the program folder, starts QTAView
-# twice and keeps his recent projects in his own configuration folder.
+# neither. Run by whoever may write the prefix (root), it writes nothing there; neither a
+# file-size limit nor a signal of a broken lease ends it. Then an ordinary user starts
+# QTAView twice and keeps his recent projects in his own configuration folder, made from
+# the program folder's defaults, not from another user's settings.
 # Usage: check-install.sh <build dir> [cmake]
 set -euo pipefail
 build=${1:?build dir}
@@ -27,12 +29,17 @@ printf '[\xc8\xed\xf4\xee\xf0\xec\xe0\xf6\xe8\xff]\r\n\xe2\xe8\xe4=\xc3\xd1\xcf\
   >"$project/project.ini"
 : >"$project/project.qta"
 
+program_files() { (cd "$prefix/share/qtaview" && find . -type f -exec md5sum {} + | sort); }
+installed=$(program_files)
+
 # The access-time key "достъп=" in Windows-1251.
 stamp=$'\xe4\xee\xf1\xf2\xfa\xef='
+
 HOME=$work QT_QPA_PLATFORM=offscreen "$prefix/bin/QTAView" "$project/project.qta" \
   >"$work/out.log" 2>&1 &
 pid=$!
 opened=
+started=$SECONDS
 for _ in $(seq 1 120); do
   if LC_ALL=C grep -q "$stamp" "$project/project.ini"; then
     opened=1
@@ -46,7 +53,63 @@ if [ -z "$opened" ]; then
   cat "$work/out.log"
   exit 1
 fi
+open_time=$((SECONDS - started))
 echo "the installed QTAView started and opened a project"
+
+# Another process opening a file under the writer's lease breaks it with SIGIO; neither
+# that nor SIGXFSZ ends the program.
+kill -IO "$pid"
+kill -XFSZ "$pid"
+sleep 1
+if ! kill -0 "$pid" 2>/dev/null; then
+  echo "the installed QTAView was ended by SIGIO or SIGXFSZ"
+  exit 1
+fi
+echo "the installed QTAView survives SIGIO and SIGXFSZ"
+
+# Run by root (or whoever may write the prefix) it keeps its settings, the project just
+# opened among them, in the user's own folder: the prefix stays as installed.
+roots=$work/.config/QTA\ View/settings.ini
+for _ in $(seq 1 40); do
+  [ -f "$roots" ] && LC_ALL=C grep -aq "^p1=.*;$project" "$roots" && break
+  sleep 0.25
+done
+if [ "$(program_files)" != "$installed" ] || [ -e "$prefix/share/qtaview/settings.ini" ]; then
+  echo "the installed QTAView wrote into its prefix"
+  (cd "$prefix/share/qtaview" && find . -newer "$work/install.log" -type f)
+  exit 1
+fi
+if ! LC_ALL=C grep -aq "^p1=.*;$project" "$roots"; then
+  echo "the installed QTAView did not keep its recent list in the user's folder"
+  [ -f "$roots" ] && cat -v "$roots"
+  exit 1
+fi
+echo "the installed QTAView run by $(id -un) leaves its prefix as installed"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+
+# Under a file-size limit no file can grow: the first write of the start (the project's
+# access time) fails, which the program says; the limit's signal does not end it. It is
+# given thrice the time the start above took to get there.
+cp "$project/project.ini" "$work/project.ini.before"
+(ulimit -f 0; exec env HOME=$work QT_QPA_PLATFORM=offscreen "$prefix/bin/QTAView" "$project/project.qta") \
+  >"$work/limited.log" 2>&1 &
+pid=$!
+sleep $((3 * (open_time + 1)))
+if ! kill -0 "$pid" 2>/dev/null; then
+  wait "$pid" && status=0 || status=$?
+  echo "the installed QTAView ended under a file-size limit (status $status)"
+  cat "$work/limited.log"
+  exit 1
+fi
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+if ! cmp -s "$project/project.ini" "$work/project.ini.before"; then
+  echo "a write under the file-size limit changed project.ini"
+  exit 1
+fi
+echo "the installed QTAView survives a write past the file-size limit"
+
 
 # Without an argument the viewer loads its nomenclatures and ends at once, silently; a
 # missing "names.dbf" would hold it at a message box instead.
@@ -95,7 +158,6 @@ fi
 defaults=$prefix/share/qtaview/settings.ini
 # [Настройки] клони=1, in Windows-1251.
 printf '[\xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8]\r\n\xea\xeb\xee\xed\xe8=1\r\n' >"$defaults"
-program_files() { (cd "$prefix/share/qtaview" && find . -type f -exec md5sum {} + | sort); }
 before=$(program_files)
 chmod -R a-w "$prefix/share/qtaview"
 chmod 755 "$work"
@@ -142,6 +204,12 @@ if ! LC_ALL=C grep -aq $'^\xea\xeb\xee\xed\xe8=1' "$mine"; then
 fi
 if [ "$(program_files)" != "$before" ]; then
   echo "the program folder changed"
+  exit 1
+fi
+# Nothing of the first user's (the project he opened) reached the other's settings.
+if LC_ALL=C grep -aq "$project" "$mine"; then
+  echo "the user's settings were copied from another user's"
+  cat -v "$mine"
   exit 1
 fi
 echo "an ordinary user of the installed QTAView keeps his settings in his own folder"

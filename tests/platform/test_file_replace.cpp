@@ -1,5 +1,6 @@
 #include "platform/FileReplace.h"
 #include "support/FileSizeLimit.h"
+#include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 #include "support/Unprivileged.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <functional>
 #include <set>
 #include <vector>
 #include <csignal>
@@ -550,4 +552,127 @@ TEST(FileReplaceGroup, AKilledRunLeavesEveryFileOldOrNew)
         sweepLeftoverTemporaries(dir.path(), {QStringLiteral("yrd")});
         EXPECT_EQ(entries(dir.path()).size(), 6);
     }
+}
+
+// A disk that cannot write the data back fails the sync, not the write: each sync the
+// writer makes, made to fail, is a failed write that leaves the old files and nothing
+// beside them. The sync after a group's renames can no longer keep the old files, but
+// it is a failed write all the same, of the files it should have made lasting.
+TEST(FileReplaceSync, EveryFailedSyncIsAFailedWrite)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+    struct Case {
+        const char *name;
+        SyncFailure::Call call;
+        int passing;
+        std::function<bool(const QStringList &paths, QString &error)> write;
+        bool oldKept;
+        int failedIndex; // of a group: its first file not committed
+    };
+    int groupFailedIndex = -1;
+    int groupCommitted = -1;
+    // Three files in groups of two: a sync of the data and one of the exchanged names
+    // after the first two, then the same for the third at commit().
+    const auto group = [&](const QStringList &paths, QString &error) {
+        FileReplaceGroup files(2);
+        for (int i = 0; i < paths.size(); ++i) {
+            if (!files.add(paths[i], numbered(i)))
+                break;
+        }
+        const bool committed = files.commit();
+        error = files.errorString();
+        groupFailedIndex = files.failedIndex();
+        groupCommitted = files.committed();
+        return committed;
+    };
+    const Case cases[] = {
+        {"one file's data", SyncFailure::Call::Fsync, 0,
+         [](const QStringList &paths, QString &error) { return replaceFileContents(paths.last(), kNew, &error); }, true,
+         -1},
+        {"a writer of its own", SyncFailure::Call::Fsync, 0,
+         [](const QStringList &paths, QString &error) {
+             FileReplacement file(paths.last());
+             EXPECT_TRUE(file.begin());
+             QFile own(file.temporaryPath());
+             EXPECT_TRUE(own.open(QIODevice::WriteOnly) && own.write(kNew) == kNew.size());
+             own.close();
+             const bool committed = file.commit(kNew.size());
+             error = file.errorString();
+             return committed;
+         },
+         true, -1},
+        {"a table's own temporary", SyncFailure::Call::Fsync, 0,
+         [](const QStringList &paths, QString &error) {
+             const QString temporary = paths.last() + QStringLiteral(".new");
+             QFile own(temporary);
+             EXPECT_TRUE(own.open(QIODevice::WriteOnly) && own.write(kNew) == kNew.size());
+             own.close();
+             const bool renamed = renameIntoPlace(temporary, paths.last(), &error);
+             QFile::remove(temporary);
+             return renamed;
+         },
+         true, -1},
+        {"a group's data", SyncFailure::Call::Syncfs, 0, group, true, 0},
+        {"a group's first renames, and then all", SyncFailure::Call::Syncfs, 1, group, true, 2},
+        // The third file is in place, but not known to be on the disk.
+        {"a group's last renames", SyncFailure::Call::Syncfs, 3, group, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        QStringList paths;
+        for (int i = 0; i < 3; ++i)
+            paths.append(dir.write(QStringLiteral("%1.yrd").arg(i), kOld));
+        QString error;
+        bool written = true;
+        int failed = 0;
+        {
+            SyncFailure sync(c.call, c.passing);
+            written = c.write(paths, error);
+            failed = sync.failed();
+        }
+        EXPECT_GE(failed, 1);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+        EXPECT_EQ(TestDir::read(paths.last()), c.oldKept ? kOld : numbered(2));
+        if (c.failedIndex >= 0) {
+            EXPECT_EQ(groupFailedIndex, c.failedIndex);
+            EXPECT_EQ(groupCommitted, c.failedIndex);
+        }
+        EXPECT_EQ(entries(dir.path()).size(), 3) << entries(dir.path()).join(u' ').toStdString();
+    }
+}
+
+// Another process that opens a file while the writer holds its lease breaks the lease
+// with SIGIO, and a file past the size limit brings SIGXFSZ: neither may end the
+// program. Checked in a child that has done nothing about either signal before it
+// writes (the program's start does; the writer makes sure); the size limit makes the
+// write fail as a full disk would.
+TEST(FileReplace, NeitherALeaseBreakNorTheSizeLimitEndsTheProgram)
+{
+    TestDir dir;
+    const QString path = dir.write(QStringLiteral("1.yrd"), kOld);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGIO, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        // A group reuses the old file of its first as its second's temporary, under a lease.
+        FileReplaceGroup group(1);
+        if (!group.add(path, kNew) || !group.add(path, numbered(1)) || !group.commit())
+            _exit(2);
+        raise(SIGIO);
+        rlimit limit{rlim_t(kNew.size() - 1), RLIM_INFINITY};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(kNew.size() - 1);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QString error;
+        if (replaceFileContents(path, kNew, &error) || error != QString::fromLocal8Bit(std::strerror(EFBIG)))
+            _exit(3);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(TestDir::read(path), numbered(1));
 }

@@ -394,8 +394,16 @@ TEST_F(YrdViewerTest, AFolderOrAFifoIsNoDataFile)
         YrdViewerForm form;
         ASSERT_TRUE(form.ViewerFormCreate(QStringLiteral(QTA_PROGRAM_DIR)));
         EXPECT_FALSE(form.takeArguments({path}));
-        EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Неможе да бъде намерен файл %1!").arg(path)});
+        EXPECT_EQ(recordedMessages().texts(),
+                  QStringList{QStringLiteral("Неможе да бъде отворен файл %1! Файлът не е обикновен файл.").arg(path)});
     }
+    // Only a name that leads nowhere is missing.
+    recordedMessages().clear();
+    YrdViewerForm form;
+    ASSERT_TRUE(form.ViewerFormCreate(QStringLiteral(QTA_PROGRAM_DIR)));
+    const QString missing = project.file(QStringLiteral("0/404.yrd"));
+    EXPECT_FALSE(form.takeArguments({missing}));
+    EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Неможе да бъде намерен файл %1!").arg(missing)});
 }
 
 // A file past the read limit exists: it is named too large, not missing. Sparse files,

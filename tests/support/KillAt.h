@@ -48,7 +48,9 @@ inline bool runKilled(const std::function<void()> &work, int atPause, rlim_t siz
         PauseCounter killer(atPause);
         setProgressSink(&killer);
         if (sizeLimit != RLIM_INFINITY) {
-            ::signal(SIGXFSZ, SIG_DFL);
+            // The program ignores SIGXFSZ (a write past the limit fails); the killer's
+            // own handler, which the program leaves in place, ends the child there.
+            ::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
             struct rlimit limit {};
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = sizeLimit;

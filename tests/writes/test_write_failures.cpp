@@ -36,6 +36,7 @@
 #include "platform/report/PreparedReport.h"
 #include "printing/forms/TfrmPrintTaxOpisDialog.h"
 #include "support/FileSizeLimit.h"
+#include "support/SyncFailure.h"
 #include "support/FileTree.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -164,6 +165,8 @@ struct Writer {
     // Runs the operation; answers what it reported (empty when it reported success).
     std::function<QString(Fixture &f)> run;
     rlim_t limit = 16; // bytes a file may grow to: below every file the operation writes
+    // A row written into its table in place, as the grids write theirs, asks for no sync.
+    bool syncs = true;
 };
 
 QString unlessFalse(bool ok, const QString &reported)
@@ -215,7 +218,8 @@ const QList<Writer> &writers()
              const bool saved = SavePodotdNotes(2, QStringLiteral("б"), {QStringLiteral("нова бележка")});
              ClosePodotdNotesTable();
              return toldUnlessFalse(saved);
-         }},
+         },
+         16, false},
         {"the settings", [](Fixture &) { return toldUnlessFalse(SaveAppSettings(appState().SettingsPath)); }},
         {"the project's access time",
          [](Fixture &f) {
@@ -406,27 +410,49 @@ const QList<Writer> &writers()
     return list;
 }
 
-TEST(WriteFailures, EveryWriterReportsAndLeavesEveryFileAsItWas)
+// Runs every writer while the failure that failing() sets up lasts: each must report
+// the system's reason for code and leave every file byte for byte as it was.
+void expectEveryWriterToFail(int code, const std::function<QString(const Writer &, Fixture &)> &failing,
+                             bool syncingOnly = false)
 {
     ASSERT_TRUE(BuildPodotdelNames());
-    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString reason = QString::fromLocal8Bit(std::strerror(code));
     for (const Writer &writer : writers()) {
+        if (syncingOnly && !writer.syncs)
+            continue;
         SCOPED_TRACE(writer.name);
         Fixture f;
         const QMap<QString, QByteArray> before = f.files();
         recordedMessages().clear();
         memoryMessageLog().clear();
-        QString reported;
-        {
-            FileSizeLimit full(writer.limit);
-            reported = writer.run(f);
-        }
+        const QString reported = failing(writer, f);
         EXPECT_TRUE(reported.contains(reason)) << "reported: " << reported.toStdString();
         const QMap<QString, QByteArray> after = f.files();
         EXPECT_EQ(after.keys(), before.keys());
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString() << " changed";
     }
+}
+
+TEST(WriteFailures, EveryWriterReportsAndLeavesEveryFileAsItWas)
+{
+    expectEveryWriterToFail(EFBIG, [](const Writer &writer, Fixture &f) {
+        FileSizeLimit full(writer.limit);
+        return writer.run(f);
+    });
+}
+
+// The same writers on a disk that cannot write the data back: every fsync() and
+// syncfs() fails. Each writer that replaces a file syncs it before it takes the old
+// one's place, or a group before its renames.
+TEST(WriteFailures, EveryWriterReportsAFailedSyncAndLeavesEveryFileAsItWas)
+{
+    expectEveryWriterToFail(EIO, [](const Writer &writer, Fixture &f) {
+        SyncFailure fsyncs(SyncFailure::Call::Fsync);
+        SyncFailure syncfss(SyncFailure::Call::Syncfs);
+        return writer.run(f);
+    },
+    true);
 }
 
 } // namespace

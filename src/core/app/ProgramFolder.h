@@ -8,3 +8,7 @@
 // preferred, and answered when neither holds the main nomenclature, so that the
 // start-up message names it.
 QString findProgramFolder(const QString &executableDir);
+
+// Whether the program folder is that of an installed program: its files were found in
+// "../share/qtaview" beside the executable, not in the executable's own folder.
+bool isInstalledProgramFolder(const QString &programDir, const QString &executableDir);

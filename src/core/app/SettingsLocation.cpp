@@ -24,12 +24,16 @@ bool folderWritable(const QString &folder)
 
 } // namespace
 
-QString settingsFilePath(const QString &programDir, const QString &userConfigDir)
+QString settingsFilePath(const QString &programDir, const QString &userConfigDir, bool installed)
 {
     // A program folder copied from Windows may spell it "Settings.ini".
     const QString programFile = findFileNoCase(programDir, kSettingsFile);
-    if (folderWritable(programDir) || userConfigDir.isEmpty())
+    if (!installed && (folderWritable(programDir) || userConfigDir.isEmpty()))
         return programFile;
+    // No folder of the user's to be had (no home): the settings are read from the
+    // program folder's file and every write of them is refused.
+    if (userConfigDir.isEmpty())
+        return {};
     const QString userFile = QDir(userConfigDir).filePath(kSettingsFile);
     if (QFileInfo::exists(userFile))
         return userFile;

@@ -1,6 +1,7 @@
 #include "core/forms/TfrmMain.h"
 
 #include "core/app/AppState.h"
+#include "core/app/ProgramFolder.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/Settings.h"
 #include "core/app/SettingsLocation.h"
@@ -29,13 +30,43 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 TfrmMain *frmMain = nullptr;
 
 namespace {
+
+// Calls shown() when the watched window is next shown.
+class ShownWatch : public QObject {
+public:
+    ShownWatch(QWidget *window, std::function<void()> shown) : window_(window), shown_(std::move(shown))
+    {
+        window_->installEventFilter(this);
+    }
+    ~ShownWatch() override
+    {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Show && shown_)
+            std::exchange(shown_, nullptr)();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<void()> shown_;
+};
 
 // One row per menu entry, in menu order. A row without a parent is a top menu; a row
 // whose caption is "-" is a separator. Hidden rows are the commands that no feature of
@@ -304,7 +335,8 @@ void TfrmMain::FormShow()
         forms.setEditCurrentOtdel(0);
     AppState &state = appState();
     state.ExeDir = programDir_;
-    state.SettingsPath = settingsFilePath(programDir_, userSettingsFolder());
+    state.SettingsPath = settingsFilePath(programDir_, userSettingsFolder(),
+                                          isInstalledProgramFolder(programDir_, QCoreApplication::applicationDirPath()));
     EnableProjectMenus(false);
     ConfigureViewerMode();
     EditMenuControl(false);
@@ -458,7 +490,16 @@ void TfrmMain::N44Click()
 
 void TfrmMain::N32Click()
 {
-    showModalForm(formRegistry().filter());
+    QWidget *form = formRegistry().filter();
+    if (!form)
+        return;
+    // The search form loads the project before it is shown and lets events through
+    // meanwhile: until it is seen (and modal) the main window takes no command, so that
+    // a second click cannot open it again over the load of the first.
+    setScanRunning(true);
+    ShownWatch shown(form, [this] { setScanRunning(false); });
+    showModalForm(form);
+    setScanRunning(false);
 }
 
 void TfrmMain::N15Click()
@@ -520,5 +561,7 @@ void TfrmMain::ProjectInfo(const QString &folder)
     log.clear();
     log.addLine(summary.text(title, year,
                              [](int group) { return NameCodeToPrint(QStringLiteral("vg"), quint16(group)); }));
+    for (const QString &line : std::as_const(summary.skipped))
+        log.addLine(line);
     log.showWindow();
 }

@@ -24,11 +24,16 @@ bool passOverZemRecords(const QString &folder, quint16 lastOtdel, bool rewrite,
             continue;
         OtdelFileContents contents;
         QList<TPodotdelRec> &records = contents.records;
-        QFile probe(path);
-        const bool opened = !rewrite || probe.open(QIODevice::ReadWrite);
-        probe.close();
-        if (!opened || !readOtdelFile(path, contents)) {
-            reportOtdelFileInUse(path);
+        // Opened for writing as well when it is to be rewritten, so that a file another
+        // program holds is said before anything changes.
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        if (!readOtdelFile(path, contents, nullptr, rewrite ? OtdelFileOpen::ReadWrite : OtdelFileOpen::ReadOnly,
+                           &failure)) {
+            const QString skipped = skippedOtdelFileText(path, failure);
+            if (skipped.isEmpty())
+                reportOtdelFileInUse(path);
+            else
+                showMessage(skipped);
             continue;
         }
         // The old program counted the records in 16 bits.

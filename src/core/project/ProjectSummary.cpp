@@ -77,12 +77,21 @@ bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QStr
         if (file.otdel > last)
             break;
         QString error;
-        if (!readOtdelRecords(file.path, records, &error)) {
+        OtdelFileContents contents;
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        if (!readOtdelFile(file.path, contents, &error, OtdelFileOpen::ReadOnly, &failure)) {
+            if (const QString skipped = skippedOtdelFileText(file.path, failure); !skipped.isEmpty()) {
+                summary.skipped.append(skipped);
+                progress.setProgress(file.otdel);
+                progress.processEvents();
+                continue;
+            }
             if (failedPath)
                 *failedPath = file.path;
             progress.closeWindow();
             return false;
         }
+        records = std::move(contents.records);
         if (!records.isEmpty())
             progress.setProgressText(QStringLiteral("отдел %1").arg(file.otdel));
         for (const TPodotdelRec &record : std::as_const(records)) {

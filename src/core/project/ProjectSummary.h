@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -24,6 +25,10 @@ struct ProjectSummary {
 
     void addRecord(const TPodotdelRec &record);
 
+    // What the scan passed over (a FIFO under a data file's name, a file larger than
+    // any compartment), one sentence each: the totals leave them out.
+    QStringList skipped;
+
     // The summary as the message window shows it; groupName gives the printed name of a
     // forest-group code.
     QString text(const QString &title, const QString &year,
@@ -31,6 +36,7 @@ struct ProjectSummary {
 };
 
 // Adds up every record of the project's compartments 0 to the last with data, showing
-// its progress. Data files are only read. False, with the path, when a data file
-// cannot be read; the progress window is closed either way.
+// its progress. Data files are only read. One that is no data file is passed over and
+// named in skipped. False, with the path, when a data file cannot be read; the progress
+// window is closed either way.
 bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath);

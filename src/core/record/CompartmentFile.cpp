@@ -1,29 +1,50 @@
 #include "core/record/CompartmentFile.h"
 
+#include <QtCore/qglobal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool OtdelFile::open(const QString &path)
 {
     close();
-    file_.setFileName(path);
-    return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    path_ = path;
+    OpenedOtdelFile opened = openOtdelFileToRead(path);
+    failure_ = opened.missing ? OtdelReadFailure::Open : opened.failure;
+    error_ = opened.missing ? qt_error_string(ENOENT) : opened.error;
+    fd_ = opened.fd;
+    return fd_ >= 0;
 }
 
 void OtdelFile::close()
 {
-    if (file_.isOpen())
-        file_.close();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 int OtdelFile::recordCount() const
 {
-    return file_.isOpen() ? int(file_.size() / kPodotdelRecSize) : 0;
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return 0;
+    // The file may have grown since it was opened and checked.
+    return int(std::min<qint64>(st.st_size, kMaxOtdelFileSize) / kPodotdelRecSize);
 }
 
 bool OtdelFile::readRecord(int index, TPodotdelRec &record)
 {
-    if (index < 0 || index >= recordCount() || !file_.seek(qint64(index) * kPodotdelRecSize))
+    if (index < 0 || index >= recordCount())
         return false;
     TPodotdelRec read;
-    if (file_.read(reinterpret_cast<char *>(&read), kPodotdelRecSize) != kPodotdelRecSize)
+    const off_t at = off_t(index) * kPodotdelRecSize;
+    ssize_t n;
+    do {
+        n = ::pread(fd_, &read, kPodotdelRecSize, at);
+    } while (n < 0 && errno == EINTR);
+    if (n != kPodotdelRecSize)
         return false;
     record = read;
     return true;

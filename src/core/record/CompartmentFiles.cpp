@@ -233,15 +233,57 @@ QString notRegularFileText()
     return QStringLiteral("не е обикновен файл");
 }
 
+QString tooLargeFileText()
+{
+    return QStringLiteral("файлът е по-голям от %1 MB").arg(kMaxOtdelFileSize / (1024 * 1024));
+}
+
 } // namespace
 
-bool isRegularDataFile(const QString &path, QString *error)
+OpenedOtdelFile openOtdelFileToRead(const QString &path, OtdelFileOpen mode)
 {
-    if (QFileInfo(path).isFile())
-        return true;
-    if (error)
-        *error = notRegularFileText();
-    return false;
+    OpenedOtdelFile opened;
+    const auto fail = [&](OtdelReadFailure stage, const QString &reason) {
+        if (opened.fd >= 0)
+            ::close(std::exchange(opened.fd, -1));
+        opened.failure = stage;
+        opened.error = reason;
+        return opened;
+    };
+    // Not blocking: a FIFO under a data file's name is opened only to be refused below.
+    const int flags = (mode == OtdelFileOpen::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
+    opened.fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (opened.fd < 0) {
+        const int code = errno;
+        // A FIFO without a writer refuses an open for writing without waiting.
+        if (code == ENXIO)
+            return fail(OtdelReadFailure::NotRegular, notRegularFileText());
+        opened.missing = code == ENOENT || code == ENOTDIR;
+        return opened.missing ? opened : fail(OtdelReadFailure::Open, qt_error_string(code));
+    }
+    struct stat st {};
+    if (::fstat(opened.fd, &st) != 0)
+        return fail(OtdelReadFailure::Read, qt_error_string(errno));
+    // A FIFO or a device would block or never end.
+    if (!S_ISREG(st.st_mode))
+        return fail(OtdelReadFailure::NotRegular, notRegularFileText());
+    if (st.st_size > kMaxOtdelFileSize)
+        return fail(OtdelReadFailure::TooLarge, tooLargeFileText());
+    opened.size = st.st_size;
+    return opened;
+}
+
+QString skippedOtdelFileText(const QString &path, OtdelReadFailure failure)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (failure) {
+    case OtdelReadFailure::NotRegular:
+        return QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(shown);
+    case OtdelReadFailure::TooLarge:
+        return QStringLiteral("Пропуснат е файл %1, който е по-голям от %2 MB.").arg(shown).arg(kMaxOtdelFileSize / (1024 * 1024));
+    default:
+        return {};
+    }
 }
 
 namespace {
@@ -263,23 +305,11 @@ bool readWholeDataFile(const QString &path, OtdelFileOpen mode, const Storage &s
     };
     if (failure)
         *failure = OtdelReadFailure::None;
-    // Not blocking: a FIFO under a data file's name is opened only to be refused below.
-    const int flags = (mode == OtdelFileOpen::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? true : fail(OtdelReadFailure::Open, qt_error_string(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail(OtdelReadFailure::Read, qt_error_string(code));
-    }
-    // A FIFO or a device would block or never end.
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(OtdelReadFailure::Read, notRegularFileText());
-    }
-    const qint64 size = st.st_size;
+    OpenedOtdelFile opened = openOtdelFileToRead(path, mode);
+    if (opened.fd < 0)
+        return opened.missing ? true : fail(opened.failure, opened.error);
+    const int fd = opened.fd;
+    const qint64 size = opened.size;
     char *target = storage(size);
     while (got < size) {
         const ssize_t n = ::read(fd, target + got, size_t(size - got));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/record/SubcompartmentRecord.h"
+#include "platform/FileRead.h"
 
 #include <QList>
 #include <QString>
@@ -59,10 +60,6 @@ struct OtdelFileLists {
 OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir,
                                            const std::function<void(const QList<OtdelFileEntry> &)> &dataListed = {});
 
-// True when the path names a regular file (links followed). A FIFO or a device under a
-// data file's name would block the reader or never end; the reason is answered.
-bool isRegularDataFile(const QString &path, QString *error = nullptr);
-
 // Every whole record of a data file, opened read-only. Bytes past the last whole record
 // are left alone. A missing file reads as no records. False with an error text when the
 // file exists but cannot be read, or is no regular file.
@@ -82,9 +79,32 @@ struct OtdelFileContents {
 // How a data file is opened for a read: only to read it, or for writing as well, which
 // a file that is read-only or that another program holds refuses.
 enum class OtdelFileOpen { ReadOnly, ReadWrite };
-// Where a read failed: the file could not be opened, or it could not be read through
-// (a FIFO or a device under a data file's name counts as unreadable).
-enum class OtdelReadFailure { None, Open, Read };
+// Where a read failed: the file could not be opened, it is no regular file (a FIFO or a
+// device under a data file's name), it is larger than any data file can be, or it could
+// not be read through.
+enum class OtdelReadFailure { None, Open, NotRegular, TooLarge, Read };
+
+// A compartment holds at most 301 records of 700 bytes; a larger file is refused before
+// anything is sized from it, with the same limit the single-file viewer has always had.
+inline constexpr qint64 kMaxOtdelFileSize = kMaxReadFileSize;
+
+// A data file opened to be read, by the one way every reader opens one: without waiting
+// (a FIFO under a data file's name is refused, not waited on) and only when it is a
+// regular file of at most kMaxOtdelFileSize bytes. fd is the open file (the caller
+// closes it) and size its size; on a failure fd is -1, failure says where and error
+// holds the reason to show. A missing file is no failure: fd -1 and missing.
+struct OpenedOtdelFile {
+    int fd = -1;
+    qint64 size = 0;
+    bool missing = false;
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    QString error;
+};
+OpenedOtdelFile openOtdelFileToRead(const QString &path, OtdelFileOpen mode = OtdelFileOpen::ReadOnly);
+
+// The sentence a reader that goes on with the other files says of one it refused
+// (no regular file, or too large); empty for other failures.
+QString skippedOtdelFileText(const QString &path, OtdelReadFailure failure);
 
 // The readers open, stat, read and close each file once. A missing file reads as no
 // records; false, with the system's reason in error and the stage in failure, when the

@@ -118,7 +118,8 @@ public:
     QString FindFirstOtdelFile();
     QString FindNextOtdelFile();
     QString FindPrevOtdelFile();
-    void OpenOtdelFile(const QString &path);
+    // False when the file could not be opened (its message shown).
+    bool OpenOtdelFile(const QString &path);
     void CloseOtdelFile();
     void MovePodotdel(int direction);
     qint64 SumOtdelArea();

@@ -55,14 +55,14 @@ QString TfrmEdit::FindPrevOtdelFile()
     return Cursor.FindPrevOtdelFile();
 }
 
-void TfrmEdit::OpenOtdelFile(const QString &path)
+bool TfrmEdit::OpenOtdelFile(const QString &path)
 {
     prepareCursor();
     QString error;
     switch (Cursor.open(path, &error)) {
     case OtdelCursor::Opened::Failed:
         showWarning(error, windowTitle());
-        return;
+        return false;
     case OtdelCursor::Opened::Records:
         ShowPodotdel();
         IsNewPodotdel = false;
@@ -73,6 +73,7 @@ void TfrmEdit::OpenOtdelFile(const QString &path)
         break;
     }
     showOtdelArea();
+    return true;
 }
 
 void TfrmEdit::showOtdelArea()

@@ -75,7 +75,9 @@ void TfrmEdit::GoToOtdel(int otdel)
     const QString path = OtdelFilePath(appState().ProjectDir, otdel);
     const bool isNew = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
     CurrentOtdel = quint16(otdel);
-    OpenOtdelFile(path);
+    // Something that is no data file (a FIFO reads as empty) opens no new subcompartment.
+    if (!OpenOtdelFile(path))
+        return;
     if (isNew) {
         NewPodotdel();
         field(QStringLiteral("editOTD"))->setText(QString::number(otdel));

@@ -17,6 +17,26 @@ QByteArray recordBytes(const TPodotdelRec &record)
     return QByteArray(reinterpret_cast<const char *>(&record), kPodotdelRecSize);
 }
 
+QString fileInUseText(const QString &path)
+{
+    return QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// Something that is no data file under its name (a FIFO, a device, a file larger than
+// any compartment) is named as such, not blamed on another user.
+QString openFailedText(const QString &path, OtdelReadFailure failure, const QString &reason)
+{
+    if (failure == OtdelReadFailure::NotRegular || failure == OtdelReadFailure::TooLarge)
+        return QStringLiteral("Не може да бъде отворен файл %1: %2.").arg(QDir::toNativeSeparators(path), reason);
+    return fileInUseText(path);
+}
+
+QString openFailedText(const OtdelFile &file)
+{
+    return openFailedText(file.path(), file.failure(), file.errorString());
+}
+
 } // namespace
 
 QString OtdelCursor::pathOf(uint16_t otdel) const
@@ -81,15 +101,13 @@ OtdelCursor::Opened OtdelCursor::open(const QString &path, QString *error)
         // A file that appeared meanwhile is never emptied.
         if (!createEmptyFile(path)) {
             if (error)
-                *error = QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
-                             .arg(QDir::toNativeSeparators(path));
+                *error = fileInUseText(path);
             return Opened::Failed;
         }
     }
     if (!file_.open(path)) {
         if (error)
-            *error = QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
-                         .arg(QDir::toNativeSeparators(path));
+            *error = openFailedText(file_);
         return Opened::Failed;
     }
     if (count() == 0) {
@@ -250,15 +268,10 @@ bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, 
     if (!writable_)
         return fail(QStringLiteral("Данните се разглеждат само за четене."));
     QByteArray bytes;
-    {
-        QFile in(path);
-        if (in.exists()) {
-            if (!in.open(QIODevice::ReadOnly))
-                return fail(QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
-                                .arg(QDir::toNativeSeparators(path)));
-            bytes = in.readAll();
-        }
-    }
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    QString readError;
+    if (!readOtdelBytes(path, bytes, &readError, OtdelFileOpen::ReadOnly, &failure))
+        return fail(openFailedText(path, failure, readError));
     if (!change(bytes))
         return false;
     QString reason;
@@ -268,8 +281,7 @@ bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, 
     const bool isNew = IsNewPodotdel;
     // The file was replaced: read on from the new one.
     if (!file_.open(path))
-        return fail(QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
-                        .arg(QDir::toNativeSeparators(path)));
+        return fail(openFailedText(file_));
     position_ = position;
     IsNewPodotdel = isNew;
     return true;

@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <unistd.h>
+
 YrdViewerForm::YrdViewerForm() : TfrmEdit(nullptr, Build::yrdViewer)
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
@@ -91,19 +93,28 @@ bool YrdViewerForm::takeArguments(const QStringList &arguments)
     if (DataFile.isEmpty())
         return false;
     const QString shownPath = QDir::toNativeSeparators(DataFile);
-    // A folder or a FIFO is no data file: opening a FIFO would wait for ever.
-    const QFileInfo info(DataFile);
-    if (!info.isFile()) {
+    // Looked at as every reader opens a data file, so that a FIFO never holds the start
+    // and is called what it is.
+    const OpenedOtdelFile opened = openOtdelFileToRead(DataFile);
+    if (opened.fd >= 0)
+        ::close(opened.fd);
+    if (opened.missing) {
         showMessage(QStringLiteral("Неможе да бъде намерен файл %1!").arg(shownPath));
         return false;
     }
-    if (!isRegularFileOfSaneSize(DataFile)) {
+    switch (opened.failure) {
+    case OtdelReadFailure::NotRegular:
+        showMessage(QStringLiteral("Неможе да бъде отворен файл %1! Файлът не е обикновен файл.").arg(shownPath));
+        return false;
+    case OtdelReadFailure::TooLarge:
         showMessage(QStringLiteral("Неможе да бъде отворен файл %1! Файлът е по-голям от %2 MB.")
                         .arg(shownPath)
-                        .arg(kMaxReadFileSize / (1024 * 1024)));
+                        .arg(kMaxOtdelFileSize / (1024 * 1024)));
         return false;
+    default:
+        // A file that cannot be opened is said when the form opens it.
+        return true;
     }
-    return true;
 }
 
 void YrdViewerForm::EditMenuControl(bool enable)
