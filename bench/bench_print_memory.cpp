@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kSubcompartments = 5000;
@@ -123,6 +125,9 @@ void BM_PrintRunToFileMemory(benchmark::State &state)
     state.counters["peak_long_MB"] = longer.peakMb;
     state.counters["s_long"] = longer.seconds;
     state.counters["peak_ratio"] = longer.peakMb / shorter.peakMb;
+    // The figures stand in the output also when the check below fails.
+    std::fprintf(stderr, "%d pages: peak %.1f MB in %.1f s; %d pages: peak %.1f MB in %.1f s; before %.1f MB\n",
+                 shorter.pages, shorter.peakMb, shorter.seconds, longer.pages, longer.peakMb, longer.seconds, before);
     if (longer.peakMb > 1.3 * shorter.peakMb)
         state.SkipWithError("the longer run's peak memory is over 1.3 times the shorter one's");
 }

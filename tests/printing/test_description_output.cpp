@@ -7,6 +7,7 @@
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/PropertiesTable.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
 #include "platform/CodePage.h"
 #include "platform/report/ReportRenderer.h"
@@ -535,6 +536,58 @@ protected:
         TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
     }
 
+    // Every site text of the record at its longest too: site position, soil, protected
+    // site, future composition of eleven rows, afforestation and soil preparation.
+    void crowdEverySiteText(TPodotdelRec &r) const
+    {
+        const auto longest = [](const char *group) { return longestCodes(group, 1, {}).value(0); };
+        r.OBLAST = quint8(longest("go"));
+        r.NADM_VIS = 2925;
+        r.IZLOJENIE = quint8(longest("iz"));
+        r.RELEF = quint8(longest("cr"));
+        r.NAKLON = 45;
+        r.PODPOIAS = quint8(longest("pp"));
+        r.POCHVA = quint8(longest("pt"));
+        r.MEH_SYS = quint8(longest("ms"));
+        r.KAMEN = quint8(longest("kam"));
+        r.PLYTN = quint8(longest("pltn"));
+        r.DYLBO = quint8(longest("dlb"));
+        r.VLAGA = quint8(longest("vlg"));
+        r.EROZ_ST = quint8(longest("erost"));
+        r.EROZTIP1 = r.EROZTIP2 = quint8(longest("ero"));
+        r.EROZVAL1 = 99;
+        r.EROZVAL2 = 99;
+        r.OSN_SKALA = quint8(longest("os"));
+        r.BOGAT = quint8(longest("ocb"));
+        r.NELES = 99;
+        const auto site = std::max_element(ProSites.begin(), ProSites.end(), [](const TProSites &a, const TProSites &b) {
+            return a.PRINT.size() < b.PRINT.size();
+        });
+        if (site != ProSites.end())
+            r.ZM = site->CODE;
+        const QList<quint16> species = longestCodes("dv", 11, {});
+        for (int i = 0; i < 11; ++i) {
+            r.BS_DRV[i] = species.value(i);
+            r.BS_UCH[i] = 1;
+            r.BS_ZALES_ROW[i] = i < 5 ? 9999 : 0;
+        }
+        // A damage of another kind in every row.
+        QStringList kinds;
+        for (const TNameRec &entry : std::as_const(NameRecs))
+            if (entry.TIP == QLatin1String("pov") && entry.ENT2.trimmed().size() == 1
+                && !kinds.contains(entry.ENT2.trimmed()))
+                kinds.append(entry.ENT2.trimmed());
+        for (int i = 0; i < 11 && !kinds.isEmpty(); ++i)
+            r.ZS[i] = ZSTextToValue(QStringLiteral("%1%2%3")
+                                        .arg(QStringLiteral("лсз").at(i % 3))
+                                        .arg(1 + i % 9)
+                                        .arg(kinds[i % kinds.size()]))
+                          .value_or(0);
+        r.NASOKA = quint8(longest("ns"));
+        r.PP1 = r.PP2 = quint8(longest("pcp"));
+        r.PP_AREA1 = r.PP_AREA2 = 9999;
+    }
+
     // Compartment otd of the crowded record under each name.
     QStringList writeCrowdedCompartment(int otd, const QStringList &names) const
     {
@@ -693,6 +746,7 @@ TEST_F(CrowdedRun, ATooBigRecordDoesNotStopTheBatch)
     ASSERT_TRUE(readOtdelRecords(OtdelFilePath(folder, 9002), middle));
     writeCrowdedCompartment(9002, {"в"});
     TPodotdelRec big = crowded;
+    crowdEverySiteText(big);
     big.OTD = 9002;
     big.POD = PodotdelNameToCode(QStringLiteral("в"));
     middle.insert(1, big);
@@ -706,6 +760,8 @@ TEST_F(CrowdedRun, ATooBigRecordDoesNotStopTheBatch)
     batch.EditDoOtd->setText(QStringLiteral("9003"));
     recordedMessages().clear();
     batch.btnPrint->click();
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/batch-too-big.pdf"));
     QStringList printed;
     for (const auto &page : headedPages(pdf))
         if (printed.isEmpty() || printed.last() != page.first)
