@@ -236,6 +236,9 @@ public:
         return false;
     }
 
+    // The gauge counts sheet sides where a description may take more than one.
+    void countPages(int pages) { count_ = pages; }
+
     void counted()
     {
         ++sent_;
@@ -377,6 +380,7 @@ bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, boo
             progressSink().processEvents();
         }
         const int n = int(pages.size());
+        run.countPages(n);
         const auto printSide = [&](int first) {
             for (int i = first; i < n; i += 2) {
                 if (!run.send(pages[i], pages[i].title()))
