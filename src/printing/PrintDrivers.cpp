@@ -4,7 +4,6 @@
 #include "core/app/UserMessages.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
-#include "platform/report/ReportPreview.h"
 #include "printing/SummarySheet.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportPredList.h"
@@ -79,10 +78,7 @@ public:
     }
     void preview(const PreparedReport &pages, const QString &caption) override
     {
-        previewPreparedReport(pages, TaxOpisPrinter(), nullptr, caption,
-                              [&caption](const QString &error) { showError(error, caption); });
-        // Printing from the preview may have failed.
-        frmReportTaxOpis->renewPrinter();
+        PreviewOnTaxOpisPrinter(pages, nullptr, caption);
     }
     void setDuplex(bool on) override
     {
@@ -320,15 +316,11 @@ bool PrintRun::finish()
     // A failure that ended the run has said what became of its file.
     if (failed_ || (end.file.isEmpty() && end.written))
         return !failed_;
-    const QString file = QDir::toNativeSeparators(QFileInfo(end.file).absoluteFilePath());
     failed_ = !end.written;
     if (!end.written)
         showError(end.error + QLatin1Char('\n') + notWrittenText(end), caption_);
-    else if (end.pages == 1)
-        showInformation(QStringLiteral("Отпечатаната страница е записана във файл %1").arg(file), caption_);
     else
-        showInformation(QStringLiteral("Отпечатаните %1 страници са записани във файл %2").arg(end.pages).arg(file),
-                        caption_);
+        showInformation(PagesWrittenText(end.pages, end.file), caption_);
     return end.written;
 }
 

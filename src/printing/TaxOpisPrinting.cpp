@@ -6,6 +6,7 @@
 #include "platform/report/ReportPreview.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -157,14 +158,26 @@ bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message)
     return !printAfter || PrintTaxOpis(message);
 }
 
+QString PagesWrittenText(int pages, const QString &file)
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    return pages == 1 ? QStringLiteral("Отпечатаната страница е записана във файл %1").arg(shown)
+                      : QStringLiteral("Отпечатаните %1 страници са записани във файл %2").arg(pages).arg(shown);
+}
+
+void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption)
+{
+    previewPreparedReport(
+        pages, TaxOpisPrinter(), parent, caption, [&caption](const QString &error) { showError(error, caption); },
+        [&caption](const QString &file, int count) { showInformation(PagesWrittenText(count, file), caption); });
+    // Printing from the preview may have failed.
+    reportForm().renewPrinter();
+}
+
 void PreviewTaxOpis(QWidget *parent)
 {
     const PreparedReport &prepared = reportForm().prepared();
-    const QString caption = QStringLiteral("Преглед за печат - %1").arg(prepared.title());
-    previewPreparedReport(prepared, TaxOpisPrinter(), parent, caption,
-                          [&caption](const QString &error) { showError(error, caption); });
-    // Printing from the preview may have failed.
-    reportForm().renewPrinter();
+    PreviewOnTaxOpisPrinter(prepared, parent, QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
 }
 
 bool ExportTaxOpisPdf(const QString &path, QString *message)

@@ -51,6 +51,11 @@ bool PrintTaxOpis(QString *message = nullptr);
 // The printer dialog, then, when it is accepted and printAfter is set, the prepared
 // pages are printed. False when the dialog was cancelled or printing failed.
 bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message = nullptr);
+// What a print to a file says when its pages are written.
+QString PagesWrittenText(int pages, const QString &file);
+// The preview window of the prepared pages, above the other windows; printing from it
+// to a file says where the pages went, or why they did not.
+void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption);
 // The preview window of the prepared pages, above the other windows.
 void PreviewTaxOpis(QWidget *parent);
 // Every prepared page as an A4 PDF with its fonts embedded.

@@ -177,6 +177,9 @@ TEST_F(DescriptionPage, WrappedNaturaLinePushesTheOwnershipLineDown)
         EXPECT_LE(naturaText.bottom(), ownership->rect.top()) << oldPodLine;
         // The caption keeps to its value's row.
         EXPECT_EQ(caption->rect.top(), ownership->rect.top()) << oldPodLine;
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            form.prepared().writePdf(qEnvironmentVariable("QTA_SCREENSHOTS")
+                                     + QStringLiteral("/natura-%1.pdf").arg(oldPodLine ? "oldpod" : "plain"));
     }
 }
 
