@@ -68,9 +68,9 @@ void reportPrintFailure(const QString &text, const QString &caption);
 
 // The descriptions of one compartment (tax), its summary sheet first (predlist), one
 // description per record in file order, each a print job of all its pages named after
-// it. A compartment
-// without a data file or records prints no description. Answers false when nothing was
-// started because a print is already running, or when a page could not be sent.
+// it. A compartment without a data file or records prints no description. Answers false
+// when nothing was started because a print is already running, or when a page could
+// not be sent.
 bool PrintOtdel(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull);
 // Two-sided by turning the sheets by hand: the backs (even pages of the compartment's
 // descriptions) first, then, after the user has turned the sheets, the faces (odd
