@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/forms/ProgramStyle.h"
 #include "core/forms/TfrmProgress.h"
@@ -166,6 +167,17 @@ bool openDemoProject(const QString &folder, int subcompartments)
     LoadSortTable(folder);
     OpenZemTable(folder);
     return true;
+}
+
+OpenedDemoProject::OpenedDemoProject(int subcompartments)
+{
+    folder = dir.filePath(QStringLiteral("demo"));
+    if (!openDemoProject(folder, subcompartments))
+        return;
+    appState().ProjectDir = folder;
+    appState().ProjectTitle = QStringLiteral("Демонстрационно ДГС");
+    appState().ProjectYear = QStringLiteral("2026");
+    ready = true;
 }
 
 long long readWholeFile(const std::string &path, std::vector<char> &buffer)

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTemporaryDir>
 
 class QWidget;
 
@@ -39,6 +40,17 @@ struct ProgressWindow {
 bool writeDemoFixture(const QString &folder, int subcompartments);
 // The same with the project's assortment and land tables open.
 bool openDemoProject(const QString &folder, int subcompartments);
+
+// A demo project of that many subcompartments in a temporary folder, open as the
+// project of the program ("Демонстрационно ДГС 2026"); ready is false when it could not
+// be written.
+struct OpenedDemoProject {
+    explicit OpenedDemoProject(int subcompartments);
+
+    QTemporaryDir dir;
+    QString folder;
+    bool ready = false;
+};
 
 // One plain read of a whole file into buffer, as the fastest reading could do it; the
 // bytes read.

@@ -4,7 +4,6 @@
 
 #include "BenchSupport.h"
 
-#include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/record/CompartmentFiles.h"
 #include "platform/report/PreparedReport.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -51,26 +49,9 @@ public:
     qint64 printed = 0;
 };
 
-struct DemoProject {
-    QTemporaryDir dir;
-    QString folder;
-    bool ready = false;
-
-    DemoProject()
-    {
-        folder = dir.filePath(QStringLiteral("demo"));
-        if (!openDemoProject(folder, kSubcompartments))
-            return;
-        appState().ProjectDir = folder;
-        appState().ProjectTitle = QStringLiteral("Демонстрационно ДГС");
-        appState().ProjectYear = QStringLiteral("2026");
-        ready = true;
-    }
-};
-
 void BM_PrintRangeToPageSink(benchmark::State &state)
 {
-    static DemoProject demo;
+    static OpenedDemoProject demo(kSubcompartments);
     if (!demo.ready) {
         state.SkipWithError("no demo project");
         return;

@@ -4,7 +4,6 @@
 #include "core/app/UserMessages.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
-#include "platform/report/ReportPreview.h"
 #include "printing/SummarySheet.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportPredList.h"
@@ -16,6 +15,7 @@
 #include <QPrinterInfo>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -23,11 +23,19 @@ class PrinterPageSink : public PageSink {
 public:
     bool printJob(const PreparedReport &pages, const QString &jobName) override
     {
-        if (inRun_ && !TaxOpisPrinterFile().isEmpty()) {
-            PreparedReport named = pages;
-            named.setTitle(jobName);
-            kept_.appendJob(named);
-            return true;
+        if (inRun_) {
+            // A failure has ended the run and said that its file was not written.
+            if (abandoned_)
+                return true;
+            if (!stream_ && !TaxOpisPrinterFile().isEmpty())
+                stream_ = std::make_unique<PdfJobStream>(TaxOpisPrinterFile());
+            if (stream_) {
+                sent_ += pages.pageCount() * pages.copies();
+                if (stream_->add(pages, jobName))
+                    return true;
+                NoteTaxOpisPrintFailure(stream_->errorText());
+                return false;
+            }
         }
         // The job takes the name given, not the pages' own title.
         return PrintOnTaxOpisPrinter(pages, jobName);
@@ -35,29 +43,42 @@ public:
     void beginRun() override
     {
         inRun_ = true;
-        kept_.clear();
+        abandoned_ = false;
+        sent_ = 0;
+        stream_.reset();
+    }
+    RunEnd abandonRun() override
+    {
+        RunEnd end;
+        if (!inRun_ || abandoned_)
+            return end;
+        end.file = stream_ ? stream_->path() : TaxOpisPrinterFile();
+        // Pages already on paper stay there; a file is written whole or not at all.
+        if (end.file.isEmpty())
+            return end;
+        abandoned_ = true;
+        end.pages = sent_;
+        end.written = false;
+        stream_.reset();
+        return end;
     }
     RunEnd endRun() override
     {
         inRun_ = false;
         RunEnd end;
-        if (kept_.pageCount() == 0)
+        std::unique_ptr<PdfJobStream> stream = std::move(stream_);
+        if (abandoned_ || !stream)
             return end;
-        end.file = TaxOpisPrinterFile();
-        end.pages = kept_.pageCount();
-        // Each job's copies are in the kept pages already.
-        end.written = PrintOnTaxOpisPrinter(kept_, kept_.title(), false);
+        end.file = stream->path();
+        end.pages = sent_;
+        end.written = stream->finish();
         if (!end.written)
-            end.error = lastPrintFailureText(QStringLiteral("Няма достъпен принтер."));
-        kept_.clear();
+            end.error = stream->errorText();
         return end;
     }
     void preview(const PreparedReport &pages, const QString &caption) override
     {
-        previewPreparedReport(pages, TaxOpisPrinter(), nullptr, caption,
-                              [&caption](const QString &error) { showError(error, caption); });
-        // Printing from the preview may have failed.
-        frmReportTaxOpis->renewPrinter();
+        PreviewOnTaxOpisPrinter(pages, nullptr, caption);
     }
     void setDuplex(bool on) override
     {
@@ -73,11 +94,16 @@ public:
 
 private:
     bool inRun_ = false;
-    PreparedReport kept_;
+    bool abandoned_ = false;
+    int sent_ = 0;
+    // The run's file, written as its jobs come.
+    std::unique_ptr<PdfJobStream> stream_;
 };
 
 PageSink *installedSink = nullptr;
 int runDepth = 0;
+// A failure has ended the open run.
+bool runAbandoned = false;
 
 // One print at a time: the drivers let window messages through between pages, so a
 // second command could otherwise start in the middle of a job.
@@ -122,7 +148,7 @@ bool printSummaryFirst(int otd, const QString &dir, const QString &title)
     }
     progress.closeWindow();
     if (!message.isEmpty())
-        showError(message, printCaption());
+        reportPrintFailure(message, printCaption());
     return ok;
 }
 
@@ -146,18 +172,21 @@ bool printCompartment(int otd, const QString &dir, const QString &title, bool ta
     if (!guard.acquired())
         return false;
     PrintRun run(printCaption());
-    if (predlist && !printSummaryFirst(otd, dir, title))
-        return false;
-    if (!tax)
-        return run.finish();
-    const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
-    if (records.isEmpty())
-        return run.finish();
-    const bool printed = printRecords(records);
+    const auto printed = [&] {
+        if (predlist && !printSummaryFirst(otd, dir, title))
+            return false;
+        if (!tax)
+            return true;
+        const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
+        return records.isEmpty() || printRecords(records);
+    }();
+    // The run ends here on every way, so that a failure said is not followed by a
+    // second word on the file.
     return run.finish() && printed;
 }
 
-// Fills, lays out and sends the description of one record; false with the reason shown.
+// Fills, lays out and sends the descriptions of a compartment; false with the reason
+// said. Each description is one job of all its pages.
 class DescriptionRun {
 public:
     DescriptionRun(int otd, const QString &title, bool naturaFull, int count)
@@ -170,11 +199,13 @@ public:
     }
     ~DescriptionRun() { progressSink().closeWindow(); }
 
+    // A page that cannot be laid out at any size: the margins leave no room, and every
+    // further page would fail alike.
     bool prepare(const TPodotdelRec &record)
     {
         QString message;
         if (!PrepareTaxOpis(record, title_, naturaFull_, &message)) {
-            showError(message, printCaption());
+            reportPrintFailure(message, printCaption());
             return false;
         }
         return true;
@@ -185,11 +216,24 @@ public:
         if (!prepare(record))
             return false;
         const PreparedReport &pages = frmReportTaxOpis->prepared();
-        if (!pageSink().printJob(pages, pages.title()))
-            return failed();
+        if (!send(pages, pages.title()))
+            return false;
         counted();
         return true;
     }
+
+    bool send(const PreparedReport &pages, const QString &jobName)
+    {
+        if (pageSink().printJob(pages, jobName))
+            return true;
+        reportPrintFailure(lastPrintFailureText(QStringLiteral(
+                               "Таксационните описания не могат да бъдат отпечатани: няма достъпен принтер.")),
+                           printCaption());
+        return false;
+    }
+
+    // The gauge counts sheet sides where a description may take more than one.
+    void countPages(int pages) { count_ = pages; }
 
     void counted()
     {
@@ -199,14 +243,6 @@ public:
                        QString(), count_);
         progress.setProgress(sent_);
         progress.processEvents();
-    }
-
-    bool failed()
-    {
-        showError(lastPrintFailureText(
-                      QStringLiteral("Таксационните описания не могат да бъдат отпечатани: няма достъпен принтер.")),
-                  printCaption());
-        return false;
     }
 
 private:
@@ -232,33 +268,74 @@ void setPageSink(PageSink *sink)
 
 PrintRun::PrintRun(const QString &caption) : outermost_(runDepth++ == 0), caption_(caption)
 {
-    if (outermost_)
+    if (outermost_) {
+        runAbandoned = false;
         pageSink().beginRun();
+    }
+}
+
+namespace {
+
+QString notWrittenText(const PageSink::RunEnd &end)
+{
+    if (end.pages == 0)
+        return QStringLiteral("Файлът %1 не е записан.")
+            .arg(QDir::toNativeSeparators(QFileInfo(end.file).absoluteFilePath()));
+    return end.pages == 1 ? QStringLiteral("Отпечатаната страница не е записана.")
+                          : QStringLiteral("Отпечатаните %1 страници не са записани.").arg(end.pages);
+}
+
+} // namespace
+
+void reportPrintFailure(const QString &text, const QString &caption)
+{
+    if (runDepth > 0 && !runAbandoned) {
+        const PageSink::RunEnd end = pageSink().abandonRun();
+        if (!end.file.isEmpty()) {
+            runAbandoned = true;
+            showError(text + QLatin1Char('\n') + notWrittenText(end), caption);
+            return;
+        }
+    }
+    showError(text, caption);
 }
 
 bool PrintRun::finish()
 {
     if (!open_)
-        return true;
+        return !failed_;
     open_ = false;
     --runDepth;
-    if (!outermost_)
-        return true;
+    if (!outermost_) {
+        failed_ = runAbandoned;
+        return !failed_;
+    }
+    failed_ = runAbandoned;
+    runAbandoned = false;
     const PageSink::RunEnd end = pageSink().endRun();
-    if (end.file.isEmpty() && end.written)
-        return true;
-    const QString file = QDir::toNativeSeparators(QFileInfo(end.file).absoluteFilePath());
+    // A failure that ended the run has said what became of its file.
+    if (failed_ || (end.file.isEmpty() && end.written))
+        return !failed_;
+    failed_ = !end.written;
     if (!end.written)
-        showError(end.error + QLatin1Char('\n')
-                      + (end.pages == 1 ? QStringLiteral("Отпечатаната страница не е записана.")
-                                        : QStringLiteral("Отпечатаните %1 страници не са записани.").arg(end.pages)),
-                  caption_);
-    else if (end.pages == 1)
-        showInformation(QStringLiteral("Отпечатаната страница е записана във файл %1").arg(file), caption_);
+        showError(end.error + QLatin1Char('\n') + notWrittenText(end), caption_);
     else
-        showInformation(QStringLiteral("Отпечатаните %1 страници са записани във файл %2").arg(end.pages).arg(file),
-                        caption_);
+        showInformation(PagesWrittenText(end.pages, end.file), caption_);
     return end.written;
+}
+
+bool PrintPreparedTaxOpis(const QString &caption)
+{
+    RunGuard guard;
+    if (!guard.acquired())
+        return false;
+    PrintRun run(caption);
+    const PreparedReport &pages = frmReportTaxOpis->prepared();
+    if (!pageSink().printJob(pages, pages.title()))
+        reportPrintFailure(lastPrintFailureText(QStringLiteral(
+                               "Таксационното описание не може да бъде отпечатано: няма достъпен принтер.")),
+                           caption);
+    return run.finish();
 }
 
 bool OtdelHasPodotdeli(int otd, const QString &dir)
@@ -281,25 +358,42 @@ bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, boo
                           bool naturaFull)
 {
     return printCompartment(otd, dir, title, tax, predlist, [&](const QList<TPodotdelRec> &records) {
-        const int n = int(records.size());
-        DescriptionRun run(otd, title, naturaFull, n);
+        DescriptionRun run(otd, title, naturaFull, int(records.size()));
+        // The sheets are counted and turned by pages, a description running over one page
+        // taking more than one side: the compartment's pages are laid out first, each
+        // under its description's name.
+        QList<PreparedReport> pages;
+        for (const TPodotdelRec &record : records) {
+            if (!run.prepare(record))
+                return false;
+            const PreparedReport &prepared = frmReportTaxOpis->prepared();
+            for (int page = 0; page < prepared.pageCount(); ++page)
+                pages.append(prepared.pagesOf(page, 1));
+            progressSink().processEvents();
+        }
+        const int n = int(pages.size());
+        run.countPages(n);
+        const auto printSide = [&](int first) {
+            for (int i = first; i < n; i += 2) {
+                if (!run.send(pages[i], pages[i].title()))
+                    return false;
+                run.counted();
+            }
+            return true;
+        };
         if (!askOkCancel(QStringLiteral("Поставете %1 листа в принтера и натиснете бутона Ok.").arg(n / 2),
                          QStringLiteral("Печат описания - двустранно, гръб [отдел %1]").arg(otd),
                          UserMessages::Icon::Information))
             return true;
-        for (int i = 1; i < n; i += 2)
-            if (!run.print(records[i]))
-                return false;
+        if (!printSide(1))
+            return false;
         if (!askOkCancel(QStringLiteral("Обърнете последните %1 отпечатени листа, поставете ги в принтера и "
                                         "натиснете бутона Ok.")
                              .arg(n / 2 + n % 2),
                          QStringLiteral("Печат описания - двустранно, лице [отдел %1]").arg(otd),
                          UserMessages::Icon::Information))
             return true;
-        for (int i = 0; i < n; i += 2)
-            if (!run.print(records[i]))
-                return false;
-        return true;
+        return printSide(0);
     });
 }
 
@@ -311,30 +405,34 @@ bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool ta
         bool ok = true;
         {
             DescriptionRun run(otd, title, naturaFull, n);
-            // The pair is kept in memory until it is sent; nothing is written to the project.
-            PreparedReport pair;
+            // Pages, not descriptions, are paired on the sheets: the face and back of each
+            // sheet go as one job, so a description of two pages takes the two sides of a
+            // sheet, or the back of one and the face of the next. The pending face is kept
+            // in memory until its back is made; nothing is written to the project.
+            PreparedReport face;
             for (int i = 0; i < n && ok; ++i) {
                 if (!run.prepare(records[i])) {
                     ok = false;
                     break;
                 }
-                const PreparedReport &page = frmReportTaxOpis->prepared();
-                if (i % 2 == 0) {
-                    pair = page;
-                    pair.keepFirstPageOnly();
-                } else {
-                    pair.appendFirstPageOf(page);
-                    const QString job = QStringLiteral("d%1%2").arg(otd, 5, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0'));
-                    if (!pageSink().printJob(pair, job)) {
-                        ok = run.failed();
-                        break;
+                const PreparedReport &prepared = frmReportTaxOpis->prepared();
+                for (int page = 0; page < prepared.pageCount() && ok; ++page) {
+                    if (face.pageCount() == 0) {
+                        face = prepared.pagesOf(page, 1);
+                        continue;
                     }
-                    pair.clear();
+                    face.appendPage(prepared.pages()[page]);
+                    // Named after the description whose page is on the back.
+                    ok = run.send(face, QStringLiteral("d%1%2")
+                                            .arg(otd, 5, 10, QLatin1Char('0'))
+                                            .arg(i, 5, 10, QLatin1Char('0')));
+                    face.clear();
                 }
-                run.counted();
+                if (ok)
+                    run.counted();
             }
-            if (ok && pair.pageCount() > 0 && !pageSink().printJob(pair, pair.title()))
-                ok = run.failed();
+            if (ok && face.pageCount() > 0)
+                ok = run.send(face, face.title());
         }
         pageSink().setDuplex(false);
         return ok;
@@ -349,8 +447,9 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
         return PodotdelPrint::PrintingFailed;
     const QString caption = QStringLiteral("Печат на такасационни описания за %1").arg(title);
     PrintRun run(caption);
-    const auto pageFailed = [&caption](const QString &message) {
+    const auto pageFailed = [&caption, &run](const QString &message) {
         showError(message, caption);
+        run.finish();
         return PodotdelPrint::PageFailed;
     };
     const uint16_t code = PodotdelNameToCode(podName);
@@ -369,7 +468,8 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
             continue;
         QString message;
         if (!PrepareTaxOpis(record, title, naturaFull, &message)) {
-            showError(message, caption);
+            reportPrintFailure(message, caption);
+            run.finish();
             return PodotdelPrint::PrintingFailed;
         }
         const PreparedReport &pages = frmReportTaxOpis->prepared();
@@ -378,9 +478,10 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
             return PodotdelPrint::Done;
         }
         if (!pageSink().printJob(pages, pages.title())) {
-            showError(lastPrintFailureText(
-                          QStringLiteral("Таксационното описание не може да бъде отпечатано: няма достъпен принтер.")),
-                      caption);
+            reportPrintFailure(lastPrintFailureText(QStringLiteral(
+                                   "Таксационното описание не може да бъде отпечатано: няма достъпен принтер.")),
+                               caption);
+            run.finish();
             return PodotdelPrint::PrintingFailed;
         }
         return run.finish() ? PodotdelPrint::Done : PodotdelPrint::PrintingFailed;

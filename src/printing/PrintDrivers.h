@@ -25,9 +25,14 @@ public:
         bool written = true;
         QString error;
     };
-    // The jobs of one print command begin; a sink that writes to a file keeps them until
-    // the run ends, as each job would otherwise replace the file the one before wrote.
+    // The jobs of one print command begin; a sink that writes to a file writes them one
+    // after another into one file, which the run's end puts in place, as each job would
+    // otherwise replace the file the one before wrote.
     virtual void beginRun() {}
+    // A failure ends the run: a file it was writing is not put in place, and the jobs
+    // still sent in the run are dropped. Answers that file (none when the run prints on
+    // paper) and the pages sent to it.
+    virtual RunEnd abandonRun() { return {}; }
     virtual RunEnd endRun() { return {}; }
 };
 
@@ -37,35 +42,44 @@ void setPageSink(PageSink *sink);
 
 // The jobs sent while one lives are one print run; runs may nest, and the outermost one
 // counts. Sent to a printer that writes a file, the run's pages go into that one file, in
-// the order they were sent; its end says where they went, or that the file could not be
-// written, in a box under the caption.
+// the order they were sent, as they are sent; its end says where they went, or that the
+// file could not be written, in one box under the caption. A run that a failure ended
+// (reportPrintFailure) says nothing more at its end.
 class PrintRun {
 public:
     explicit PrintRun(const QString &caption);
     ~PrintRun() { finish(); }
     PrintRun(const PrintRun &) = delete;
     PrintRun &operator=(const PrintRun &) = delete;
-    // Ends the run now; false when its file could not be written (said already).
+    // Ends the run now; false when a failure ended it or its file could not be written
+    // (said already).
     bool finish();
 
 private:
     bool open_ = true;
+    bool failed_ = false;
     bool outermost_;
     QString caption_;
 };
 
+// Shows a failure that ends the print under the caption. In a run to a file the box also
+// says that the run's pages were not written, and the older file stays.
+void reportPrintFailure(const QString &text, const QString &caption);
+
 // The descriptions of one compartment (tax), its summary sheet first (predlist), one
-// page per record in file order, each a print job named after the page. A compartment
-// without a data file or records prints no description. Answers false when nothing was
-// started because a print is already running, or when a page could not be sent.
+// description per record in file order, each a print job of all its pages named after
+// it. A compartment without a data file or records prints no description. Answers false
+// when nothing was started because a print is already running, or when a page could
+// not be sent.
 bool PrintOtdel(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull);
-// Two-sided by turning the sheets by hand: the backs (even records) first, then, after
-// the user has turned the sheets, the faces (odd records). Cancel at a prompt stops.
+// Two-sided by turning the sheets by hand: the backs (even pages of the compartment's
+// descriptions) first, then, after the user has turned the sheets, the faces (odd
+// pages). Cancel at a prompt stops.
 bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, bool tax, bool predlist,
                           bool naturaFull);
-// Two-sided on a duplex printer: the pages go two by two as one job named
-// "d<compartment><position of the pair's second record>", an odd last page alone. The
-// printer is switched back to one-sided printing afterwards.
+// Two-sided on a duplex printer: the pages of the descriptions, in order, go two by two
+// as one job named "d<compartment><position of the record whose page is the second>",
+// an odd last page alone. The printer is switched back to one-sided printing afterwards.
 bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool tax, bool predlist, bool naturaFull);
 // How printing one subcompartment ended: printed or previewed; failed for this page
 // alone (a name or compartment that is not there); or failed in a way every further page
@@ -76,5 +90,9 @@ enum class PodotdelPrint { Done, PageFailed, PrintingFailed };
 // shown in a box captioned with the title.
 PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir, int mode, bool naturaFull,
                             const QString &title);
+// The description page as prepared last, printed as a run of its own under the caption:
+// on paper, or into the printer's file with the word of where its pages went. False with
+// the failure said.
+bool PrintPreparedTaxOpis(const QString &caption);
 // True when the compartment's data file holds at least one record.
 bool OtdelHasPodotdeli(int otd, const QString &dir);

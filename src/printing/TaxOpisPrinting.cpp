@@ -1,11 +1,18 @@
 #include "printing/TaxOpisPrinting.h"
 
 #include "core/app/UserMessages.h"
+#include "core/record/SubcompartmentNames.h"
+#include "platform/FileReplace.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,7 +77,12 @@ void FillTaxOpis(const TPodotdelRec &Rec, const QString &Title, bool NaturaFullN
 bool PrepareTaxOpis(const TPodotdelRec &record, const QString &title, bool naturaFullNames, QString *message)
 {
     FillTaxOpis(record, title, naturaFullNames);
-    return reportForm().prepare(message);
+    if (reportForm().prepare(message))
+        return true;
+    // The record the page is of, before why it cannot be printed.
+    if (message)
+        *message = QStringLiteral("%1:%2 - %3").arg(record.OTD).arg(PodotdelCodeToName(record.POD), *message);
+    return false;
 }
 
 int TaxOpisPageCount()
@@ -118,6 +130,11 @@ QString lastPrintFailureText(const QString &noPrinterText)
     return lastFileFailure().isEmpty() ? noPrinterText : lastFileFailure();
 }
 
+void NoteTaxOpisPrintFailure(const QString &reason)
+{
+    lastFileFailure() = reason;
+}
+
 bool PrintTaxOpis(QString *message)
 {
     const PreparedReport &prepared = reportForm().prepared();
@@ -141,14 +158,26 @@ bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message)
     return !printAfter || PrintTaxOpis(message);
 }
 
+QString PagesWrittenText(int pages, const QString &file)
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    return pages == 1 ? QStringLiteral("Отпечатаната страница е записана във файл %1").arg(shown)
+                      : QStringLiteral("Отпечатаните %1 страници са записани във файл %2").arg(pages).arg(shown);
+}
+
+void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption)
+{
+    previewPreparedReport(
+        pages, TaxOpisPrinter(), parent, caption, [&caption](const QString &error) { showError(error, caption); },
+        [&caption](const QString &file, int count) { showInformation(PagesWrittenText(count, file), caption); });
+    // Printing from the preview may have failed.
+    reportForm().renewPrinter();
+}
+
 void PreviewTaxOpis(QWidget *parent)
 {
     const PreparedReport &prepared = reportForm().prepared();
-    const QString caption = QStringLiteral("Преглед за печат - %1").arg(prepared.title());
-    previewPreparedReport(prepared, TaxOpisPrinter(), parent, caption,
-                          [&caption](const QString &error) { showError(error, caption); });
-    // Printing from the preview may have failed.
-    reportForm().renewPrinter();
+    PreviewOnTaxOpisPrinter(prepared, parent, QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
 }
 
 bool ExportTaxOpisPdf(const QString &path, QString *message)
@@ -156,9 +185,48 @@ bool ExportTaxOpisPdf(const QString &path, QString *message)
     return reportForm().prepared().writePdf(path, message);
 }
 
-bool ExportTaxOpisWmf(const QString &path, QString *message)
+QString TaxOpisWmfPagePath(const QString &path, int page)
 {
-    return reportForm().prepared().writeWmf(path, 0, message);
+    if (page == 0)
+        return path;
+    const bool extension = path.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive);
+    const QString stem = extension ? path.chopped(4) : path;
+    return stem + QStringLiteral("-%1").arg(page + 1) + (extension ? path.right(4) : QString());
+}
+
+bool ExportTaxOpisWmf(const QString &path, QString *message, QStringList *files)
+{
+    const PreparedReport &pages = reportForm().prepared();
+    if (pages.pageCount() <= 1) {
+        if (!pages.writeWmf(path, 0, message))
+            return false;
+        if (files)
+            *files = QStringList{path};
+        return true;
+    }
+    // Every page is written before any file is replaced: a failure leaves all the older
+    // files as they were.
+    std::vector<std::unique_ptr<FileReplacement>> written;
+    QStringList names;
+    const auto failed = [message](const FileReplacement &file, const QString &name) {
+        if (message)
+            *message = fileWriteFailureText(QFileInfo(name).absoluteFilePath(), file.errorString());
+        return false;
+    };
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        const QString name = TaxOpisWmfPagePath(path, page);
+        auto file = std::make_unique<FileReplacement>(name);
+        if (!file->begin() || !file->write(pages.wmf(page)))
+            return failed(*file, name);
+        written.push_back(std::move(file));
+        names.append(name);
+    }
+    for (size_t i = 0; i < written.size(); ++i)
+        if (!written[i]->commit())
+            return failed(*written[i], names[qsizetype(i)]);
+    if (files)
+        *files = names;
+    return true;
 }
 
 QString TaxOpisExportPath(const QString &chosen, const QString &extension)

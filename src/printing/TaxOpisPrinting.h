@@ -4,6 +4,7 @@
 #include "printing/DescriptionPageTexts.h"
 
 #include <QString>
+#include <QStringList>
 
 class PreparedReport;
 class QPrinter;
@@ -22,8 +23,8 @@ void FillTaxOpis(const TPodotdelRec &Rec, const QString &Title, bool NaturaFullN
 // Each command that prints fills and prepares first; the prepared pages stay until the
 // next preparation or ReleaseTaxOpis.
 
-// Fills the shared page and lays it out; false with a message when the print margins
-// leave no room for it on A4.
+// Fills the shared page and lays it out; false with a message, naming the record, when
+// the print margins leave no room for it on A4.
 bool PrepareTaxOpis(const TPodotdelRec &record, const QString &title, bool naturaFullNames,
                     QString *message = nullptr);
 int TaxOpisPageCount();
@@ -42,17 +43,29 @@ QString TaxOpisPrinterFile();
 // Why the last job on the printer failed, as a caller says it: the reason a file printed
 // to could not be written, else noPrinterText.
 QString lastPrintFailureText(const QString &noPrinterText);
+// Gives the reason a job failed that another way of printing on the description page's
+// printer (a run written to its file) met, for lastPrintFailureText.
+void NoteTaxOpisPrintFailure(const QString &reason);
 // Prints the prepared pages; false with a message when no printer takes them.
 bool PrintTaxOpis(QString *message = nullptr);
 // The printer dialog, then, when it is accepted and printAfter is set, the prepared
 // pages are printed. False when the dialog was cancelled or printing failed.
 bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message = nullptr);
+// What a print to a file says when its pages are written.
+QString PagesWrittenText(int pages, const QString &file);
+// The preview window of the prepared pages, above the other windows; printing from it
+// to a file says where the pages went, or why they did not.
+void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption);
 // The preview window of the prepared pages, above the other windows.
 void PreviewTaxOpis(QWidget *parent);
 // Every prepared page as an A4 PDF with its fonts embedded.
 bool ExportTaxOpisPdf(const QString &path, QString *message = nullptr);
-// The first prepared page as a placeable Windows metafile.
-bool ExportTaxOpisWmf(const QString &path, QString *message = nullptr);
+// Every prepared page as a placeable Windows metafile: the first in the file named, each
+// further one beside it with its number before the extension ("опис-2.wmf"); files
+// answers the names written, in page order.
+bool ExportTaxOpisWmf(const QString &path, QString *message = nullptr, QStringList *files = nullptr);
+// The file of a page (0-based) of a metafile export to path.
+QString TaxOpisWmfPagePath(const QString &path, int page);
 
 // The name an export writes: the chosen name with the extension appended unless it
 // already ends in exactly that extension (".PDF" is not ".pdf").

@@ -21,6 +21,7 @@
 #include "editor/forms/FormControls.h"
 #include "editor/forms/TfrmEdit.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
+#include "support/FileSizeLimit.h"
 #include "support/PaintedRegion.h"
 #include "support/TestFiles.h"
 
@@ -39,6 +40,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QStyleFactory>
 #include <QTableView>
@@ -566,6 +568,64 @@ TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
         if (filter != 1)
             EXPECT_EQ(TestDir::read(out.file(QStringLiteral("r2.pdf"))), QByteArray("old contents"));
     }
+}
+
+// A description that runs over one page: the metafile export writes a file for each
+// page, and Ctrl+P to a printer that writes a PDF file puts every page into the file and
+// says so once; a file that cannot be written is said once, and the older one stays.
+TEST_F(DescriptionFormTest, ADescriptionOfSeveralPagesExportsAndPrintsEveryPage)
+{
+    TfrmReportTaxOpis page;
+    // Room for one composition row between the header and the footer.
+    page.QRepTax.topMarginMm = 45;
+    page.QRepTax.bottomMarginMm = 30;
+    writeProject();
+    TPodotdelRec stand = record(3, "а", 12);
+    for (int row = 0; row < 3; ++row) {
+        stand.DRV[row] = quint16(row + 1);
+        stand.UCH[row] = row == 0 ? 6 : 2;
+        stand.ETAJ[row] = 1;
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 3), {stand}));
+    showForm(true);
+
+    recordedMessages().clear();
+    const QString wmf = form->ExportDescription(project.file(QStringLiteral("page")), 3);
+    // A page for each of the three rows, the last with the totals.
+    const QStringList files{project.file(QStringLiteral("page.wmf")), project.file(QStringLiteral("page-2.wmf")),
+                            project.file(QStringLiteral("page-3.wmf"))};
+    EXPECT_EQ(wmf, files[0]);
+    for (const QString &file : files)
+        EXPECT_TRUE(TestDir::read(file).startsWith("\xD7\xCD\xC6\x9A")) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("page-4.wmf"))));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Таксационното описание е записано в 3 файла: %1, %2, %3")
+                  .arg(QDir::toNativeSeparators(files[0]), QDir::toNativeSeparators(files[1]),
+                       QDir::toNativeSeparators(files[2])));
+
+    const QString pdf = project.write(QStringLiteral("printed.pdf"), "older");
+    page.printer().setOutputFormat(QPrinter::PdfFormat);
+    page.printer().setOutputFileName(pdf);
+    recordedMessages().clear();
+    form->N21->trigger();
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Отпечатаните 3 страници са записани във файл %1").arg(QDir::toNativeSeparators(pdf)));
+    EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Information);
+    const QByteArray printed = TestDir::read(pdf);
+    EXPECT_EQ(printed.count("/Type /Page "), 3);
+
+    recordedMessages().clear();
+    {
+        FileSizeLimit full(1024);
+        form->N21->trigger();
+    }
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
+    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(QStringLiteral("Отпечатаните 3 страници не са записани.")))
+        << recordedMessages().entries[0].text.toStdString();
+    EXPECT_EQ(TestDir::read(pdf), printed);
 }
 
 TEST_F(DescriptionFormTest, InformationCommandsNameTheDataFileAndRecordSize)

@@ -276,7 +276,8 @@ void drawSomeOfEverything(Device &device)
 }
 
 // Printing to a PDF file from the preview goes through the checked writer: the file is
-// whole, or the reason is said and an older file stays. Drawing the preview writes nothing.
+// whole and said with its pages, or the reason is said and an older file stays. Drawing
+// the preview writes nothing and says nothing.
 TEST(ReportPreview, PrintingToAPdfFileIsCheckedAndThePreviewWritesNothing)
 {
     SmallReport small(3);
@@ -289,26 +290,32 @@ TEST(ReportPreview, PrintingToAPdfFileIsCheckedAndThePreviewWritesNothing)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     QStringList said;
+    QStringList written;
     QPrintPreviewWidget preview(&printer);
     QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *target) {
-        paintPreviewRequest(prepared, *target, [&](const QString &error) { said << error; });
+        paintPreviewRequest(
+            prepared, *target, [&](const QString &error) { said << error; },
+            [&](const QString &file, int pages) { written << QStringLiteral("%1 %2").arg(file).arg(pages); });
     });
     preview.updatePreview();
     EXPECT_EQ(preview.pageCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(written.isEmpty());
 
     preview.print();
     EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
-    const QByteArray written = TestDir::read(pdf);
-    EXPECT_TRUE(written.startsWith("%PDF"));
+    EXPECT_EQ(written, QStringList{pdf + QStringLiteral(" 1")});
+    const QByteArray printed = TestDir::read(pdf);
+    EXPECT_TRUE(printed.startsWith("%PDF"));
     {
         FileSizeLimit full(256);
         preview.print();
     }
+    EXPECT_EQ(written.size(), 1);
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().startsWith(QStringLiteral("Не може да бъде записан файл ")));
     EXPECT_TRUE(said.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << said.first().toStdString();
-    EXPECT_EQ(TestDir::read(pdf), written);
+    EXPECT_EQ(TestDir::read(pdf), printed);
 }
 
 // A page device answers every metric a painter asks of it itself; Qt's fallback would

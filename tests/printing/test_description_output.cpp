@@ -7,23 +7,32 @@
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/PropertiesTable.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
 #include "platform/CodePage.h"
 #include "platform/report/ReportRenderer.h"
+#include "printing/PrintDrivers.h"
 #include "printing/TaxOpisPrinting.h"
+#include "printing/forms/TfrmPrintTaxOpisDialog.h"
+#include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
+#include "support/TestProject.h"
 
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QCheckBox>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -254,22 +263,7 @@ protected:
         ASSERT_TRUE(CreateOldPodotdTable(folder));
         ASSERT_TRUE(CreateImotiTable(folder));
         ASSERT_TRUE(CreatePodotdNotesTable(folder));
-        for (int i = 0; i < 8; ++i) {
-            DbfRow old = oldPodotdTable().newRow();
-            old.setInteger(u"OTD", crowded.OTD);
-            old.setText(u"POD", name);
-            old.setInteger(u"OTD_OLD", 100 + i);
-            old.setText(u"POD_OLD", QStringLiteral("б%1").arg(i));
-            oldPodotdTable().append(old);
-            DbfRow imot = imotiTable().newRow();
-            imot.setInteger(u"OTD", crowded.OTD);
-            imot.setText(u"POD", name);
-            imot.setText(u"IMOT_ID", QStringLiteral("02508.12.%1").arg(i));
-            imotiTable().append(imot);
-        }
-        const QString words = QStringLiteral("бележка за подотдела, ").repeated(12);
-        ASSERT_TRUE(SavePodotdNotes(crowded.OTD, name, {words.left(254), QStringLiteral("втори ред"), QString(),
-                                                        QStringLiteral("четвърти ред")}));
+        addTableRows(crowded.OTD, name);
         PrintOldPod = PrintImoti = PrintNotes = true;
         NotesRowsJoin = false;
         form.setOldPodLineVisible(true);
@@ -282,6 +276,28 @@ protected:
         CloseImotiTable();
         ClosePodotdNotesTable();
         DescriptionOutput::TearDown();
+    }
+
+    // Eight old subcompartments and eight properties of a subcompartment, and its notes of
+    // a row of 254 characters and two short ones.
+    void addTableRows(int otd, const QString &name) const
+    {
+        for (int i = 0; i < 8; ++i) {
+            DbfRow old = oldPodotdTable().newRow();
+            old.setInteger(u"OTD", otd);
+            old.setText(u"POD", name);
+            old.setInteger(u"OTD_OLD", 100 + i);
+            old.setText(u"POD_OLD", QStringLiteral("б%1").arg(i));
+            oldPodotdTable().append(old);
+            DbfRow imot = imotiTable().newRow();
+            imot.setInteger(u"OTD", otd);
+            imot.setText(u"POD", name);
+            imot.setText(u"IMOT_ID", QStringLiteral("02508.12.%1").arg(i));
+            imotiTable().append(imot);
+        }
+        const QString words = QStringLiteral("бележка за подотдела, ").repeated(12);
+        ASSERT_TRUE(SavePodotdNotes(otd, name, {words.left(254), QStringLiteral("втори ред"), QString(),
+                                                QStringLiteral("четвърти ред")}));
     }
 
     // The codes of a group whose texts are longest, longest first.
@@ -491,6 +507,269 @@ TEST_F(CrowdedDescription, NoCuttingIsDroppedAtAnySizeOrMargin)
             QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS")
                                  + QStringLiteral("/cuts-%1-%2-%3.pdf").arg(setting.size).arg(setting.left).arg(setting.right));
     }
+}
+
+// Crowded descriptions of one compartment, with the full names of the two Natura 2000
+// zones and the habitat with the longest texts, printed to a PDF file by every driver.
+class CrowdedRun : public CrowdedDescription {
+protected:
+    void SetUp() override
+    {
+        CrowdedDescription::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = project.file("demo");
+        QList<const TNaturaZone *> zones;
+        for (const TNaturaZone &zone : std::as_const(NaturaZonesTable))
+            if (zone.CODE != 0)
+                zones.append(&zone);
+        std::stable_sort(zones.begin(), zones.end(),
+                         [](const TNaturaZone *a, const TNaturaZone *b) { return a->PRINT.size() > b->PRINT.size(); });
+        ASSERT_GE(zones.size(), 2);
+        crowded.NATURA1 = zones[0]->CODE;
+        crowded.NATURA2 = zones[1]->CODE;
+        crowded.MESTOOBIT = longestCodes("mesto", 1, {}).value(0);
+        ASSERT_NE(crowded.MESTOOBIT, 0);
+        openTestProject(folder);
+        appState().ProjectTitle = QStringLiteral("Държавно горско стопанство Демонстрационно");
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
+    }
+
+    // Every site text of the record at its longest too: site position, soil, protected
+    // site, future composition of eleven rows, afforestation and soil preparation.
+    void crowdEverySiteText(TPodotdelRec &r) const
+    {
+        const auto longest = [](const char *group) { return longestCodes(group, 1, {}).value(0); };
+        r.OBLAST = quint8(longest("go"));
+        r.NADM_VIS = 2925;
+        r.IZLOJENIE = quint8(longest("iz"));
+        r.RELEF = quint8(longest("cr"));
+        r.NAKLON = 45;
+        r.PODPOIAS = quint8(longest("pp"));
+        r.POCHVA = quint8(longest("pt"));
+        r.MEH_SYS = quint8(longest("ms"));
+        r.KAMEN = quint8(longest("kam"));
+        r.PLYTN = quint8(longest("pltn"));
+        r.DYLBO = quint8(longest("dlb"));
+        r.VLAGA = quint8(longest("vlg"));
+        r.EROZ_ST = quint8(longest("erost"));
+        r.EROZTIP1 = r.EROZTIP2 = quint8(longest("ero"));
+        r.EROZVAL1 = 99;
+        r.EROZVAL2 = 99;
+        r.OSN_SKALA = quint8(longest("os"));
+        r.BOGAT = quint8(longest("ocb"));
+        r.NELES = 99;
+        const auto site = std::max_element(ProSites.begin(), ProSites.end(), [](const TProSites &a, const TProSites &b) {
+            return a.PRINT.size() < b.PRINT.size();
+        });
+        if (site != ProSites.end())
+            r.ZM = site->CODE;
+        const QList<quint16> species = longestCodes("dv", 11, {});
+        for (int i = 0; i < 11; ++i) {
+            r.BS_DRV[i] = species.value(i);
+            r.BS_UCH[i] = 1;
+            r.BS_ZALES_ROW[i] = i < 5 ? 9999 : 0;
+        }
+        // A damage of another kind in every row.
+        QStringList kinds;
+        for (const TNameRec &entry : std::as_const(NameRecs))
+            if (entry.TIP == QLatin1String("pov") && entry.ENT2.trimmed().size() == 1
+                && !kinds.contains(entry.ENT2.trimmed()))
+                kinds.append(entry.ENT2.trimmed());
+        for (int i = 0; i < 11 && !kinds.isEmpty(); ++i)
+            r.ZS[i] = ZSTextToValue(QStringLiteral("%1%2%3")
+                                        .arg(QStringLiteral("лсз").at(i % 3))
+                                        .arg(1 + i % 9)
+                                        .arg(kinds[i % kinds.size()]))
+                          .value_or(0);
+        r.NASOKA = quint8(longest("ns"));
+        r.PP1 = r.PP2 = quint8(longest("pcp"));
+        r.PP_AREA1 = r.PP_AREA2 = 9999;
+    }
+
+    // Compartment otd of the crowded record under each name.
+    QStringList writeCrowdedCompartment(int otd, const QStringList &names) const
+    {
+        QList<TPodotdelRec> records;
+        QStringList headings;
+        for (const QString &name : names) {
+            TPodotdelRec r = crowded;
+            r.OTD = quint16(otd);
+            r.POD = PodotdelNameToCode(name);
+            if (r.OTD != crowded.OTD || r.POD != crowded.POD)
+                addTableRows(otd, name);
+            records.append(r);
+            headings.append(QStringLiteral("%1 %2").arg(otd).arg(name));
+        }
+        EXPECT_TRUE(writeOtdelRecords(OtdelFilePath(folder, otd), records));
+        return headings;
+    }
+
+    // The pages of a PDF as laid out, each under the heading of its subcompartment, "17 б".
+    static QList<std::pair<QString, QString>> headedPages(const QString &pdf)
+    {
+        static const QRegularExpression heading(QStringLiteral("подотдел:\\s+(\\d+)\\s+(\\S+)"));
+        QList<std::pair<QString, QString>> pages;
+        QStringList texts = run("pdftotext", {"-layout", pdf, "-"}).split(QLatin1Char('\f'));
+        if (!texts.isEmpty() && texts.last().trimmed().isEmpty())
+            texts.removeLast();
+        for (const QString &text : std::as_const(texts)) {
+            const auto m = heading.match(text);
+            pages.append({m.hasMatch() ? m.captured(1) + QLatin1Char(' ') + m.captured(2) : QStringLiteral("?"), text});
+        }
+        return pages;
+    }
+
+    // Every line of every page, in an order that does not depend on the pages' order.
+    static QStringList sortedLines(const QList<std::pair<QString, QString>> &pages)
+    {
+        QStringList lines;
+        for (const auto &page : pages)
+            for (const QString &line : page.second.split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty())
+                    lines.append(line.trimmed());
+        lines.sort();
+        return lines;
+    }
+
+    // The species and age of each row of the composition table of the crowded record as
+    // the page is filled.
+    QList<std::pair<QString, QString>> rowTexts()
+    {
+        FillTaxOpis(crowded, QString(), true);
+        QList<std::pair<QString, QString>> texts;
+        for (int row = 0; row < form.RxMemSS.count(); ++row)
+            texts.append({form.RxMemSS.value(row, "DV").simplified(), form.RxMemSS.value(row, "A").trimmed()});
+        return texts;
+    }
+
+    QString folder;
+};
+
+// Every driver prints every page of every description, at every size and on margins of
+// nothing: the same lines on each, every composition row and the totals row of each
+// description, and the sheets of manual turning counted by pages.
+TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
+{
+    const int otd = crowded.OTD;
+    const QStringList headings = writeCrowdedCompartment(otd, {PodotdelCodeToName(crowded.POD), "я1", "я2"});
+    const QList<std::pair<QString, QString>> rows = rowTexts();
+    ASSERT_EQ(rows.size(), 11);
+    struct Way {
+        const char *name;
+        bool (*driver)(int, const QString &, const QString &, bool, bool, bool);
+    };
+    const Way ways[] = {{"one-sided", PrintOtdel}, {"duplex", PrintOtdelDuplex}, {"manual", PrintOtdelManualTurn}};
+    const struct {
+        int size;
+        double margins;
+    } settings[] = {{8, 20}, {9, 20}, {10, 20}, {11, 20}, {12, 20}, {11, 0}, {12, 0}};
+    for (const auto &setting : settings) {
+        form.QRepTax.baseFont.pointSize = setting.size;
+        form.QRepTax.leftMarginMm = form.QRepTax.rightMarginMm = setting.margins;
+        form.QRepTax.topMarginMm = form.QRepTax.bottomMarginMm = std::min(setting.margins, 10.0);
+        const std::string name = std::to_string(setting.size) + " pt, margins " + std::to_string(int(setting.margins));
+        QStringList oneSided;
+        for (const Way &way : ways) {
+            const QString pdf = project.file(QStringLiteral("%1-%2-%3.pdf").arg(way.name).arg(setting.size).arg(setting.margins));
+            TaxOpisPrinter().setOutputFileName(pdf);
+            recordedMessages().clear();
+            ASSERT_TRUE(way.driver(otd, folder, appState().ProjectTitle, true, false, true)) << name << " " << way.name;
+            const auto pages = headedPages(pdf);
+            // Each description is whole, on as many pages as it takes: a line of each row
+            // with its species and age, and the totals row.
+            for (const QString &heading : headings) {
+                QStringList lines;
+                for (const auto &page : pages)
+                    if (page.first == heading)
+                        for (const QString &line : page.second.split(QLatin1Char('\n')))
+                            lines.append(line.simplified());
+                for (const auto &[species, age] : rows) {
+                    const QRegularExpression row(QStringLiteral("^%1 .*\\b%2\\b").arg(QRegularExpression::escape(species), age));
+                    EXPECT_FALSE(lines.filter(row).isEmpty())
+                        << name << " " << way.name << " " << heading.toStdString() << ": " << species.toStdString();
+                }
+                EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^Всичко "))).isEmpty())
+                    << name << " " << way.name << " " << heading.toStdString();
+                EXPECT_FALSE(lines.filter(QStringLiteral("четвърти ред")).isEmpty()) << name << " " << way.name;
+            }
+            if (way.driver == PrintOtdel) {
+                oneSided = sortedLines(pages);
+                // At the largest size a description runs over one page.
+                if (setting.size == 12) {
+                    EXPECT_GT(pages.size(), headings.size()) << name;
+                }
+            }
+            else
+                EXPECT_EQ(sortedLines(pages), oneSided) << name << " " << way.name;
+            const QStringList messages = recordedMessages().texts();
+            const int count = int(pages.size());
+            if (way.driver == PrintOtdelManualTurn) {
+                ASSERT_EQ(messages.size(), 3) << name;
+                EXPECT_TRUE(messages[0].contains(QStringLiteral("Поставете %1 листа").arg(count / 2))) << name;
+                EXPECT_TRUE(messages[1].contains(QStringLiteral("последните %1 отпечатени").arg(count / 2 + count % 2)));
+            }
+            ASSERT_FALSE(messages.isEmpty());
+            EXPECT_EQ(messages.last(), QStringLiteral("Отпечатаните %1 страници са записани във файл %2")
+                                           .arg(count)
+                                           .arg(QDir::toNativeSeparators(pdf)))
+                << name << " " << way.name;
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+                QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QLatin1Char('/') + QFileInfo(pdf).fileName());
+        }
+    }
+}
+
+// A description that does not fit one page at 12 pt, even in its header and footer, in
+// a batch of several compartments: the batch prints every description of them all.
+TEST_F(CrowdedRun, ATooBigRecordDoesNotStopTheBatch)
+{
+    form.QRepTax.baseFont.pointSize = 12;
+    form.QRepTax.leftMarginMm = form.QRepTax.rightMarginMm = 0;
+    form.QRepTax.topMarginMm = form.QRepTax.bottomMarginMm = 0;
+    TfrmReportPredList predList;
+    QStringList expected;
+    for (int otd = 9001; otd <= 9003; ++otd) {
+        QList<TPodotdelRec> plain;
+        for (const char *name : {"а", "б"}) {
+            TPodotdelRec r = record;
+            r.OTD = quint16(otd);
+            r.POD = PodotdelNameToCode(QString::fromUtf8(name));
+            plain.append(r);
+            expected.append(QStringLiteral("%1 %2").arg(otd).arg(QString::fromUtf8(name)));
+        }
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(folder, otd), plain));
+    }
+    // The crowded record between two plain ones, in the middle compartment.
+    QList<TPodotdelRec> middle;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(folder, 9002), middle));
+    writeCrowdedCompartment(9002, {"в"});
+    TPodotdelRec big = crowded;
+    crowdEverySiteText(big);
+    big.OTD = 9002;
+    big.POD = PodotdelNameToCode(QStringLiteral("в"));
+    middle.insert(1, big);
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(folder, 9002), middle));
+    expected.insert(3, QStringLiteral("9002 в"));
+
+    const QString pdf = project.file("batch.pdf");
+    TaxOpisPrinter().setOutputFileName(pdf);
+    TfrmPrintTaxOpisDialog batch;
+    batch.EditOtOtd->setText(QStringLiteral("9001"));
+    batch.EditDoOtd->setText(QStringLiteral("9003"));
+    recordedMessages().clear();
+    batch.btnPrint->click();
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/batch-too-big.pdf"));
+    QStringList printed;
+    for (const auto &page : headedPages(pdf))
+        if (printed.isEmpty() || printed.last() != page.first)
+            printed.append(page.first);
+    EXPECT_EQ(printed, expected);
+    const QStringList messages = recordedMessages().texts();
+    ASSERT_EQ(messages.size(), 2) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Отпечатаните "))) << messages[1].toStdString();
 }
 
 // The texts of the header take the size the settings give, whatever it is: none of them is

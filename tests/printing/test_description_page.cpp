@@ -3,6 +3,7 @@
 #include "core/project/NotesTable.h"
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/PropertiesTable.h"
+#include "platform/report/ReportRenderer.h"
 #include "printing/DescriptionPageTexts.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
@@ -135,6 +136,50 @@ TEST_F(DescriptionPage, LongNaturaLinePrintsSmallerAndLower)
         const ReportControl *natura = form.control("QRL_NATURA");
         EXPECT_EQ(natura->font.pointSize, length == 86 ? 7 : 9);
         EXPECT_EQ(natura->top, form.control("QRLabel51")->top + (length == 86 ? 6 : 0));
+    }
+}
+
+// A Natura line long enough to wrap at its smaller size, which also sets it lower: the
+// ownership row under it, with the header's rows moved for the old-subcompartment line
+// or not, moves down clear of its second line.
+TEST_F(DescriptionPage, WrappedNaturaLinePushesTheOwnershipLineDown)
+{
+    TfrmReportTaxOpis form;
+    NaturaZonesTable.append({1, "", "", "BG0001030",
+                             "Родопи - Западни, защитена зона за опазване на природните местообитания", 128});
+    NaturaZonesTable.append({2, "", "", "BG0002063", "Западни Родопи, защитена зона за опазване на птиците", 128});
+    rec.NATURA1 = 1;
+    rec.NATURA2 = 2;
+    rec.MESTOOBIT = 9110;
+    rec.SOB = 1;
+    rec.FONDOVA = 1;
+    const TaxOpisTexts texts = BuildTaxOpisTexts(rec, kTitle, true, QLatin1Char(','));
+    ASSERT_TRUE(texts.naturaSmall);
+    for (bool oldPodLine : {false, true}) {
+        form.setOldPodLineVisible(oldPodLine);
+        ApplyTaxOpisTexts(form, texts);
+        ASSERT_TRUE(form.prepare());
+        const PreparedPage &page = form.prepared().pages().constFirst();
+        const auto itemOf = [&page](const QString &text) {
+            return std::find_if(page.items.begin(), page.items.end(),
+                                [&text](const ReportItem &item) { return item.text == text; });
+        };
+        const auto natura = itemOf(texts.label("QRL_NATURA"));
+        const auto ownership = itemOf(texts.label("QRL_SOB"));
+        const auto caption = itemOf(QStringLiteral("собственост:"));
+        ASSERT_NE(natura, page.items.end());
+        ASSERT_NE(ownership, page.items.end());
+        ASSERT_NE(caption, page.items.end());
+        const QRectF naturaText = reportTextRect(natura->font, natura->rect, natura->text, natura->flags);
+        ASSERT_GT(naturaText.height(), 1.5 * reportTextHeight(natura->font, 1e6, QStringLiteral("B"), 0))
+            << "one line";
+        EXPECT_FALSE(natura->rect.intersects(ownership->rect)) << oldPodLine;
+        EXPECT_LE(naturaText.bottom(), ownership->rect.top()) << oldPodLine;
+        // The caption keeps to its value's row.
+        EXPECT_EQ(caption->rect.top(), ownership->rect.top()) << oldPodLine;
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            form.prepared().writePdf(qEnvironmentVariable("QTA_SCREENSHOTS")
+                                     + QStringLiteral("/natura-%1.pdf").arg(oldPodLine ? "oldpod" : "plain"));
     }
 }
 

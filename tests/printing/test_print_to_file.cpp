@@ -247,6 +247,86 @@ TEST_F(PrintToFile, ShortDescriptionsEachCompartmentFromANewPage)
     expectClosingMessage(4);
 }
 
+// Plain records of eleven rows at 12 pt run over one page: every row of every
+// description is printed two-sided, and manual turning asks for the sheets the pages
+// take.
+TEST_F(PrintToFile, ElevenRowsAt12PointPrintWholeOnBothSides)
+{
+    QList<TPodotdelRec> records;
+    for (const char *name : {"а", "б", "в"}) {
+        TPodotdelRec r{};
+        r.OTD = 4;
+        r.POD = PodotdelNameToCode(QString::fromUtf8(name));
+        r.AREA = 25;
+        r.VP = 1;
+        for (int row = 0; row < 11; ++row) {
+            r.DRV[row] = quint16(1 + row % 3);
+            r.UCH[row] = 1;
+            r.ETAJ[row] = quint8(row < 6 ? 1 : 2);
+            r.AGE[row] = quint16(101 + row);
+            r.V[row] = 120;
+        }
+        records.append(r);
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 4), records));
+    taxOpis.QRepTax.baseFont.pointSize = 12;
+    for (bool manual : {false, true}) {
+        QFile::remove(pdf);
+        recordedMessages().clear();
+        ASSERT_TRUE(manual ? PrintOtdelManualTurn(4, dir.path(), QStringLiteral("T"), true, false, false)
+                           : PrintOtdelDuplex(4, dir.path(), QStringLiteral("T"), true, false, false));
+        const QStringList pages = pdfPages(pdf, true);
+        // Each description takes two pages.
+        ASSERT_EQ(pages.size(), 6) << manual;
+        for (const char *name : {"а", "б", "в"}) {
+            static const QRegularExpression heading(QStringLiteral("подотдел:\\s+4\\s+(\\S+)"));
+            QString text;
+            for (const QString &page : pages)
+                if (heading.match(page).captured(1) == QString::fromUtf8(name))
+                    text += page;
+            for (int age = 101; age <= 111; ++age)
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(age))))
+                    << manual << " " << name << " " << age;
+            EXPECT_TRUE(text.contains(QStringLiteral("Всичко"))) << manual << " " << name;
+        }
+        const QStringList messages = recordedMessages().texts();
+        if (manual) {
+            ASSERT_EQ(messages.size(), 3);
+            EXPECT_EQ(messages[0], QStringLiteral("Поставете 3 листа в принтера и натиснете бутона Ok."));
+            EXPECT_EQ(messages[1], QStringLiteral("Обърнете последните 3 отпечатени листа, поставете ги в принтера "
+                                                  "и натиснете бутона Ok."));
+            // The backs, pages 2, 4 and 6, then the faces.
+            EXPECT_EQ(printedPages(), names(4, {"а", "б", "в", "а", "б", "в"}));
+        } else {
+            EXPECT_EQ(printedPages(), names(4, {"а", "а", "б", "б", "в", "в"}));
+        }
+        expectClosingMessage(6);
+    }
+}
+
+// A failure that ends a run to a file, here the first summary sheet that does not fit its
+// margins, is said once with what became of the file; the older file stays, and nothing
+// after it speaks of pages written.
+TEST_F(PrintToFile, ARunEndedByAFailureSaysItOnce)
+{
+    writeThreeCompartments();
+    const QByteArray older = TestDir::read(dir.write(QStringLiteral("run.pdf"), "older"));
+    predList.QRepPredList.leftMarginMm = 150;
+    TfrmPrintTaxOpisDialog batch;
+    batch.EditOtOtd->setText(QStringLiteral("1"));
+    batch.EditDoOtd->setText(QStringLiteral("3"));
+    batch.cbPredList->click();
+    recordedMessages().clear();
+    batch.btnPrint->click();
+    const auto &entries = recordedMessages().entries;
+    ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
+    EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
+    EXPECT_TRUE(entries[1].text.contains(QStringLiteral("Намалете полетата"))) << entries[1].text.toStdString();
+    EXPECT_TRUE(entries[1].text.endsWith(QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf))))
+        << entries[1].text.toStdString();
+    EXPECT_EQ(TestDir::read(pdf), older);
+}
+
 TEST_F(PrintToFile, AFileThatCannotBeWrittenIsSaidAndTheOlderOneStays)
 {
     writeThreeCompartments();
@@ -263,7 +343,9 @@ TEST_F(PrintToFile, AFileThatCannotBeWrittenIsSaidAndTheOlderOneStays)
     EXPECT_EQ(message.icon, UserMessages::Icon::Error);
     EXPECT_TRUE(message.text.startsWith(QStringLiteral("Не може да бъде записан файл "))) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.text.toStdString();
-    EXPECT_TRUE(message.text.endsWith(QStringLiteral("Отпечатаните 5 страници не са записани.")));
+    // The run stops at the write that failed, its first page.
+    EXPECT_TRUE(message.text.endsWith(QStringLiteral("Отпечатаната страница не е записана.")))
+        << message.text.toStdString();
     EXPECT_EQ(TestDir::read(pdf), older);
 }
 

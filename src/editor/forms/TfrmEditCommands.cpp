@@ -9,6 +9,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/UserMessages.h"
 #include "editor/ExportFileName.h"
+#include "printing/PrintDrivers.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/TaxOpisRtfExport.h"
 
@@ -41,18 +42,19 @@ bool TfrmEdit::prepareDescriptionPage(bool naturaFullNames)
     return false;
 }
 
+// A print to a file printer ends, as every print run does, with the word of where the
+// pages went.
 void TfrmEdit::N21Click()
 {
-    QString message;
-    if (prepareDescriptionPage(false) && !PrintTaxOpis(&message))
-        showError(message, QStringLiteral("Печат"));
+    if (prepareDescriptionPage(false))
+        PrintPreparedTaxOpis(QStringLiteral("Печат"));
 }
 
 void TfrmEdit::N12Click()
 {
-    QString message;
-    if (prepareDescriptionPage(false) && !TaxOpisPrinterSetup(this, true, &message) && !message.isEmpty())
-        showError(message, QStringLiteral("Печат"));
+    // The dialog is gone before printing, as a failed job may renew the printer.
+    if (prepareDescriptionPage(false) && TaxOpisPrinterSetup(this, false))
+        PrintPreparedTaxOpis(QStringLiteral("Печат"));
 }
 
 void TfrmEdit::N36Click()
@@ -126,15 +128,23 @@ QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex)
     if (!prepareDescriptionPage(PrintNaturaNames))
         return QString();
     QString message;
+    QStringList files{fileName};
     const bool written = filterIndex == kExportPdf ? ExportTaxOpisPdf(fileName, &message)
-                                                   : ExportTaxOpisWmf(fileName, &message);
+                                                   : ExportTaxOpisWmf(fileName, &message, &files);
     ReleaseTaxOpis();
     if (!written) {
         showError(message, kExportCaption);
         return QString();
     }
-    showInformation(QStringLiteral("Таксационното описание е записано във файл ") +
-                        QDir::toNativeSeparators(fileName),
+    // A metafile holds one page: a description that runs over one has a file per page.
+    QStringList shown;
+    for (const QString &file : std::as_const(files))
+        shown.append(QDir::toNativeSeparators(file));
+    showInformation(shown.size() == 1
+                        ? QStringLiteral("Таксационното описание е записано във файл ") + shown.first()
+                        : QStringLiteral("Таксационното описание е записано в %1 файла: %2")
+                              .arg(shown.size())
+                              .arg(shown.join(QStringLiteral(", "))),
                     kExportCaption);
     return fileName;
 }

@@ -95,6 +95,8 @@ QRawFont rawFontOf(const QFont &font)
 
 } // namespace
 
+class PdfObjectWriter;
+
 class PdfPaintEngine : public QPaintEngine {
 public:
     PdfPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -115,9 +117,18 @@ public:
     void drawTextItem(const QPointF &p, const QTextItem &textItem) override;
     Type type() const override { return QPaintEngine::User; }
 
-    QByteArray document(const QString &title, const QString &creator, double widthPt, double heightPt) const;
-    // The page's height in points, which turns the painter's top-down coordinates up.
-    void setPageHeight(double points) { pageHeight_ = points; }
+    QByteArray document(const QString &title, const QString &creator) const;
+    // The page's size in points; its height turns the painter's top-down coordinates up.
+    void setPageSize(double widthPt, double heightPt)
+    {
+        widthPt_ = widthPt;
+        pageHeight_ = heightPt;
+    }
+    // Each page goes to out as it is finished, and is not kept.
+    void streamTo(PdfPaintDevice::Output out);
+    bool finishStream(const QString &title, const QString &creator);
+    bool streamFailed() const;
+    int pageCount() const { return pageCount_; }
 
 private:
     struct Face {
@@ -134,9 +145,16 @@ private:
     void strokeState();
     Face *faceOf(const QRawFont &raw);
 
+    static void writeHeader(PdfObjectWriter &writer);
+    void writePage(PdfObjectWriter &writer, int index, const QByteArray &content) const;
+    void writeRest(PdfObjectWriter &writer, int pageCount, const QString &title, const QString &creator) const;
+
+    double widthPt_ = 0;
     double pageHeight_ = 0;
     QByteArray page_;
     QList<QByteArray> pages_;
+    int pageCount_ = 0;
+    std::unique_ptr<PdfObjectWriter> stream_;
     std::vector<Face> faces_;
     QHash<QString, int> faceIndex_;
     QPen pen_;
@@ -160,7 +178,11 @@ bool PdfPaintEngine::begin(QPaintDevice *)
 
 bool PdfPaintEngine::end()
 {
-    pages_.append(page_);
+    if (stream_)
+        writePage(*stream_, pageCount_, page_);
+    else
+        pages_.append(page_);
+    ++pageCount_;
     page_.clear();
     setActive(false);
     return true;
@@ -372,52 +394,98 @@ void PdfPaintEngine::drawTextItem(const QPointF &p, const QTextItem &textItem)
         + " 0 0 1 " + pdfNumber(origin.x()) + ' ' + pdfNumber(origin.y()) + " Tm <" + shown + "> Tj ET\nQ\n";
 }
 
-QByteArray PdfPaintEngine::document(const QString &title, const QString &creator, double widthPt,
-                                   double heightPt) const
-{
-    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    QList<qsizetype> offsets;
-    const auto object = [&](int number, const QByteArray &body) {
-        while (offsets.size() < number)
-            offsets.append(0);
-        offsets[number - 1] = out.size();
-        out += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    const auto stream = [](const QByteArray &dictionary, const QByteArray &data) {
-        const QByteArray packed = flate(data);
-        return "<< " + dictionary + " /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n"
-            + packed + "\nendstream";
-    };
-    const auto textString = [](const QString &text) {
-        QByteArray hex = "<FEFF";
-        for (const QChar c : text)
-            hex += hex4(c.unicode());
-        return hex + '>';
-    };
+namespace {
 
-    // 1 catalogue, 2 page tree, 3 information; then each page and its content; then
-    // five objects for each face.
-    const int pageCount = int(pages_.size());
-    const int firstFace = 4 + 2 * pageCount;
+QByteArray pdfStream(const QByteArray &dictionary, const QByteArray &data)
+{
+    const QByteArray packed = flate(data);
+    return "<< " + dictionary + " /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n"
+        + packed + "\nendstream";
+}
+
+QByteArray pdfTextString(const QString &text)
+{
+    QByteArray hex = "<FEFF";
+    for (const QChar c : text)
+        hex += hex4(c.unicode());
+    return hex + '>';
+}
+
+} // namespace
+
+// Objects written one after another, each one's offset kept for the cross-reference
+// table. Object 1 is the catalogue, 2 the page tree, 3 the information, 4 the fonts of
+// every page; page i (from 0) is 5 + 2i with its content after it; the fonts' objects
+// follow the last page. The pages can so be written as they are drawn, and the rest,
+// which the pages decide, at the end.
+class PdfObjectWriter {
+public:
+    explicit PdfObjectWriter(PdfPaintDevice::Output out) : out_(std::move(out)) {}
+
+    bool put(const QByteArray &bytes)
+    {
+        if (ok_) {
+            ok_ = out_(bytes);
+            size_ += bytes.size();
+        }
+        return ok_;
+    }
+    void object(int number, const QByteArray &body)
+    {
+        if (offsets_.size() < size_t(number))
+            offsets_.resize(size_t(number), 0);
+        offsets_[size_t(number) - 1] = size_;
+        put(QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n");
+    }
+    void finish()
+    {
+        const qint64 xref = size_;
+        QByteArray table = "xref\n0 " + QByteArray::number(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qint64 offset : offsets_)
+            table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        table += "trailer\n<< /Size " + QByteArray::number(offsets_.size() + 1)
+            + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        put(table);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    PdfPaintDevice::Output out_;
+    std::vector<qint64> offsets_;
+    qint64 size_ = 0;
+    bool ok_ = true;
+};
+
+void PdfPaintEngine::writeHeader(PdfObjectWriter &writer)
+{
+    writer.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+void PdfPaintEngine::writePage(PdfObjectWriter &writer, int index, const QByteArray &content) const
+{
+    const QByteArray mediaBox = "[0 0 " + pdfNumber(widthPt_) + ' ' + pdfNumber(pageHeight_) + ']';
+    writer.object(5 + 2 * index, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox
+                                     + " /Resources << /Font 4 0 R >> /Contents " + QByteArray::number(6 + 2 * index)
+                                     + " 0 R >>");
+    writer.object(6 + 2 * index, pdfStream({}, content));
+}
+
+void PdfPaintEngine::writeRest(PdfObjectWriter &writer, int pageCount, const QString &title,
+                               const QString &creator) const
+{
+    const int firstFace = 5 + 2 * pageCount;
+    writer.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < pageCount; ++i)
+        kids += QByteArray::number(5 + 2 * i) + " 0 R ";
+    writer.object(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pageCount) + " >>");
+    writer.object(3, "<< /Title " + pdfTextString(title) + " /Creator " + pdfTextString(creator) + " /Producer "
+                         + pdfTextString(creator) + " >>");
     QByteArray fontResources = "<<";
     for (size_t f = 0; f < faces_.size(); ++f)
         fontResources += " /F" + QByteArray::number(f + 1) + ' ' + QByteArray::number(firstFace + 5 * int(f)) + " 0 R";
     fontResources += " >>";
-
-    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    QByteArray kids;
-    for (int i = 0; i < pageCount; ++i)
-        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    object(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pageCount) + " >>");
-    object(3, "<< /Title " + textString(title) + " /Creator " + textString(creator) + " /Producer "
-                  + textString(creator) + " >>");
-    const QByteArray mediaBox = "[0 0 " + pdfNumber(widthPt) + ' ' + pdfNumber(heightPt) + ']';
-    for (int i = 0; i < pageCount; ++i) {
-        object(4 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << /Font " + fontResources
-                              + " >> /Contents " + QByteArray::number(5 + 2 * i) + " 0 R >>");
-        object(5 + 2 * i, stream({}, pages_[i]));
-    }
-
+    writer.object(4, fontResources);
     for (size_t f = 0; f < faces_.size(); ++f) {
         const Face &face = faces_[f];
         const TrueTypeFont &program = *face.program;
@@ -454,12 +522,12 @@ QByteArray PdfPaintEngine::document(const QString &title, const QString &creator
 
         const QByteArray fontFile = program.subset(used);
         const int flags = 4 | (program.fixedPitch() ? 1 : 0) | (program.italicAngle() != 0 ? 64 : 0);
-        object(base, "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding /Identity-H /DescendantFonts ["
+        writer.object(base, "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding /Identity-H /DescendantFonts ["
                          + QByteArray::number(base + 1) + " 0 R] /ToUnicode " + QByteArray::number(base + 4) + " 0 R >>");
-        object(base + 1, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name
+        writer.object(base + 1, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name
                              + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
                              + QByteArray::number(base + 2) + " 0 R /CIDToGIDMap /Identity /W " + widths + " >>");
-        object(base + 2, "<< /Type /FontDescriptor /FontName " + name + " /Flags " + QByteArray::number(flags)
+        writer.object(base + 2, "<< /Type /FontDescriptor /FontName " + name + " /Flags " + QByteArray::number(flags)
                              + " /FontBBox [" + pdfNumber(program.xMin() * toThousand) + ' '
                              + pdfNumber(program.yMin() * toThousand) + ' ' + pdfNumber(program.xMax() * toThousand) + ' '
                              + pdfNumber(program.yMax() * toThousand) + "] /ItalicAngle "
@@ -467,23 +535,50 @@ QByteArray PdfPaintEngine::document(const QString &title, const QString &creator
                              + " /Descent " + pdfNumber(program.descent() * toThousand) + " /CapHeight "
                              + pdfNumber(program.capHeight() * toThousand) + " /StemV 80 /FontFile2 "
                              + QByteArray::number(base + 3) + " 0 R >>");
-        object(base + 3, stream("/Length1 " + QByteArray::number(fontFile.size()), fontFile));
-        object(base + 4, stream({}, cmap));
+        writer.object(base + 3, pdfStream("/Length1 " + QByteArray::number(fontFile.size()), fontFile));
+        writer.object(base + 4, pdfStream({}, cmap));
     }
 
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : std::as_const(offsets))
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+    writer.finish();
+}
+
+void PdfPaintEngine::streamTo(PdfPaintDevice::Output out)
+{
+    stream_ = std::make_unique<PdfObjectWriter>(std::move(out));
+    writeHeader(*stream_);
+}
+
+bool PdfPaintEngine::finishStream(const QString &title, const QString &creator)
+{
+    if (!stream_)
+        return false;
+    writeRest(*stream_, pageCount_, title, creator);
+    return stream_->ok();
+}
+
+bool PdfPaintEngine::streamFailed() const
+{
+    return stream_ && !stream_->ok();
+}
+
+QByteArray PdfPaintEngine::document(const QString &title, const QString &creator) const
+{
+    QByteArray out;
+    PdfObjectWriter writer([&out](const QByteArray &bytes) {
+        out += bytes;
+        return true;
+    });
+    writeHeader(writer);
+    for (int i = 0; i < int(pages_.size()); ++i)
+        writePage(writer, i, pages_[i]);
+    writeRest(writer, int(pages_.size()), title, creator);
     return out;
 }
 
 PdfPaintDevice::PdfPaintDevice(double widthMm, double heightMm)
     : engine_(std::make_unique<PdfPaintEngine>()), widthMm_(widthMm), heightMm_(heightMm)
 {
-    engine_->setPageHeight(heightMm / 25.4 * kUnitsPerInch);
+    engine_->setPageSize(widthMm / 25.4 * kUnitsPerInch, heightMm / 25.4 * kUnitsPerInch);
 }
 
 PdfPaintDevice::~PdfPaintDevice() = default;
@@ -495,7 +590,27 @@ QPaintEngine *PdfPaintDevice::paintEngine() const
 
 QByteArray PdfPaintDevice::document(const QString &title, const QString &creator) const
 {
-    return engine_->document(title, creator, widthMm_ / 25.4 * kUnitsPerInch, heightMm_ / 25.4 * kUnitsPerInch);
+    return engine_->document(title, creator);
+}
+
+PdfPaintDevice::PdfPaintDevice(double widthMm, double heightMm, Output out) : PdfPaintDevice(widthMm, heightMm)
+{
+    engine_->streamTo(std::move(out));
+}
+
+bool PdfPaintDevice::finish(const QString &title, const QString &creator)
+{
+    return engine_->finishStream(title, creator);
+}
+
+bool PdfPaintDevice::failed() const
+{
+    return engine_->streamFailed();
+}
+
+int PdfPaintDevice::pageCount() const
+{
+    return engine_->pageCount();
 }
 
 int PdfPaintDevice::metric(PaintDeviceMetric metric) const

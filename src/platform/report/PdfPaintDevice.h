@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class PdfPaintEngine;
@@ -21,12 +22,24 @@ class PdfPaintDevice : public QPaintDevice {
 public:
     static constexpr int kUnitsPerInch = 72;
 
+    // Takes the bytes of the document in order; false when they could not be written.
+    using Output = std::function<bool(const QByteArray &)>;
+
     PdfPaintDevice(double widthMm, double heightMm);
+    // A document written as it is drawn: its beginning at once, each page as its painter
+    // ends, the rest (fonts, page tree, cross-references) by finish(). Only the page
+    // being drawn and the glyphs used so far are held.
+    PdfPaintDevice(double widthMm, double heightMm, Output out);
     ~PdfPaintDevice() override;
 
     QPaintEngine *paintEngine() const override;
-    // The whole document of the pages drawn so far.
+    // The whole document of the pages drawn so far (not for a written one).
     QByteArray document(const QString &title, const QString &creator) const;
+    // Ends a written document; false when a write failed, now or before.
+    bool finish(const QString &title, const QString &creator);
+    // Whether a write of a written document has failed.
+    bool failed() const;
+    int pageCount() const;
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -28,6 +28,8 @@ struct FittedText {
     ReportFont font;
     int flags = 0;
     double height = 0;
+    // The height of its box that the design leaves it (see roomOf).
+    double room = 0;
 };
 
 // Where the controls of a band go for one row: a stretching or growing control takes the
@@ -61,35 +63,42 @@ public:
         struct Growth {
             const ReportControl *control;
             double by;
+            double foot; // of its room in the design
         };
         QList<Growth> growths;
         for (const auto &control : band.controls()) {
             if (!control->enabled || control->kind() == ReportControlKind::Shape)
                 continue;
             FittedText fitted = fit(*control, row);
-            if (fitted.text.isEmpty())
-                continue;
-            if (fitted.height > control->height + kFitSlack)
-                growths.append({control.get(), fitted.height - control->height});
+            if (!fitted.text.isEmpty())
+                layout.texts.insert(control.get(), fitted);
+        }
+        for (auto it = layout.texts.begin(); it != layout.texts.end(); ++it) {
+            const ReportControl *control = it.key();
+            FittedText &fitted = it.value();
+            fitted.room = control->height;
+            if (control->stretch || control->grow)
+                fitted.room = roomOf(band, *control, layout);
+            if (fitted.height > fitted.room + kFitSlack)
+                growths.append({control, fitted.height - fitted.room, control->top + fitted.room});
             else if (!control->stretch && !control->grow)
                 fitted.height = control->height;
-            layout.texts.insert(control.get(), fitted);
         }
         // A control moves down by the most that any grown control above it has pushed
         // down its own foot: grown boxes one above the other add up, boxes side by side
         // do not.
         std::stable_sort(growths.begin(), growths.end(),
                          [](const Growth &a, const Growth &b) { return a.control->top < b.control->top; });
-        QHash<const ReportControl *, double> footShift;
+        QHash<const ReportControl *, std::pair<double, double>> footShift; // foot, shift
         const auto offsetAt = [&](double top) {
             double offset = 0;
             for (auto it = footShift.constBegin(); it != footShift.constEnd(); ++it)
-                if (top >= it.key()->top + it.key()->height - kRowOverlap)
-                    offset = std::max(offset, it.value());
+                if (top >= it.value().first - kRowOverlap)
+                    offset = std::max(offset, it.value().second);
             return offset;
         };
         for (const Growth &growth : std::as_const(growths))
-            footShift.insert(growth.control, offsetAt(growth.control->top) + growth.by);
+            footShift.insert(growth.control, {growth.foot, offsetAt(growth.control->top) + growth.by});
         double lowest = band.height;
         double pushed = 0;
         for (const auto &control : band.controls()) {
@@ -113,6 +122,25 @@ public:
     }
 
 private:
+    // How much of a growing box's height is its own: up to the first control printed
+    // below its top that starts inside the box, across the same width. A row the design
+    // starts a few units inside the box above it (a text moved down, rows moved by
+    // amounts a unit apart) so stays below that box's text when the text grows.
+    static double roomOf(const ReportBand &band, const ReportControl &box, const BandLayout &layout)
+    {
+        double room = box.height;
+        for (const auto &other : band.controls()) {
+            const ReportControl &c = *other;
+            if (&c == &box || !c.enabled || c.top <= box.top || c.top >= box.top + room)
+                continue;
+            if (c.kind() != ReportControlKind::Shape && !layout.texts.contains(&c))
+                continue;
+            if (c.left < box.left + box.width && c.left + c.width > box.left)
+                room = c.top - box.top;
+        }
+        return room;
+    }
+
     void addLine(double x1, double y1, double x2, double y2, const ReportControl &control)
     {
         // A frame coloured "none" is not drawn at all.
@@ -149,7 +177,7 @@ private:
         ReportItem item;
         item.font = fitted->font;
         item.flags = fitted->flags;
-        item.rect = QRectF(x, y, control.width, std::max(control.height, fitted->height));
+        item.rect = QRectF(x, y, control.width, std::max(fitted->room, fitted->height));
         item.text = fitted->text;
         pages_.last().items.append(item);
     }
@@ -403,26 +431,14 @@ void PreparedReport::clear()
     landscape_ = false;
 }
 
-void PreparedReport::keepFirstPageOnly()
+PreparedReport PreparedReport::pagesOf(int first, int count) const
 {
-    if (pages_.size() > 1)
-        pages_.resize(1);
-}
-
-void PreparedReport::appendFirstPageOf(const PreparedReport &other)
-{
-    if (!other.pages_.isEmpty())
-        pages_.append(other.pages_.first());
-}
-
-void PreparedReport::appendJob(const PreparedReport &job)
-{
-    if (pages_.isEmpty() && title_.isEmpty()) {
-        title_ = job.title_;
-        landscape_ = job.landscape_;
-    }
-    for (int copy = 0; copy < job.copies_; ++copy)
-        pages_.append(job.pages_);
+    PreparedReport part;
+    part.pages_ = pages_.mid(first, count);
+    part.title_ = title_;
+    part.copies_ = copies_;
+    part.landscape_ = landscape_;
+    return part;
 }
 
 bool PreparedReport::print(QPrinter &printer, bool withCopies, QString *error) const
@@ -453,26 +469,30 @@ bool PreparedReport::print(QPrinter &printer, bool withCopies, QString *error) c
 
 bool PreparedReport::writePdf(const QString &path, QString *error, int rounds) const
 {
-    // The document is made in memory and written whole, so a failed write never
-    // leaves a half document in place of an older one.
-    const bool turned = landscape_;
-    PdfPaintDevice device(turned ? kA4HeightMm : kA4WidthMm, turned ? kA4WidthMm : kA4HeightMm);
-    for (int round = 0; round < rounds; ++round) {
-        for (const PreparedPage &page : pages_) {
-            QPainter painter(&device);
-            drawReportPage(painter, page);
-        }
-    }
+    PdfJobStream stream(path);
+    bool ok = true;
+    for (int round = 0; round < rounds && ok; ++round)
+        ok = stream.add(*this, title_, false);
     // A document has at least one page, if an empty one.
-    if (pages_.isEmpty())
-        QPainter(&device).end();
-    QString reason;
-    if (!replaceFileContents(path, device.document(title_, QStringLiteral("QTA View")), &reason)) {
-        if (error)
-            *error = fileWriteFailureText(QFileInfo(path).absoluteFilePath(), reason);
-        return false;
+    if (ok && pages_.isEmpty()) {
+        PreparedReport empty = *this;
+        empty.pages_.append(PreparedPage());
+        ok = stream.add(empty, title_, false);
     }
-    return true;
+    ok = ok && stream.finish();
+    if (!ok && error)
+        *error = stream.errorText();
+    return ok;
+}
+
+QByteArray PreparedReport::wmf(int page) const
+{
+    WmfPaintDevice device(kA4WidthMm, kA4HeightMm);
+    {
+        QPainter painter(&device);
+        drawReportPage(painter, pages_[page]);
+    }
+    return device.metafile();
 }
 
 bool PreparedReport::writeWmf(const QString &path, int page, QString *error) const
@@ -482,16 +502,75 @@ bool PreparedReport::writeWmf(const QString &path, int page, QString *error) con
             *error = QStringLiteral("Няма подготвена страница за запис във файл %1").arg(path);
         return false;
     }
-    WmfPaintDevice device(kA4WidthMm, kA4HeightMm);
-    {
-        QPainter painter(&device);
-        drawReportPage(painter, pages_[page]);
-    }
     QString reason;
-    if (!replaceFileContents(path, device.metafile(), &reason)) {
+    if (!replaceFileContents(path, wmf(page), &reason)) {
         if (error)
             *error = fileWriteFailureText(QFileInfo(path).absoluteFilePath(), reason);
         return false;
     }
     return true;
+}
+
+PdfJobStream::PdfJobStream(const QString &path) : path_(path) {}
+
+PdfJobStream::~PdfJobStream() = default;
+
+bool PdfJobStream::fail(const QString &reason)
+{
+    if (!failed_)
+        error_ = fileWriteFailureText(QFileInfo(path_).absoluteFilePath(), reason);
+    failed_ = true;
+    discard();
+    return false;
+}
+
+bool PdfJobStream::add(const PreparedReport &job, const QString &jobName, bool withCopies)
+{
+    if (failed_)
+        return false;
+    if (!device_) {
+        file_ = std::make_unique<FileReplacement>(path_);
+        if (!file_->begin())
+            return fail(file_->errorString());
+        title_ = jobName;
+        const bool turned = job.landscape();
+        FileReplacement *file = file_.get();
+        device_ = std::make_unique<PdfPaintDevice>(turned ? kA4HeightMm : kA4WidthMm,
+                                                   turned ? kA4WidthMm : kA4HeightMm,
+                                                   [file](const QByteArray &bytes) { return file->write(bytes); });
+    }
+    const int rounds = withCopies ? job.copies() : 1;
+    for (int copy = 0; copy < rounds; ++copy) {
+        for (const PreparedPage &page : job.pages()) {
+            {
+                QPainter painter(device_.get());
+                drawReportPage(painter, page);
+            }
+            if (device_->failed())
+                return fail(file_->errorString());
+            ++pages_;
+        }
+    }
+    return true;
+}
+
+bool PdfJobStream::finish()
+{
+    if (failed_ || !device_)
+        return false;
+    if (!device_->finish(title_, QStringLiteral("QTA View")))
+        return fail(file_->errorString());
+    if (!file_->commit())
+        return fail(file_->errorString());
+    device_.reset();
+    file_.reset();
+    return true;
+}
+
+void PdfJobStream::discard()
+{
+    device_.reset();
+    if (file_)
+        file_->discard();
+    file_.reset();
 }

@@ -7,6 +7,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
+class FileReplacement;
+class PdfPaintDevice;
 class QPrinter;
 
 // One thing drawn on a prepared page, in layout units from the paper's top-left corner.
@@ -38,14 +42,10 @@ public:
     void clear();
     // The name the pages print under.
     void setTitle(const QString &title) { title_ = title; }
-    // For sending pages of several preparations as one job: the first page alone, and
-    // the first page of another preparation added at the end.
-    void keepFirstPageOnly();
-    void appendFirstPageOf(const PreparedReport &other);
-    // For writing the jobs of a print run as one document: the pages of a job added at
-    // the end, once per copy it asks for, as the job alone would have been printed; the
-    // first job gives the document its name and orientation.
-    void appendJob(const PreparedReport &job);
+    // For sending pages of several preparations as jobs of their own: count pages from
+    // first, with this report's name, copies and orientation; and a page added at the end.
+    PreparedReport pagesOf(int first, int count) const;
+    void appendPage(const PreparedPage &page) { pages_.append(page); }
 
     int pageCount() const { return int(pages_.size()); }
     const QList<PreparedPage> &pages() const { return pages_; }
@@ -61,7 +61,8 @@ public:
     bool print(QPrinter &printer, bool withCopies = true, QString *error = nullptr) const;
     // A4 PDF, one page per prepared page (each rounds times), fonts embedded.
     bool writePdf(const QString &path, QString *error = nullptr, int rounds = 1) const;
-    // A placeable Windows metafile of one page (0-based).
+    // A placeable Windows metafile of one page (0-based), in memory and to a file.
+    QByteArray wmf(int page) const;
     bool writeWmf(const QString &path, int page = 0, QString *error = nullptr) const;
 
 private:
@@ -69,4 +70,38 @@ private:
     QString title_;
     int copies_ = 1;
     bool landscape_ = false;
+};
+
+// A PDF written job by job through the checked writer: the pages go to a temporary
+// beside the file as they are added, and the file is replaced when the document is
+// finished, so that a failed write leaves the older file. Memory holds the page being
+// drawn, not the pages written.
+class PdfJobStream {
+public:
+    explicit PdfJobStream(const QString &path);
+    ~PdfJobStream(); // discards what was not finished
+    PdfJobStream(const PdfJobStream &) = delete;
+    PdfJobStream &operator=(const PdfJobStream &) = delete;
+
+    // The pages of a job, once per copy it asks for (or once), as the job alone would
+    // have been printed; the first job gives the document its name and orientation.
+    bool add(const PreparedReport &job, const QString &jobName, bool withCopies = true);
+    // Writes the rest and puts the file in place.
+    bool finish();
+    void discard();
+    int pageCount() const { return pages_; }
+    QString path() const { return path_; }
+    // Why the file could not be written, as the user is told.
+    QString errorText() const { return error_; }
+
+private:
+    bool fail(const QString &reason);
+
+    QString path_;
+    std::unique_ptr<FileReplacement> file_;
+    std::unique_ptr<PdfPaintDevice> device_;
+    QString title_;
+    int pages_ = 0;
+    bool failed_ = false;
+    QString error_;
 };

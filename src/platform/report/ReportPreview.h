@@ -10,12 +10,16 @@ class QWidget;
 
 // The preview window of prepared pages: page by page or side by side, zoom, page set-up
 // and printing from the window. Modal; kept above the other windows. A print to a file
-// that could not be written is handed to fileNotWritten with the reason.
+// that could not be written is handed to fileNotWritten with the reason, one that was to
+// fileWritten with the file and the pages written.
+using PreviewFileWritten = std::function<void(const QString &file, int pages)>;
 void previewPreparedReport(const PreparedReport &report, QPrinter &printer, QWidget *parent,
                            const QString &caption,
-                           const std::function<void(const QString &)> &fileNotWritten = {});
+                           const std::function<void(const QString &)> &fileNotWritten = {},
+                           const PreviewFileWritten &fileWritten = {});
 
 // What the preview does when it asks for the pages: draws them into the preview, or
 // prints them.
 void paintPreviewRequest(const PreparedReport &report, QPrinter &target,
-                         const std::function<void(const QString &)> &fileNotWritten);
+                         const std::function<void(const QString &)> &fileNotWritten,
+                         const PreviewFileWritten &fileWritten = {});

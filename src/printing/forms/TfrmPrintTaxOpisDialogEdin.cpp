@@ -316,7 +316,7 @@ void TfrmPrintTaxOpisDialogEdin::btnPrintClick()
     } else if (compartmentFound(edtOtdPL->text())) {
         QString message;
         if (!PrintPredList(edtOtdPL->text().toInt(), dir, title, true, &message) && !message.isEmpty())
-            showError(message, caption());
+            reportPrintFailure(message, caption());
     }
     run.finish();
     printing_ = false;

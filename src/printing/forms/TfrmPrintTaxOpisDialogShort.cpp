@@ -55,13 +55,13 @@ bool sendJob(const QList<ShortTaxRow> &rows, int from, int to, const QString &jo
         return true;
     QString message;
     if (!form.prepare(&message)) {
-        showError(message, caption());
+        reportPrintFailure(message, caption());
         return false;
     }
     if (!pageSink().printJob(form.prepared(), jobName)) {
-        showError(lastPrintFailureText(QStringLiteral(
-                      "Кратките таксационни описания не могат да бъдат отпечатани: няма достъпен принтер.")),
-                  caption());
+        reportPrintFailure(lastPrintFailureText(QStringLiteral(
+                               "Кратките таксационни описания не могат да бъдат отпечатани: няма достъпен принтер.")),
+                           caption());
         return false;
     }
     return true;

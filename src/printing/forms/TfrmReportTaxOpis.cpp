@@ -514,7 +514,7 @@ void TfrmReportTaxOpis::setOldPodLineVisible(bool show)
     line->enabled = show;
 }
 
-bool TfrmReportTaxOpis::prepare(QString *message)
+bool TfrmReportTaxOpis::layOut(QString *message)
 {
     const double base = QRepTax.baseFont.pointSize;
     for (ReportControl *caption : std::as_const(captions_))
@@ -535,6 +535,25 @@ bool TfrmReportTaxOpis::prepare(QString *message)
     rowFont.bold = true;
     fitRowBand(band(ReportBandKind::Summary), kSumHeight, kSumFoot, rowFont);
     return prepared_.prepare(QRepTax, message);
+}
+
+bool TfrmReportTaxOpis::prepare(QString *message)
+{
+    if (layOut(message))
+        return true;
+    // At a large size the header and footer of a crowded record can take the whole page:
+    // that description is drawn smaller until it fits, rather than not printed. Where no
+    // size fits, the margins leave no room, and the message says so.
+    const double chosen = QRepTax.baseFont.pointSize;
+    bool fits = false;
+    for (double size = chosen - 0.5; !fits && size >= kReportMinPointSize; size -= 0.5) {
+        QRepTax.baseFont.pointSize = size;
+        fits = layOut(nullptr);
+    }
+    QRepTax.baseFont.pointSize = chosen;
+    if (fits && message)
+        message->clear();
+    return fits;
 }
 
 QPrinter &TfrmReportTaxOpis::printer()

@@ -35,8 +35,9 @@ public:
     void setOldPodLineVisible(bool show);
     bool oldPodLineVisible() const { return oldPodLineVisible_; }
 
-    // Lays the filled page out, its composition rows as tall as the base font needs;
-    // false with a message when it does not fit on A4.
+    // Lays the filled page out, its composition rows as tall as the base font needs, at
+    // a smaller size where its header and footer would not fit at the base size; false
+    // with a message when it does not fit on A4 at any size.
     bool prepare(QString *message = nullptr);
     const PreparedReport &prepared() const { return prepared_; }
     void releasePrepared() { prepared_.clear(); }
@@ -49,6 +50,7 @@ public:
     void renewPrinter();
 
 private:
+    bool layOut(QString *message);
     void buildHeader();
     void buildCompositionBands();
     void buildFooter();
