@@ -565,8 +565,9 @@ TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
             // A name typed as the dialog came back never grows a second extension.
             EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("r1.pdf.%1").arg(suffix))));
         }
-        if (filter != 1)
+        if (filter != 1) {
             EXPECT_EQ(TestDir::read(out.file(QStringLiteral("r2.pdf"))), QByteArray("old contents"));
+        }
     }
 }
 

@@ -330,7 +330,8 @@ const QList<Writer> &writers()
                                                      QStringLiteral("ZABELEJKA")},
                                                     &message),
                                 message);
-         }},
+         },
+         16, false},
         {"the property table emptied",
          [](Fixture &f) {
              QString message;
