@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -305,13 +306,15 @@ TEST_F(BatchRunTest, ASecondRunCannotStartWhileOneIsGoing)
     EXPECT_TRUE(BatchRun::isBusy());
 }
 
-// A FIFO under a data file's name stops the run where it is, instead of waiting on it
-// for ever; a link to a file that is gone is a compartment without data.
-TEST_F(BatchRunTest, WhatIsNoDataFileStopsTheRunOrIsPassedOver)
+// A FIFO or a file far past any compartment's size under a data file's name is named and
+// passed over, instead of being waited on for ever or read into memory; a link to a file
+// that is gone is a compartment without data.
+TEST_F(BatchRunTest, WhatIsNoDataFileIsNamedAndPassedOver)
 {
     writeOtdel(1, {10});
     writeOtdel(3, {30});
-    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone/2.yrd")), dir.file(QStringLiteral("0/2.yrd"))));
+    const QString second = dir.file(QStringLiteral("0/2.yrd"));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone/2.yrd")), second));
     {
         BatchRun::Options o = options();
         o.lastOtdel = 3;
@@ -320,20 +323,39 @@ TEST_F(BatchRunTest, WhatIsNoDataFileStopsTheRunOrIsPassedOver)
         EXPECT_EQ(records(3).at(0).GTU, 7);
         EXPECT_TRUE(recordedMessages().entries.isEmpty());
     }
-    QFile::remove(dir.file(QStringLiteral("0/2.yrd")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("0/2.yrd"))).constData(), 0600), 0);
-    writeOtdel(1, {10});
-    writeOtdel(3, {30});
-    for (const bool skip : {true, false}) {
-        recordedMessages().clear();
-        BatchRun::Options o = options();
-        o.skipFilesInUse = skip;
-        o.lastOtdel = 3;
-        BatchRun run(dir.path(), o);
-        EXPECT_FALSE(run.forEachRecord(setGtu));
-        EXPECT_EQ(records(3).at(0).GTU, 0);
-        EXPECT_TRUE(run.stopMessage().contains(QStringLiteral("не може да бъде прочетен файл")));
-        EXPECT_TRUE(run.stopMessage().contains(QStringLiteral("не е обикновен файл")));
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+        const char *said;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(second).constData(), 0600) == 0; }, "не е обикновен файл"},
+        {"a sparse file of 8 GB",
+         [&] {
+             QFile f(second);
+             return f.open(QIODevice::WriteOnly) && f.resize(qint64(8) << 30);
+         },
+         "по-голям от 256 MB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(second);
+        ASSERT_TRUE(c.make());
+        for (const bool skip : {true, false}) {
+            writeOtdel(1, {10});
+            writeOtdel(3, {30});
+            recordedMessages().clear();
+            BatchRun::Options o = options();
+            o.skipFilesInUse = skip;
+            o.lastOtdel = 3;
+            BatchRun run(dir.path(), o);
+            EXPECT_TRUE(run.forEachRecord(setGtu)) << run.stopMessage().toStdString();
+            EXPECT_EQ(records(1).at(0).GTU, 7);
+            EXPECT_EQ(records(3).at(0).GTU, 7);
+            ASSERT_EQ(recordedMessages().entries.size(), 1);
+            EXPECT_TRUE(recordedMessages().entries[0].text.contains(QDir::toNativeSeparators(second)));
+            EXPECT_TRUE(recordedMessages().entries[0].text.contains(QString::fromUtf8(c.said)))
+                << recordedMessages().entries[0].text.toStdString();
+        }
     }
 }
 

@@ -197,6 +197,12 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
             showMessage(fileInUseText(path));
             return true;
         }
+        // A FIFO or a file far past any compartment's size holds no records to work on:
+        // the run names it and goes on, as the project's summary and the search do.
+        if (failure == OtdelReadFailure::NotRegular || failure == OtdelReadFailure::TooLarge) {
+            showMessage(skippedOtdelFileText(path, failure));
+            return true;
+        }
         // The files before this one are written before the stop says they are.
         if (!group_->commit()) {
             stopAtFailedWrite(*group_);
