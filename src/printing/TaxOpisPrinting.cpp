@@ -194,6 +194,14 @@ QString TaxOpisWmfPagePath(const QString &path, int page)
     return stem + QStringLiteral("-%1").arg(page + 1) + (extension ? path.right(4) : QString());
 }
 
+QStringList TaxOpisWmfPaths(const QString &path)
+{
+    QStringList names{path};
+    for (int page = 1; page < reportForm().prepared().pageCount(); ++page)
+        names.append(TaxOpisWmfPagePath(path, page));
+    return names;
+}
+
 bool ExportTaxOpisWmf(const QString &path, QString *message, QStringList *files)
 {
     const PreparedReport &pages = reportForm().prepared();
@@ -207,19 +215,18 @@ bool ExportTaxOpisWmf(const QString &path, QString *message, QStringList *files)
     // Every page is written before any file is replaced: a failure leaves all the older
     // files as they were.
     std::vector<std::unique_ptr<FileReplacement>> written;
-    QStringList names;
+    const QStringList names = TaxOpisWmfPaths(path);
     const auto failed = [message](const FileReplacement &file, const QString &name) {
         if (message)
             *message = fileWriteFailureText(QFileInfo(name).absoluteFilePath(), file.errorString());
         return false;
     };
     for (int page = 0; page < pages.pageCount(); ++page) {
-        const QString name = TaxOpisWmfPagePath(path, page);
+        const QString &name = names[page];
         auto file = std::make_unique<FileReplacement>(name);
         if (!file->begin() || !file->write(pages.wmf(page)))
             return failed(*file, name);
         written.push_back(std::move(file));
-        names.append(name);
     }
     for (size_t i = 0; i < written.size(); ++i)
         if (!written[i]->commit())

@@ -66,6 +66,8 @@ bool ExportTaxOpisPdf(const QString &path, QString *message = nullptr);
 bool ExportTaxOpisWmf(const QString &path, QString *message = nullptr, QStringList *files = nullptr);
 // The file of a page (0-based) of a metafile export to path.
 QString TaxOpisWmfPagePath(const QString &path, int page);
+// The files a metafile export of the prepared pages to path writes, in page order.
+QStringList TaxOpisWmfPaths(const QString &path);
 
 // The name an export writes: the chosen name with the extension appended unless it
 // already ends in exactly that extension (".PDF" is not ".pdf").

@@ -476,6 +476,27 @@ void closeWhatFollows(const std::shared_ptr<Driver> &driver)
     }
 }
 
+// Chooses the filter from the export dialog's list, types the name and presses Enter; a
+// second showing of the dialog (after "No") is cancelled.
+void answerExportDialog(int filter, const QString &name, const std::shared_ptr<Driver> &driver)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ++driver->shown;
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int down = 1; down < filter; ++down)
+            QTest::keyClick(types, Qt::Key_Down);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(name);
+        QTimer::singleShot(0, [driver] { closeWhatFollows(driver); });
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
 // The export dialog as the user meets it: a filter chosen from its list and a name typed
 // without an extension give the file of that filter, and the question about a file
 // that exists names the file the export writes, whatever the name typed.
@@ -484,25 +505,6 @@ TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
     TfrmReportTaxOpis page;
     writeProject();
     showForm(true);
-    // Chooses the filter from the dialog's list, types the name and presses Enter; a
-    // second showing of the dialog (after "No") is cancelled.
-    const auto answerDialog = [](int filter, const QString &name, const std::shared_ptr<Driver> &driver) {
-        QTimer::singleShot(0, [=] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            ++driver->shown;
-            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-            ASSERT_NE(types, nullptr);
-            QTest::keyClick(types, Qt::Key_Home);
-            for (int down = 1; down < filter; ++down)
-                QTest::keyClick(types, Qt::Key_Down);
-            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(edit, nullptr);
-            edit->setText(name);
-            QTimer::singleShot(0, [driver] { closeWhatFollows(driver); });
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-    };
     const auto exported = [](const QString &path, int filter) {
         const QByteArray bytes = TestDir::read(path);
         return filter == 1 ? bytes.startsWith("%PDF")
@@ -536,7 +538,7 @@ TEST_F(DescriptionFormTest, TheExportDialogAsksAboutTheFileItWrites)
             recordedMessages().clear();
             recordedMessages().answer = c.yes ? UserMessages::Answer::Yes : UserMessages::Answer::No;
             const auto driver = std::make_shared<Driver>();
-            answerDialog(filter, out.file(QString::fromLatin1(c.typed)), driver);
+            answerExportDialog(filter, out.file(QString::fromLatin1(c.typed)), driver);
             form->RTF1Click();
             driver->finished = true;
             EXPECT_TRUE(driver->questions.isEmpty()) << driver->questions.join(QLatin1Char('|')).toStdString();
@@ -604,6 +606,28 @@ TEST_F(DescriptionFormTest, ADescriptionOfSeveralPagesExportsAndPrintsEveryPage)
               QStringLiteral("Таксационното описание е записано в 3 файла: %1, %2, %3")
                   .arg(QDir::toNativeSeparators(files[0]), QDir::toNativeSeparators(files[1]),
                        QDir::toNativeSeparators(files[2])));
+
+    // Through the dialog, a page file that is there already is asked about, though its
+    // name is not the one typed; "No" writes none of the pages.
+    QFile::remove(files[0]);
+    QFile::remove(files[1]);
+    project.write(QStringLiteral("page-3.wmf"), "older");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        recordedMessages().clear();
+        recordedMessages().answer = yes ? UserMessages::Answer::Yes : UserMessages::Answer::No;
+        const auto driver = std::make_shared<Driver>();
+        answerExportDialog(3, project.file(QStringLiteral("page")), driver);
+        form->RTF1Click();
+        driver->finished = true;
+        ASSERT_FALSE(recordedMessages().entries.isEmpty());
+        EXPECT_EQ(recordedMessages().entries[0].text,
+                  QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
+                      .arg(QDir::toNativeSeparators(files[2])));
+        EXPECT_EQ(driver->shown, yes ? 1 : 2);
+        EXPECT_EQ(QFileInfo::exists(files[0]), yes);
+        EXPECT_EQ(TestDir::read(files[2]).startsWith("older"), !yes);
+    }
 
     const QString pdf = project.write(QStringLiteral("printed.pdf"), "older");
     page.printer().setOutputFormat(QPrinter::PdfFormat);

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 class CompositionGrid;
@@ -106,7 +107,12 @@ public:
     void ServizInfo1Click();
     // The export after its dialog: the chosen name and the filter's number (1 PDF,
     // 2 RTF, 3 WMF). Answers the name written, or empty when nothing was written.
-    QString ExportDescription(const QString &chosenName, int filterIndex);
+    // mayReplace, where given, is asked about the files the export would replace (a
+    // metafile export writes a file a page, known once the page is laid out); declined
+    // tells that it said no and nothing was written.
+    QString ExportDescription(const QString &chosenName, int filterIndex,
+                              const std::function<bool(const QStringList &existing)> &mayReplace = {},
+                              bool *declined = nullptr);
     // The file name the export dialog proposes for the shown record.
     QString proposedExportName() const;
 

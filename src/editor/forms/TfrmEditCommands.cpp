@@ -81,7 +81,8 @@ void TfrmEdit::RTF1Click()
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setNameFilters(ExportFilters());
         // The dialog would ask about the name as typed; the export may add its
-        // extension to that name, so the question is asked below about the file written.
+        // extension to that name, and a metafile export writes a file a page, so the
+        // question is asked by the export about the files it writes.
         SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
         // A name typed without an extension takes the chosen filter's.
         connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1, [dialog = SaveDialog1](const QString &filter) {
@@ -96,24 +97,43 @@ void TfrmEdit::RTF1Click()
             return;
         const int filter = int(ExportFilters().indexOf(SaveDialog1->selectedNameFilter())) + 1;
         const QString chosen = SaveDialog1->selectedFiles().constFirst();
-        const QString fileName = ExportFileName(chosen, filter);
+        const auto mayReplace = [](const QStringList &existing) {
+            QStringList shown;
+            for (const QString &file : existing)
+                shown.append(QDir::toNativeSeparators(file));
+            return askYesNo(existing.size() == 1
+                                ? QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?").arg(shown.first())
+                                : QStringLiteral("Файловете %1 вече съществуват.\nЖелаете ли да ги замените?")
+                                      .arg(shown.join(QStringLiteral(", "))),
+                            kExportCaption, UserMessages::Icon::Warning);
+        };
+        bool declined = false;
+        ExportDescription(chosen, filter, mayReplace, &declined);
+        if (!declined)
+            return;
         // "No" goes back to the dialog, as the question of the dialog itself would.
-        if (QFileInfo::exists(fileName)
-            && !askYesNo(QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
-                             .arg(QDir::toNativeSeparators(fileName)),
-                         kExportCaption, UserMessages::Icon::Warning)) {
-            SaveDialog1->selectFile(chosen);
-            continue;
-        }
-        ExportDescription(chosen, filter);
-        return;
+        SaveDialog1->selectFile(chosen);
     }
 }
 
-QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex)
+QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex,
+                                    const std::function<bool(const QStringList &)> &mayReplace, bool *declined)
 {
     const QString fileName = ExportFileName(chosenName, filterIndex);
+    const auto refusedToReplace = [&](const QStringList &targets) {
+        QStringList existing;
+        for (const QString &target : targets)
+            if (QFileInfo::exists(target))
+                existing.append(target);
+        if (existing.isEmpty() || !mayReplace || mayReplace(existing))
+            return false;
+        if (declined)
+            *declined = true;
+        return true;
+    };
     if (filterIndex == kExportRtf) {
+        if (refusedToReplace({fileName}))
+            return QString();
         QString error;
         if (!ExportTaxOpisRTF(appState().ExeDir, fileName, CurrentPodotdel, false, projectTitleLine().left(255), &error)) {
             showError(error, kExportCaption);
@@ -127,6 +147,10 @@ QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex)
         return QString();
     if (!prepareDescriptionPage(PrintNaturaNames))
         return QString();
+    if (refusedToReplace(filterIndex == kExportPdf ? QStringList{fileName} : TaxOpisWmfPaths(fileName))) {
+        ReleaseTaxOpis();
+        return QString();
+    }
     QString message;
     QStringList files{fileName};
     const bool written = filterIndex == kExportPdf ? ExportTaxOpisPdf(fileName, &message)
