@@ -1006,10 +1006,15 @@ int DbfTable::append(const DbfRow &row)
     if (!checkWritable())
         return -1;
     const int record = recordCount();
-    return update(record, row) ? record : -1;
+    return writeRow(record, row, true) ? record : -1;
 }
 
 bool DbfTable::update(int record, const DbfRow &row)
+{
+    return writeRow(record, row, false);
+}
+
+bool DbfTable::writeRow(int record, const DbfRow &row, bool appending)
 {
     // A row read before the file last changed on disk would put its old bytes back; so
     // would any row written over a record whose number was found before.
@@ -1019,7 +1024,10 @@ bool DbfTable::update(int record, const DbfRow &row)
     const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
     if (record < 0 || record > recordCount() || row.raw().size() != length)
         return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
-    if (record < recordCount() && (changedOnDisk || (row.reading() != 0 && row.reading() != handle_->reading)))
+    // A row read before is stale also at the first number past the end, unless it is
+    // appended: a shorter table put in place would take it as a new last row.
+    const bool readBefore = row.reading() != 0 && row.reading() != handle_->reading;
+    if ((record < recordCount() && (changedOnDisk || readBefore)) || (!appending && readBefore))
         return failStale();
     QByteArray raw = row.raw();
     if (raw.at(0) != '*')

@@ -168,6 +168,8 @@ private:
     bool fail(Error error, const QString &message);
     bool checkWritable();
     bool failStale();
+    // update() and append(): an appended row may come from another reading or table.
+    bool writeRow(int record, const DbfRow &row, bool appending);
     void commitToFile();
 
     struct Handle;

@@ -637,3 +637,32 @@ TEST(DbfTable, AWriteNeverPutsBackBytesTheFileNoLongerHolds)
                                             QStringLiteral("400"), QStringLiteral("500"), QStringLiteral("600")}));
     EXPECT_EQ(reopened.row(0).text(u"POD"), QStringLiteral("я"));
 }
+
+// A row read before another program put a shorter table in place is not written as a new
+// last row either: its record number is now the first past the end.
+TEST(DbfTable, ARowReadBeforeTheFileShrankIsNotAppended)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    DbfTable table;
+    createTwoRows(table, path);
+    DbfRow read = table.row(1);
+    ASSERT_TRUE(read.isValid());
+
+    const QString other = dir.file(QStringLiteral("other.dbf"));
+    {
+        DbfTable written;
+        ASSERT_TRUE(written.create(other, kImoti));
+        appendRow(written, 1, QStringLiteral("а"), QStringLiteral("900"));
+    }
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+
+    ASSERT_TRUE(read.setText(u"POD", QStringLiteral("я")));
+    EXPECT_FALSE(table.update(1, read));
+    EXPECT_EQ(table.error(), DbfTable::Error::WriteFailed);
+    EXPECT_EQ(idsOf(table), QStringList{QStringLiteral("900")});
+    table.close();
+    DbfTable reopened;
+    ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(idsOf(reopened), QStringList{QStringLiteral("900")});
+}
