@@ -537,6 +537,18 @@ void appendRowOutside(const QString &path, const QByteArray &oldId, const QByteA
     ASSERT_TRUE(changeFileOutside(path, 0, file));
 }
 
+// Another program puts a table of the one row 1 а 900 in place of the file.
+void replaceWithOneRow(const TestDir &dir, const QString &path)
+{
+    const QString other = dir.file(QStringLiteral("other.dbf"));
+    {
+        DbfTable written;
+        ASSERT_TRUE(written.create(other, kImoti));
+        appendRow(written, 1, QStringLiteral("а"), QStringLiteral("900"));
+    }
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+}
+
 QStringList idsOf(const DbfTable &table)
 {
     QStringList ids;
@@ -577,13 +589,7 @@ TEST(DbfTable, AFileChangedOnDiskIsReadAfresh)
         } else if (how == u"appended") {
             appendRowOutside(path, "100", "300");
         } else {
-            const QString other = dir.file(QStringLiteral("other.dbf"));
-            {
-                DbfTable written;
-                ASSERT_TRUE(written.create(other, kImoti));
-                appendRow(written, 1, QStringLiteral("а"), QStringLiteral("900"));
-            }
-            ASSERT_TRUE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+            replaceWithOneRow(dir, path);
         }
 
         EXPECT_EQ(idsOf(held), c.expected);
@@ -649,13 +655,7 @@ TEST(DbfTable, ARowReadBeforeTheFileShrankIsNotAppended)
     DbfRow read = table.row(1);
     ASSERT_TRUE(read.isValid());
 
-    const QString other = dir.file(QStringLiteral("other.dbf"));
-    {
-        DbfTable written;
-        ASSERT_TRUE(written.create(other, kImoti));
-        appendRow(written, 1, QStringLiteral("а"), QStringLiteral("900"));
-    }
-    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    replaceWithOneRow(dir, path);
 
     ASSERT_TRUE(read.setText(u"POD", QStringLiteral("я")));
     EXPECT_FALSE(table.update(1, read));
