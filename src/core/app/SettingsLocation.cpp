@@ -30,8 +30,8 @@ QString settingsFilePath(const QString &programDir, const QString &userConfigDir
     const QString programFile = findFileNoCase(programDir, kSettingsFile);
     if (!installed && (folderWritable(programDir) || userConfigDir.isEmpty()))
         return programFile;
-    // No folder of the user's to be had (no home): the settings are read from the
-    // program folder's file and every write of them is refused.
+    // No folder of the user's to be had (no home): the program starts with its defaults
+    // and every write of a setting is refused, rather than landing in the prefix.
     if (userConfigDir.isEmpty())
         return {};
     const QString userFile = QDir(userConfigDir).filePath(kSettingsFile);
