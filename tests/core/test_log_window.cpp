@@ -170,8 +170,9 @@ TEST(MessageWindow, OpensCentredOnTheMainWindowAndKeptOnTheScreen)
         const QRect frame = log->frameGeometry();
         EXPECT_TRUE(screen.contains(frame)) << c.name << ": " << frame.x() << "," << frame.y() << " " << frame.width()
                                             << "x" << frame.height();
-        if (c.centred)
+        if (c.centred) {
             EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << c.name;
+        }
         if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
             main.screen()->grabWindow(0).save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/log-window-%1.png")
                                                                                              .arg(&c - cases));

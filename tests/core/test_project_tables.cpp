@@ -122,8 +122,9 @@ TEST_F(ProjectTablesTest, DamagedTableIsReportedWithItsPathAndReasonAndLeftAlone
         EXPECT_EQ(lines[0], QStringLiteral("Неможе да бъде отворен файл imoti.dbf")) << c.name;
         EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Повреден файл %1: ").arg(dir.file("imoti.dbf"))))
             << c.name << ": " << lines[1].toStdString();
-        if (!c.reason.isEmpty())
+        if (!c.reason.isEmpty()) {
             EXPECT_EQ(lines[1], QStringLiteral("Повреден файл %1: %2").arg(dir.file("imoti.dbf"), c.reason)) << c.name;
+        }
         EXPECT_EQ(TestDir::read(dir.file("imoti.dbf")), c.bytes) << c.name;
     }
 }

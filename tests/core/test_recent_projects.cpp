@@ -214,8 +214,9 @@ TEST_F(UnstorablePathTest, AFolderTheSettingsCannotHoldIsNotRemembered)
     EXPECT_EQ(appState().ProjectDir, first);
     for (int n = 1; n <= 9; ++n) {
         const QString entry = settingsValue(QStringLiteral("Проекти"), QStringLiteral("p%1").arg(n));
-        if (!entry.isEmpty())
+        if (!entry.isEmpty()) {
             EXPECT_TRUE(QFileInfo::exists(entry.section(QLatin1Char(';'), 1) + QStringLiteral("/project.ini"))) << n;
+        }
     }
 }
 
