@@ -212,8 +212,9 @@ bool ExportTaxOpisWmf(const QString &path, QString *message, QStringList *files)
             *files = QStringList{path};
         return true;
     }
-    // Every page is written before any file is replaced: a failure leaves all the older
-    // files as they were.
+    // Every page is written before any file is replaced, so a page that cannot be written
+    // (a full disk) leaves all the older files as they were; once they are put in place,
+    // each file is old or new.
     std::vector<std::unique_ptr<FileReplacement>> written;
     const QStringList names = TaxOpisWmfPaths(path);
     const auto failed = [message](const FileReplacement &file, const QString &name) {
