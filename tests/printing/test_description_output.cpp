@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -656,11 +657,27 @@ TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
     const QStringList headings = writeCrowdedCompartment(otd, {PodotdelCodeToName(crowded.POD), "я1", "я2"});
     const QList<std::pair<QString, QString>> rows = rowTexts();
     ASSERT_EQ(rows.size(), 11);
+    using Driver = std::function<bool(int, const QString &, const QString &, bool, bool, bool)>;
     struct Way {
         const char *name;
-        bool (*driver)(int, const QString &, const QString &, bool, bool, bool);
+        Driver driver;
+        bool oneSided = false;
+        bool manual = false;
     };
-    const Way ways[] = {{"one-sided", PrintOtdel}, {"duplex", PrintOtdelDuplex}, {"manual", PrintOtdelManualTurn}};
+    // The single dialog and the print by criteria print one subcompartment at a time, the
+    // latter in one run for the rows it found.
+    const QStringList names{PodotdelCodeToName(crowded.POD), QStringLiteral("я1"), QStringLiteral("я2")};
+    const Driver eachByName = [&names](int o, const QString &dir, const QString &title, bool, bool, bool natura) {
+        PrintRun run(QStringLiteral("Печат на таксационни описания - филтър"));
+        for (const QString &pod : names)
+            if (PrintPodotdel(o, pod, dir, 1, natura, title) != PodotdelPrint::Done)
+                return false;
+        return run.finish();
+    };
+    const Way ways[] = {{"one-sided", PrintOtdel, true},
+                        {"duplex", PrintOtdelDuplex},
+                        {"manual", PrintOtdelManualTurn, false, true},
+                        {"one by one", eachByName}};
     const struct {
         int size;
         double margins;
@@ -694,7 +711,7 @@ TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
                     << name << " " << way.name << " " << heading.toStdString();
                 EXPECT_FALSE(lines.filter(QStringLiteral("четвърти ред")).isEmpty()) << name << " " << way.name;
             }
-            if (way.driver == PrintOtdel) {
+            if (way.oneSided) {
                 oneSided = sortedLines(pages);
                 // At the largest size a description runs over one page.
                 if (setting.size == 12) {
@@ -705,7 +722,7 @@ TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
                 EXPECT_EQ(sortedLines(pages), oneSided) << name << " " << way.name;
             const QStringList messages = recordedMessages().texts();
             const int count = int(pages.size());
-            if (way.driver == PrintOtdelManualTurn) {
+            if (way.manual) {
                 ASSERT_EQ(messages.size(), 3) << name;
                 EXPECT_TRUE(messages[0].contains(QStringLiteral("Поставете %1 листа").arg(count / 2))) << name;
                 EXPECT_TRUE(messages[1].contains(QStringLiteral("последните %1 отпечатени").arg(count / 2 + count % 2)));
