@@ -1,6 +1,7 @@
 // The composition grids of the description form in the editing configuration, driven
 // through real keys: a row whose species is cleared closes up with its area and stock
-// worked out again.
+// worked out again, and the copy button of the future composition is never reached by
+// Tab.
 
 #include "EditingForm.h"
 
@@ -8,6 +9,7 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/taxation/TaxTables.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 using namespace Qt::StringLiterals;
@@ -146,4 +148,30 @@ TEST_F(CompositionEntryTest, AClearedMiddleSpeciesMovesTheRowsBelowUp)
     EXPECT_EQ((QStringList{text(u"editDRV1"_s), text(u"editDRV2"_s), text(u"editDRV3"_s)}),
               (QStringList{u"горун"_s, u"горун"_s, QString()}));
     EXPECT_EQ(text(u"editUCH2"_s), u"1"_s);
+}
+
+// The future composition's copy button is clicked, never tabbed to, so no Space copies
+// the current composition over the future one.
+TEST_F(CompositionEntryTest, TabNeverReachesTheCopyButton)
+{
+    TPodotdelRec r = oakAndHornbeam();
+    r.BS_DRV[0] = kGabar;
+    r.BS_UCH[0] = 10;
+    r.BS_B[0] = 2;
+    show(r);
+    auto *button = form->findChild<QAbstractButton *>(u"btnCopySsToBs"_s);
+    ASSERT_NE(button, nullptr);
+    for (const QString &start : {u"editSORT"_s, u"editBS_ZALES"_s, u"editBS_B11"_s, u"editBS_DRV1"_s}) {
+        focus(start);
+        for (int i = 0; i < 3; ++i) {
+            key(Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), button) << start.toStdString() << " + Tab " << i + 1;
+            // What the user's Space would do where Tab left the focus.
+            if (QApplication::focusWidget() == button)
+                key(Qt::Key_Space);
+        }
+    }
+    EXPECT_EQ(text(u"editBS_DRV1"_s), u"габър"_s);
+    EXPECT_EQ(text(u"editBS_B1"_s), u"2"_s);
+    EXPECT_EQ(text(u"editBS_DRV2"_s), QString());
 }
