@@ -134,7 +134,10 @@ void CompositionGrid::editLeft(QLineEdit *edit)
     // again and tidies nothing: the stored stock, use and bonitet stay, also where a table
     // they were worked out with is not in the program folder. The percentage cell takes
     // its "%" back whatever the visit did, and keeps a stored percentage over 100.
-    if (!visits_.changedInVisit(edit)) {
+    const CellPlace place = placeOf(edit);
+    const bool clearedRowParticipation =
+        place.row != 0 && place.column == UCH && place.row == speciesClearedRow_;
+    if (!visits_.changedInVisit(edit) && !clearedRowParticipation) {
         if (edit == percent_ && !edit->text().isEmpty() && !edit->text().contains(u'%'))
             edit->setText(edit->text() + u'%');
         return;
@@ -144,7 +147,7 @@ void CompositionGrid::editLeft(QLineEdit *edit)
         Q_EMIT modified();
     } else if (edit == percent_) {
         percentLeft();
-    } else if (const CellPlace place = placeOf(edit); place.row != 0) {
+    } else if (place.row != 0) {
         cellLeft(place, edit);
     }
 }
@@ -515,6 +518,7 @@ void CompositionGrid::cellLeft(CellPlace place, QLineEdit *edit)
     case DRV:
         if (empty) {
             ClearCompositionRow(r);
+            speciesClearedRow_ = r;
         } else {
             const QString normal = NormalizeNameEntry(u"dv"_s, edit->text());
             if (normal.isEmpty()) {
@@ -532,6 +536,8 @@ void CompositionGrid::cellLeft(CellPlace place, QLineEdit *edit)
         Q_EMIT modified();
         break;
     case UCH:
+        if (r == speciesClearedRow_)
+            speciesClearedRow_ = 0;
         if (cell(DRV, r)->text().isEmpty()) {
             edit->clear();
             DeleteCompositionRow(r);

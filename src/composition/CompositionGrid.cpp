@@ -296,6 +296,7 @@ void CompositionGrid::showRecord(const TPodotdelRec &record)
     setEditing(editing_);
     ColorSSRows();
     visits_.restart();
+    speciesClearedRow_ = 0;
 }
 
 void CompositionGrid::collectRows(TPodotdelRec &record) const
@@ -626,6 +627,7 @@ void CompositionGrid::CalcPolzvane()
 // A moved row takes its codes along: an untouched species stays the code it was shown with.
 void CompositionGrid::moveRowTexts(int from, int to)
 {
+    speciesClearedRow_ = 0;
     for (int c = 0; c < kColumns; ++c)
         takeHeldCode(cell(Column(c), to), cell(Column(c), from));
 }

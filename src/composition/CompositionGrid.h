@@ -224,4 +224,8 @@ private:
     int prcStorey2_ = 0;
     bool cutWithoutYield_ = false;
     FieldVisits visits_;
+    // The row whose cells the exit of its emptied species cleared, until its
+    // participation is left: that exit closes the gap even when the user typed nothing
+    // there, the cell having been emptied before the visit began. 0 when none.
+    int speciesClearedRow_ = 0;
 };

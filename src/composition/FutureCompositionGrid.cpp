@@ -75,6 +75,9 @@ FutureCompositionGrid::FutureCompositionGrid(QWidget *panel)
         copyButton_->setObjectName(u"btnCopySsToBs"_s);
         copyButton_->setGeometry(24, gridRowTop(kCompositionRows + 1), 147, kGridCellHeight + 2);
     }
+    // A speed button: it is clicked, never reached by Tab, so Space in the grid cannot
+    // copy the current composition over the future one.
+    copyButton_->setFocusPolicy(Qt::NoFocus);
     connect(copyButton_, &QAbstractButton::clicked, this, &FutureCompositionGrid::copyFromCurrent);
     setEditing(false);
     ColorBSRows();

@@ -730,6 +730,104 @@ TEST_F(FieldEntryTest, EnterWalksThroughAnEmptyNewSubcompartmentWithoutATrap)
                            u"editSMESVANE"_s, u"editSHEMA_ZALES"_s, u"editZM"_s, u"editZM2"_s, u"editSK"_s}));
 }
 
+// The minimum and maximum of an uneven stand's age and density, typed key by key: whole
+// numbers without a leading zero, densities of 1 to 10 only.
+TEST_F(FieldEntryTest, UnevenAgeAndDensityTakeTheirKeys)
+{
+    struct Case {
+        QString field;
+        QString keys;
+        QString result;
+    };
+    const Case cases[] = {
+        {u"editAGEMIN"_s, u"x9"_s, u"9"_s},
+        {u"editAGEMIN"_s, u"060"_s, u"60"_s},
+        {u"editAGEMAX"_s, u"1205"_s, u"120"_s}, // three characters
+        {u"editAGEMAX"_s, u"-1,0"_s, u"10"_s},
+        {u"editPYLMIN"_s, u"15"_s, u"1"_s},
+        {u"editPYLMIN"_s, u"10"_s, u"10"_s},
+        {u"editPYLMIN"_s, u"08"_s, u"8"_s},
+        {u"editPYLMAX"_s, u"20"_s, u"2"_s},
+        {u"editPYLMAX"_s, u"a.7"_s, u"7"_s},
+    };
+    showForm();
+    for (const Case &c : cases) {
+        typeKeys(c.field, QString(), c.keys);
+        EXPECT_EQ(text(c.field), c.result) << c.field.toStdString() << " + " << c.keys.toStdString();
+    }
+}
+
+// Enter walks the pairs on to the height's, emptying a "0" of age; leaving a pair whose
+// maximum is below its minimum swaps the two, and the save stores them so. A stored pair
+// only passed through stays as it is.
+TEST_F(FieldEntryTest, UnevenAgeAndDensityMoveOnEnterAndSwapAReversedPair)
+{
+    struct Step {
+        QString field;
+        QString keys;
+        QString focus;
+        QString minimum; // the pair's texts after Enter
+        QString maximum;
+    };
+    const Step steps[] = {
+        {u"editAGEMIN"_s, u"60"_s, u"editAGEMAX"_s, u"60"_s, QString()},
+        {u"editAGEMAX"_s, u"40"_s, u"editPYLMIN"_s, u"40"_s, u"60"_s},
+        {u"editPYLMIN"_s, u"9"_s, u"editPYLMAX"_s, u"9"_s, QString()},
+        {u"editPYLMAX"_s, u"3"_s, u"editHMIN"_s, u"3"_s, u"9"_s},
+    };
+    showForm();
+    focus(u"editSL"_s);
+    QTest::keyClick(edit(u"editSL"_s), Qt::Key_Return);
+    for (const Step &s : steps) {
+        ASSERT_EQ(focused(), s.field);
+        for (QChar c : s.keys)
+            QTest::sendKeyEvent(QTest::Click, edit(s.field), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(edit(s.field), Qt::Key_Return);
+        const QString pair = s.field.chopped(3);
+        EXPECT_EQ(focused(), s.focus) << s.field.toStdString();
+        EXPECT_EQ(text(pair + u"MIN"_s), s.minimum) << s.field.toStdString();
+        EXPECT_EQ(text(pair + u"MAX"_s), s.maximum) << s.field.toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(status(), u"Данните са обновени!"_s);
+    QList<TPodotdelRec> saved;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(project.path(), 12), saved));
+    EXPECT_EQ((QList<int>{saved[0].AGEMIN, saved[0].AGEMAX, saved[0].PYLMIN, saved[0].PYLMAX}),
+              (QList<int>{40, 60, 3, 9}));
+
+    // A "0" of age is emptied on Enter; the density's "0" (a minimum shown beside its
+    // maximum) is kept.
+    for (const QString &name : {u"editAGEMIN"_s, u"editPYLMIN"_s}) {
+        typeKeys(name, u"0"_s, QString());
+        QTest::keyClick(edit(name), Qt::Key_Return);
+        EXPECT_EQ(text(name), name == u"editAGEMIN" ? QString() : u"0"_s);
+    }
+
+    // A reversed pair as the record holds it, Entered through without a key typed.
+    TPodotdelRec reversed = describedRecord(30, u"в"_s);
+    reversed.AGEMIN = 80;
+    reversed.AGEMAX = 50;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 30), {reversed}));
+    form->GoToOtdel(30);
+    focus(u"editAGEMIN"_s);
+    QTest::keyClick(edit(u"editAGEMIN"_s), Qt::Key_Return);
+    QTest::keyClick(edit(u"editAGEMAX"_s), Qt::Key_Return);
+    EXPECT_EQ(focused(), u"editPYLMIN"_s);
+    EXPECT_EQ(text(u"editAGEMIN"_s), u"80"_s);
+    EXPECT_EQ(text(u"editAGEMAX"_s), u"50"_s);
+    EXPECT_FALSE(form->DataModified);
+    // A minimum typed over it and left by a click: the maximum it swaps with, never
+    // visited, is saved as it now reads.
+    typeKeys(u"editAGEMIN"_s, QString(), u"95"_s);
+    focus(u"editSORT"_s);
+    EXPECT_EQ(text(u"editAGEMIN"_s), u"50"_s);
+    EXPECT_EQ(text(u"editAGEMAX"_s), u"95"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QList<TPodotdelRec> saved30;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(project.path(), 30), saved30));
+    EXPECT_EQ((QList<int>{saved30[0].AGEMIN, saved30[0].AGEMAX}), (QList<int>{50, 95}));
+}
+
 TEST_F(FieldEntryTest, StandKindWithoutStockLocksTheStockCells)
 {
     showForm();

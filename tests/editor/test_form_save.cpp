@@ -12,6 +12,7 @@
 #include "core/forms/FormRegistry.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/project/NotesTable.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/TfrmEdit.h"
@@ -82,6 +83,7 @@ protected:
         EnterZemAfterPod = 0;
         AskSaveBeforeMove = 0;
         CloseZemTable();
+        ClosePodotdNotesTable();
     }
 
     void put(quint16 otd, const QList<TPodotdelRec> &records)
@@ -624,6 +626,55 @@ TEST_F(FormSaveTest, F7AsksWhereTheOptionSaysAndTheListRowsNever)
     EXPECT_EQ(edit("editArea")->text(), QStringLiteral("2.0"));
     EXPECT_EQ(TestDir::read(path(3)), before3);
     EXPECT_EQ(TestDir::read(path(7)), before7);
+}
+
+// A new subcompartment saved on the way to a typed compartment ("Да" to the question) is
+// written into the file that was open, under that file's compartment number; the other
+// compartment's file is left as it was.
+TEST_F(FormSaveTest, ANewSubcompartmentSavedOnTheWayToAnotherCompartmentStaysInItsOwn)
+{
+    loadFormNomenclatures();
+    put(5, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+    put(6, {QStringLiteral("а")});
+    const QByteArray before6 = TestDir::read(path(6));
+    AskSaveBeforeMove = 1;
+    showForm();
+    ASSERT_EQ(shown(), QStringLiteral("5/а"));
+    key(Qt::Key_F3);
+    ASSERT_EQ(form->focusWidget(), edit("editPOD"));
+    QTest::sendKeyEvent(QTest::Click, edit("editPOD"), Qt::Key_unknown, QStringLiteral("я"), Qt::NoModifier);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(form->IsNewPodotdel);
+    ASSERT_EQ(shown(), QStringLiteral("5/я"));
+    ASSERT_EQ(form->focusWidget(), edit("editSK"));
+    QTest::sendKeyEvent(QTest::Click, edit("editSK"), Qt::Key_unknown, QStringLiteral("виг"), Qt::NoModifier);
+    key(Qt::Key_Return);
+    ASSERT_FALSE(edit("editSK")->text().isEmpty());
+    // Its notes go with it.
+    ASSERT_TRUE(CreatePodotdNotesTable(project.path()));
+    ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    form->btnNotesClick();
+    edit("EditNotesRow1")->setFocus();
+    QTest::sendKeyEvent(QTest::Click, edit("EditNotesRow1"), Qt::Key_unknown, QStringLiteral("бележка"), Qt::NoModifier);
+
+    edit("editOTD")->setFocus();
+    edit("editOTD")->selectAll();
+    QTest::keyClicks(edit("editOTD"), QStringLiteral("6"));
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    key(Qt::Key_Return);
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Желаете ли запишете данните преди да продължите?")});
+
+    const QList<TPodotdelRec> in5 = recordsIn(path(5));
+    ASSERT_EQ(namesIn(path(5)), (QStringList{"а", "б", "в", "я"}));
+    for (const TPodotdelRec &r : in5)
+        EXPECT_EQ(r.OTD, 5) << PodotdelCodeToName(r.POD).toStdString();
+    EXPECT_NE(in5[3].SK, 0);
+    EXPECT_EQ(TestDir::read(path(6)), before6);
+    EXPECT_EQ(shown(), QStringLiteral("6/а"));
+    EXPECT_EQ(GetPodotdNotesRows(5, QStringLiteral("я"))[0], QStringLiteral("бележка"));
+    EXPECT_FALSE(HasPodotdNotes(6, QStringLiteral("я")));
 }
 
 TEST_F(FormSaveTest, FocusLeavesTheLaterFieldsOfAGroupBeforeARecordIsShown)

@@ -110,6 +110,11 @@ bool TfrmEdit::collectForm(TPodotdelRec &r, bool forCheck, QString *message)
         r.OTD = held<quint16>(in.number("editOTD"));
         r.POD = PodotdelNameToCode(in.text("editPOD"));
     }
+    // A new subcompartment is written into the open compartment's file, so it takes
+    // that compartment's number: editOTD may already hold another one typed to go to,
+    // the save asked for on the way there.
+    if (!forCheck && IsNewPodotdel && CurrentOtdel != 0)
+        r.OTD = CurrentOtdel;
     const QString gtu = in.text("editGTU");
     if (!gtu.trimmed().isEmpty()) {
         const quint8 typed = held<quint8>(in.numberOf(gtu));

@@ -359,6 +359,37 @@ void emptyZeroAndMove(TfrmEdit &form, QLineEdit *edit, const QString &next)
     focusFormField(form, next);
 }
 
+// ---- Uneven stand: the minimum and maximum pairs -----------------------------------
+
+// The other cell of the pair the edit belongs to: its minimum or maximum.
+QLineEdit *unevenPartner(TfrmEdit &form, const QLineEdit *edit)
+{
+    QString name = edit->objectName();
+    if (name.endsWith(u"MIN"))
+        name.replace(name.size() - 3, 3, QStringLiteral("MAX"));
+    else
+        name.replace(name.size() - 3, 3, QStringLiteral("MIN"));
+    return form.field(name);
+}
+
+// A maximum typed below its minimum is the pair typed the other way round. A pair only
+// passed through keeps what the record holds.
+void unevenExit(TfrmEdit &form, QLineEdit *edit)
+{
+    QLineEdit *partner = unevenPartner(form, edit);
+    if (partner && form.fieldChangedInVisit(edit)) {
+        const bool isMin = edit->objectName().endsWith(u"MIN");
+        QLineEdit *low = isMin ? edit : partner;
+        QLineEdit *high = isMin ? partner : edit;
+        if (!low->text().isEmpty() && !high->text().isEmpty() && high->text().toInt() < low->text().toInt()) {
+            const QString lowText = low->text();
+            low->setText(high->text());
+            high->setText(lowText);
+        }
+    }
+    form.CheckModified();
+}
+
 enum class KeyRule { WholeNumber, Podotdel, Decimal, UpToTen, UpTo250, Closure, Scheme };
 
 struct NumberField {
@@ -382,6 +413,13 @@ const NumberField kNumberFields[] = {
          emptyZeroAndMove(f, e, EnterAltitudeFirst == 1 ? QStringLiteral("editSORT") : QStringLiteral("editNADM_VIS"));
      }},
     {"editSL", KeyRule::UpTo250, [](TfrmEdit &f, QLineEdit *e) { emptyZeroAndMove(f, e, QStringLiteral("editAGEMIN")); }},
+    // The uneven stand's pairs, on to the height's; a density's "0" stays.
+    {"editAGEMIN", KeyRule::WholeNumber,
+     [](TfrmEdit &f, QLineEdit *e) { emptyZeroAndMove(f, e, QStringLiteral("editAGEMAX")); }},
+    {"editAGEMAX", KeyRule::WholeNumber,
+     [](TfrmEdit &f, QLineEdit *e) { emptyZeroAndMove(f, e, QStringLiteral("editPYLMIN")); }},
+    {"editPYLMIN", KeyRule::Closure, [](TfrmEdit &f, QLineEdit *) { focusFormField(f, QStringLiteral("editPYLMAX")); }},
+    {"editPYLMAX", KeyRule::Closure, [](TfrmEdit &f, QLineEdit *) { focusFormField(f, QStringLiteral("editHMIN")); }},
     {"editSHEMA_ZALES", KeyRule::Scheme, [](TfrmEdit &f, QLineEdit *e) {
          if (schemeEntered(f, e))
              focusFormField(f, QStringLiteral("editZM"));
@@ -467,6 +505,8 @@ bool numberFieldExit(TfrmEdit &form, QLineEdit *edit)
     } else if (name == u"editSHEMA_ZALES") {
         form.ClearStatusMessage();
         form.CheckModified();
+    } else if (name == u"editAGEMIN" || name == u"editAGEMAX" || name == u"editPYLMIN" || name == u"editPYLMAX") {
+        unevenExit(form, edit);
     } else if (name == u"editZALES_GODINA" || name == u"editSL") {
         form.CheckModified();
     } else {

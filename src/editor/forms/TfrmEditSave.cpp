@@ -24,14 +24,14 @@
 
 namespace {
 
-// The notes rows reach their table with every save while a row was edited.
+// The notes rows reach their table with every save while a row was edited, under the
+// subcompartment as it was saved (editOTD may hold a compartment typed to go to).
 void saveNotesRows(TfrmEdit &form)
 {
     PodotdNotesRows rows;
     for (int i = 0; i < 4; ++i)
         rows[size_t(i)] = form.field(QStringLiteral("EditNotesRow%1").arg(i + 1))->text().left(kPodotdNotesRowWidth);
-    SavePodotdNotes(quint16(form.field(QStringLiteral("editOTD"))->text().toUInt()),
-                    form.field(QStringLiteral("editPOD"))->text(), rows);
+    SavePodotdNotes(form.CurrentPodotdel.OTD, PodotdelCodeToName(form.CurrentPodotdel.POD), rows);
 }
 
 // Yes saves the shown description first.

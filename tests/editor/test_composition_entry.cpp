@@ -1,0 +1,177 @@
+// The composition grids of the description form in the editing configuration, driven
+// through real keys: a row whose species is cleared closes up with its area and stock
+// worked out again, and the copy button of the future composition is never reached by
+// Tab.
+
+#include "EditingForm.h"
+
+#include "composition/CompositionGrid.h"
+#include "core/record/CompartmentFiles.h"
+#include "core/taxation/TaxTables.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+// Failures print the texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+constexpr quint16 kGorun = 13;
+constexpr quint16 kGabar = 17;
+
+class CompositionEntryTest : public EditingFormTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        EditingFormTest::SetUpTestSuite();
+        loadTaxationTables(QStringLiteral(QTA_PROGRAM_DIR));
+    }
+    static void TearDownTestSuite()
+    {
+        for (const TaxTableFile &file : taxationTableFiles())
+            *file.table = TaxTable();
+    }
+
+    // Compartment 6, а: 7.3 ha of горун 7 and габър 3 in one storey, the stock by table.
+    static TPodotdelRec oakAndHornbeam()
+    {
+        TPodotdelRec r = emptyRecord();
+        r.OTD = 6;
+        r.AREA = 73;
+        r.ZAPAS_MODE = 1;
+        r.POLZV_MODE = 1;
+        const struct {
+            quint16 species;
+            quint8 uch;
+            quint16 area, age, height, diameter, vxa, v;
+        } rows[] = {{kGorun, 7, 51, 90, 220, 28, 150, 766}, {kGabar, 3, 22, 70, 170, 18, 40, 88}};
+        for (int i = 0; i < 2; ++i) {
+            r.DRV[i] = rows[i].species;
+            r.UCH[i] = rows[i].uch;
+            r.ETAJ[i] = 1;
+            r.ARE[i] = rows[i].area;
+            r.PR[i] = 1;
+            r.AGE[i] = rows[i].age;
+            r.PYL[i] = 7;
+            r.H[i] = rows[i].height;
+            r.D[i] = rows[i].diameter;
+            r.VXA[i] = rows[i].vxa;
+            r.V[i] = rows[i].v;
+        }
+        return r;
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    }
+    QList<TPodotdelRec> saved(quint16 otd) const
+    {
+        QList<TPodotdelRec> records;
+        EXPECT_TRUE(readOtdelRecords(OtdelFilePath(project.path(), otd), records));
+        return records;
+    }
+};
+
+} // namespace
+
+// The species of row 1 cleared and Enter, Enter: leaving the participation, which the
+// species' exit had already emptied, deletes the row, so габър moves up to row 1 and the
+// area and the stock follow the stand that is left.
+TEST_F(CompositionEntryTest, AClearedSpeciesClosesUpItsRowWithAreasAndStock)
+{
+    show(oakAndHornbeam());
+    focus(u"editDRV1"_s);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focused(), u"editUCH1"_s);
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(u"editDRV1"_s), u"габър"_s);
+    EXPECT_EQ(text(u"editUCH1"_s), u"3"_s);
+    EXPECT_EQ(text(u"editDRV2"_s), QString());
+    EXPECT_EQ(text(u"editUCH2"_s), QString());
+    EXPECT_EQ(text(u"editV2"_s), QString());
+
+    // The row below the stand takes no participation; the габър's, row 2 before the
+    // rows moved up, takes 10.
+    typeAndLeave(u"editUCH2"_s, u"10"_s, u"editSORT"_s);
+    EXPECT_EQ(text(u"editUCH2"_s), QString());
+    typeAndLeave(u"editUCH1"_s, u"10"_s, u"editSORT"_s);
+    key(Qt::Key_F2);
+    EXPECT_EQ(status(), u"Данните са обновени!"_s);
+    const TPodotdelRec stored = saved(6).value(0);
+    EXPECT_EQ((QList<int>{stored.DRV[0], stored.UCH[0], stored.ARE[0]}), (QList<int>{kGabar, 10, 73}));
+    EXPECT_EQ((QList<int>{stored.DRV[1], stored.UCH[1], stored.ARE[1], stored.VXA[1], stored.V[1]}),
+              (QList<int>{0, 0, 0, 0, 0}));
+
+    // The stock is the table's for the pure габър stand on the whole area.
+    TPodotdelRec pure = oakAndHornbeam();
+    pure.POD = PodotdelNameToCode(u"б"_s);
+    pure.DRV[0] = kGabar;
+    pure.UCH[0] = 10;
+    pure.AGE[0] = 70;
+    pure.H[0] = 170;
+    pure.D[0] = 18;
+    pure.DRV[1] = pure.UCH[1] = pure.ARE[1] = pure.AGE[1] = pure.H[1] = pure.D[1] = pure.PYL[1] = pure.PR[1] = 0;
+    pure.VXA[1] = pure.V[1] = pure.ETAJ[1] = 0;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {pure}));
+    form->GoToOtdel(7);
+    form->gridSS->CalcZapasTabular();
+    ASSERT_NE(text(u"editV1"_s), QString());
+    EXPECT_EQ(QString::number(stored.VXA[0]), text(u"editVXA1"_s));
+    EXPECT_EQ(QString::number(stored.V[0]), text(u"editV1"_s));
+}
+
+// A species cleared in the middle of the stand and its participation left as the clear
+// left it: the rows below move up.
+TEST_F(CompositionEntryTest, AClearedMiddleSpeciesMovesTheRowsBelowUp)
+{
+    TPodotdelRec r = oakAndHornbeam();
+    r.UCH[0] = 6;
+    r.UCH[2] = 1;
+    r.DRV[2] = kGorun;
+    r.ETAJ[2] = 1;
+    r.AGE[2] = 90;
+    r.H[2] = 220;
+    r.PYL[2] = 7;
+    r.PR[2] = 1;
+    show(r);
+    typeAndLeave(u"editDRV2"_s, QString(), u"editUCH2"_s);
+    typeAndLeave(u"editUCH2"_s, QString(), u"editSORT"_s);
+    EXPECT_EQ((QStringList{text(u"editDRV1"_s), text(u"editDRV2"_s), text(u"editDRV3"_s)}),
+              (QStringList{u"горун"_s, u"горун"_s, QString()}));
+    EXPECT_EQ(text(u"editUCH2"_s), u"1"_s);
+}
+
+// The future composition's copy button is clicked, never tabbed to, so no Space copies
+// the current composition over the future one.
+TEST_F(CompositionEntryTest, TabNeverReachesTheCopyButton)
+{
+    TPodotdelRec r = oakAndHornbeam();
+    r.BS_DRV[0] = kGabar;
+    r.BS_UCH[0] = 10;
+    r.BS_B[0] = 2;
+    show(r);
+    auto *button = form->findChild<QAbstractButton *>(u"btnCopySsToBs"_s);
+    ASSERT_NE(button, nullptr);
+    for (const QString &start : {u"editSORT"_s, u"editBS_ZALES"_s, u"editBS_B11"_s, u"editBS_DRV1"_s}) {
+        focus(start);
+        for (int i = 0; i < 3; ++i) {
+            key(Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), button) << start.toStdString() << " + Tab " << i + 1;
+            // What the user's Space would do where Tab left the focus.
+            if (QApplication::focusWidget() == button)
+                key(Qt::Key_Space);
+        }
+    }
+    EXPECT_EQ(text(u"editBS_DRV1"_s), u"габър"_s);
+    EXPECT_EQ(text(u"editBS_B1"_s), u"2"_s);
+    EXPECT_EQ(text(u"editBS_DRV2"_s), QString());
+}
