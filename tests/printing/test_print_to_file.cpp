@@ -328,6 +328,9 @@ TEST_F(PrintToFile, ARunEndedByAFailureSaysItOnce)
     ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
     EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
     EXPECT_TRUE(entries[1].text.contains(QStringLiteral("Намалете полетата"))) << entries[1].text.toStdString();
+    // In a run of many sheets, the one refused is named.
+    EXPECT_TRUE(entries[1].text.startsWith(QStringLiteral("Предотделен лист на отдел 1:\n")))
+        << entries[1].text.toStdString();
     EXPECT_TRUE(entries[1].text.endsWith(QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf))))
         << entries[1].text.toStdString();
     EXPECT_EQ(TestDir::read(pdf), older);
