@@ -3,6 +3,7 @@
 
 #include "PageFixture.h"
 #include "RecordingSink.h"
+#include "WindowProgress.h"
 
 #include "core/app/AppState.h"
 #include "core/record/CompartmentFiles.h"
@@ -445,23 +446,6 @@ TEST_F(PrintDialogs, BatchCloseWritesItsSection)
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ini.readString("поточен печат", "предотделен"), "1");
 }
-
-// The progress window as a run sees it: whether it is on screen, and the gauge.
-class WindowProgress : public ProgressSink {
-public:
-    void start(const QString &, const QString &, int max) override { maximum = max; }
-    void showWindow() override
-    {
-        shown = true;
-        ++shows;
-    }
-    void setProgress(int at) override { position = at; }
-    void closeWindow() override { shown = false; }
-    bool shown = false;
-    int shows = 0;
-    int maximum = 0;
-    int position = 0;
-};
 
 // A batch run of three compartments keeps one progress window on screen from its first
 // page to its last, in every way of printing, its gauge counting the run's descriptions
