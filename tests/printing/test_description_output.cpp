@@ -730,8 +730,8 @@ TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
                         {"duplex", PrintOtdelDuplex},
                         {"manual", PrintOtdelManualTurn, false, true},
                         {"one by one", eachByName}};
-    // The crowded description fits one page at some size on margins of nothing, and on
-    // none at 6 pt on the others: it runs over there, at 6 pt.
+    // The crowded description fits one page at some size, but for top and bottom margins
+    // of 30 mm, which leave room for a few rows only: there it runs over, at 6 pt.
     const struct {
         int size;
         double margins;

@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportRenderer.h"
 
+#include <QHash>
 #include <QPrinter>
 
 #include <array>
@@ -552,12 +553,24 @@ bool TfrmReportTaxOpis::prepare(QString *message)
     const double chosen = QRepTax.baseFont.pointSize;
     QString refusal;
     bool laidOut = layOut(&refusal);
-    for (double size = chosen - 0.5; !(laidOut && prepared_.pageCount() == 1) && size >= kReportMinPointSize;
+    // The texts of a size of their own (the Natura 2000 line, the future composition, the
+    // column heads) are drawn no larger than the rest of the page, from the chosen size
+    // down, and get their own sizes back afterwards.
+    QHash<ReportControl *, double> ownSizes;
+    for (const auto &band : QRepTax.bands())
+        for (const auto &control : band->controls())
+            if (control->font.pointSize > 0 && control->field.isEmpty() && !captions_.contains(control.get()))
+                ownSizes.insert(control.get(), control->font.pointSize);
+    for (double size = chosen; !(laidOut && prepared_.pageCount() == 1) && size >= kReportMinPointSize;
          size -= 0.5) {
         QRepTax.baseFont.pointSize = size;
+        for (auto it = ownSizes.constBegin(); it != ownSizes.constEnd(); ++it)
+            it.key()->font.pointSize = std::min(it.value(), size);
         laidOut = layOut(nullptr);
     }
     QRepTax.baseFont.pointSize = chosen;
+    for (auto it = ownSizes.constBegin(); it != ownSizes.constEnd(); ++it)
+        it.key()->font.pointSize = it.value();
     if (message)
         *message = laidOut ? QString() : refusal;
     return laidOut;

@@ -36,9 +36,9 @@ public:
     bool oldPodLineVisible() const { return oldPodLineVisible_; }
 
     // Lays the filled page out, its composition rows as tall as the base font needs, on one
-    // A4 page: at the base size, else at the largest smaller size that fits one page, else
-    // over several pages at the smallest size; false with a message when the margins
-    // leave no room at any size.
+    // A4 page: at the base size, else at the largest size down from it that fits one page
+    // (texts of a larger size of their own drawn at it), else over several pages at the
+    // smallest size; false with a message when the margins leave no room at any size.
     bool prepare(QString *message = nullptr);
     const PreparedReport &prepared() const { return prepared_; }
     void releasePrepared() { prepared_.clear(); }
