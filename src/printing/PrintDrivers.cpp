@@ -9,12 +9,13 @@
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -123,6 +124,18 @@ private:
     bool acquired_;
 };
 
+// The gauge of a command's PrintProgress: the descriptions and sheets of all its
+// compartments, and how many of them are done.
+struct CommandProgress {
+    bool active = false;
+    qint64 total = 0;
+    qint64 done = 0;
+
+    int maximum() const { return int(std::min<qint64>(total, std::numeric_limits<int>::max())); }
+    int position(qint64 at) const { return int(std::min<qint64>(at, maximum())); }
+};
+CommandProgress commandProgress;
+
 QString printCaption()
 {
     return QStringLiteral("Печат описания");
@@ -131,8 +144,14 @@ QString printCaption()
 bool printSummaryFirst(int otd, const QString &dir, const QString &title)
 {
     ProgressSink &progress = progressSink();
-    progress.start(QStringLiteral("Отдел %1, oтпечатване на  предотделен лист").arg(otd), QString(), 1);
-    progress.setProgress(1);
+    const QString sending = QStringLiteral("Отдел %1, oтпечатване на  предотделен лист").arg(otd);
+    if (commandProgress.active) {
+        progress.start(sending, QString(), commandProgress.maximum());
+        progress.setProgress(commandProgress.position(++commandProgress.done));
+    } else {
+        progress.start(sending, QString(), 1);
+        progress.setProgress(1);
+    }
     QString message;
     bool ok = true;
     // A compartment without records has no sheet: nothing of an earlier one is sent.
@@ -146,20 +165,24 @@ bool printSummaryFirst(int otd, const QString &dir, const QString &title)
         // the run; a compartment without records just has no sheet.
         ok = message.isEmpty();
     }
-    progress.closeWindow();
+    if (!commandProgress.active)
+        progress.closeWindow();
     if (!message.isEmpty())
         reportPrintFailure(message, printCaption());
     return ok;
 }
 
 // The records of the compartment's data file in file order; none when it is missing.
+// A file that cannot be read is named, and the run goes on with the next compartment.
 QList<TPodotdelRec> compartmentRecords(int otd, const QString &dir)
 {
-    QList<TPodotdelRec> records;
+    OtdelFileContents contents;
     QString error;
-    if (!readOtdelRecords(OtdelFilePath(dir, otd), records, &error) && !error.isEmpty())
-        showError(error, printCaption());
-    return records;
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    const QString path = OtdelFilePath(dir, otd);
+    if (!readOtdelFile(path, contents, &error, OtdelFileOpen::ReadOnly, &failure))
+        showError(otdelFileReadFailureText(path, failure, error), printCaption());
+    return contents.records;
 }
 
 // A compartment's print run: its summary sheet first when asked, then, when descriptions
@@ -190,14 +213,24 @@ bool printCompartment(int otd, const QString &dir, const QString &title, bool ta
 class DescriptionRun {
 public:
     DescriptionRun(int otd, const QString &title, bool naturaFull, int count)
-        : otd_(otd), title_(title), naturaFull_(naturaFull), count_(count)
+        : otd_(otd), title_(title), naturaFull_(naturaFull), count_(count), records_(count),
+          base_(commandProgress.done)
     {
+        // Within a command's progress the window is already on screen.
+        if (commandProgress.active)
+            return;
         ProgressSink &progress = progressSink();
         progress.start(QStringLiteral("Печат на таксационни описания..."), QString(), count);
         progress.setProgress(0);
         progress.showWindow();
     }
-    ~DescriptionRun() { progressSink().closeWindow(); }
+    ~DescriptionRun()
+    {
+        if (commandProgress.active)
+            commandProgress.done = base_ + records_;
+        else
+            progressSink().closeWindow();
+    }
 
     // A page that cannot be laid out at any size: the margins leave no room, and every
     // further page would fail alike.
@@ -239,9 +272,16 @@ public:
     {
         ++sent_;
         ProgressSink &progress = progressSink();
-        progress.start(QStringLiteral("Отдел %1, oтпечатване на  %2 от %3 листа").arg(otd_).arg(sent_).arg(count_),
-                       QString(), count_);
-        progress.setProgress(sent_);
+        const QString sending = QStringLiteral("Отдел %1, oтпечатване на  %2 от %3 листа").arg(otd_).arg(sent_).arg(count_);
+        if (commandProgress.active) {
+            // The compartment's share of the command's gauge, by what it has sent.
+            const qint64 at = base_ + (count_ > 0 ? qint64(sent_) * records_ / count_ : records_);
+            progress.start(sending, QString(), commandProgress.maximum());
+            progress.setProgress(commandProgress.position(at));
+        } else {
+            progress.start(sending, QString(), count_);
+            progress.setProgress(sent_);
+        }
         progress.processEvents();
     }
 
@@ -250,6 +290,8 @@ private:
     QString title_;
     bool naturaFull_;
     int count_;
+    int records_;
+    qint64 base_;
     int sent_ = 0;
 };
 
@@ -274,15 +316,36 @@ PrintRun::PrintRun(const QString &caption) : outermost_(runDepth++ == 0), captio
     }
 }
 
+PrintProgress::PrintProgress(qint64 total)
+{
+    commandProgress = {true, total, 0};
+    ProgressSink &progress = progressSink();
+    progress.start(QStringLiteral("Печат на таксационни описания..."), QString(), commandProgress.maximum());
+    progress.setProgress(0);
+    progress.showWindow();
+}
+
+void PrintProgress::advance(const QString &progressText)
+{
+    ProgressSink &progress = progressSink();
+    progress.setProgressText(progressText);
+    progress.setProgress(commandProgress.position(++commandProgress.done));
+    progress.processEvents();
+}
+
+PrintProgress::~PrintProgress()
+{
+    commandProgress = {};
+    progressSink().closeWindow();
+}
+
 namespace {
 
+// A file is written whole or not at all: a failed run wrote none of its pages, however
+// many were made before the failure.
 QString notWrittenText(const PageSink::RunEnd &end)
 {
-    if (end.pages == 0)
-        return QStringLiteral("Файлът %1 не е записан.")
-            .arg(QDir::toNativeSeparators(QFileInfo(end.file).absoluteFilePath()));
-    return end.pages == 1 ? QStringLiteral("Отпечатаната страница не е записана.")
-                          : QStringLiteral("Отпечатаните %1 страници не са записани.").arg(end.pages);
+    return FileNotWrittenText(end.file);
 }
 
 } // namespace

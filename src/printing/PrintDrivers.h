@@ -62,6 +62,21 @@ private:
     QString caption_;
 };
 
+// The progress of one print command over many compartments, while one lives: the
+// progress window stays on screen from the first description to the last, and its gauge
+// counts the command's descriptions and summary sheets, total in all, instead of each
+// compartment's own.
+class PrintProgress {
+public:
+    explicit PrintProgress(qint64 total);
+    ~PrintProgress();
+    PrintProgress(const PrintProgress &) = delete;
+    PrintProgress &operator=(const PrintProgress &) = delete;
+    // One more done, for a command that prints descriptions one by one itself, with the
+    // progress text.
+    void advance(const QString &progressText);
+};
+
 // Shows a failure that ends the print under the caption. In a run to a file the box also
 // says that the run's pages were not written, and the older file stays.
 void reportPrintFailure(const QString &text, const QString &caption);

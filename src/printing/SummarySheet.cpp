@@ -66,11 +66,15 @@ bool FillPredList(int otd, const QString &dir, const QString &title, QString *me
     form.releasePrepared();
     QList<TPodotdelRec> records;
     QString error;
-    if (!readOtdelRecords(OtdelFilePath(dir, otd), records, &error)) {
+    OtdelFileContents contents;
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    const QString path = OtdelFilePath(dir, otd);
+    if (!readOtdelFile(path, contents, &error, OtdelFileOpen::ReadOnly, &failure)) {
         if (message)
-            *message = error;
+            *message = otdelFileReadFailureText(path, failure, error);
         return false;
     }
+    records = std::move(contents.records);
     if (records.isEmpty())
         return false;
 
@@ -121,7 +125,12 @@ bool FillPredList(int otd, const QString &dir, const QString &title, QString *me
 
     form.control(QStringLiteral("QRL_DL"))->caption = title + QStringLiteral(",    ") + QStringLiteral("отдел %1").arg(otd);
     form.QRepPredList.title = QStringLiteral("%1%2").arg(otd, 5, 10, QLatin1Char('0')).arg(0, 5, 10, QLatin1Char('0'));
-    return form.prepare(message);
+    if (form.prepare(message))
+        return true;
+    // In a run of many sheets the one refused is named.
+    if (message)
+        *message = QStringLiteral("Предотделен лист на отдел %1:\n%2").arg(otd).arg(*message);
+    return false;
 }
 
 bool PrintPredList(int otd, const QString &dir, const QString &title, bool print, QString *message)

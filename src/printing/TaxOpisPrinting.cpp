@@ -165,10 +165,19 @@ QString PagesWrittenText(int pages, const QString &file)
                       : QStringLiteral("Отпечатаните %1 страници са записани във файл %2").arg(pages).arg(shown);
 }
 
+QString FileNotWrittenText(const QString &file)
+{
+    return QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+}
+
 void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption)
 {
+    // A failure ends in the same words as every other print to a file.
+    const auto notWritten = [&caption](const QString &error) {
+        showError(error + QLatin1Char('\n') + FileNotWrittenText(TaxOpisPrinterFile()), caption);
+    };
     previewPreparedReport(
-        pages, TaxOpisPrinter(), parent, caption, [&caption](const QString &error) { showError(error, caption); },
+        pages, TaxOpisPrinter(), parent, caption, notWritten,
         [&caption](const QString &file, int count) { showInformation(PagesWrittenText(count, file), caption); });
     // Printing from the preview may have failed.
     reportForm().renewPrinter();

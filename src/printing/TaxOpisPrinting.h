@@ -53,6 +53,9 @@ bool PrintTaxOpis(QString *message = nullptr);
 bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message = nullptr);
 // What a print to a file says when its pages are written.
 QString PagesWrittenText(int pages, const QString &file);
+// What every print to a file says last when it failed: the file was not written (the
+// older one stays).
+QString FileNotWrittenText(const QString &file);
 // The preview window of the prepared pages, above the other windows; printing from it
 // to a file says where the pages went, or why they did not.
 void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption);

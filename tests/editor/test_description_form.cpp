@@ -648,7 +648,8 @@ TEST_F(DescriptionFormTest, ADescriptionOfSeveralPagesExportsAndPrintsEveryPage)
     }
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
-    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(QStringLiteral("Отпечатаните 3 страници не са записани.")))
+    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(
+        QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf))))
         << recordedMessages().entries[0].text.toStdString();
     EXPECT_EQ(TestDir::read(pdf), printed);
 }

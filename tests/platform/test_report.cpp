@@ -83,6 +83,27 @@ TEST(PreparedReport, RowsFlowOntoFurtherPagesUnderTheirHeader)
     EXPECT_NEAR(footer.rect.left(), 20 * kReportUnitsPerMm, 0.01);
 }
 
+
+// A totals row never stands alone on a page: 36 rows of 50 and totals of 60 fill 1860 of
+// the page's 1894 units; a 37th row still fits, but the totals below it do not, and that
+// row goes over with them.
+TEST(PreparedReport, TheTotalsRowTakesTheLastRowWithItOntoTheNextPage)
+{
+    for (const int rows : {36, 37}) {
+        SmallReport small(rows);
+        small.report.band(ReportBandKind::Summary)->height = 60;
+        PreparedReport prepared;
+        ASSERT_TRUE(prepared.prepare(small.report));
+        if (rows == 36) {
+            ASSERT_EQ(prepared.pageCount(), 1);
+            EXPECT_EQ(texts(prepared.pages()[0]).mid(36), (QStringList{"36", "Всичко", "Край"}));
+            continue;
+        }
+        ASSERT_EQ(prepared.pageCount(), 2);
+        EXPECT_EQ(texts(prepared.pages()[0]).mid(36), (QStringList{"36", "Край"}));
+        EXPECT_EQ(texts(prepared.pages()[1]), (QStringList{"Заглавие", "37", "Всичко", "Край"}));
+    }
+}
 TEST(PreparedReport, DisabledBandsAndControlsAndEmptyTextsDoNotPrint)
 {
     SmallReport small(1);

@@ -13,6 +13,7 @@
 #include "platform/report/ReportRenderer.h"
 #include "printing/PrintDrivers.h"
 #include "printing/TaxOpisPrinting.h"
+#include "printing/forms/PrintDialogCommon.h"
 #include "printing/forms/TfrmPrintTaxOpisDialog.h"
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
@@ -20,7 +21,12 @@
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -38,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 #include <functional>
 #include <cstring>
 
@@ -205,6 +212,49 @@ TEST_F(DescriptionOutput, AFailedJobLeavesThePrinterUsableForPrintingToAFile)
     }
     EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
     EXPECT_EQ(TestDir::read(pdf), printed);
+}
+
+// Printing from the preview to a file that cannot be written ends in the words that
+// Ctrl+P ends in: the reason, then that the file was not written, and the older file stays.
+TEST_F(DescriptionOutput, APrintFromThePreviewThatFailsEndsAsCtrlPDoes)
+{
+    ASSERT_TRUE(PrepareTaxOpis(record, kTitle, false));
+    const QString pdf = project.file("preview.pdf");
+    TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
+    TaxOpisPrinter().setOutputFileName(pdf);
+    ASSERT_TRUE(PrintTaxOpis());
+    const QByteArray older = TestDir::read(pdf);
+    const QString notWritten = QStringLiteral("\nФайлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf));
+
+    recordedMessages().clear();
+    QTimer::singleShot(0, [] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *preview = qobject_cast<QDialog *>(window);
+            if (!preview || preview->objectName() != QStringLiteral("ReportPreview"))
+                continue;
+            {
+                FileSizeLimit full(1024);
+                preview->findChild<QPrintPreviewWidget *>()->print();
+            }
+            preview->reject();
+        }
+    });
+    PreviewTaxOpis(nullptr);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    const QString fromPreview = recordedMessages().entries[0].text;
+    EXPECT_TRUE(fromPreview.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << fromPreview.toStdString();
+    EXPECT_TRUE(fromPreview.endsWith(notWritten)) << fromPreview.toStdString();
+    EXPECT_EQ(TestDir::read(pdf), older);
+
+    recordedMessages().clear();
+    {
+        FileSizeLimit full(1024);
+        EXPECT_FALSE(PrintPreparedTaxOpis(QStringLiteral("Печат")));
+    }
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(notWritten))
+        << recordedMessages().entries[0].text.toStdString();
+    EXPECT_EQ(TestDir::read(pdf), older);
 }
 
 TEST(TaxOpisExportPath, AppendsTheExtensionUnlessItIsExactlyThere)
@@ -484,8 +534,10 @@ TEST_F(CrowdedDescription, NoCuttingIsDroppedAtAnySizeOrMargin)
             expectClearPage(page, setting.left, setting.right, name);
             for (const ReportItem &item : page.items) {
                 found = found || item.text == line;
+                // A description drawn smaller to fit one sheet draws its line down to the
+                // smallest size.
                 if (item.text == line) {
-                    EXPECT_GE(item.font.pointSize, kReportLegiblePointSize) << name;
+                    EXPECT_GE(item.font.pointSize, kReportMinPointSize) << name;
                 }
                 EXPECT_FALSE(item.text.contains(QChar(0x2026))) << name << ": " << item.text.toStdString();
             }
@@ -678,18 +730,30 @@ TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
                         {"duplex", PrintOtdelDuplex},
                         {"manual", PrintOtdelManualTurn, false, true},
                         {"one by one", eachByName}};
+    // The crowded description fits one page at some size, but for top and bottom margins
+    // of 30 mm, which leave room for a few rows only: there it runs over, at 6 pt.
     const struct {
         int size;
         double margins;
-    } settings[] = {{8, 20}, {9, 20}, {10, 20}, {11, 20}, {12, 20}, {11, 0}, {12, 0}};
+        double ends = 10;
+    } settings[] = {{8, 20}, {9, 20}, {10, 20}, {11, 20}, {12, 20}, {11, 0, 0}, {12, 0, 0}, {12, 20, 30}};
+    bool runsOver = false;
+    bool onePage = false;
     for (const auto &setting : settings) {
         form.QRepTax.baseFont.pointSize = setting.size;
         form.QRepTax.leftMarginMm = form.QRepTax.rightMarginMm = setting.margins;
-        form.QRepTax.topMarginMm = form.QRepTax.bottomMarginMm = std::min(setting.margins, 10.0);
-        const std::string name = std::to_string(setting.size) + " pt, margins " + std::to_string(int(setting.margins));
+        form.QRepTax.topMarginMm = form.QRepTax.bottomMarginMm = setting.ends;
+        const std::string name = std::to_string(setting.size) + " pt, margins " + std::to_string(int(setting.margins))
+                                 + "/" + std::to_string(int(setting.ends));
+        form.QRepTax.baseFont.pointSize = 6;
+        ASSERT_TRUE(PrepareTaxOpis(crowded, appState().ProjectTitle, true)) << name;
+        const int at6 = TaxOpisPageCount();
+        form.QRepTax.baseFont.pointSize = setting.size;
+        (at6 > 1 ? runsOver : onePage) = true;
         QStringList oneSided;
         for (const Way &way : ways) {
-            const QString pdf = project.file(QStringLiteral("%1-%2-%3.pdf").arg(way.name).arg(setting.size).arg(setting.margins));
+            const QString pdf = project.file(
+                QStringLiteral("%1-%2-%3-%4.pdf").arg(way.name).arg(setting.size).arg(setting.margins).arg(setting.ends));
             TaxOpisPrinter().setOutputFileName(pdf);
             recordedMessages().clear();
             ASSERT_TRUE(way.driver(otd, folder, appState().ProjectTitle, true, false, true)) << name << " " << way.name;
@@ -713,10 +777,9 @@ TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
             }
             if (way.oneSided) {
                 oneSided = sortedLines(pages);
-                // At the largest size a description runs over one page.
-                if (setting.size == 12) {
-                    EXPECT_GT(pages.size(), headings.size()) << name;
-                }
+                // A description that fits one page at some size takes one; one that does
+                // not even at 6 pt takes the pages it takes there.
+                EXPECT_EQ(pages.size(), headings.size() * at6) << name;
             }
             else
                 EXPECT_EQ(sortedLines(pages), oneSided) << name << " " << way.name;
@@ -736,6 +799,8 @@ TEST_F(CrowdedRun, EveryDriverPrintsEveryPageOfEveryDescription)
                 QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QLatin1Char('/') + QFileInfo(pdf).fileName());
         }
     }
+    EXPECT_TRUE(runsOver);
+    EXPECT_TRUE(onePage);
 }
 
 // A description that does not fit one page at 12 pt, even in its header and footer, in
@@ -787,6 +852,87 @@ TEST_F(CrowdedRun, ATooBigRecordDoesNotStopTheBatch)
     const QStringList messages = recordedMessages().texts();
     ASSERT_EQ(messages.size(), 2) << messages.join(" | ").toStdString();
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Отпечатаните "))) << messages[1].toStdString();
+}
+
+// The crowded descriptions of four compartments printed at 12 pt by the batch dialog,
+// every other one with all its site texts at their longest: each takes one page where
+// any size down to 6 pt fits one, never more pages than it takes at 6 pt, and no page
+// holds the totals row without a composition row above it. With the default margins and
+// with tall ones.
+TEST_F(CrowdedRun, EachDescriptionTakesNoMorePagesThanAt6Point)
+{
+    const QList<OtdelFileEntry> files = listOtdelFiles(folder);
+    ASSERT_GE(files.size(), 4);
+    QList<std::pair<QString, TPodotdelRec>> descriptions;
+    for (const OtdelFileEntry &file : files.mid(0, 4)) {
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(file.path, records));
+        for (TPodotdelRec &r : records) {
+            TPodotdelRec c = crowded;
+            c.OTD = r.OTD;
+            c.POD = r.POD;
+            if (descriptions.size() % 2 == 1)
+                crowdEverySiteText(c);
+            const QString name = PodotdelCodeToName(c.POD);
+            if (c.OTD != crowded.OTD || c.POD != crowded.POD)
+                addTableRows(c.OTD, name);
+            r = c;
+            descriptions.append({QStringLiteral("%1 %2").arg(c.OTD).arg(name), c});
+        }
+        ASSERT_TRUE(writeOtdelRecords(file.path, records));
+    }
+    const QList<std::pair<QString, QString>> rows = rowTexts();
+    const auto isRow = [&rows](const QString &line) {
+        return std::any_of(rows.begin(), rows.end(), [&line](const auto &row) {
+            return line.startsWith(row.first + QLatin1Char(' '));
+        });
+    };
+    const struct {
+        double top, bottom;
+    } margins[] = {{10, 10}, {30, 30}};
+    for (const auto &m : margins) {
+        const std::string name = "margins 20/20/" + std::to_string(int(m.top)) + "/" + std::to_string(int(m.bottom));
+        form.QRepTax.leftMarginMm = form.QRepTax.rightMarginMm = 20;
+        form.QRepTax.topMarginMm = m.top;
+        form.QRepTax.bottomMarginMm = m.bottom;
+        QHash<QString, int> at6;
+        form.QRepTax.baseFont.pointSize = 6;
+        for (const auto &[heading, r] : std::as_const(descriptions)) {
+            ASSERT_TRUE(PrepareTaxOpis(r, PrintDialogTitle(), PrintNaturaNames)) << name;
+            at6.insert(heading, TaxOpisPageCount());
+        }
+        form.QRepTax.baseFont.pointSize = 12;
+
+        const QString pdf = project.file(QStringLiteral("four-%1.pdf").arg(m.top));
+        TaxOpisPrinter().setOutputFileName(pdf);
+        TfrmPrintTaxOpisDialog batch;
+        batch.EditOtOtd->setText(QString::number(files[0].otdel));
+        batch.EditDoOtd->setText(QString::number(files[3].otdel));
+        recordedMessages().clear();
+        batch.btnPrint->click();
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QLatin1Char('/') + QFileInfo(pdf).fileName());
+        const auto pages = headedPages(pdf);
+        QHash<QString, int> printed;
+        for (const auto &[heading, text] : pages) {
+            ++printed[heading];
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            const bool totals = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+                return line.simplified().startsWith(QStringLiteral("Всичко "));
+            });
+            const bool row = std::any_of(lines.begin(), lines.end(),
+                                         [&isRow](const QString &line) { return isRow(line.simplified()); });
+            EXPECT_TRUE(!totals || row) << name << " " << heading.toStdString() << ": the totals row alone";
+        }
+        int overOnePage = 0;
+        for (const auto &[heading, r] : std::as_const(descriptions)) {
+            EXPECT_GE(printed.value(heading), 1) << name << " " << heading.toStdString();
+            EXPECT_LE(printed.value(heading), at6.value(heading)) << name << " " << heading.toStdString();
+            overOnePage += at6.value(heading) > 1;
+        }
+        std::cout << name << ": " << descriptions.size() << " descriptions on " << pages.size() << " pages, "
+                  << overOnePage << " over one page at 6 pt\n";
+    }
 }
 
 // The texts of the header take the size the settings give, whatever it is: none of them is

@@ -3,6 +3,7 @@
 
 #include "DemoProjectTest.h"
 #include "RecordingSink.h"
+#include "WindowProgress.h"
 
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
@@ -174,7 +175,18 @@ TEST_F(PrintByCriteria, PrintsTheListInItsOrder)
     dialog->cbDV->setCurrentText(NameCodeToPrint("dv", species));
     dialog->BitBtn1->click();
     ASSERT_EQ(dialog->found(), expected);
+    // One progress window for the run, on screen at every page, its gauge over the list.
+    WindowProgress progress;
+    setProgressSink(&progress);
+    bool hidden = false;
+    sink.onJob = [&] { hidden = hidden || !progress.shown || progress.maximum != int(expected.size()); };
     dialog->btnPrint->click();
+    sink.onJob = nullptr;
+    setProgressSink(nullptr);
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ(progress.shows, 1);
+    EXPECT_EQ(progress.position, int(expected.size()));
+    EXPECT_FALSE(progress.shown);
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(recordedMessages().entries[0].text,
               QStringLiteral("Действително ли желаете да отпечатите %1 броя таксационни описания?").arg(expected.size()));

@@ -3,6 +3,7 @@
 
 #include "PageFixture.h"
 #include "RecordingSink.h"
+#include "WindowProgress.h"
 
 #include "core/app/AppState.h"
 #include "core/record/CompartmentFiles.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinterInfo>
@@ -27,6 +29,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -172,6 +175,35 @@ TEST_F(PrintDialogs, BatchRecordCountDoesNotWrapAt16Bits)
     batch->btnPrint->click();
     EXPECT_EQ(recordedMessages().texts(), QStringList{"Желаете ли да отпечатите 70000 броя таксационни описания?"});
     EXPECT_EQ(batch->recordCount(), 70000);
+    EXPECT_TRUE(sink.jobs.isEmpty());
+}
+
+// The batch counts the descriptions its drivers will read: a file under a data file's
+// name past any compartment's size holds none, and is not counted by its size. The one-
+// sided driver, given such a file, names it with its path and goes on.
+TEST_F(PrintDialogs, BatchCountsWhatTheDriversReadAndARefusedFileIsNamed)
+{
+    writeCompartment(1, {"а", "б"});
+    const QString huge = OtdelFilePath(dir.path(), 2);
+    QDir().mkpath(QFileInfo(huge).path());
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxOtdelFileSize + 1));
+    }
+    writeCompartment(3, {"а"});
+    recordedMessages().answer = UserMessages::Answer::Cancel;
+    setRange("1", "3");
+    batch->btnPrint->click();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{"Желаете ли да отпечатите 3 броя таксационни описания?"});
+    EXPECT_EQ(batch->recordCount(), 3);
+    EXPECT_EQ(batch->otdeli(), (QList<int>{1, 3}));
+
+    recordedMessages().clear();
+    EXPECT_TRUE(PrintOtdel(2, dir.path(), QStringLiteral("T"), true, false, false));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Пропуснат е файл %1, който е по-голям от 256 MB.").arg(QDir::toNativeSeparators(huge)));
     EXPECT_TRUE(sink.jobs.isEmpty());
 }
 
@@ -413,6 +445,52 @@ TEST_F(PrintDialogs, BatchCloseWritesItsSection)
     IniFile ini(appState().SettingsPath);
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ini.readString("поточен печат", "предотделен"), "1");
+}
+
+// A batch run of three compartments keeps one progress window on screen from its first
+// page to its last, in every way of printing, its gauge counting the run's descriptions
+// and summary sheets; the window is closed when the run ends.
+TEST_F(PrintDialogs, OneProgressWindowForTheWholeBatchRun)
+{
+    WindowProgress progress;
+    setProgressSink(&progress);
+    writeCompartment(3, {"а", "б"});
+    writeCompartment(4, {"а", "б", "в"});
+    writeCompartment(5, {"а"});
+    setRange("3", "5");
+    const struct {
+        bool sheets, twoSided, manual;
+        int total;
+    } cases[] = {{false, false, false, 6}, {true, false, false, 9}, {false, true, true, 6}, {true, true, false, 9}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sheets << c.twoSided << c.manual);
+        if (batch->cbPredList->isChecked() != c.sheets)
+            batch->cbPredList->click();
+        if (batch->cbTwoSidedPrinting->isChecked() != c.twoSided)
+            batch->cbTwoSidedPrinting->click();
+        (c.manual ? batch->rbManual : batch->rbDuplex)->setChecked(true);
+        sink.jobs.clear();
+        QList<int> positions;
+        int showsAtFirstJob = -1;
+        bool hidden = false;
+        sink.onJob = [&] {
+            if (showsAtFirstJob < 0)
+                showsAtFirstJob = progress.shows;
+            hidden = hidden || !progress.shown;
+            EXPECT_EQ(progress.maximum, c.total);
+            positions.append(progress.position);
+        };
+        batch->btnPrint->click();
+        ASSERT_FALSE(sink.jobs.isEmpty());
+        EXPECT_FALSE(hidden);
+        // The scan's window, then the run's one, shown once.
+        EXPECT_EQ(progress.shows, showsAtFirstJob);
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_EQ(progress.position, c.total);
+        EXPECT_FALSE(progress.shown);
+    }
+    sink.onJob = nullptr;
+    setProgressSink(nullptr);
 }
 
 TEST_F(PrintDialogs, WithoutAPrinterABatchRunSaysSoOnce)

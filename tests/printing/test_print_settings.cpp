@@ -1,4 +1,5 @@
 #include "core/app/AppState.h"
+#include "core/app/UserMessages.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "printing/PrintSettings.h"
@@ -171,7 +172,7 @@ TEST_F(PrintSettingDialog, FourDifferentMarginsReachEachPageAsSet)
         std::array<int, 4> fromFile, fromDialog;
     };
     const Page pages[] = {
-        {"description", tax.QRepTax, {"UpDown1", "UpDown2", "UpDown3", "UpDown4"}, {11, 23, 7, 31}, {21, 33, 17, 41}},
+        {"description", tax.QRepTax, {"UpDown1", "UpDown2", "UpDown3", "UpDown4"}, {11, 23, 7, 31}, {13, 27, 17, 41}},
         {"summary sheet", predList.QRepPredList, {"UpDown6", "UpDown7", "UpDown8", "UpDown9"}, {13, 29, 5, 17},
          {19, 27, 9, 37}},
     };
@@ -215,11 +216,11 @@ TEST_F(PrintSettingDialog, OkWithoutSavingChangesThePrintoutsNotTheFile)
     dialog.LoadSettings(path);
     dialog.ApplySettings();
     dialog.show();
-    dialog.findChild<QSpinBox *>("UpDown1")->setValue(30);
+    dialog.findChild<QSpinBox *>("UpDown1")->setValue(18);
     dialog.findChild<QCheckBox *>("CheckBox_FontBold1")->setChecked(true);
     dialog.findChild<QPushButton *>("Button1")->click();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(tax.QRepTax.leftMarginMm, 30);
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 18);
     EXPECT_TRUE(tax.control("QRL_SK")->font.bold);
     IniFile ini(path);
     ini.load();
@@ -229,8 +230,63 @@ TEST_F(PrintSettingDialog, OkWithoutSavingChangesThePrintoutsNotTheFile)
     dialog.findChild<QCheckBox *>("CheckBox_SaveAsDefault")->setChecked(true);
     dialog.findChild<QPushButton *>("Button1")->click();
     ini.load();
-    EXPECT_EQ(ini.readInteger("печат таксационни описания", "поле ляво", 0), 30);
+    EXPECT_EQ(ini.readInteger("печат таксационни описания", "поле ляво", 0), 18);
     EXPECT_EQ(ini.readString("Проекти", "1"), "a");
+}
+
+// Margins between which no description fits, even at the smallest size, are refused when
+// the settings are saved with OK, naming the two margins; the dialog stays open and the
+// page and the file keep the margins they had. The page is 170 mm wide and its header and
+// footer take 222 mm of the 297: the sides share 40 mm, the top and bottom 75.
+TEST_F(PrintSettingDialog, MarginsThatLeaveNoRoomAreRefusedWhenSaved)
+{
+    dialog.LoadSettings(path);
+    dialog.ApplySettings();
+    const struct {
+        int left, right, top, bottom;
+        const char *refused; // the margins the message names
+    } cases[] = {
+        {25, 25, 10, 10, "ляво 25 mm и дясно 25 mm"},
+        {21, 20, 10, 10, "ляво 21 mm и дясно 20 mm"},
+        {20, 20, 10, 10, nullptr},
+        {0, 40, 10, 10, nullptr},
+        {20, 20, 40, 36, "горе 40 mm и долу 36 mm"},
+        {20, 20, 40, 35, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "/" << c.right << "/" << c.top << "/" << c.bottom);
+        const double left = tax.QRepTax.leftMarginMm, top = tax.QRepTax.topMarginMm;
+        const QByteArray file = TestDir::read(path);
+        dialog.show();
+        dialog.findChild<QCheckBox *>("CheckBox_SaveAsDefault")->setChecked(true);
+        const std::array<int, 4> values{c.left, c.right, c.top, c.bottom};
+        const char *spins[] = {"UpDown1", "UpDown2", "UpDown3", "UpDown4"};
+        for (size_t i = 0; i < 4; ++i)
+            dialog.findChild<QSpinBox *>(spins[i])->setValue(values[i]);
+        recordedMessages().clear();
+        dialog.findChild<QPushButton *>("Button1")->click();
+        IniFile ini(path);
+        ini.load();
+        if (c.refused) {
+            ASSERT_EQ(recordedMessages().entries.size(), 1);
+            EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Warning);
+            EXPECT_TRUE(recordedMessages().entries[0].text.contains(QString::fromUtf8(c.refused)))
+                << recordedMessages().entries[0].text.toStdString();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(tax.QRepTax.leftMarginMm, left);
+            EXPECT_EQ(tax.QRepTax.topMarginMm, top);
+            EXPECT_EQ(TestDir::read(path), file);
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS") && &c == cases)
+                dialog.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/settings-refused.png"));
+            dialog.hide();
+        } else {
+            EXPECT_TRUE(recordedMessages().entries.isEmpty());
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(tax.QRepTax.leftMarginMm, c.left);
+            EXPECT_EQ(tax.QRepTax.bottomMarginMm, c.bottom);
+            EXPECT_EQ(ini.readInteger("печат таксационни описания", "поле ляво", 0), c.left);
+        }
+    }
 }
 
 TEST_F(PrintSettingDialog, CancelReturnsTheReportsToTheFile)
@@ -238,9 +294,9 @@ TEST_F(PrintSettingDialog, CancelReturnsTheReportsToTheFile)
     dialog.LoadSettings(path);
     dialog.ApplySettings();
     dialog.show();
-    dialog.findChild<QSpinBox *>("UpDown1")->setValue(30);
-    dialog.findChild<QPushButton *>("Button1")->click(); // in force: 30, not saved
-    EXPECT_EQ(tax.QRepTax.leftMarginMm, 30);
+    dialog.findChild<QSpinBox *>("UpDown1")->setValue(18);
+    dialog.findChild<QPushButton *>("Button1")->click(); // in force: 18, not saved
+    EXPECT_EQ(tax.QRepTax.leftMarginMm, 18);
 
     // Cancel undoes that earlier OK as well as what was changed since: the file holds.
     dialog.show();

@@ -247,10 +247,10 @@ TEST_F(PrintToFile, ShortDescriptionsEachCompartmentFromANewPage)
     expectClosingMessage(4);
 }
 
-// Plain records of eleven rows at 12 pt run over one page: every row of every
-// description is printed two-sided, and manual turning asks for the sheets the pages
-// take.
-TEST_F(PrintToFile, ElevenRowsAt12PointPrintWholeOnBothSides)
+// Plain records of eleven rows at 12 pt do not fit one page at that size: each is drawn
+// at the largest size at which it does, on one page with every row and the totals row,
+// one-sided, two-sided and by turning the sheets by hand.
+TEST_F(PrintToFile, ElevenRowsAt12PointPrintOnOnePageEach)
 {
     QList<TPodotdelRec> records;
     for (const char *name : {"а", "б", "в"}) {
@@ -270,37 +270,43 @@ TEST_F(PrintToFile, ElevenRowsAt12PointPrintWholeOnBothSides)
     }
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 4), records));
     taxOpis.QRepTax.baseFont.pointSize = 12;
-    for (bool manual : {false, true}) {
+    enum class Way { OneSided, Duplex, Manual };
+    for (Way way : {Way::OneSided, Way::Duplex, Way::Manual}) {
+        SCOPED_TRACE(int(way));
         QFile::remove(pdf);
         recordedMessages().clear();
-        ASSERT_TRUE(manual ? PrintOtdelManualTurn(4, dir.path(), QStringLiteral("T"), true, false, false)
-                           : PrintOtdelDuplex(4, dir.path(), QStringLiteral("T"), true, false, false));
+        switch (way) {
+        case Way::OneSided:
+            ASSERT_TRUE(PrintOtdel(4, dir.path(), QStringLiteral("T"), true, false, false));
+            break;
+        case Way::Duplex:
+            ASSERT_TRUE(PrintOtdelDuplex(4, dir.path(), QStringLiteral("T"), true, false, false));
+            break;
+        case Way::Manual:
+            ASSERT_TRUE(PrintOtdelManualTurn(4, dir.path(), QStringLiteral("T"), true, false, false));
+            break;
+        }
         const QStringList pages = pdfPages(pdf, true);
-        // Each description takes two pages.
-        ASSERT_EQ(pages.size(), 6) << manual;
-        for (const char *name : {"а", "б", "в"}) {
-            static const QRegularExpression heading(QStringLiteral("подотдел:\\s+4\\s+(\\S+)"));
-            QString text;
-            for (const QString &page : pages)
-                if (heading.match(page).captured(1) == QString::fromUtf8(name))
-                    text += page;
+        ASSERT_EQ(pages.size(), 3);
+        for (const QString &page : pages) {
             for (int age = 101; age <= 111; ++age)
-                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(age))))
-                    << manual << " " << name << " " << age;
-            EXPECT_TRUE(text.contains(QStringLiteral("Всичко"))) << manual << " " << name;
+                EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(age)))) << age;
+            EXPECT_TRUE(page.contains(QStringLiteral("Всичко")));
         }
         const QStringList messages = recordedMessages().texts();
-        if (manual) {
+        if (way == Way::Manual) {
             ASSERT_EQ(messages.size(), 3);
-            EXPECT_EQ(messages[0], QStringLiteral("Поставете 3 листа в принтера и натиснете бутона Ok."));
-            EXPECT_EQ(messages[1], QStringLiteral("Обърнете последните 3 отпечатени листа, поставете ги в принтера "
+            EXPECT_EQ(messages[0], QStringLiteral("Поставете 1 листа в принтера и натиснете бутона Ok."));
+            EXPECT_EQ(messages[1], QStringLiteral("Обърнете последните 2 отпечатени листа, поставете ги в принтера "
                                                   "и натиснете бутона Ok."));
-            // The backs, pages 2, 4 and 6, then the faces.
-            EXPECT_EQ(printedPages(), names(4, {"а", "б", "в", "а", "б", "в"}));
+            // The back, page 2, then the faces.
+            EXPECT_EQ(printedPages(), names(4, {"б", "а", "в"}));
         } else {
-            EXPECT_EQ(printedPages(), names(4, {"а", "а", "б", "б", "в", "в"}));
+            EXPECT_EQ(printedPages(), names(4, {"а", "б", "в"}));
         }
-        expectClosingMessage(6);
+        expectClosingMessage(3);
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/eleven-rows-%1.pdf").arg(int(way)));
     }
 }
 
@@ -322,6 +328,9 @@ TEST_F(PrintToFile, ARunEndedByAFailureSaysItOnce)
     ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
     EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
     EXPECT_TRUE(entries[1].text.contains(QStringLiteral("Намалете полетата"))) << entries[1].text.toStdString();
+    // In a run of many sheets, the one refused is named.
+    EXPECT_TRUE(entries[1].text.startsWith(QStringLiteral("Предотделен лист на отдел 1:\n")))
+        << entries[1].text.toStdString();
     EXPECT_TRUE(entries[1].text.endsWith(QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf))))
         << entries[1].text.toStdString();
     EXPECT_EQ(TestDir::read(pdf), older);
@@ -343,8 +352,8 @@ TEST_F(PrintToFile, AFileThatCannotBeWrittenIsSaidAndTheOlderOneStays)
     EXPECT_EQ(message.icon, UserMessages::Icon::Error);
     EXPECT_TRUE(message.text.startsWith(QStringLiteral("Не може да бъде записан файл "))) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.text.toStdString();
-    // The run stops at the write that failed, its first page.
-    EXPECT_TRUE(message.text.endsWith(QStringLiteral("Отпечатаната страница не е записана.")))
+    // The run stops at the write that failed, and no page of it is in a file.
+    EXPECT_TRUE(message.text.endsWith(QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf))))
         << message.text.toStdString();
     EXPECT_EQ(TestDir::read(pdf), older);
 }

@@ -286,6 +286,15 @@ QString skippedOtdelFileText(const QString &path, OtdelReadFailure failure)
     }
 }
 
+QString otdelFileReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason)
+{
+    if (const QString skipped = skippedOtdelFileText(path, failure); !skipped.isEmpty())
+        return skipped;
+    return (failure == OtdelReadFailure::Open ? QStringLiteral("Не може да бъде отворен файл %1 (%2)")
+                                              : QStringLiteral("Не може да бъде прочетен файл %1 (%2)"))
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 namespace {
 
 // One open, one fstat, one read and one close: a loop over a project reads thousands of

@@ -105,6 +105,9 @@ OpenedOtdelFile openOtdelFileToRead(const QString &path, OtdelFileOpen mode = Ot
 // The sentence a reader that goes on with the other files says of one it refused
 // (no regular file, or too large); empty for other failures.
 QString skippedOtdelFileText(const QString &path, OtdelReadFailure failure);
+// The sentence for any failed read, naming the file: the skipped file's sentence, or that
+// the file could not be opened or read, with the reason.
+QString otdelFileReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason);
 
 // The readers open, stat, read and close each file once. A missing file reads as no
 // records; false, with the system's reason in error and the stage in failure, when the

@@ -409,9 +409,23 @@ bool PreparedReport::prepare(const Report &report, QString *message)
     };
 
     startPage();
-    if (detail)
-        for (int row = 0; row < report.rows.count(); ++row)
+    if (detail) {
+        const int rows = report.rows.count();
+        for (int row = 0; row < rows; ++row) {
+            // A totals row never stands alone on a page: where the last row fits but the
+            // totals below it do not, the last row goes over with them.
+            if (row == rows - 1 && summary && columns == 1 && y > columnTop) {
+                const double last = std::min(builder.layout(*detail, row).height, bodyBottom - bodyTop);
+                const double both = last + builder.layout(*summary, -1).height;
+                if (y + last <= bodyBottom + kFitSlack && y + both > bodyBottom + kFitSlack
+                    && both <= bodyBottom - bodyTop + kFitSlack) {
+                    finishPage();
+                    startPage();
+                }
+            }
             placeBody(*detail, row, true);
+        }
+    }
     if (summary) {
         // The summary runs across the page below whatever the columns hold.
         builder.setColumn(0);

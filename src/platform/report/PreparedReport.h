@@ -35,7 +35,8 @@ inline constexpr double kA4HeightUnits = kA4HeightMm * kReportUnitsPerMm;
 
 // The pages of a report laid out from its bands and rows, ready for the printer, the
 // preview, PDF and the metafile. Preparing fails, with a message, when the margins leave
-// no room for the bands on A4: the page is reported rather than cut.
+// no room for the bands on A4: the page is reported rather than cut. A summary band that
+// does not fit below the last row takes that row with it onto the next page.
 class PreparedReport {
 public:
     bool prepare(const Report &report, QString *message = nullptr);

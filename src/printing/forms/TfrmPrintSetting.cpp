@@ -466,6 +466,15 @@ void TfrmPrintSetting::ButtonPrintSettDialogClick()
 
 void TfrmPrintSetting::Button1Click()
 {
+    // Margins that no description fits between are refused here, with the two that do
+    // not leave room, rather than by every print that follows; the dialog stays open.
+    const TaxOpisPrintSettings page = controlSettings().taxOpis;
+    if (const QString refusal = TaxOpisMarginsRefusal(page.leftMm, page.rightMm, page.topMm, page.bottomMm);
+        !refusal.isEmpty()) {
+        PageControl1->setCurrentIndex(0);
+        showWarning(refusal, windowTitle());
+        return;
+    }
     ApplySettings();
     if (CheckBox_SaveAsDefault->isChecked()) {
         QString message;

@@ -12,7 +12,6 @@
 #include "printing/forms/PrintOptionBoxes.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 TfrmPrintTaxOpisDialog *frmPrintTaxOpisDialog = nullptr;
 
@@ -233,7 +234,13 @@ bool TfrmPrintTaxOpisDialog::GetOtdeliList(int from, int to)
         const int n = entry.otdel;
         if (!all && (n < from || n > to))
             continue;
-        const qint64 count = QFileInfo(entry.path).size() / qint64(sizeof(TPodotdelRec));
+        // Counted as the drivers will read it: a file they refuse (no regular file, or one
+        // past any compartment's size) holds no description to print.
+        qint64 count = 0;
+        if (const OpenedOtdelFile opened = openOtdelFileToRead(entry.path); opened.fd >= 0) {
+            count = opened.size / qint64(sizeof(TPodotdelRec));
+            ::close(opened.fd);
+        }
         if (count > 0) {
             otdeli_.append(n);
             records_ += count;
@@ -289,22 +296,25 @@ void TfrmPrintTaxOpisDialog::btnPrintClick()
     const QString title = PrintDialogTitle();
     const QList<int> numbers = otdeli_;
     PrintRun run(wayCaption);
-    for (int otd : numbers) {
-        bool ok = true;
-        switch (way) {
-        case Way::OneSided:
-            ok = PrintOtdel(otd, dir, title, tax, predlist, PrintNaturaNames);
-            break;
-        case Way::Manual:
-            ok = PrintOtdelManualTurn(otd, dir, title, tax, predlist, PrintNaturaNames);
-            break;
-        case Way::Duplex:
-            ok = PrintOtdelDuplex(otd, dir, title, tax, predlist, PrintNaturaNames);
-            break;
+    {
+        PrintProgress progress(count);
+        for (int otd : numbers) {
+            bool ok = true;
+            switch (way) {
+            case Way::OneSided:
+                ok = PrintOtdel(otd, dir, title, tax, predlist, PrintNaturaNames);
+                break;
+            case Way::Manual:
+                ok = PrintOtdelManualTurn(otd, dir, title, tax, predlist, PrintNaturaNames);
+                break;
+            case Way::Duplex:
+                ok = PrintOtdelDuplex(otd, dir, title, tax, predlist, PrintNaturaNames);
+                break;
+            }
+            // A page that could not be sent has been reported; the rest would fail alike.
+            if (!ok)
+                break;
         }
-        // A page that could not be sent has been reported; the rest would fail alike.
-        if (!ok)
-            break;
     }
     run.finish();
     printing_ = false;

@@ -31,9 +31,9 @@ public:
     QPushButton *BitBtn4 = nullptr;
     QPushButton *btnPrint = nullptr;
 
-    // The compartments of from..to (both 0: all) that hold records, ascending, and the
-    // number of their records; false, with the message shown, for a range that runs
-    // backwards.
+    // The compartments of from..to (both 0: all) that hold records as the drivers read
+    // them, ascending, and the number of their records; false, with the message shown,
+    // for a range that runs backwards.
     bool GetOtdeliList(int from, int to);
     bool PrinterSupportsDuplex() const;
     const QList<int> &otdeli() const { return otdeli_; }

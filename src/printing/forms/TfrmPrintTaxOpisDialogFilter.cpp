@@ -307,14 +307,18 @@ void TfrmPrintTaxOpisDialogFilter::btnPrintClick()
     const QList<FoundPodotdel> rows = model_->rows;
     DBGridEh1->setUpdatesEnabled(false);
     PrintRun run(QStringLiteral("Печат на таксационни описания - филтър"));
-    for (int i = 0; i < rows.size(); ++i) {
-        DBGridEh1->selectRow(i);
-        // The driver reports a failure; a page that fails alone lets the next row print,
-        // while no printer would fail every row alike and ends the run.
-        if (PrintPodotdel(rows[i].otdel, rows[i].podotdel, appState().ProjectDir, 1, cbNaturaName->isChecked(),
-                          PrintDialogTitle())
-            == PodotdelPrint::PrintingFailed)
-            break;
+    {
+        PrintProgress progress(rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            DBGridEh1->selectRow(i);
+            // The driver reports a failure; a page that fails alone lets the next row print,
+            // while no printer would fail every row alike and ends the run.
+            if (PrintPodotdel(rows[i].otdel, rows[i].podotdel, appState().ProjectDir, 1, cbNaturaName->isChecked(),
+                              PrintDialogTitle())
+                == PodotdelPrint::PrintingFailed)
+                break;
+            progress.advance(QStringLiteral("%1:%2").arg(rows[i].otdel).arg(rows[i].podotdel));
+        }
     }
     run.finish();
     DBGridEh1->setUpdatesEnabled(true);

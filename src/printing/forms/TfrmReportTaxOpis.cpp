@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportRenderer.h"
 
+#include <QHash>
 #include <QPrinter>
 
 #include <array>
@@ -29,6 +30,12 @@ enum Look : unsigned {
 };
 
 constexpr double kDesignPointSize = 9;
+
+// The page's bands: their width, and the heights of the header and footer that print on
+// every page.
+constexpr double kBandWidth = 1285;
+constexpr double kHeaderHeight = 749;
+constexpr double kFooterHeight = 890;
 
 // Every text of the page keeps to its box: the boxes below are laid out for the default
 // 9 pt, and a larger size or a long text is drawn smaller, then cut, rather than run
@@ -321,7 +328,7 @@ TfrmReportTaxOpis::TfrmReportTaxOpis(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmReportTaxOpis"));
     setWindowTitle(QStringLiteral("Таксационно описание"));
 
-    QRepTax.bandWidth = 1285;
+    QRepTax.bandWidth = kBandWidth;
     QRepTax.rows = ReportRows(kTaxOpisRowColumns);
     constexpr int kWidths[] = {64, 20, 8, 10, 5, 5, 5, 5, 4, 8, 12, 12, 12, 12, 12, 128, 64, 8};
     for (int i = 0; i < kTaxOpisRowColumns.size(); ++i)
@@ -342,14 +349,14 @@ TfrmReportTaxOpis::~TfrmReportTaxOpis()
 
 void TfrmReportTaxOpis::buildHeader()
 {
-    ReportBand &header = QRepTax.addBand(ReportBandKind::PageHeader, QStringLiteral("QRBand_Header"), 749);
+    ReportBand &header = QRepTax.addBand(ReportBandKind::PageHeader, QStringLiteral("QRBand_Header"), kHeaderHeight);
     for (const TextRow &row : kHeaderTexts) {
         ReportControl &c = addText(header, row);
         if (row.look & Caption)
             captions_.append(&c);
     }
     // The rule under the first line: a flat box drawn by its top and bottom edges.
-    addShape(header, QStringLiteral("QRShape1"), 0, 45, 1285, 8, ReportFrame{true, true, false, false}, 0);
+    addShape(header, QStringLiteral("QRShape1"), 0, 45, kBandWidth, 8, ReportFrame{true, true, false, false}, 0);
 
     // The head of the composition table.
     addShape(header, QStringLiteral("QRShape_SS_Head"), 0, kHeadTop, kTableRight, kHeadBottom - kHeadTop,
@@ -418,7 +425,7 @@ void TfrmReportTaxOpis::buildCompositionBands()
 
 void TfrmReportTaxOpis::buildFooter()
 {
-    ReportBand &footer = QRepTax.addBand(ReportBandKind::PageFooter, QStringLiteral("QRBand_Footer"), 890);
+    ReportBand &footer = QRepTax.addBand(ReportBandKind::PageFooter, QStringLiteral("QRBand_Footer"), kFooterHeight);
     for (const TextRow &row : kFooterTexts) {
         ReportControl &c = addText(footer, row);
         if (row.look & Caption)
@@ -539,21 +546,52 @@ bool TfrmReportTaxOpis::layOut(QString *message)
 
 bool TfrmReportTaxOpis::prepare(QString *message)
 {
-    if (layOut(message))
-        return true;
-    // At a large size the header and footer of a crowded record can take the whole page:
-    // that description is drawn smaller until it fits, rather than not printed. Where no
-    // size fits, the margins leave no room, and the message says so.
+    // One description, one sheet: a page that runs over at the chosen size is drawn at the
+    // largest size, in half points down to the smallest, at which it fits one page. Only
+    // one that fits no page even then runs over, at the smallest size; one that no size
+    // lays out at all has margins that leave no room, and the message says so.
     const double chosen = QRepTax.baseFont.pointSize;
-    bool fits = false;
-    for (double size = chosen - 0.5; !fits && size >= kReportMinPointSize; size -= 0.5) {
+    QString refusal;
+    bool laidOut = layOut(&refusal);
+    // The texts of a size of their own (the Natura 2000 line, the future composition, the
+    // column heads) are drawn no larger than the rest of the page, from the chosen size
+    // down, and get their own sizes back afterwards.
+    QHash<ReportControl *, double> ownSizes;
+    for (const auto &band : QRepTax.bands())
+        for (const auto &control : band->controls())
+            if (control->font.pointSize > 0 && control->field.isEmpty() && !captions_.contains(control.get()))
+                ownSizes.insert(control.get(), control->font.pointSize);
+    for (double size = chosen; !(laidOut && prepared_.pageCount() == 1) && size >= kReportMinPointSize;
+         size -= 0.5) {
         QRepTax.baseFont.pointSize = size;
-        fits = layOut(nullptr);
+        for (auto it = ownSizes.constBegin(); it != ownSizes.constEnd(); ++it)
+            it.key()->font.pointSize = std::min(it.value(), size);
+        laidOut = layOut(nullptr);
     }
     QRepTax.baseFont.pointSize = chosen;
-    if (fits && message)
-        message->clear();
-    return fits;
+    for (auto it = ownSizes.constBegin(); it != ownSizes.constEnd(); ++it)
+        it.key()->font.pointSize = it.value();
+    if (message)
+        *message = laidOut ? QString() : refusal;
+    return laidOut;
+}
+
+QString TaxOpisMarginsRefusal(int leftMm, int rightMm, int topMm, int bottomMm)
+{
+    // The room the page needs at the smallest size: its width, and its header and footer
+    // with one composition row between them, as designed; a smaller size makes none of
+    // them smaller.
+    constexpr double slack = 0.5;
+    const auto most = [](double room) { return int(std::floor((room + slack) / kReportUnitsPerMm)); };
+    const int sides = most(kA4WidthUnits - kBandWidth);
+    const int ends = most(kA4HeightUnits - kHeaderHeight - kFooterHeight - kRowHeight);
+    const QString text = QStringLiteral("Полетата за печат %1 %2 mm и %3 %4 mm не оставят място за таксационното "
+                                        "описание на лист A4: сборът им може да бъде най-много %5 mm.");
+    if (leftMm + rightMm > sides)
+        return text.arg(QStringLiteral("ляво")).arg(leftMm).arg(QStringLiteral("дясно")).arg(rightMm).arg(sides);
+    if (topMm + bottomMm > ends)
+        return text.arg(QStringLiteral("горе")).arg(topMm).arg(QStringLiteral("долу")).arg(bottomMm).arg(ends);
+    return {};
 }
 
 QPrinter &TfrmReportTaxOpis::printer()

@@ -35,9 +35,10 @@ public:
     void setOldPodLineVisible(bool show);
     bool oldPodLineVisible() const { return oldPodLineVisible_; }
 
-    // Lays the filled page out, its composition rows as tall as the base font needs, at
-    // a smaller size where its header and footer would not fit at the base size; false
-    // with a message when it does not fit on A4 at any size.
+    // Lays the filled page out, its composition rows as tall as the base font needs, on one
+    // A4 page: at the base size, else at the largest size down from it that fits one page
+    // (texts of a larger size of their own drawn at it), else over several pages at the
+    // smallest size; false with a message when the margins leave no room at any size.
     bool prepare(QString *message = nullptr);
     const PreparedReport &prepared() const { return prepared_; }
     void releasePrepared() { prepared_.clear(); }
@@ -62,6 +63,10 @@ private:
 };
 
 extern TfrmReportTaxOpis *frmReportTaxOpis;
+
+// Why page margins leave no room for a description even at the smallest size, naming the
+// two margins that do not; empty when they leave room.
+QString TaxOpisMarginsRefusal(int leftMm, int rightMm, int topMm, int bottomMm);
 
 // The columns of the composition rows and their widths in characters.
 extern const QStringList kTaxOpisRowColumns;
