@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QTest>
+#include <QWidget>
+
+// Shows the dialog three times, its owner moved a little before each showing, and gives
+// where the dialog's centre stood against the owner's centre at each showing.
+template <class Dialog>
+QList<QPoint> centreOffsetsAtShowings()
+{
+    QWidget owner;
+    owner.setGeometry(60, 40, 700, 540);
+    owner.show();
+    Dialog owned(&owner);
+    QList<QPoint> offsets;
+    for (int showing = 0; showing < 3; ++showing) {
+        owner.move(60 + 10 * showing, 40 + 10 * showing);
+        owned.show();
+        QTest::qWait(1);
+        offsets.append(owned.geometry().center() - owner.geometry().center());
+        owned.hide();
+    }
+    return offsets;
+}
