@@ -202,6 +202,7 @@ TEST_F(SettingsDialog, ColourSquareTakesTheChosenColourAndOkStoresIt)
 TEST_F(SettingsDialog, OpensCentredOnItsOwnerAtEveryShowing)
 {
     const QList<QPoint> offsets = centreOffsetsAtShowings<TfrmSettings>();
+    ASSERT_EQ(offsets.size(), 3);
     EXPECT_LE(offsets[0].manhattanLength(), 1) << offsets[0].x() << ", " << offsets[0].y();
     EXPECT_EQ(offsets[1], offsets[0]);
     EXPECT_EQ(offsets[2], offsets[0]);

@@ -318,6 +318,10 @@ TEST_F(ZemWindow, ViewingConfigurationCorrectsEveryNameAndNothingElse)
         form->Menu_EditZem->hide();
     }
 
+    // Chosen from the menu, as the user does.
+    ASSERT_TRUE(form->Menu_EditZem->menuAction()->isVisible());
+    ASSERT_TRUE(form->Menu_EditZem->actions().contains(form->N12));
+    ASSERT_TRUE(form->N12->isVisible() && form->N12->isEnabled());
     form->N12->trigger();
     EXPECT_TRUE(recordedMessages().texts().isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
     EXPECT_EQ(cell(0, 2), QStringLiteral("гр. САМОКОВ"));

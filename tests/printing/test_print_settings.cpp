@@ -293,6 +293,7 @@ TEST_F(PrintSettingDialog, LayoutSwitchesReachThePage)
 TEST_F(PrintSettingDialog, OpensCentredOnItsOwnerAtEveryShowing)
 {
     const QList<QPoint> offsets = centreOffsetsAtShowings<TfrmPrintSetting>();
+    ASSERT_EQ(offsets.size(), 3);
     EXPECT_LE(offsets[0].manhattanLength(), 1) << offsets[0].x() << ", " << offsets[0].y();
     EXPECT_EQ(offsets[1], offsets[0]);
     EXPECT_EQ(offsets[2], offsets[0]);

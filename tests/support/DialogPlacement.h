@@ -6,19 +6,25 @@
 #include <QWidget>
 
 // Shows the dialog three times, its owner moved a little before each showing, and gives
-// where the dialog's centre stood against the owner's centre at each showing.
+// where the dialog's centre stood against the owner's centre at each showing (nothing
+// when a window is never shown). Under a window manager too.
 template <class Dialog>
 QList<QPoint> centreOffsetsAtShowings()
 {
     QWidget owner;
     owner.setGeometry(60, 40, 700, 540);
     owner.show();
+    if (!QTest::qWaitForWindowExposed(&owner))
+        return {};
     Dialog owned(&owner);
     QList<QPoint> offsets;
     for (int showing = 0; showing < 3; ++showing) {
         owner.move(60 + 10 * showing, 40 + 10 * showing);
+        QTest::qWait(50); // a window manager takes its time to move a window
         owned.show();
-        QTest::qWait(1);
+        if (!QTest::qWaitForWindowExposed(&owned))
+            return {};
+        QTest::qWait(50);
         offsets.append(owned.geometry().center() - owner.geometry().center());
         owned.hide();
     }
