@@ -11,9 +11,8 @@
 // the number format they are shown in.
 class XlsWorkbook {
 public:
-    // What one sheet of the format holds.
+    // The rows one sheet of the format holds.
     static constexpr int kMaxRows = 65536;
-    static constexpr int kMaxColumns = 256;
 
     void addText(int row, int column, const QString &text, bool bold = false);
     // format: a number format code ("0.0", "#,##0.0"); empty shows the number as it is.

@@ -103,6 +103,7 @@ void TfrmOtdeliMap::FillOtdeli()
         QList<QStandardItem *> items;
         for (const QString &text : cells) {
             auto *item = new QStandardItem(text);
+            // A cell holds a compartment number the grid was filled with, "-" or nothing.
             bool number = false;
             const int otdel = text.toInt(&number);
             if (number)
