@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QList>
 #include <QPoint>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -26,6 +28,11 @@ QList<QPoint> centreOffsetsAtShowings()
             return {};
         QTest::qWait(50);
         offsets.append(owned.geometry().center() - owner.geometry().center());
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/%1_showing%2.png")
+                                                              .arg(owned.objectName())
+                                                              .arg(showing + 1));
         owned.hide();
     }
     return offsets;
