@@ -15,6 +15,7 @@ checks=(
   "file /usr/share/fonts/truetype/dejavu fonts-dejavu-core the fall-back font"
   "file /usr/share/qt6/translations/qtbase_bg.qm qt6-translations-l10n Qt's own dialogs in Bulgarian"
   "program cmake cmake the install test"
+  "file /usr/lib/python3/dist-packages/xlrd python3-xlrd the XLS exports read back by an independent reader"
 )
 
 listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")

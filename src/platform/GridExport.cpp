@@ -3,9 +3,11 @@
 #include "platform/CodePage.h"
 #include "platform/RtfText.h"
 #include "platform/FileReplace.h"
+#include "platform/XlsWorkbook.h"
 
 #include <QAbstractItemModel>
-#include <QtEndian>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -46,85 +48,50 @@ bool isNumber(const QVariant &value)
     }
 }
 
-class BiffWriter {
-public:
-    void record(quint16 type, const QByteArray &body)
-    {
-        word(type);
-        word(quint16(body.size()));
-        bytes_ += body;
-    }
-    void label(int row, int column, const QString &text)
-    {
-        const QByteArray encoded = codepage::encodeWin1251(text).left(255);
-        QByteArray body = cell(row, column);
-        appendWord(body, quint16(encoded.size()));
-        body += encoded;
-        record(0x0204, body);
-    }
-    void number(int row, int column, double value)
-    {
-        QByteArray body = cell(row, column);
-        char raw[8];
-        qToLittleEndian(value, raw);
-        body.append(raw, 8);
-        record(0x0203, body);
-    }
-    const QByteArray &bytes() const { return bytes_; }
-
-private:
-    static void appendWord(QByteArray &to, quint16 value)
-    {
-        char raw[2];
-        qToLittleEndian(value, raw);
-        to.append(raw, 2);
-    }
-    void word(quint16 value) { appendWord(bytes_, value); }
-    static QByteArray cell(int row, int column)
-    {
-        QByteArray body;
-        appendWord(body, quint16(row));
-        appendWord(body, quint16(column));
-        appendWord(body, 0); // default cell format
-        return body;
-    }
-
-    QByteArray bytes_;
-};
-
-QByteArray words(std::initializer_list<quint16> values)
-{
-    QByteArray out;
-    for (quint16 v : values) {
-        char raw[2];
-        qToLittleEndian(v, raw);
-        out.append(raw, 2);
-    }
-    return out;
-}
+// Wide enough for the longest text of a column, as the document export makes it.
+constexpr int kWidestColumn = 60;
 
 } // namespace
 
 bool exportModelAsXls(const QAbstractItemModel &model, const QString &path, QString *error, const QList<int> &columns)
 {
     const QList<int> shown = exportedColumns(model, columns);
-    BiffWriter biff;
-    biff.record(0x0809, words({0, 0x10, 0, 0})); // beginning of a worksheet
-    biff.record(0x0042, words({1251}));          // code page of the texts
-    for (int i = 0; i < shown.size(); ++i)
-        biff.label(0, i, model.headerData(shown[i], Qt::Horizontal, Qt::DisplayRole).toString());
-    const int rows = qMin(model.rowCount(), 0xFFFE);
+    const int rows = model.rowCount();
+    if (rows + 1 > XlsWorkbook::kMaxRows) {
+        if (error)
+            *error = QStringLiteral("Файлът %1 не е записан: списъкът има %2 реда, а лист на Excel (*.xls) побира "
+                                    "най-много %3 реда под заглавията. Запишете списъка като CSV.")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(rows)
+                         .arg(XlsWorkbook::kMaxRows - 1);
+        return false;
+    }
+    XlsWorkbook book;
+    QList<int> widths;
+    for (int i = 0; i < shown.size(); ++i) {
+        const QString title = model.headerData(shown[i], Qt::Horizontal, Qt::DisplayRole).toString();
+        book.addText(0, i, title, true);
+        widths.append(int(title.size()));
+    }
     for (int r = 0; r < rows; ++r) {
         for (int i = 0; i < shown.size(); ++i) {
-            const QVariant value = model.data(model.index(r, shown[i]), Qt::DisplayRole);
-            if (isNumber(value))
-                biff.number(r + 1, i, value.toDouble());
-            else if (!value.toString().isEmpty())
-                biff.label(r + 1, i, value.toString());
+            const QModelIndex index = model.index(r, shown[i]);
+            const QVariant shownValue = model.data(index, Qt::DisplayRole);
+            QVariant number = model.data(index, GridNumberRole);
+            if (!number.isValid() && isNumber(shownValue))
+                number = shownValue;
+            const QString text = shownValue.toString();
+            widths[i] = qMax(widths[i], int(text.size()));
+            if (number.isValid())
+                book.addNumber(r + 1, i, number.toDouble(), model.data(index, GridNumberFormatRole).toString());
+            else if (!text.isEmpty())
+                book.addText(r + 1, i, text);
         }
     }
-    biff.record(0x000A, {});
-    return writeWhole(path, biff.bytes(), error);
+    for (int i = 0; i < shown.size(); ++i)
+        book.setColumnWidth(i, qMin(widths[i], kWidestColumn) + 2);
+    const QString sheet = QFileInfo(path).completeBaseName();
+    return writeWhole(path, book.fileBytes(sheet.isEmpty() ? QStringLiteral("Лист1") : sheet), error);
 }
 
 bool exportModelAsRtf(const QAbstractItemModel &model, const QString &path, QString *error, const QList<int> &columns)
@@ -163,4 +130,13 @@ bool exportModelAsRtf(const QAbstractItemModel &model, const QString &path, QStr
     }
     rtf += QStringLiteral("\\pard\\par}\r\n");
     return writeWhole(path, rtf.toLatin1(), error);
+}
+
+GridExportTarget gridExportTarget(const QString &typed, const QStringList &extensions, int chosen)
+{
+    const QString suffix = QFileInfo(typed).suffix();
+    const qsizetype typedFormat = suffix.isEmpty() ? -1 : extensions.indexOf(suffix.toLower());
+    if (typedFormat >= 0)
+        return {typed, int(typedFormat)};
+    return {typed + u'.' + extensions.value(chosen), chosen};
 }

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <Qt>
 
 class QAbstractItemModel;
 
@@ -11,10 +13,28 @@ class QAbstractItemModel;
 // model. The file is replaced through a temporary file; a failure answers false with
 // a message that names the file.
 
-// An Excel worksheet of the old binary kind (".xls"), texts in Windows-1251;
-// numbers stay numbers.
+// A cell the grid shows as a number answers the number for GridNumberRole (a double
+// or an integer) and the format it is shown in for GridNumberFormatRole ("0.0",
+// "#,##0.0"; none shows it as it is). A display value of a number type counts as that
+// number; every other cell is a text, whatever it looks like: a name "1" or a code
+// "00123" stays a text.
+constexpr int GridNumberRole = Qt::UserRole + 0x470;
+constexpr int GridNumberFormatRole = Qt::UserRole + 0x471;
+
+// An Excel 97-2003 workbook (".xls") of one sheet: the titles in bold, then the rows.
+// A grid longer than a sheet holds (65,535 rows below the titles) is refused with a
+// message that says so, and nothing is written.
 bool exportModelAsXls(const QAbstractItemModel &model, const QString &path, QString *error = nullptr,
                       const QList<int> &columns = {});
 // A table in an RTF document, which word processors open as ".doc".
 bool exportModelAsRtf(const QAbstractItemModel &model, const QString &path, QString *error = nullptr,
                       const QList<int> &columns = {});
+
+// The file a grid export writes and its format (an index into the offered formats'
+// extensions, "xls", "doc", "csv" …): a typed extension of one of them chooses that
+// format, in any letter case; any other name gets the extension of the chosen one.
+struct GridExportTarget {
+    QString path;
+    int format = 0;
+};
+GridExportTarget gridExportTarget(const QString &typed, const QStringList &extensions, int chosen);

@@ -350,5 +350,5 @@ TEST(GridClipboard, CopiesTheVisibleColumnsInScreenOrder)
     grid.setColumnHidden(1, true);
     grid.horizontalHeader()->moveSection(2, 0);
     CopyGridToClipboard(grid, true, QStringLiteral("Списък"));
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Списък\rC\tA\r2\t0\r"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Списък\nC\tA\n2\t0\n"));
 }

@@ -5,6 +5,7 @@
 #include "core/forms/TfrmSettings.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "support/DialogPlacement.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -194,4 +195,15 @@ TEST_F(SettingsDialog, ColourSquareTakesTheChosenColourAndOkStoresIt)
     QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_EQ(BgColors[3], 0x030201);
     EXPECT_EQ(IniFile(path).readInteger(QStringLiteral("Цветове"), QStringLiteral("етаж 2 фон"), 0), 0x030201);
+}
+
+// Shown again and again, also after its owner moved, the dialog opens centred on its
+// owner: never where it stood before, nor a title bar lower each time.
+TEST_F(SettingsDialog, OpensCentredOnItsOwnerAtEveryShowing)
+{
+    const QList<QPoint> offsets = centreOffsetsAtShowings<TfrmSettings>();
+    ASSERT_EQ(offsets.size(), 3);
+    EXPECT_LE(offsets[0].manhattanLength(), 1) << offsets[0].x() << ", " << offsets[0].y();
+    EXPECT_EQ(offsets[1], offsets[0]);
+    EXPECT_EQ(offsets[2], offsets[0]);
 }

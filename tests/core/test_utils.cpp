@@ -227,7 +227,7 @@ TEST(CsvExport, UnwritableFileIsReported)
     EXPECT_TRUE(recordedMessages().texts()[0].contains(csv));
 }
 
-TEST(GridClipboard, TitlesRowsAndCarriageReturns)
+TEST(GridClipboard, TitlesRowsAndLineFeeds)
 {
     QStandardItemModel model(2, 3);
     model.setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("ЕКАТТЕ"), QStringLiteral("Име")});
@@ -236,12 +236,12 @@ TEST(GridClipboard, TitlesRowsAndCarriageReturns)
         model.setItem(i / 3, i % 3, new QStandardItem(cells[i]));
 
     EXPECT_EQ(gridClipboardText(model, true, QStringLiteral("Списък")),
-              QStringLiteral("Списък\rНомер\tЕКАТТЕ\tИме\r1\t12345\tТетевен\r2\t\tРибарица\r"));
-    EXPECT_EQ(gridClipboardText(model, false, {}, {2, 0}), QStringLiteral("Тетевен\t1\rРибарица\t2\r"));
+              QStringLiteral("Списък\nНомер\tЕКАТТЕ\tИме\n1\t12345\tТетевен\n2\t\tРибарица\n"));
+    EXPECT_EQ(gridClipboardText(model, false, {}, {2, 0}), QStringLiteral("Тетевен\t1\nРибарица\t2\n"));
 
     CopyGridToClipboard(model, true, {});
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Номер\tЕКАТТЕ\tИме\r1\t12345\tТетевен\r2\t\tРибарица\r"));
+              QStringLiteral("Номер\tЕКАТТЕ\tИме\n1\t12345\tТетевен\n2\t\tРибарица\n"));
 }
 
 TEST(QtTranslations, QtsOwnDialogsSpeakBulgarian)

@@ -275,10 +275,12 @@ TEST_F(ZemWindow, ViewingConfigurationChangesNothing)
     EXPECT_FALSE(form->PageControl1->isTabVisible(1));
     EXPECT_FALSE(form->PageControl1->isTabVisible(2));
     EXPECT_TRUE(form->PageControl1->isTabVisible(0));
-    for (QAction *hidden : {form->Menu_CheckZem, form->Menu_UpdateZem, form->N6, form->N7, form->N9, form->N12,
+    for (QAction *hidden : {form->Menu_CheckZem, form->Menu_UpdateZem, form->N6, form->N7, form->N9,
                             form->Menu_ToolsZem->menuAction()})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_TRUE(form->N2->isVisible());
+    EXPECT_TRUE(form->N12->isVisible());
+    EXPECT_TRUE(form->Menu_EditZem->menuAction()->isVisible());
     EXPECT_TRUE(form->DBNavigator1->isHidden());
     EXPECT_FALSE(form->DBGridEhZEM->model()->flags(form->DBGridEhZEM->model()->index(0, 2)) & Qt::ItemIsEditable);
 
@@ -288,6 +290,73 @@ TEST_F(ZemWindow, ViewingConfigurationChangesNothing)
     EXPECT_EQ(zemTable().rowCount(), 2) << "nothing deleted";
     EXPECT_EQ(GetZemName(1), QStringLiteral("стар"));
     EXPECT_TRUE(recordedMessages().texts().isEmpty());
+}
+
+// The viewer offers the automatic name correction: every row's name comes from the
+// EKATTE nomenclature by its code, and not one other byte of the list or of the data
+// files changes.
+TEST_F(ZemWindow, ViewingConfigurationCorrectsEveryNameAndNothingElse)
+{
+    addZem("1", "65231", "стар");
+    addZem("2", "02676", "гр. БАНСКО");
+    addZem("3", "99999", "непознат");
+    addZem("4", "00151", "");
+    writeOtdel(5, {{"а", 1}, {"б", 3}});
+    const QString list = zemTable().path();
+    const QString data = OtdelFilePath(dir.path(), 5);
+    const QByteArray before = TestDir::read(list);
+    const QByteArray dataBefore = TestDir::read(data);
+    appState().ReadOnlyMode = true;
+    showForm();
+    form->ConfigureViewerMode();
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+        const QString folder = qEnvironmentVariable("QTA_SCREENSHOTS");
+        form->grab().save(folder + QStringLiteral("/zem_viewer.png"));
+        form->Menu_EditZem->popup(form->mapToGlobal(QPoint(60, 20)));
+        QTest::qWait(50);
+        form->Menu_EditZem->grab().save(folder + QStringLiteral("/zem_viewer_edit_menu.png"));
+        form->Menu_EditZem->hide();
+    }
+
+    // Chosen from the menu, as the user does.
+    ASSERT_TRUE(form->Menu_EditZem->menuAction()->isVisible());
+    ASSERT_TRUE(form->Menu_EditZem->actions().contains(form->N12));
+    ASSERT_TRUE(form->N12->isVisible() && form->N12->isEnabled());
+    form->N12->trigger();
+    EXPECT_TRUE(recordedMessages().texts().isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+    EXPECT_EQ(cell(0, 2), QStringLiteral("гр. САМОКОВ"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("Грешен EKATTE код!"));
+    EXPECT_EQ(cell(3, 2), QStringLiteral("с. ГОВЕДАРЦИ"));
+
+    const QByteArray after = TestDir::read(list);
+    ASSERT_EQ(after.size(), before.size());
+    const auto word = [&](int at) { return int(uchar(after[at]) | uchar(after[at + 1]) << 8); };
+    const int headerLength = word(8);
+    const int recordLength = word(10);
+    DbfField name;
+    for (const DbfField &field : zemTable().fields())
+        if (field.name == QLatin1String("IME"))
+            name = field;
+    ASSERT_GT(name.width, 0);
+    const QStringList codes{"65231", "02676", "99999", "00151"};
+    for (int r = 0; r < codes.size(); ++r) {
+        const int at = headerLength + r * recordLength + name.offset;
+        QByteArray expected = codepage::encodeWin1251(EknmToSettlementName(codes[r])).left(name.width);
+        expected.append(QByteArray(name.width - expected.size(), ' '));
+        EXPECT_EQ(after.mid(at, name.width), expected) << r;
+    }
+    for (int i = 0; i < after.size(); ++i) {
+        const int inRecords = i - headerLength;
+        const bool inName = inRecords >= 0 && inRecords / recordLength < codes.size()
+                            && inRecords % recordLength >= name.offset
+                            && inRecords % recordLength < name.offset + name.width;
+        if (!inName) {
+            ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(TestDir::read(data), dataBefore);
+    form->close();
+    EXPECT_EQ(zemTable().rowCount(), 4);
 }
 
 TEST_F(ZemWindow, AreFileListNumbersFilesInListOrder)
@@ -400,7 +469,7 @@ TEST_F(ZemWindow, SavesCopiesAndCorrects)
     EXPECT_TRUE(TestDir::read(dir.file("zemname.doc")).startsWith("{\\rtf1"));
 
     form->N9->trigger();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Списък на землищата в ДГС 2024г.\r")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Списък на землищата в ДГС 2024г.\n")));
 
     form->N12->trigger();
     EXPECT_EQ(cell(0, 2), QStringLiteral("гр. САМОКОВ"));

@@ -6,7 +6,9 @@
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "editor/navigation/OtdelCursor.h"
 #include "editor/navigation/PodotdelLists.h"
+#include "platform/GridExport.h"
 #include "support/TestFiles.h"
+#include "support/XlsReadBack.h"
 
 #include <QStandardItemModel>
 #include <QTableView>
@@ -135,4 +137,41 @@ TEST_F(PodotdelListsTest, TheCompartmentGridGoesToADoubleClickedCompartmentOnlyF
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(opened, QList<int>{5});
     appState().ProjectDir.clear();
+}
+
+// The lists saved as ".xls" read back with compartment numbers and areas as numbers (the
+// area with its one decimal) and subcompartment names as texts, a name of digits too;
+// a compartment without data stays "-".
+TEST_F(PodotdelListsTest, ListsSavedAsXlsKeepNumbersAndNames)
+{
+    TfrmPodotdeliMap list;
+    PodotdelList rows;
+    rows.rows = {{1, QStringLiteral("а"), 10}, {1, QStringLiteral("1"), 25}};
+    list.setList(rows, QString());
+    const QString podotdeli = dir.file(QStringLiteral("podotdeli.xls"));
+    ASSERT_TRUE(exportModelAsXls(*list.findChild<QTableView *>(QStringLiteral("DBGridEh_Map"))->model(), podotdeli));
+    const XlsReadBack names = readXlsWithXlrd(podotdeli);
+    ASSERT_TRUE(names.opened) << names.error.toStdString();
+    ASSERT_EQ(names.rows.size(), 3);
+    EXPECT_EQ(names.rows[2][0].kind, 2);
+    EXPECT_EQ(names.rows[2][0].value.toDouble(), 1.0);
+    EXPECT_EQ(names.rows[2][1].kind, 1);
+    EXPECT_EQ(names.rows[2][1].value.toString(), QStringLiteral("1"));
+    EXPECT_EQ(names.rows[2][2].kind, 2);
+    EXPECT_EQ(names.rows[2][2].value.toDouble(), 2.5);
+    EXPECT_EQ(names.rows[2][2].format, QStringLiteral("0.0"));
+
+    put(2, {QStringLiteral("а")});
+    appState().ProjectDir = dir.path();
+    TfrmOtdeliMap grid;
+    grid.FillOtdeli();
+    const QString otdeli = dir.file(QStringLiteral("otdeli.xls"));
+    ASSERT_TRUE(exportModelAsXls(*grid.findChild<QTableView *>(QStringLiteral("DBGridEh_Map"))->model(), otdeli));
+    appState().ProjectDir.clear();
+    const XlsReadBack numbers = readXlsWithXlrd(otdeli);
+    ASSERT_TRUE(numbers.opened) << numbers.error.toStdString();
+    ASSERT_GE(numbers.rows.size(), 2);
+    EXPECT_EQ(numbers.rows[1][0].value.toString(), QStringLiteral("-")); // compartment 0
+    EXPECT_EQ(numbers.rows[1][2].kind, 2);
+    EXPECT_EQ(numbers.rows[1][2].value.toDouble(), 2.0);
 }

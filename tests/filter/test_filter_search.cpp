@@ -148,8 +148,8 @@ TEST_F(FilterSearchTest, SpeciesSearchListsTheHitsWithTheirTotals)
 }
 
 // "Запиши като..." with the CSV choice: the file read back holds the search's words, the
-// column titles and every row shown, the last one included; the words hold the ";" of the
-// purposes and come back whole.
+// column titles and every row shown, the last one included, then the totals; the words
+// hold the ";" of the purposes and come back whole.
 TEST_F(FilterSearchTest, ResultsSavedAsCsvReadBackAsShown)
 {
     form->editPREDN[0]->setText(NameCodeToEkran(QStringLiteral("nzn"), 1));
@@ -172,7 +172,7 @@ TEST_F(FilterSearchTest, ResultsSavedAsCsvReadBackAsShown)
 
     QStringList lines = codepage::decodeWin1251(TestDir::read(path)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.takeLast(), QString()); // every line ends with CR LF
-    ASSERT_EQ(lines.size(), shown.rowCount() + 2);
+    ASSERT_EQ(lines.size(), shown.rowCount() + 3); // and the totals last
     // The reader trims a line's last field.
     EXPECT_EQ(SplitCsvLine(lines[0], u';'), QStringList{words.trimmed()});
     QStringList titles;

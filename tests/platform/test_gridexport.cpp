@@ -1,9 +1,11 @@
 #include "platform/CodePage.h"
 #include "platform/GridExport.h"
 #include "support/TestFiles.h"
+#include "support/XlsReadBack.h"
 
+#include <QAbstractTableModel>
+#include <QFileInfo>
 #include <QStandardItemModel>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -21,53 +23,127 @@ void fillZem(QStandardItemModel &model)
     model.appendRow({number, new QStandardItem(QString()), new QStandardItem(QStringLiteral("Рибарица {1}"))});
 }
 
-struct BiffRecord {
-    quint16 type;
-    QByteArray body;
-};
-
-QList<BiffRecord> biffRecords(const QByteArray &bytes)
-{
-    QList<BiffRecord> records;
-    qsizetype at = 0;
-    while (at + 4 <= bytes.size()) {
-        const auto word = [&](qsizetype i) { return quint16(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8); };
-        const quint16 type = word(at);
-        const quint16 size = word(at + 2);
-        records.append({type, bytes.mid(at + 4, size)});
-        at += 4 + size;
+// Rows of numbers and texts made as they are asked for: a grid as long as a project's.
+class CountingModel : public QAbstractTableModel {
+public:
+    CountingModel(int rows, int columns) : rows_(rows), columns_(columns) {}
+    int rowCount(const QModelIndex & = {}) const override { return rows_; }
+    int columnCount(const QModelIndex & = {}) const override { return columns_; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return index.column() == 1 ? QVariant(QStringLiteral("п%1").arg(index.row())) : QVariant(index.row() + index.column());
     }
-    EXPECT_EQ(at, bytes.size());
-    return records;
-}
+    QVariant headerData(int section, Qt::Orientation, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("к%1").arg(section)) : QVariant();
+    }
+
+private:
+    int rows_;
+    int columns_;
+};
 
 } // namespace
 
-TEST(GridExport, XlsHoldsTitlesTextsAndNumbers)
+// Read back by an independent reader: numbers are number cells with the format the grid
+// shows them in, texts are text cells whatever they look like, long texts stay whole
+// (the shared strings run over several records and split inside strings).
+TEST(GridExport, XlsReadsBackWithNumbersAsNumbersAndTextsAsTexts)
 {
     TestDir dir;
     QStandardItemModel model;
     fillZem(model);
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("00151")));
+    auto *area = new QStandardItem(QStringLiteral("12.3"));
+    area->setData(12.3, GridNumberRole);
+    area->setData(QStringLiteral("0.0"), GridNumberFormatRole);
+    const QString longName = QStringLiteral("Широколистни, ").repeated(50);
+    model.appendRow({area, new QStandardItem(QStringLiteral("1")), new QStandardItem(longName)});
+    for (int r = 0; r < 3000; ++r)
+        model.appendRow({new QStandardItem(QString::number(r)), new QStandardItem(QStringLiteral("подотдел %1").arg(r)),
+                         new QStandardItem(QStringLiteral("землище №%1 с дълго име").arg(r))});
     const QString path = dir.file(QStringLiteral("zemname.xls"));
     ASSERT_TRUE(exportModelAsXls(model, path));
 
-    const QList<BiffRecord> records = biffRecords(TestDir::read(path));
-    ASSERT_EQ(records.size(), 2 + 3 + 2 + 1); // BOF, code page, titles, number and name (empty code skipped), EOF
-    EXPECT_EQ(records.first().type, 0x0809);
-    EXPECT_EQ(records[1].type, 0x0042);
-    EXPECT_EQ(qFromLittleEndian<quint16>(records[1].body.constData()), 1251);
-    EXPECT_EQ(records.last().type, 0x000A);
+    const XlsReadBack book = readXlsWithXlrd(path);
+    ASSERT_TRUE(book.opened) << book.error.toStdString();
+    ASSERT_EQ(book.rows.size(), 1 + 2 + 3000);
+    EXPECT_EQ(book.rows[0][2].kind, 1);
+    EXPECT_EQ(book.rows[0][2].value.toString(), QStringLiteral("Име"));
 
-    const QByteArray title = records[4].body; // row 0, column 2
-    EXPECT_EQ(records[4].type, 0x0204);
-    EXPECT_EQ(qFromLittleEndian<quint16>(title.constData()), 0);
-    EXPECT_EQ(qFromLittleEndian<quint16>(title.constData() + 2), 2);
-    EXPECT_EQ(title.mid(8), codepage::encodeWin1251(QStringLiteral("Име")));
+    const QList<XlsCell> &first = book.rows[1];
+    EXPECT_EQ(first[0].kind, 2);
+    EXPECT_EQ(first[0].value.toDouble(), 7.0);
+    EXPECT_EQ(first[1].kind, 1) << "a code with leading zeros is a text";
+    EXPECT_EQ(first[1].value.toString(), QStringLiteral("00151"));
+    EXPECT_EQ(first[2].value.toString(), QStringLiteral("Рибарица {1}"));
 
-    EXPECT_EQ(records[5].type, 0x0203);
-    EXPECT_EQ(qFromLittleEndian<quint16>(records[5].body.constData()), 1);
-    EXPECT_EQ(qFromLittleEndian<double>(records[5].body.constData() + 6), 7.0);
-    EXPECT_EQ(records[6].body.mid(8), codepage::encodeWin1251(QStringLiteral("Рибарица {1}")));
+    const QList<XlsCell> &second = book.rows[2];
+    EXPECT_EQ(second[0].kind, 2);
+    EXPECT_EQ(second[0].value.toDouble(), 12.3);
+    EXPECT_EQ(second[0].format, QStringLiteral("0.0"));
+    EXPECT_EQ(second[1].kind, 1) << "a name of digits is a text";
+    EXPECT_EQ(second[1].value.toString(), QStringLiteral("1"));
+    EXPECT_EQ(second[2].value.toString(), longName);
+
+    for (int r = 0; r < 3000; ++r) {
+        const QList<XlsCell> &row = book.rows[3 + r];
+        ASSERT_EQ(row[0].kind, 1) << r; // texts of digits in the grid stay texts
+        ASSERT_EQ(row[1].value.toString(), QStringLiteral("подотдел %1").arg(r));
+        ASSERT_EQ(row[2].value.toString(), QStringLiteral("землище №%1 с дълго име").arg(r));
+    }
+}
+
+// A sheet holds 65,536 rows: the titles and 65,535 rows are written and open (a file of
+// that size lists its allocation table beyond the header); one row more is refused with
+// a word of why, and no file is left.
+TEST(GridExport, XlsTakesAsManyRowsAsASheetHoldsAndRefusesMore)
+{
+    TestDir dir;
+    const QString full = dir.file(QStringLiteral("full.xls"));
+    ASSERT_TRUE(exportModelAsXls(CountingModel(65535, 8), full));
+    EXPECT_GT(QFileInfo(full).size(), 7 * 1024 * 1024);
+    const XlsReadBack book = readXlsWithXlrd(full);
+    ASSERT_TRUE(book.opened) << book.error.toStdString();
+    ASSERT_EQ(book.rows.size(), 65536);
+    EXPECT_EQ(book.rows.last()[0].value.toDouble(), 65534.0);
+    EXPECT_EQ(book.rows.last()[1].value.toString(), QStringLiteral("п65534"));
+    EXPECT_EQ(book.rows.last()[7].value.toDouble(), 65534.0 + 7);
+
+    const QString over = dir.file(QStringLiteral("over.xls"));
+    QString error;
+    EXPECT_FALSE(exportModelAsXls(CountingModel(65536, 2), over, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("65536 реда"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("CSV"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(over));
+}
+
+// A typed extension of an offered format chooses it, in any letter case; any other
+// name gets the chosen filter's extension.
+TEST(GridExport, TypedExtensionChoosesTheFormat)
+{
+    const QStringList offered{QStringLiteral("xls"), QStringLiteral("doc"), QStringLiteral("csv")};
+    const struct {
+        const char *typed;
+        int chosen;
+        const char *path;
+        int format;
+    } cases[] = {
+        {"/d/r.csv", 0, "/d/r.csv", 2},
+        {"/d/R.CSV", 0, "/d/R.CSV", 2},
+        {"/d/r.doc", 2, "/d/r.doc", 1},
+        {"/d/r", 1, "/d/r.doc", 1},
+        {"/d/r", 0, "/d/r.xls", 0},
+        {"/d/r.txt", 2, "/d/r.txt.csv", 2},
+        {"/d/v1.2/r", 0, "/d/v1.2/r.xls", 0},
+    };
+    for (const auto &c : cases) {
+        const GridExportTarget target = gridExportTarget(QString::fromUtf8(c.typed), offered, c.chosen);
+        EXPECT_EQ(target.path, QString::fromUtf8(c.path)) << c.typed;
+        EXPECT_EQ(target.format, c.format) << c.typed;
+    }
 }
 
 TEST(GridExport, RtfTableWithEscapedCyrillic)

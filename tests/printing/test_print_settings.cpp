@@ -6,13 +6,19 @@
 #include "printing/forms/TfrmPrintSetting.h"
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
+#include "support/DialogPlacement.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +342,40 @@ TEST_F(PrintSettingDialog, LayoutSwitchesReachThePage)
     dialog.SetOldPodLineVisible(false);
     EXPECT_EQ(tax.control("QRM_SOIL")->top, soilTop);
     EXPECT_FALSE(tax.control("QRL_OLDPOD")->enabled);
+}
+
+// Shown again and again, also after its owner moved, the dialog opens centred on its
+// owner: never where it stood before, nor a title bar lower each time.
+TEST_F(PrintSettingDialog, OpensCentredOnItsOwnerAtEveryShowing)
+{
+    const QList<QPoint> offsets = centreOffsetsAtShowings<TfrmPrintSetting>();
+    ASSERT_EQ(offsets.size(), 3);
+    EXPECT_LE(offsets[0].manhattanLength(), 1) << offsets[0].x() << ", " << offsets[0].y();
+    EXPECT_EQ(offsets[1], offsets[0]);
+    EXPECT_EQ(offsets[2], offsets[0]);
+}
+
+// "Настройки" on the printer page opens the system's printer set-up, whose button
+// confirms the set-up: it prints nothing, so it does not say "Печат".
+TEST_F(PrintSettingDialog, PrinterSetUpConfirmsWithASetUpWord)
+{
+    dialog.show();
+    QString caption;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *setUp = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(setUp, nullptr);
+        title = setUp->windowTitle();
+        auto *buttons = setUp->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        caption = buttons->button(QDialogButtonBox::Ok)->text();
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            setUp->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/printer_setup.png"));
+        setUp->reject();
+    });
+    dialog.findChild<QPushButton *>("ButtonPrintSettDialog")->click();
+    EXPECT_EQ(caption, QStringLiteral("OK"));
+    EXPECT_EQ(title, QStringLiteral("Настройки на принтера"));
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 #include <QHeaderView>
 #include <QTableView>
 
-void CopyGridToClipboard(const QTableView &grid, bool withTitles, const QString &firstLine)
+void CopyGridToClipboard(const QTableView &grid, bool withTitles, const QString &firstLine,
+                         const QAbstractItemModel *rows)
 {
-    const QAbstractItemModel *model = grid.model();
+    const QAbstractItemModel *model = rows ? rows : grid.model();
     if (!model)
         return;
     const QHeaderView *header = grid.horizontalHeader();

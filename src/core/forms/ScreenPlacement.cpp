@@ -46,3 +46,18 @@ void placeOnScreen(QWidget *window, const QPoint &frameTopLeft, const QWidget *b
     frame.moveTopLeft(frameTopLeft);
     window->move(keptOnScreen(frame, freeArea(besideWindow)).topLeft());
 }
+
+void centreOnOwner(QWidget *window)
+{
+    const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) {
+        centreOnScreen(window);
+        return;
+    }
+    // Placed by its inside, which the window system keeps where it is asked: a place
+    // given by the frame is taken from the frame's last size, which the first showing
+    // does not know yet.
+    QRect inside(QPoint(), window->size());
+    inside.moveCenter(owner->geometry().center());
+    window->setGeometry(keptOnScreen(inside, freeArea(owner)));
+}

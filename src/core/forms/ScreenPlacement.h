@@ -12,3 +12,7 @@ void centreOnScreen(QWidget *window);
 // Moves the window's frame to the point, kept on the free area of the screen of the
 // window it is placed against.
 void placeOnScreen(QWidget *window, const QPoint &frameTopLeft, const QWidget *besideWindow);
+// Centres the window on its owner's window (on the screen without one), kept on the
+// screen. Placed so before each showing, a dialog opens where it opened first, not a
+// title bar lower each time.
+void centreOnOwner(QWidget *window);

@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/app/Settings.h"
+#include "core/forms/ScreenPlacement.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -261,6 +262,7 @@ void TfrmSettings::showEvent(QShowEvent *event)
 {
     LoadSettings(appState().SettingsPath);
     PageControl1->setCurrentIndex(0);
+    centreOnOwner(this);
     QDialog::showEvent(event);
 }
 

@@ -313,11 +313,10 @@ void TfrmZem::ConfigureViewerMode()
 {
     PageControl1->setTabVisible(1, false);
     PageControl1->setTabVisible(2, false);
-    for (QAction *action : {Menu_CheckZem, Menu_UpdateZem, N6, N7, N9, N12})
+    // The automatic name correction stays: a command the user asks for may write the
+    // list, as the Cyrillic repair does; only what the window merely shows never writes.
+    for (QAction *action : {Menu_CheckZem, Menu_UpdateZem, N6, N7, N9})
         action->setVisible(false);
-    // Automatic name correction writes the list, which the viewer must not change;
-    // without it and the copy command the edit menu is empty.
-    Menu_EditZem->menuAction()->setVisible(false);
     Menu_ToolsZem->menuAction()->setVisible(false);
     DBNavigator1->hide();
     gridActions_->setEditable(false);

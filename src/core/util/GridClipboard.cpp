@@ -16,7 +16,7 @@ QString gridClipboardText(const QAbstractItemModel &model, bool withTitles, cons
             shown.append(c);
     }
     const QChar tab = QLatin1Char('\t');
-    const QChar rowEnd = QLatin1Char('\r');
+    const QChar rowEnd = QLatin1Char('\n');
     QString text;
     if (!firstLine.isEmpty())
         text += firstLine + rowEnd;

@@ -6,6 +6,7 @@
 #include "core/forms/TableColumnFit.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "editor/navigation/PodotdelLists.h"
+#include "platform/GridExport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,6 +103,11 @@ void TfrmOtdeliMap::FillOtdeli()
         QList<QStandardItem *> items;
         for (const QString &text : cells) {
             auto *item = new QStandardItem(text);
+            // A cell holds a compartment number the grid was filled with, "-" or nothing.
+            bool number = false;
+            const int otdel = text.toInt(&number);
+            if (number)
+                item->setData(otdel, GridNumberRole);
             if (!cells[0].isEmpty()) {
                 item->setBackground(blockGrey);
                 item->setForeground(Qt::black);

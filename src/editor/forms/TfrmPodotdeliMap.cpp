@@ -37,9 +37,16 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || role != Qt::DisplayRole)
+        if (!index.isValid())
             return {};
         const PodotdelListRow &row = rows_.at(index.row());
+        // The area is a number to a spreadsheet; the subcompartment name stays a text.
+        if (index.column() == 2 && role == GridNumberRole)
+            return double(row.area) / 10;
+        if (index.column() == 2 && role == GridNumberFormatRole)
+            return QStringLiteral("0.0");
+        if (role != Qt::DisplayRole)
+            return {};
         switch (index.column()) {
         case 0: return row.otdel;
         case 1: return row.podotdel;

@@ -7,6 +7,7 @@
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
+#include "platform/GridExport.h"
 
 #include <QDir>
 #include <QLocale>
@@ -108,11 +109,24 @@ QString FilterResultModel::footerText(int column) const
     return column == AREA ? groupedTenths(sum) : QString::number(sum);
 }
 
+std::unique_ptr<FilterResultModel> FilterResultModel::withTotalsRow() const
+{
+    auto model = std::make_unique<FilterResultModel>(grouped_);
+    model->setResult(store_, result_);
+    model->totalsRow_ = true;
+    return model;
+}
+
+bool FilterResultModel::isTotalsRow(int row) const
+{
+    return totalsRow_ && row == rowCount() - 1;
+}
+
 int FilterResultModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !result_)
         return 0;
-    return int(grouped_ ? result_->groups.size() : result_->hits.size());
+    return int(grouped_ ? result_->groups.size() : result_->hits.size()) + (totalsRow_ ? 1 : 0);
 }
 
 int FilterResultModel::columnCount(const QModelIndex &parent) const
@@ -124,19 +138,34 @@ QVariant FilterResultModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    const int column = index.column();
     if (role == Qt::TextAlignmentRole)
-        return index.column() == POD ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return column == POD ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    const bool totals = isTotalsRow(index.row());
+    if (role == GridNumberFormatRole && column == AREA)
+        return totals ? QStringLiteral("#,##0.0") : QStringLiteral("0.0");
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != GridNumberRole)
         return {};
-    if (index.column() == POD)
-        return rowName(index.row());
-    if (index.column() == OTD)
-        return QString::number(rowOtd(index.row()));
-    const int64_t value = valueOf(rowSums(index.row()), index.column());
+    if (totals) {
+        if (column == OTD || column == POD)
+            return role == GridNumberRole ? QVariant() : QVariant(footerText(column));
+        const int64_t sum = valueOf(result_->totals, column);
+        if (role != GridNumberRole)
+            return footerText(column);
+        return column == AREA ? QVariant(double(sum) / 10) : QVariant(qlonglong(sum));
+    }
+    // A subcompartment name is a text, also one of digits only.
+    if (column == POD)
+        return role == GridNumberRole ? QVariant() : QVariant(rowName(index.row()));
+    if (column == OTD)
+        return role == GridNumberRole ? QVariant(int(rowOtd(index.row()))) : QVariant(QString::number(rowOtd(index.row())));
+    const int64_t value = valueOf(rowSums(index.row()), column);
     // A subcompartment without area or stock shows an empty cell.
     if (!grouped_ && value == 0)
-        return QString();
-    return index.column() == AREA ? formatTenths(value) : QString::number(value);
+        return role == GridNumberRole ? QVariant() : QVariant(QString());
+    if (role == GridNumberRole)
+        return column == AREA ? QVariant(double(value) / 10) : QVariant(qlonglong(value));
+    return column == AREA ? formatTenths(value) : QString::number(value);
 }
 
 QVariant FilterResultModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -10,7 +10,8 @@ struct TFilterStore;
 
 // The rows of one result view: subcompartments (empty cells for zero values) or
 // compartments with their subcompartment names (zeros shown). A row is read from the
-// store as it is shown, so a search of many hits builds nothing per hit.
+// store as it is shown, so a search of many hits builds nothing per hit. The number
+// columns answer their values as numbers for the exports (GridNumberRole).
 class FilterResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ public:
 
     // The footer: "Общо" and the sums of the value columns.
     QString footerText(int column) const;
+    // The same rows with the footer as a last row, as the exports and the copy give the
+    // grid; it shares the result and lives no longer than this model's result.
+    std::unique_ptr<FilterResultModel> withTotalsRow() const;
     // A ";"-separated text file (Windows-1251, CR LF) of the first line, the column
     // titles and the rows as shown. A failure answers false with a message.
     bool writeCsv(const QString &path, const QString &firstLine, QString *error) const;
@@ -44,7 +48,10 @@ public:
 private:
     const TPodotdelRec *record(uint32_t index) const;
 
+    bool isTotalsRow(int row) const;
+
     bool grouped_;
+    bool totalsRow_ = false;
     const TFilterStore *store_ = nullptr;
     std::shared_ptr<const FilterResult> result_;
 };

@@ -176,26 +176,31 @@ void TfrmFilter::syncFooterWidths()
 
 void TfrmFilter::SaveAsClick()
 {
-    const QString filters = QStringLiteral(
-        "Microsoft Excel (*.xls);;Microsoft Word (*.doc);;CSV Comma Separated Values (*.csv)");
+    const QStringList filters{QStringLiteral("Microsoft Excel (*.xls)"), QStringLiteral("Microsoft Word (*.doc)"),
+                              QStringLiteral("CSV Comma Separated Values (*.csv)")};
     QString chosen;
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filters, &chosen);
-    if (path.isEmpty())
+    const QString typed =
+        QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(QStringLiteral(";;")), &chosen);
+    if (typed.isEmpty())
         return;
-    saveResults(path, chosen.startsWith(QStringLiteral("Microsoft Excel")) ? 0 : chosen.startsWith(QStringLiteral("Microsoft Word")) ? 1 : 2);
+    const GridExportTarget target =
+        gridExportTarget(typed, {QStringLiteral("xls"), QStringLiteral("doc"), QStringLiteral("csv")},
+                         int(qMax<qsizetype>(0, filters.indexOf(chosen))));
+    saveResults(target.path, target.format);
 }
 
 bool TfrmFilter::saveResults(const QString &path, int kind)
 {
-    const FilterResultModel &model = *shownResults();
+    // The totals are the last row of every export, as the grid shows them under its rows.
+    const std::unique_ptr<FilterResultModel> model = shownResults()->withTotalsRow();
     QString error;
     bool saved = false;
     if (kind == 0)
-        saved = exportModelAsXls(model, path, &error);
+        saved = exportModelAsXls(*model, path, &error);
     else if (kind == 1)
-        saved = exportModelAsRtf(model, path, &error);
+        saved = exportModelAsRtf(*model, path, &error);
     else
-        saved = model.writeCsv(path, GetFilterDescription(), &error);
+        saved = model->writeCsv(path, GetFilterDescription(), &error);
     if (!saved)
         showError(error, windowTitle());
     return saved;
@@ -212,7 +217,8 @@ void TfrmFilter::PrintClick()
 
 void TfrmFilter::CopyClick()
 {
-    CopyGridToClipboard(*DBGridEhResult, true, GetFilterDescription());
+    const std::unique_ptr<FilterResultModel> model = shownResults()->withTotalsRow();
+    CopyGridToClipboard(*DBGridEhResult, true, GetFilterDescription(), model.get());
 }
 
 void TfrmFilter::CopyListClick()

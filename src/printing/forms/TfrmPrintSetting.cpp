@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/Help.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/ScreenPlacement.h"
 #include "platform/IniFile.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportPredList.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -424,6 +426,7 @@ void TfrmPrintSetting::showEvent(QShowEvent *event)
     FillPrinterList();
     printerShownWith_ = TaxOpisPrinter().printerName();
     PageControl1->setCurrentIndex(0);
+    centreOnOwner(this);
     QDialog::showEvent(event);
 }
 
@@ -461,7 +464,16 @@ void TfrmPrintSetting::usePrinterOfList()
 void TfrmPrintSetting::ButtonPrintSettDialogClick()
 {
     usePrinterOfList();
-    TaxOpisPrinterSetup(this, false);
+    // The system's dialog sets the printer and its paper up and prints nothing, so its
+    // button confirms rather than prints.
+    QPrintDialog dialog(&TaxOpisPrinter(), this);
+    dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    dialog.setWindowTitle(QStringLiteral("Настройки на принтера"));
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+        if (QPushButton *confirm = buttons->button(QDialogButtonBox::Ok))
+            confirm->setText(QStringLiteral("OK"));
+    }
+    dialog.exec();
 }
 
 void TfrmPrintSetting::Button1Click()

@@ -1,0 +1,175 @@
+#include "filter/FilterStore.h"
+#include "filter/forms/FilterResultModel.h"
+#include "filter/forms/TfrmFilter.h"
+
+#include "filter/FilterFormFixture.h"
+
+#include "core/util/CsvText.h"
+#include "platform/CodePage.h"
+
+#include "support/TestFiles.h"
+#include "support/XlsReadBack.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ResultExports : public FilterFormFixture {
+protected:
+    void search(int size)
+    {
+        openProject(5, size, 0);
+        form->show();
+        QComboBox *species = form->findChild<QComboBox *>(QStringLiteral("cbDV"));
+        species->setCurrentIndex(species->findText(QStringLiteral("Бял бор")));
+        form->btnSearch->click();
+        ASSERT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+        ASSERT_GT(form->RxMemTable->rowCount(), 1);
+    }
+
+    // "Запиши като..." with a filter chosen and a name typed, as a user does.
+    void saveAs(const QString &filter, const QString &typed)
+    {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectNameFilter(filter);
+            dialog->selectFile(typed);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        form->findChild<QAction *>(QStringLiteral("MenuSaveAs"))->trigger();
+        EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+    }
+
+    // Every cell of the sheet against the grid: the titles, the rows as the grid holds
+    // them, numbers as number cells with the grid's decimals, and the footer last.
+    void expectSheetAsGrid(const XlsReadBack &book, const FilterResultModel &grid)
+    {
+        ASSERT_TRUE(book.opened) << book.error.toStdString();
+        ASSERT_EQ(book.rows.size(), 1 + grid.rowCount() + 1);
+        for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
+            EXPECT_EQ(book.rows[0][c].value.toString(), grid.headerData(c, Qt::Horizontal).toString());
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const QList<XlsCell> &cells = book.rows[1 + row];
+            ASSERT_EQ(cells[FilterResultModel::OTD].kind, 2) << row;
+            ASSERT_EQ(cells[FilterResultModel::OTD].value.toDouble(), grid.rowOtd(row)) << row;
+            ASSERT_EQ(cells[FilterResultModel::POD].kind, 1) << row;
+            ASSERT_EQ(cells[FilterResultModel::POD].value.toString(), grid.rowName(row)) << row;
+            for (int c = FilterResultModel::AREA; c < FilterResultModel::ColumnCount; ++c) {
+                const QString shown = grid.data(grid.index(row, c)).toString();
+                if (shown.isEmpty()) {
+                    ASSERT_EQ(cells[c].kind, 0) << row << ", " << c;
+                    continue;
+                }
+                ASSERT_EQ(cells[c].kind, 2) << row << ", " << c;
+                ASSERT_EQ(cells[c].value.toDouble(), shown.toDouble()) << row << ", " << c;
+                ASSERT_EQ(cells[c].format, c == FilterResultModel::AREA ? QStringLiteral("0.0") : QStringLiteral("General"));
+            }
+        }
+        const QList<XlsCell> &totals = book.rows.last();
+        EXPECT_EQ(totals[FilterResultModel::OTD].kind, 0);
+        EXPECT_EQ(totals[FilterResultModel::POD].value.toString(), QStringLiteral("Общо"));
+        EXPECT_EQ(totals[FilterResultModel::AREA].format, QStringLiteral("#,##0.0"));
+        const FilterResultSums sums = [&] {
+            FilterResultSums all;
+            for (int row = 0; row < grid.rowCount(); ++row) {
+                const FilterResultSums one = grid.rowSums(row);
+                all.AREA += one.AREA;
+                all.ZAPAS += one.ZAPAS;
+                all.POLZVANE += one.POLZVANE;
+                all.ZAPAS_K += one.ZAPAS_K;
+                all.POLZVANE_K += one.POLZVANE_K;
+            }
+            return all;
+        }();
+        EXPECT_EQ(totals[FilterResultModel::AREA].value.toDouble(), double(sums.AREA) / 10);
+        EXPECT_EQ(totals[FilterResultModel::ZAPAS].value.toDouble(), double(sums.ZAPAS));
+        EXPECT_EQ(totals[FilterResultModel::POLZVANE].value.toDouble(), double(sums.POLZVANE));
+        EXPECT_EQ(totals[FilterResultModel::ZAPAS_K].value.toDouble(), double(sums.ZAPAS_K));
+        EXPECT_EQ(totals[FilterResultModel::POLZVANE_K].value.toDouble(), double(sums.POLZVANE_K));
+        for (int c = FilterResultModel::ZAPAS; c < FilterResultModel::ColumnCount; ++c)
+            EXPECT_EQ(QString::number(qint64(totals[c].value.toDouble())), grid.footerText(c)) << c;
+    }
+};
+
+TEST_F(ResultExports, DetailedAndGroupedViewsReadBackAsTheGridWithItsTotalsLast)
+{
+    search(300);
+    saveAs(QStringLiteral("Microsoft Excel (*.xls)"), dir.file(QStringLiteral("detailed")));
+    expectSheetAsGrid(readXlsWithXlrd(dir.file(QStringLiteral("detailed.xls"))), *form->RxMemTable);
+
+    form->findChild<QAction *>(QStringLiteral("GroupView"))->trigger();
+    saveAs(QStringLiteral("Microsoft Excel (*.xls)"), dir.file(QStringLiteral("grouped.xls")));
+    expectSheetAsGrid(readXlsWithXlrd(dir.file(QStringLiteral("grouped.xls"))), *form->RxMemTable2);
+}
+
+// The largest project the programs make: every one of its subcompartments in one sheet.
+TEST_F(ResultExports, FiftyThousandSubcompartmentsOpenInTheReader)
+{
+    openProject(11, kMaxDemoSize, 0);
+    form->show();
+    form->btnSearch->click(); // no criteria: a warning, then every subcompartment
+    ASSERT_EQ(form->RxMemTable->rowCount(), kMaxDemoSize);
+    const QString path = dir.file(QStringLiteral("all.xls"));
+    ASSERT_TRUE(form->saveResults(path, 0));
+    const XlsReadBack book = readXlsWithXlrd(path);
+    ASSERT_TRUE(book.opened) << book.error.toStdString();
+    ASSERT_EQ(book.rows.size(), 1 + kMaxDemoSize + 1);
+    EXPECT_EQ(book.rows.last()[FilterResultModel::POD].value.toString(), QStringLiteral("Общо"));
+    EXPECT_EQ(QString::number(qint64(book.rows.last()[FilterResultModel::ZAPAS].value.toDouble())),
+              form->RxMemTable->footerText(FilterResultModel::ZAPAS));
+}
+
+// A name typed with the extension of another offered format is saved in that format,
+// under that name; a document gets its totals last too.
+TEST_F(ResultExports, TypedExtensionChoosesTheFormat)
+{
+    search(300);
+    const FilterResultModel &grid = *form->RxMemTable;
+    saveAs(QStringLiteral("Microsoft Excel (*.xls)"), dir.file(QStringLiteral("r.csv")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("r.csv.xls"))));
+    QStringList lines = codepage::decodeWin1251(TestDir::read(dir.file(QStringLiteral("r.csv")))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), 2 + grid.rowCount() + 1);
+    EXPECT_EQ(SplitCsvLine(lines[1], u';').value(0), QStringLiteral("отдел"));
+    QStringList totals;
+    for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
+        totals.append(grid.footerText(c));
+    EXPECT_EQ(SplitCsvLine(lines.last(), u';'), totals);
+
+    saveAs(QStringLiteral("CSV Comma Separated Values (*.csv)"), dir.file(QStringLiteral("r.DOC")));
+    const QByteArray rtf = TestDir::read(dir.file(QStringLiteral("r.DOC")));
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(20).toStdString();
+    EXPECT_EQ(rtf.count("\\row"), 1 + grid.rowCount() + 1);
+}
+
+// "Редакция → Копирай": one line a row, each ended by a line feed, the totals last.
+TEST_F(ResultExports, CopyEndsItsLinesWithLineFeedsAndTheTotals)
+{
+    search(300);
+    const FilterResultModel &grid = *form->RxMemTable;
+    form->findChild<QAction *>(QStringLiteral("MenuCopy"))->trigger();
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_FALSE(text.contains(u'\r'));
+    QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), 2 + grid.rowCount() + 1);
+    EXPECT_EQ(lines[0], form->GetFilterDescription());
+    EXPECT_EQ(lines[2].split(u'\t').value(1), grid.rowName(0));
+    QStringList totals;
+    for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
+        totals.append(grid.footerText(c));
+    EXPECT_EQ(lines.last(), totals.join(u'\t'));
+}
+
+} // namespace
