@@ -167,8 +167,13 @@ QString PagesWrittenText(int pages, const QString &file)
 
 void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption)
 {
+    // A job the printer refused is said as a print's refusal is: with what was not sent.
+    const auto failed = [&caption](const QString &error) {
+        const bool onPaper = TaxOpisPrinter().outputFormat() == QPrinter::NativeFormat;
+        showError(onPaper ? error + QStringLiteral("\nНе е изпратено към принтера.") : error, caption);
+    };
     previewPreparedReport(
-        pages, TaxOpisPrinter(), parent, caption, [&caption](const QString &error) { showError(error, caption); },
+        pages, TaxOpisPrinter(), parent, caption, failed,
         [&caption](const QString &file, int count) { showInformation(PagesWrittenText(count, file), caption); });
     // Printing from the preview may have failed.
     reportForm().renewPrinter();

@@ -288,7 +288,7 @@ void TfrmPrintTaxOpisDialog::btnPrintClick()
     const QString dir = appState().ProjectDir;
     const QString title = PrintDialogTitle();
     const QList<int> numbers = otdeli_;
-    PrintRun run(wayCaption);
+    PrintRun run(wayCaption, int(count), kind);
     for (int otd : numbers) {
         bool ok = true;
         switch (way) {
