@@ -27,8 +27,20 @@ public:
             // A failure has ended the run and said that its file was not written.
             if (abandoned_)
                 return true;
-            if (!stream_ && !TaxOpisPrinterFile().isEmpty())
-                stream_ = std::make_unique<PdfJobStream>(TaxOpisPrinterFile());
+            if (!stream_ && !TaxOpisPrinterFile().isEmpty()) {
+                // The file of an earlier run, or any other, is replaced only when the user
+                // says so; "Не" sends nothing, and the file stays as it is.
+                const QString file = TaxOpisPrinterFile();
+                if (QFileInfo::exists(file)
+                    && !askYesNo(QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
+                                     .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
+                                 QStringLiteral("Печат във файл"))) {
+                    declined_ = true;
+                    abandoned_ = true;
+                    return false;
+                }
+                stream_ = std::make_unique<PdfJobStream>(file);
+            }
             if (stream_) {
                 sent_ += pages.pageCount() * pages.copies();
                 if (stream_->add(pages, jobName))
@@ -40,10 +52,12 @@ public:
         // The job takes the name given, not the pages' own title.
         return PrintOnTaxOpisPrinter(pages, jobName);
     }
+    bool declined() const override { return declined_; }
     void beginRun() override
     {
         inRun_ = true;
         abandoned_ = false;
+        declined_ = false;
         sent_ = 0;
         stream_.reset();
     }
@@ -95,6 +109,8 @@ public:
 private:
     bool inRun_ = false;
     bool abandoned_ = false;
+    // The user chose not to replace the run's file.
+    bool declined_ = false;
     int sent_ = 0;
     // The run's file, written as its jobs come.
     std::unique_ptr<PdfJobStream> stream_;
@@ -346,6 +362,11 @@ QString notWrittenText(const PageSink::RunEnd &end)
 
 void reportPrintFailure(const QString &text, const QString &caption)
 {
+    // A run the user stopped by keeping the file ends without a word more.
+    if (runDepth > 0 && pageSink().declined()) {
+        runAbandoned = true;
+        return;
+    }
     if (runDepth > 0 && !runAbandoned) {
         const PageSink::RunEnd end = pageSink().abandonRun();
         if (!end.file.isEmpty()) {

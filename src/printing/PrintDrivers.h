@@ -29,6 +29,9 @@ public:
     // after another into one file, which the run's end puts in place, as each job would
     // otherwise replace the file the one before wrote.
     virtual void beginRun() {}
+    // The user declined to have the run's file replaced: nothing was sent, and nothing
+    // is to be said of it.
+    virtual bool declined() const { return false; }
     // A failure ends the run: a file it was writing is not put in place, and the jobs
     // still sent in the run are dropped. Answers that file (none when the run prints on
     // paper) and the pages sent to it.
