@@ -9,6 +9,7 @@
 #include "core/record/CompartmentFiles.h"
 #include "printing/PrintDrivers.h"
 #include "printing/TaxOpisPrinting.h"
+#include "printing/forms/TfrmPrintSetting.h"
 #include "printing/forms/TfrmPrintTaxOpisDialog.h"
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
@@ -16,6 +17,7 @@
 #include "support/TestProject.h"
 
 #include <QDeadlineTimer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -287,6 +289,31 @@ TEST_F(PrintServerTest, ARefusedSingleDescriptionIsAFailedPrint)
     EXPECT_TRUE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Принтерът %1 не прие").arg(kQueue)))
         << recordedMessages().entries[0].text.toStdString();
     EXPECT_TRUE(server->jobs(0).isEmpty());
+}
+
+// A file printer chosen in the printer dialog stays the printer when the settings are
+// shown again, taken with OK or left with "Отмяна", though a queue is there to switch to.
+TEST_F(PrintServerTest, TheSettingsKeepAFilePrinterChosen)
+{
+    const QString pdf = dir.file(QStringLiteral("chosen.pdf"));
+    TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
+    TaxOpisPrinter().setOutputFileName(pdf);
+    TfrmPrintSetting settings;
+    for (QPushButton *button : {settings.Button1, settings.Button2, settings.Button1}) {
+        settings.show();
+        ASSERT_GE(settings.cbPrinters->findText(kQueue), 0);
+        EXPECT_EQ(settings.cbPrinters->currentText(),
+                  QStringLiteral("Печат във файл (PDF): %1").arg(QDir::toNativeSeparators(pdf)));
+        button->click();
+        EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::PdfFormat) << button->text().toStdString();
+        EXPECT_EQ(TaxOpisPrinter().outputFileName(), pdf);
+    }
+    // A queue chosen in the list is taken.
+    settings.show();
+    settings.cbPrinters->setCurrentIndex(settings.cbPrinters->findText(kQueue));
+    settings.Button1->click();
+    EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::NativeFormat);
+    EXPECT_EQ(TaxOpisPrinter().printerName(), kQueue);
 }
 
 } // namespace
