@@ -23,7 +23,9 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -304,6 +306,10 @@ TEST_F(PrintServerTest, TheSettingsKeepAFilePrinterChosen)
         ASSERT_GE(settings.cbPrinters->findText(kQueue), 0);
         EXPECT_EQ(settings.cbPrinters->currentText(),
                   QStringLiteral("Печат във файл (PDF): %1").arg(QDir::toNativeSeparators(pdf)));
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+            settings.PageControl1->setCurrentIndex(3);
+            settings.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/print-settings-file.png"));
+        }
         button->click();
         EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::PdfFormat) << button->text().toStdString();
         EXPECT_EQ(TaxOpisPrinter().outputFileName(), pdf);
