@@ -16,6 +16,9 @@ checks=(
   "file /usr/share/qt6/translations/qtbase_bg.qm qt6-translations-l10n Qt's own dialogs in Bulgarian"
   "program cmake cmake the install test"
   "file /usr/lib/python3/dist-packages/xlrd python3-xlrd the XLS exports read back by an independent reader"
+  "file /usr/sbin/cupsd cups-daemon the print server the print tests start"
+  "file /usr/sbin/lpadmin cups-client the print tests' queues"
+  "file /usr/sbin/cupsreject cups-client a print test's queue that refuses jobs"
 )
 
 listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")

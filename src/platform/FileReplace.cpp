@@ -44,10 +44,34 @@ QString randomSuffix()
     return suffix;
 }
 
+// A file name takes at most 255 bytes. The temporary's name is kept short enough that
+// a writer replacing it in its turn (another 13 bytes) or libzip (7) still makes a legal
+// name: a long target's name is cut before its extension, on a character's edge, so the
+// sweep still knows the temporary's kind.
+constexpr int kTemporaryNameBytes = 255 - 13 - 7;
+constexpr int kTemporaryAddedBytes = 13; // "~" ".qta-" six letters "~"
+
+QString shortenedName(const QString &name, int bytes)
+{
+    if (QFile::encodeName(name).size() <= bytes)
+        return name;
+    const QString suffix = QFileInfo(name).suffix();
+    const QString ending = !suffix.isEmpty() && suffix.size() <= 16 ? QLatin1Char('.') + suffix : QString();
+    const int room = bytes - int(QFile::encodeName(ending).size());
+    QString head = name.left(name.size() - ending.size());
+    while (!head.isEmpty() && QFile::encodeName(head).size() > room) {
+        head.chop(1);
+        // Half of a surrogate pair is no character.
+        if (!head.isEmpty() && head.back().isHighSurrogate())
+            head.chop(1);
+    }
+    return head + ending;
+}
+
 QString temporaryNameFor(const QFileInfo &target)
 {
-    return target.dir().filePath(QLatin1Char('~') + target.fileName() + QStringLiteral(".qta-") + randomSuffix()
-                                 + QLatin1Char('~'));
+    const QString name = shortenedName(target.fileName(), kTemporaryNameBytes - kTemporaryAddedBytes);
+    return target.dir().filePath(QLatin1Char('~') + name + QStringLiteral(".qta-") + randomSuffix() + QLatin1Char('~'));
 }
 
 int renameWithFlags(const QByteArray &from, const QByteArray &to, unsigned flags)

@@ -28,8 +28,20 @@ public:
             // A failure has ended the run and said that its file was not written.
             if (abandoned_)
                 return true;
-            if (!stream_ && !TaxOpisPrinterFile().isEmpty())
-                stream_ = std::make_unique<PdfJobStream>(TaxOpisPrinterFile());
+            if (!stream_ && !TaxOpisPrinterFile().isEmpty()) {
+                // The file of an earlier run, or any other, is replaced only when the user
+                // says so; "Не" sends nothing, and the file stays as it is.
+                const QString file = TaxOpisPrinterFile();
+                if (QFileInfo::exists(file)
+                    && !askYesNo(QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
+                                     .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
+                                 QStringLiteral("Печат във файл"))) {
+                    declined_ = true;
+                    abandoned_ = true;
+                    return false;
+                }
+                stream_ = std::make_unique<PdfJobStream>(file);
+            }
             if (stream_) {
                 sent_ += pages.pageCount() * pages.copies();
                 if (stream_->add(pages, jobName))
@@ -41,10 +53,12 @@ public:
         // The job takes the name given, not the pages' own title.
         return PrintOnTaxOpisPrinter(pages, jobName);
     }
+    bool declined() const override { return declined_; }
     void beginRun() override
     {
         inRun_ = true;
         abandoned_ = false;
+        declined_ = false;
         sent_ = 0;
         stream_.reset();
     }
@@ -96,6 +110,8 @@ public:
 private:
     bool inRun_ = false;
     bool abandoned_ = false;
+    // The user chose not to replace the run's file.
+    bool declined_ = false;
     int sent_ = 0;
     // The run's file, written as its jobs come.
     std::unique_ptr<PdfJobStream> stream_;
@@ -105,6 +121,19 @@ PageSink *installedSink = nullptr;
 int runDepth = 0;
 // A failure has ended the open run.
 bool runAbandoned = false;
+// The documents the open run is to send, of what kind, and those sent; a count the
+// outermost run gave is not added to.
+int runPlanned = 0;
+int runSent = 0;
+bool runPlanFixed = false;
+QString runKind;
+
+} // namespace
+
+// Adds documents of the kind to what the open run is to send, unless its count is fixed.
+void planDocuments(int documents, const QString &kind);
+
+namespace {
 
 // One print at a time: the drivers let window messages through between pages, so a
 // second command could otherwise start in the middle of a job.
@@ -157,7 +186,9 @@ bool printSummaryFirst(int otd, const QString &dir, const QString &title)
     // A compartment without records has no sheet: nothing of an earlier one is sent.
     if (FillPredList(otd, dir, title, &message)) {
         ok = pageSink().printJob(frmReportPredList->prepared(), frmReportPredList->prepared().title());
-        if (!ok)
+        if (ok)
+            countSentDocuments(1);
+        else
             message = lastPrintFailureText(
                 QStringLiteral("Предотделните листа не могат да бъдат отпечатани: няма достъпен принтер."));
     } else {
@@ -195,12 +226,19 @@ bool printCompartment(int otd, const QString &dir, const QString &title, bool ta
     if (!guard.acquired())
         return false;
     PrintRun run(printCaption());
+    const QString kind = !tax    ? QStringLiteral("предотделни листа")
+                         : predlist ? QStringLiteral("предотделни листа и таксационни описания")
+                                    : QStringLiteral("таксационни описания");
     const auto printed = [&] {
-        if (predlist && !printSummaryFirst(otd, dir, title))
-            return false;
+        if (predlist) {
+            planDocuments(1, kind);
+            if (!printSummaryFirst(otd, dir, title))
+                return false;
+        }
         if (!tax)
             return true;
         const QList<TPodotdelRec> records = compartmentRecords(otd, dir);
+        planDocuments(int(records.size()), kind);
         return records.isEmpty() || printRecords(records);
     }();
     // The run ends here on every way, so that a failure said is not followed by a
@@ -251,6 +289,7 @@ public:
         const PreparedReport &pages = frmReportTaxOpis->prepared();
         if (!send(pages, pages.title()))
             return false;
+        countSentDocuments(1);
         counted();
         return true;
     }
@@ -312,6 +351,10 @@ PrintRun::PrintRun(const QString &caption) : outermost_(runDepth++ == 0), captio
 {
     if (outermost_) {
         runAbandoned = false;
+        runPlanned = 0;
+        runSent = 0;
+        runPlanFixed = false;
+        runKind.clear();
         pageSink().beginRun();
     }
 }
@@ -339,7 +382,37 @@ PrintProgress::~PrintProgress()
     progressSink().closeWindow();
 }
 
+PrintRun::PrintRun(const QString &caption, int documents, const QString &kind) : PrintRun(caption)
+{
+    planDocuments(documents, kind);
+    runPlanFixed = runPlanFixed || outermost_;
+}
+
+void planDocuments(int documents, const QString &kind)
+{
+    if (runDepth == 0 || runPlanFixed)
+        return;
+    runPlanned += documents;
+    if (runKind.isEmpty())
+        runKind = kind;
+}
+
+void countSentDocuments(int documents)
+{
+    if (runDepth > 0)
+        runSent += documents;
+}
+
 namespace {
+
+// What of a run on paper a failure left unsent.
+QString notSentText()
+{
+    const int notSent = std::max(0, runPlanned - runSent);
+    if (runPlanned <= 1)
+        return QStringLiteral("Не е изпратено към принтера.");
+    return QStringLiteral("Не са изпратени към принтера %1 от %2 броя %3.").arg(notSent).arg(runPlanned).arg(runKind);
+}
 
 // A file is written whole or not at all: a failed run wrote none of its pages, however
 // many were made before the failure.
@@ -352,11 +425,20 @@ QString notWrittenText(const PageSink::RunEnd &end)
 
 void reportPrintFailure(const QString &text, const QString &caption)
 {
+    // A run the user stopped by keeping the file ends without a word more.
+    if (runDepth > 0 && pageSink().declined()) {
+        runAbandoned = true;
+        return;
+    }
     if (runDepth > 0 && !runAbandoned) {
         const PageSink::RunEnd end = pageSink().abandonRun();
         if (!end.file.isEmpty()) {
             runAbandoned = true;
             showError(text + QLatin1Char('\n') + notWrittenText(end), caption);
+            return;
+        }
+        if (runPlanned > 0) {
+            showError(text + QLatin1Char('\n') + notSentText(), caption);
             return;
         }
     }
@@ -392,12 +474,16 @@ bool PrintPreparedTaxOpis(const QString &caption)
     RunGuard guard;
     if (!guard.acquired())
         return false;
-    PrintRun run(caption);
+    PrintRun run(caption, 1, QStringLiteral("таксационни описания"));
     const PreparedReport &pages = frmReportTaxOpis->prepared();
-    if (!pageSink().printJob(pages, pages.title()))
+    if (!pageSink().printJob(pages, pages.title())) {
         reportPrintFailure(lastPrintFailureText(QStringLiteral(
                                "Таксационното описание не може да бъде отпечатано: няма достъпен принтер.")),
                            caption);
+        run.finish();
+        return false;
+    }
+    countSentDocuments(1);
     return run.finish();
 }
 
@@ -426,20 +512,29 @@ bool PrintOtdelManualTurn(int otd, const QString &dir, const QString &title, boo
         // taking more than one side: the compartment's pages are laid out first, each
         // under its description's name.
         QList<PreparedReport> pages;
+        // The index of each description's last page: a description is sent once its
+        // faces are, its backs having gone first.
+        QList<int> lastPages;
         for (const TPodotdelRec &record : records) {
             if (!run.prepare(record))
                 return false;
             const PreparedReport &prepared = frmReportTaxOpis->prepared();
             for (int page = 0; page < prepared.pageCount(); ++page)
                 pages.append(prepared.pagesOf(page, 1));
+            lastPages.append(int(pages.size()) - 1);
             progressSink().processEvents();
         }
         const int n = int(pages.size());
         run.countPages(n);
+        qsizetype whole = 0;
         const auto printSide = [&](int first) {
             for (int i = first; i < n; i += 2) {
                 if (!run.send(pages[i], pages[i].title()))
                     return false;
+                const qsizetype before = whole;
+                while (first == 0 && whole < lastPages.size() && lastPages[whole] <= i + 1)
+                    ++whole;
+                countSentDocuments(int(whole - before));
                 run.counted();
             }
             return true;
@@ -473,6 +568,8 @@ bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool ta
             // sheet, or the back of one and the face of the next. The pending face is kept
             // in memory until its back is made; nothing is written to the project.
             PreparedReport face;
+            // Descriptions whose every page has been sent.
+            int whole = 0;
             for (int i = 0; i < n && ok; ++i) {
                 if (!run.prepare(records[i])) {
                     ok = false;
@@ -490,12 +587,20 @@ bool PrintOtdelDuplex(int otd, const QString &dir, const QString &title, bool ta
                                             .arg(otd, 5, 10, QLatin1Char('0'))
                                             .arg(i, 5, 10, QLatin1Char('0')));
                     face.clear();
+                    if (ok) {
+                        const int sent = page == prepared.pageCount() - 1 ? i + 1 : i;
+                        countSentDocuments(sent - whole);
+                        whole = sent;
+                    }
                 }
                 if (ok)
                     run.counted();
             }
-            if (ok && face.pageCount() > 0)
+            if (ok && face.pageCount() > 0) {
                 ok = run.send(face, face.title());
+                if (ok)
+                    countSentDocuments(n - whole);
+            }
         }
         pageSink().setDuplex(false);
         return ok;
@@ -509,7 +614,7 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
     if (!guard.acquired())
         return PodotdelPrint::PrintingFailed;
     const QString caption = QStringLiteral("Печат на такасационни описания за %1").arg(title);
-    PrintRun run(caption);
+    PrintRun run(caption, mode == 0 ? 0 : 1, QStringLiteral("таксационни описания"));
     const auto pageFailed = [&caption, &run](const QString &message) {
         showError(message, caption);
         run.finish();
@@ -547,6 +652,7 @@ PodotdelPrint PrintPodotdel(int otd, const QString &podName, const QString &dir,
             run.finish();
             return PodotdelPrint::PrintingFailed;
         }
+        countSentDocuments(1);
         return run.finish() ? PodotdelPrint::Done : PodotdelPrint::PrintingFailed;
     }
     return pageFailed(QStringLiteral("Не е открит подотдел %1:%2").arg(otd).arg(podName));

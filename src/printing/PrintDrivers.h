@@ -29,6 +29,9 @@ public:
     // after another into one file, which the run's end puts in place, as each job would
     // otherwise replace the file the one before wrote.
     virtual void beginRun() {}
+    // The user declined to have the run's file replaced: nothing was sent, and nothing
+    // is to be said of it.
+    virtual bool declined() const { return false; }
     // A failure ends the run: a file it was writing is not put in place, and the jobs
     // still sent in the run are dropped. Answers that file (none when the run prints on
     // paper) and the pages sent to it.
@@ -48,6 +51,10 @@ void setPageSink(PageSink *sink);
 class PrintRun {
 public:
     explicit PrintRun(const QString &caption);
+    // A run of so many documents of the kind ("таксационни описания"): a failure on a
+    // printer then says how many of them were not sent. An outer run that knows its
+    // count keeps it; else each run inside adds its own.
+    PrintRun(const QString &caption, int documents, const QString &kind);
     ~PrintRun() { finish(); }
     PrintRun(const PrintRun &) = delete;
     PrintRun &operator=(const PrintRun &) = delete;
@@ -77,8 +84,12 @@ public:
     void advance(const QString &progressText);
 };
 
+// Documents of the open run that the printer has taken whole.
+void countSentDocuments(int documents);
+
 // Shows a failure that ends the print under the caption. In a run to a file the box also
-// says that the run's pages were not written, and the older file stays.
+// says that the run's pages were not written, and the older file stays; on a printer, how
+// many of the run's documents were not sent.
 void reportPrintFailure(const QString &text, const QString &caption);
 
 // The descriptions of one compartment (tax), its summary sheet first (predlist), one

@@ -142,12 +142,13 @@ bool PrintPredList(int otd, const QString &dir, const QString &title, bool print
         pageSink().preview(prepared, QStringLiteral("Преглед за печат - %1").arg(prepared.title()));
         return true;
     }
-    PrintRun run(QStringLiteral("Предотделен лист"));
+    PrintRun run(QStringLiteral("Предотделен лист"), 1, QStringLiteral("предотделни листа"));
     if (!pageSink().printJob(prepared, prepared.title())) {
         if (message)
             *message = lastPrintFailureText(
                 QStringLiteral("Предотделният лист не може да бъде отпечатан: няма достъпен принтер."));
         return false;
     }
+    countSentDocuments(1);
     return run.finish();
 }

@@ -172,12 +172,16 @@ QString FileNotWrittenText(const QString &file)
 
 void PreviewOnTaxOpisPrinter(const PreparedReport &pages, QWidget *parent, const QString &caption)
 {
-    // A failure ends in the same words as every other print to a file.
-    const auto notWritten = [&caption](const QString &error) {
-        showError(error + QLatin1Char('\n') + FileNotWrittenText(TaxOpisPrinterFile()), caption);
+    // A failure ends in the same words as every other print: a job the printer refused with
+    // what was not sent, a run to a file with the file that was not written.
+    const auto failed = [&caption](const QString &error) {
+        const bool onPaper = TaxOpisPrinter().outputFormat() == QPrinter::NativeFormat;
+        showError(error + QLatin1Char('\n')
+                      + (onPaper ? QStringLiteral("Не е изпратено към принтера.") : FileNotWrittenText(TaxOpisPrinterFile())),
+                  caption);
     };
     previewPreparedReport(
-        pages, TaxOpisPrinter(), parent, caption, notWritten,
+        pages, TaxOpisPrinter(), parent, caption, failed,
         [&caption](const QString &file, int count) { showInformation(PagesWrittenText(count, file), caption); });
     // Printing from the preview may have failed.
     reportForm().renewPrinter();

@@ -634,10 +634,13 @@ TEST_F(DescriptionFormTest, ADescriptionOfSeveralPagesExportsAndPrintsEveryPage)
     page.printer().setOutputFileName(pdf);
     recordedMessages().clear();
     form->N21->trigger();
-    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    // Whether to replace the file that is there, answered yes; then where the pages went.
+    ASSERT_EQ(recordedMessages().entries.size(), 2);
     EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?").arg(QDir::toNativeSeparators(pdf)));
+    EXPECT_EQ(recordedMessages().entries[1].text,
               QStringLiteral("Отпечатаните 3 страници са записани във файл %1").arg(QDir::toNativeSeparators(pdf)));
-    EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Information);
+    EXPECT_EQ(recordedMessages().entries[1].icon, UserMessages::Icon::Information);
     const QByteArray printed = TestDir::read(pdf);
     EXPECT_EQ(printed.count("/Type /Page "), 3);
 
@@ -646,11 +649,11 @@ TEST_F(DescriptionFormTest, ADescriptionOfSeveralPagesExportsAndPrintsEveryPage)
         FileSizeLimit full(1024);
         form->N21->trigger();
     }
-    ASSERT_EQ(recordedMessages().entries.size(), 1);
-    EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
-    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(
+    ASSERT_EQ(recordedMessages().entries.size(), 2);
+    EXPECT_EQ(recordedMessages().entries[1].icon, UserMessages::Icon::Error);
+    EXPECT_TRUE(recordedMessages().entries[1].text.endsWith(
         QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf))))
-        << recordedMessages().entries[0].text.toStdString();
+        << recordedMessages().entries[1].text.toStdString();
     EXPECT_EQ(TestDir::read(pdf), printed);
 }
 

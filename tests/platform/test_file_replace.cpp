@@ -63,6 +63,40 @@ TEST(FileReplace, ANewFileTakesTheModeOfTheUmask)
     EXPECT_EQ(statOf(dir.file(QStringLiteral("new.csv"))).st_mode & 07777, 0640u);
 }
 
+// A legal name of 248 bytes: the temporary beside it must be legal too, for a file
+// written whole and for one written in a group, and a leftover of it is still swept.
+TEST(FileReplace, ALongCyrillicNameIsWritten)
+{
+    TestDir dir;
+    const QString name = QString(120, QChar(0x0436)) + QStringLiteral(".pdf"); // "жжж…", 2 bytes each
+    ASSERT_EQ(QFile::encodeName(name).size(), 244);
+    const QString longest = QString(124, QChar(0x0436));
+    ASSERT_EQ(QFile::encodeName(longest).size(), 248);
+    for (const QString &target : {name, longest}) {
+        const QString path = dir.file(target);
+        QString error;
+        ASSERT_TRUE(replaceFileContents(path, kOld, &error)) << error.toStdString();
+        ASSERT_TRUE(replaceFileContents(path, kNew, &error)) << error.toStdString();
+        EXPECT_EQ(TestDir::read(path), kNew);
+        FileReplaceGroup group;
+        ASSERT_TRUE(group.add(path, kOld));
+        ASSERT_TRUE(group.commit()) << group.errorString().toStdString();
+        EXPECT_EQ(TestDir::read(path), kOld);
+    }
+    EXPECT_EQ(entries(dir.path()).size(), 2);
+
+    FileReplacement left(dir.file(name));
+    ASSERT_TRUE(left.begin());
+    ASSERT_TRUE(left.write(kNew));
+    const QStringList during = entries(dir.path());
+    ASSERT_EQ(during.size(), 3);
+    // A leftover of the program that ended here is a temporary of a PDF.
+    const QString temporary = during.filter(QStringLiteral(".qta-")).value(0);
+    EXPECT_LE(QFile::encodeName(temporary).size(), 235) << temporary.toStdString();
+    EXPECT_TRUE(isReplacementTemporaryName(temporary)) << temporary.toStdString();
+    EXPECT_TRUE(temporary.contains(QStringLiteral(".pdf.qta-"))) << temporary.toStdString();
+}
+
 // A compartment the form opens for entry gets an empty file; a file that appeared
 // meanwhile is never emptied, and a folder that is not there is said.
 TEST(FileReplace, AnEmptyFileIsMadeOnlyWhereNothingIs)

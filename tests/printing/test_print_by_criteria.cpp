@@ -247,8 +247,11 @@ TEST_F(PrintByCriteria, WithoutAPrinterTheRunSaysSoOnceAndEnds)
     dialog->BitBtn1->click();
     ASSERT_GT(dialog->found().size(), 1);
     dialog->btnPrint->click();
+    // With what of the run was not sent: every row found.
     EXPECT_EQ(recordedMessages().texts().mid(1),
-              QStringList{"Таксационното описание не може да бъде отпечатано: няма достъпен принтер."});
+              QStringList{QStringLiteral("Таксационното описание не може да бъде отпечатано: няма достъпен принтер.\n"
+                                         "Не са изпратени към принтера %1 от %1 броя таксационни описания.")
+                              .arg(dialog->found().size())});
     EXPECT_TRUE(dialog->DBGridEh1->updatesEnabled());
 }
 

@@ -504,10 +504,17 @@ TEST_F(PrintDialogs, WithoutAPrinterABatchRunSaysSoOnce)
     const QString sheets = QStringLiteral("Предотделните листа не могат да бъдат отпечатани: няма достъпен принтер.");
     const QString descriptions =
         QStringLiteral("Таксационните описания не могат да бъдат отпечатани: няма достъпен принтер.");
+    // With what of the run was not sent: all of it.
     const struct {
         bool tax, predlist;
-        const QString &message;
-    } cases[] = {{false, true, sheets}, {true, true, sheets}, {true, false, descriptions}};
+        QString message;
+    } cases[] = {
+        {false, true, sheets + QStringLiteral("\nНе са изпратени към принтера 3 от 3 броя предотделни листа.")},
+        {true, true,
+         sheets
+             + QStringLiteral("\nНе са изпратени към принтера 9 от 9 броя предотделни листа и таксационни описания.")},
+        {true, false, descriptions + QStringLiteral("\nНе са изпратени към принтера 6 от 6 броя таксационни описания.")},
+    };
     for (const auto &c : cases) {
         if (batch->cbTaxOpis->isChecked() != c.tax)
             batch->cbTaxOpis->click();

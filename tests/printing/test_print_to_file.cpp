@@ -205,8 +205,11 @@ TEST_F(PrintToFile, SingleDialogWholeCompartmentAndOneSubcompartment)
     single.edtPodotd->setText(QStringLiteral("в"));
     single.btnPrint->click();
     EXPECT_EQ(printedPages(), names(2, {"в"}));
-    ASSERT_EQ(recordedMessages().entries.size(), 1);
-    EXPECT_EQ(recordedMessages().entries[0].text,
+    // The question whether to replace the first print's file, answered yes, then where
+    // the page went.
+    ASSERT_EQ(recordedMessages().entries.size(), 2);
+    EXPECT_EQ(recordedMessages().entries[0].buttons, UserMessages::Buttons::YesNo);
+    EXPECT_EQ(recordedMessages().entries[1].text,
               QStringLiteral("Отпечатаната страница е записана във файл %1").arg(QDir::toNativeSeparators(pdf)));
 }
 
@@ -310,6 +313,49 @@ TEST_F(PrintToFile, ElevenRowsAt12PointPrintOnOnePageEach)
     }
 }
 
+// A run to the file printer over a file that is there asks first, naming the file; "Не"
+// sends nothing, says nothing more and leaves the file byte for byte; "Да" replaces it.
+TEST_F(PrintToFile, ASecondRunOverTheFileAsksBeforeReplacingIt)
+{
+    writeThreeCompartments();
+    TfrmPrintTaxOpisDialogEdin single;
+    single.edtOtdel->setText(QStringLiteral("2"));
+    single.btnPrint->click();
+    ASSERT_EQ(recordedMessages().entries.size(), 1) << "no question before the file is there";
+    const QByteArray first = TestDir::read(pdf);
+    ASSERT_FALSE(first.isEmpty());
+    const QString question = QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
+                                 .arg(QDir::toNativeSeparators(pdf));
+
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::No;
+    single.edtOtdel->setText(QStringLiteral("1"));
+    single.btnPrint->click();
+    ASSERT_EQ(recordedMessages().entries.size(), 1) << recordedMessages().texts().join(" | ").toStdString();
+    EXPECT_EQ(recordedMessages().entries[0].text, question);
+    EXPECT_EQ(recordedMessages().entries[0].buttons, UserMessages::Buttons::YesNo);
+    EXPECT_EQ(TestDir::read(pdf), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("run.pdf")),
+              QStringList{QStringLiteral("run.pdf")});
+
+    // Ctrl+P in the description form the same.
+    recordedMessages().clear();
+    TPodotdelRec r{};
+    r.OTD = 9;
+    r.POD = 1;
+    ASSERT_TRUE(PrepareTaxOpis(r, QStringLiteral("T"), false));
+    EXPECT_FALSE(PrintPreparedTaxOpis(QStringLiteral("Печат")));
+    EXPECT_EQ(recordedMessages().texts(), QStringList{question});
+    EXPECT_EQ(TestDir::read(pdf), first);
+
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    single.btnPrint->click();
+    EXPECT_EQ(recordedMessages().texts().value(0), question);
+    EXPECT_EQ(printedPages(), names(1, {"а", "б", "в", "г"}));
+    expectClosingMessage(4);
+}
+
 // A failure that ends a run to a file, here the first summary sheet that does not fit its
 // margins, is said once with what became of the file; the older file stays, and nothing
 // after it speaks of pages written.
@@ -347,8 +393,9 @@ TEST_F(PrintToFile, AFileThatCannotBeWrittenIsSaidAndTheOlderOneStays)
         FileSizeLimit full(1024);
         EXPECT_FALSE(PrintOtdel(2, dir.path(), QStringLiteral("T"), true, false, false));
     }
-    ASSERT_EQ(recordedMessages().entries.size(), 1);
-    const auto &message = recordedMessages().entries[0];
+    // Replacing the file was asked and answered yes.
+    ASSERT_EQ(recordedMessages().entries.size(), 2);
+    const auto &message = recordedMessages().entries[1];
     EXPECT_EQ(message.icon, UserMessages::Icon::Error);
     EXPECT_TRUE(message.text.startsWith(QStringLiteral("Не може да бъде записан файл "))) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.text.toStdString();

@@ -1,6 +1,7 @@
 #include "platform/report/PreparedReport.h"
 
 #include "platform/report/PdfPaintDevice.h"
+#include "platform/report/PrintServerJob.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/WmfPaintDevice.h"
 #include "platform/FileReplace.h"
@@ -11,6 +12,7 @@
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 
 namespace {
@@ -464,6 +466,11 @@ bool PreparedReport::print(QPrinter &printer, bool withCopies, QString *error) c
     // A system printer given a file name writes the same PDF to it.
     if (!printer.outputFileName().isEmpty() && printer.paintEngine()->type() == QPaintEngine::Pdf)
         return writePdf(printer.outputFileName(), error, withCopies ? copies_ : 1);
+    // A print server's queue is sent the PDF through the server's own library, which
+    // says whether the server took the job; Qt's would not.
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.paintEngine()->type() == QPaintEngine::Pdf
+        && !printer.printerName().isEmpty())
+        return printOnServer(printer, withCopies ? copies_ : printer.copyCount(), error);
     if (withCopies && printerCopies)
         printer.setCopyCount(copies_);
     QPainter painter;
@@ -479,6 +486,49 @@ bool PreparedReport::print(QPrinter &printer, bool withCopies, QString *error) c
             drawReportPage(painter, page);
         }
     return painter.end();
+}
+
+bool PreparedReport::printOnServer(QPrinter &printer, int copies, QString *error) const
+{
+    PrintServerJob job;
+    job.printer = printer.printerName();
+    job.title = title_;
+    job.copies = copies;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        job.sides = QStringLiteral("one-sided");
+        break;
+    case QPrinter::DuplexLongSide:
+        job.sides = QStringLiteral("two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        job.sides = QStringLiteral("two-sided-short-edge");
+        break;
+    case QPrinter::DuplexAuto:
+        job.sides = landscape_ ? QStringLiteral("two-sided-short-edge") : QStringLiteral("two-sided-long-edge");
+        break;
+    }
+    job.grayscale = printer.colorMode() == QPrinter::GrayScale;
+    // The options the printer dialog's properties set, kept by Qt's print engine.
+    constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    if (QPrintEngine *engine = printer.printEngine())
+        job.options = engine->property(kCupsOptions).toStringList();
+    const auto write = [this](const std::function<bool(const QByteArray &)> &out) {
+        const bool turned = landscape_;
+        PdfPaintDevice device(turned ? kA4HeightMm : kA4WidthMm, turned ? kA4WidthMm : kA4HeightMm, out);
+        // A document has at least one page, if an empty one.
+        const QList<PreparedPage> pages = pages_.isEmpty() ? QList<PreparedPage>{PreparedPage()} : pages_;
+        for (const PreparedPage &page : pages) {
+            {
+                QPainter painter(&device);
+                drawReportPage(painter, page);
+            }
+            if (device.failed())
+                return false;
+        }
+        return device.finish(title_, QStringLiteral("QTA View"));
+    };
+    return submitPrintServerJob(job, write, error);
 }
 
 bool PreparedReport::writePdf(const QString &path, QString *error, int rounds) const

@@ -58,7 +58,9 @@ public:
     // report's copies, or each page is sent once per copy when it cannot make them.
     // A printer that prints to a file has the file written as writePdf writes it, as
     // Qt's PDF printer says nothing of a write that failed; error then holds why the
-    // file could not be written. (A preview's drawing is not printing to the file.)
+    // file could not be written. (A preview's drawing is not printing to the file.) A
+    // print server's queue gets the same PDF as one job, and a job the server does not
+    // take is a failure, error then naming the printer and saying why.
     bool print(QPrinter &printer, bool withCopies = true, QString *error = nullptr) const;
     // A4 PDF, one page per prepared page (each rounds times), fonts embedded.
     bool writePdf(const QString &path, QString *error = nullptr, int rounds = 1) const;
@@ -67,6 +69,8 @@ public:
     bool writeWmf(const QString &path, int page = 0, QString *error = nullptr) const;
 
 private:
+    bool printOnServer(QPrinter &printer, int copies, QString *error) const;
+
     QList<PreparedPage> pages_;
     QString title_;
     int copies_ = 1;

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -416,15 +418,28 @@ bool TfrmPrintSetting::SaveSettings(const QString &path, QString *message)
 void TfrmPrintSetting::FillPrinterList()
 {
     cbPrinters->clear();
-    cbPrinters->addItems(QPrinterInfo::availablePrinterNames());
-    const int current = cbPrinters->findText(TaxOpisPrinter().printerName());
+    for (const QString &name : QPrinterInfo::availablePrinterNames())
+        cbPrinters->addItem(name, name);
+    // A printer that writes a file, chosen in the printer dialog, stays the choice: it is
+    // listed, and chosen, rather than replaced by the first queue.
+    const QPrinter &printer = TaxOpisPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        cbPrinters->addItem(QStringLiteral("Печат във файл (PDF): %1")
+                                .arg(QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absoluteFilePath())),
+                            QString());
+        cbPrinters->setCurrentIndex(cbPrinters->count() - 1);
+        return;
+    }
+    const int current = cbPrinters->findText(printer.printerName());
     cbPrinters->setCurrentIndex(current >= 0 ? current : (cbPrinters->count() > 0 ? 0 : -1));
 }
 
 void TfrmPrintSetting::showEvent(QShowEvent *event)
 {
     FillPrinterList();
-    printerShownWith_ = TaxOpisPrinter().printerName();
+    const QPrinter &printer = TaxOpisPrinter();
+    printerShownWith_ = printer.printerName();
+    fileShownWith_ = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     PageControl1->setCurrentIndex(0);
     centreOnOwner(this);
     QDialog::showEvent(event);
@@ -457,8 +472,10 @@ void TfrmPrintSetting::BitBtn1Click()
 
 void TfrmPrintSetting::usePrinterOfList()
 {
-    if (cbPrinters->currentIndex() >= 0)
-        TaxOpisPrinter().setPrinterName(cbPrinters->currentText());
+    // The file printer's entry keeps the printer as it is.
+    const QString name = cbPrinters->currentData().toString();
+    if (cbPrinters->currentIndex() >= 0 && !name.isEmpty())
+        TaxOpisPrinter().setPrinterName(name);
 }
 
 void TfrmPrintSetting::ButtonPrintSettDialogClick()
@@ -503,8 +520,12 @@ void TfrmPrintSetting::Button2Click()
     // that an earlier OK applied.
     LoadSettings(appState().SettingsPath);
     ApplySettings();
-    if (!printerShownWith_.isEmpty())
+    if (!fileShownWith_.isEmpty()) {
+        TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
+        TaxOpisPrinter().setOutputFileName(fileShownWith_);
+    } else if (!printerShownWith_.isEmpty()) {
         TaxOpisPrinter().setPrinterName(printerShownWith_);
+    }
     hide();
 }
 

@@ -72,6 +72,8 @@ private:
 
     PrintSettings inForce_;
     QString printerShownWith_;
+    // The file the printer wrote to when the dialog was shown; empty for a queue.
+    QString fileShownWith_;
 };
 
 extern TfrmPrintSetting *frmPrintSetting;

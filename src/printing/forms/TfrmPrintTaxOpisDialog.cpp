@@ -295,7 +295,7 @@ void TfrmPrintTaxOpisDialog::btnPrintClick()
     const QString dir = appState().ProjectDir;
     const QString title = PrintDialogTitle();
     const QList<int> numbers = otdeli_;
-    PrintRun run(wayCaption);
+    PrintRun run(wayCaption, int(count), kind);
     {
         PrintProgress progress(count);
         for (int otd : numbers) {

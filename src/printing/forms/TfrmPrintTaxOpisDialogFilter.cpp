@@ -306,7 +306,8 @@ void TfrmPrintTaxOpisDialogFilter::btnPrintClick()
     running_ = true;
     const QList<FoundPodotdel> rows = model_->rows;
     DBGridEh1->setUpdatesEnabled(false);
-    PrintRun run(QStringLiteral("Печат на таксационни описания - филтър"));
+    PrintRun run(QStringLiteral("Печат на таксационни описания - филтър"), int(rows.size()),
+                 QStringLiteral("таксационни описания"));
     {
         PrintProgress progress(rows.size());
         for (int i = 0; i < rows.size(); ++i) {

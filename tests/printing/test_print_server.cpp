@@ -1,0 +1,325 @@
+// Printing to a print server's queue: a print server of the test's own (cupsd on a
+// private port, with private folders and a queue whose backend writes each job to a
+// file). A job the server does not take is a failed print, said with the printer, the
+// reason and what was not sent.
+
+#include "PageFixture.h"
+
+#include "core/app/AppState.h"
+#include "core/record/CompartmentFiles.h"
+#include "printing/PrintDrivers.h"
+#include "printing/TaxOpisPrinting.h"
+#include "printing/forms/TfrmPrintSetting.h"
+#include "printing/forms/TfrmPrintTaxOpisDialog.h"
+#include "printing/forms/TfrmReportPredList.h"
+#include "printing/forms/TfrmReportTaxOpis.h"
+#include "support/TestFiles.h"
+#include "support/TestProject.h"
+
+#include <QDeadlineTimer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kQueue = QStringLiteral("qta-test");
+
+// cupsd in the foreground on a free port of 127.0.0.1, everything it keeps in one
+// folder; the client library is pointed at it through CUPS_SERVER.
+class PrintServer {
+public:
+    bool start()
+    {
+        QDir root(dir_.path());
+        for (const char *sub : {"conf", "spool", "tmp", "cache", "state", "log", "bin/backend", "out"})
+            root.mkpath(QString::fromLatin1(sub));
+        // The backend runs as the server's user, who must reach the job folder.
+        QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7755));
+        QFile::setPermissions(out(), QFileDevice::Permissions(0x7777));
+        for (const char *sub : {"daemon", "filter", "cgi-bin", "notifier", "monitor", "driver"})
+            QFile::link(QStringLiteral("/usr/lib/cups/%1").arg(QLatin1String(sub)),
+                        root.filePath(QStringLiteral("bin/%1").arg(QLatin1String(sub))));
+        const QString backend = dir_.write(QStringLiteral("bin/backend/testjob"),
+                                           "#!/bin/sh\n"
+                                           "[ $# -eq 0 ] && { echo 'direct testjob \"Unknown\" \"Test\"'; exit 0; }\n"
+                                           "out=\"${DEVICE_URI#testjob:}\"\n"
+                                           "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$out/job-$1.tmp\"\n"
+                                           "mv \"$out/job-$1.tmp\" \"$out/job-$1\"\n");
+        QFile::setPermissions(backend, QFileDevice::Permissions(0x7755));
+        const int port = freePort();
+        if (port <= 0)
+            return false;
+        const QString d = dir_.path();
+        dir_.write(QStringLiteral("conf/cupsd.conf"),
+                   QStringLiteral("Listen 127.0.0.1:%1\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                  "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                                  "<Policy default>\n<Limit All>\nOrder deny,allow\nAllow all\n</Limit>\n</Policy>\n")
+                       .arg(port)
+                       .toUtf8());
+        dir_.write(QStringLiteral("conf/cups-files.conf"),
+                   QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
+                                  "StateDir %1/state\nServerBin %1/bin\nDataDir /usr/share/cups\n"
+                                  "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
+                                  "User lp\nGroup lp\nSystemGroup root\n")
+                       .arg(d)
+                       .toUtf8());
+        server_ = QStringLiteral("127.0.0.1:%1").arg(port);
+        qputenv("CUPS_SERVER", server_.toUtf8());
+        daemon_.setProgram(QStringLiteral("/usr/sbin/cupsd"));
+        daemon_.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/conf/cupsd.conf"),
+                              QStringLiteral("-s"), d + QStringLiteral("/conf/cups-files.conf")});
+        daemon_.start();
+        if (!daemon_.waitForStarted())
+            return false;
+        // Up when it answers.
+        for (QDeadlineTimer deadline(15000); !deadline.hasExpired(); QThread::msleep(100))
+            if (run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains("is running"))
+                return addQueue();
+        return false;
+    }
+    void stop()
+    {
+        if (daemon_.state() == QProcess::NotRunning)
+            return;
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(10000)) {
+            daemon_.kill();
+            daemon_.waitForFinished();
+        }
+    }
+    ~PrintServer() { stop(); }
+
+    bool addQueue()
+    {
+        run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), kQueue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                        QStringLiteral("testjob:") + out()});
+        return run(QStringLiteral("lpstat"), {QStringLiteral("-a"), kQueue}).contains("accepting");
+    }
+    static QByteArray run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        process.waitForFinished(20000);
+        return process.readAll();
+    }
+    QString out() const { return dir_.file(QStringLiteral("out")); }
+    // The jobs the queue's backend has written, once count have come or time is up.
+    QStringList jobs(int count) const
+    {
+        QStringList names;
+        for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(100)) {
+            names = QDir(out()).entryList({QStringLiteral("job-*")}, QDir::Files, QDir::Name);
+            names = names.filter(QRegularExpression(QStringLiteral("^job-\\d+$")));
+            if (names.size() >= count)
+                break;
+        }
+        return names;
+    }
+
+private:
+    // A port of 127.0.0.1 that nothing listens on now.
+    static int freePort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        int port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        ::close(fd);
+        return port;
+    }
+
+    TestDir dir_;
+    QString server_;
+    QProcess daemon_;
+};
+
+// Counts the descriptions a run reports sent and runs a command after the one named.
+class AfterDescriptions : public ProgressSink {
+public:
+    AfterDescriptions(int after, std::function<void()> then) : after_(after), then_(std::move(then)) {}
+    void start(const QString &message, const QString &, int) override
+    {
+        if (message.startsWith(QStringLiteral("Отдел ")) && message.endsWith(QStringLiteral("листа"))
+            && ++sent_ == after_)
+            then_();
+    }
+
+private:
+    int after_;
+    std::function<void()> then_;
+    int sent_ = 0;
+};
+
+class PrintServerTest : public PageFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        PageFixture::SetUpTestSuite();
+        if (!QFile::exists(QStringLiteral("/usr/sbin/cupsd")))
+            return;
+        server = new PrintServer;
+        started = server->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << "no print server (cupsd) installed";
+        ASSERT_TRUE(started) << "the test's print server did not start";
+        PageFixture::SetUp();
+        openTestProject(dir.path());
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        setPageSink(nullptr);
+        ASSERT_TRUE(server->addQueue());
+        PrintServer::run(QStringLiteral("cupsaccept"), {kQueue});
+        TaxOpisPrinter().setOutputFileName(QString());
+        TaxOpisPrinter().setOutputFormat(QPrinter::NativeFormat);
+        TaxOpisPrinter().setPrinterName(kQueue);
+        ASSERT_TRUE(TaxOpisPrinter().isValid());
+        for (const QString &job : QDir(server->out()).entryList(QDir::Files))
+            QFile::remove(server->out() + QLatin1Char('/') + job);
+    }
+    void TearDown() override
+    {
+        setProgressSink(nullptr);
+        ReleaseTaxOpis();
+    }
+
+    void writeCompartment(int otd, int records) const
+    {
+        QList<TPodotdelRec> list;
+        for (int i = 0; i < records; ++i) {
+            TPodotdelRec r{};
+            r.OTD = quint16(otd);
+            r.POD = quint16(i + 1);
+            r.VP = 1;
+            r.DRV[0] = 1;
+            r.UCH[0] = 10;
+            list.append(r);
+        }
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), list));
+    }
+
+    static PrintServer *server;
+    static bool started;
+    TestDir dir;
+    TfrmReportTaxOpis taxOpis;
+    TfrmReportPredList predList;
+};
+
+PrintServer *PrintServerTest::server = nullptr;
+bool PrintServerTest::started = false;
+
+TEST_F(PrintServerTest, EveryDescriptionTheQueueTakesArrivesAsAPdfJob)
+{
+    writeCompartment(1, 3);
+    ASSERT_TRUE(PrintOtdel(1, dir.path(), QStringLiteral("T"), true, false, false));
+    const QStringList jobs = server->jobs(3);
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_TRUE(TestDir::read(server->out() + QLatin1Char('/') + jobs[0]).startsWith("%PDF"));
+    EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(" | ").toStdString();
+}
+
+// The queue starts refusing jobs after the fourth description of six: the batch stops
+// there with one message naming the printer, why, and the two descriptions not sent.
+TEST_F(PrintServerTest, AQueueThatStartsRejectingMidRunStopsTheBatch)
+{
+    writeCompartment(1, 3);
+    writeCompartment(2, 3);
+    AfterDescriptions reject(4, [] { PrintServer::run(QStringLiteral("cupsreject"), {kQueue}); });
+    setProgressSink(&reject);
+    TfrmPrintTaxOpisDialog batch;
+    batch.EditOtOtd->setText(QStringLiteral("1"));
+    batch.EditDoOtd->setText(QStringLiteral("2"));
+    recordedMessages().clear();
+    batch.btnPrint->click();
+    const auto &entries = recordedMessages().entries;
+    ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
+    EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
+    const QString text = entries[1].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Принтерът %1 не прие заданието за печат: ").arg(kQueue)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("not accepting jobs"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Не са изпратени към принтера 2 от 6 броя таксационни описания.")))
+        << text.toStdString();
+    EXPECT_EQ(server->jobs(4).size(), 4);
+}
+
+// Ctrl+P's print of one description to a queue that refuses, and to a queue that is gone.
+TEST_F(PrintServerTest, ARefusedSingleDescriptionIsAFailedPrint)
+{
+    TPodotdelRec r{};
+    r.OTD = 7;
+    r.POD = 1;
+    ASSERT_TRUE(PrepareTaxOpis(r, QStringLiteral("T"), false));
+    PrintServer::run(QStringLiteral("cupsreject"), {kQueue});
+    EXPECT_FALSE(PrintPreparedTaxOpis(QStringLiteral("Печат")));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
+    EXPECT_TRUE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Принтерът %1 не прие").arg(kQueue)));
+    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(QStringLiteral("\nНе е изпратено към принтера.")));
+
+    recordedMessages().clear();
+    PrintServer::run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), kQueue});
+    EXPECT_FALSE(PrintPreparedTaxOpis(QStringLiteral("Печат")));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries[0].text.startsWith(QStringLiteral("Принтерът %1 не прие").arg(kQueue)))
+        << recordedMessages().entries[0].text.toStdString();
+    EXPECT_TRUE(server->jobs(0).isEmpty());
+}
+
+// A file printer chosen in the printer dialog stays the printer when the settings are
+// shown again, taken with OK or left with "Отмяна", though a queue is there to switch to.
+TEST_F(PrintServerTest, TheSettingsKeepAFilePrinterChosen)
+{
+    const QString pdf = dir.file(QStringLiteral("chosen.pdf"));
+    TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
+    TaxOpisPrinter().setOutputFileName(pdf);
+    TfrmPrintSetting settings;
+    for (QPushButton *button : {settings.Button1, settings.Button2, settings.Button1}) {
+        settings.show();
+        ASSERT_GE(settings.cbPrinters->findText(kQueue), 0);
+        EXPECT_EQ(settings.cbPrinters->currentText(),
+                  QStringLiteral("Печат във файл (PDF): %1").arg(QDir::toNativeSeparators(pdf)));
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+            settings.PageControl1->setCurrentIndex(3);
+            settings.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/print-settings-file.png"));
+        }
+        button->click();
+        EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::PdfFormat) << button->text().toStdString();
+        EXPECT_EQ(TaxOpisPrinter().outputFileName(), pdf);
+    }
+    // A queue chosen in the list is taken.
+    settings.show();
+    settings.cbPrinters->setCurrentIndex(settings.cbPrinters->findText(kQueue));
+    settings.Button1->click();
+    EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::NativeFormat);
+    EXPECT_EQ(TaxOpisPrinter().printerName(), kQueue);
+}
+
+} // namespace
