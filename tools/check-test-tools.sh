@@ -15,6 +15,8 @@ checks=(
   "file /usr/share/fonts/truetype/dejavu fonts-dejavu-core the fall-back font"
   "file /usr/share/qt6/translations/qtbase_bg.qm qt6-translations-l10n Qt's own dialogs in Bulgarian"
   "program cmake cmake the install test"
+  "program update-mime-database shared-mime-info the MIME test's private database"
+  "program gio libglib2.0-bin the MIME test's look-up of a file's type"
 )
 
 listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")
