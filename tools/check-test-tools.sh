@@ -19,6 +19,8 @@ checks=(
   "file /usr/sbin/cupsd cups-daemon the print server the print tests start"
   "file /usr/sbin/lpadmin cups-client the print tests' queues"
   "file /usr/sbin/cupsreject cups-client a print test's queue that refuses jobs"
+  "program update-mime-database shared-mime-info the MIME test's private database"
+  "program gio libglib2.0-bin the MIME test's look-up of a file's type"
 )
 
 listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")

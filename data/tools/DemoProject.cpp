@@ -465,8 +465,11 @@ bool writeProjectIni(const QString &folder, QString &error)
     if (!ini.save(&error))
         return false;
     const QString qta = QDir(folder).filePath(QStringLiteral("project.qta"));
+    // The programs go by the file's name only. Its content is what file managers type it
+    // by: an empty file is empty text to them, whatever its name, and would open in a
+    // text editor. The line is the signature the MIME definition of QTAView matches.
     QString reason;
-    if (!replaceFileContents(qta, QByteArray(), &reason)) {
+    if (!replaceFileContents(qta, QByteArrayLiteral("QTA View project\r\n"), &reason)) {
         error = fileWriteFailureText(qta, reason);
         return false;
     }

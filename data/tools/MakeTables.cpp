@@ -1,14 +1,17 @@
 // qta-mktables: turns the readable CSV sources of the sample program tables into the
 // dBASE files of the program folder.
 //   qta-mktables <program folder> <source.csv>... [--copy <table.csv>...]
+//   qta-mktables <program folder> --settings <defaults file>
 // Each source a.csv becomes a.dbf in the folder (a names table whose screen text another
 // code answers for is refused); the tables after --copy, which the
 // programs read as CSV (the taxation tables), are copied as they are. The folder's
 // "sample-tables.txt" keeps the checksum of every table written here: a table whose file
 // no longer matches it was put there by the user (the real tables of the product) and is
-// never overwritten.
+// never overwritten. With --settings it writes the shipped "settings.ini" into the
+// defaults file, and into the program folder only when that has none.
 
 #include "data/tools/CsvTableSource.h"
+#include "data/tools/DefaultSettings.h"
 #include "data/tools/NamesTableCheck.h"
 #include "platform/FileReplace.h"
 
@@ -97,6 +100,13 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "qta-mktables: cannot create %s\n", qPrintable(out.path()));
         return 1;
+    }
+    if (args.at(1) == QLatin1String("--settings")) {
+        QString error;
+        if (args.size() == 3 && shipDefaultSettings(args.at(2), out.path(), error))
+            return 0;
+        std::fprintf(stderr, "qta-mktables: %s\n", args.size() == 3 ? error.toUtf8().constData() : "--settings <file>");
+        return args.size() == 3 ? 1 : 2;
     }
     QMap<QString, QByteArray> sums = readManifest(out);
     int status = 0;

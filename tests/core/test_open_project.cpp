@@ -2,6 +2,7 @@
 
 #include "support/Unprivileged.h"
 
+#include "core/app/SettingsLocation.h"
 #include "core/project/ProjectIni.h"
 #include "core/project/ProjectLeftovers.h"
 #include "core/project/PropertiesTable.h"
@@ -311,6 +312,33 @@ TEST_F(OpenProjectTest, DialogReportsAMissingSettingsFile)
     EXPECT_EQ(recordedMessages().texts().first(), QStringLiteral("Неможе да бъде намерен файл ") + settingsPath());
     EXPECT_EQ(recordedMessages().entries.first().caption, QStringLiteral("Отваряне на проект"));
     frmOpenProject->close();
+}
+
+// The program folder as the build and the install ship it holds "settings.ini": neither
+// the first start from that folder nor an installed program's first start for a new
+// user (his own copy made from it) meets the missing-settings box in the open dialog.
+TEST_F(OpenProjectTest, DialogFindsTheShippedSettingsAtTheFirstStart)
+{
+    const QString shipped = QStringLiteral(QTA_DEFAULT_SETTINGS);
+    QFile::remove(settingsPath());
+    ASSERT_TRUE(QFile::copy(shipped, settingsPath()));
+    TestDir home;
+    const struct {
+        const char *start;
+        bool installed;
+    } cases[] = {{"the program folder", false}, {"an installed program for a new user", true}};
+    start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        recordedMessages().clear();
+        const QString userFolder = home.file(QStringLiteral(".config/QTA View"));
+        appState().SettingsPath = settingsFilePath(programDir, userFolder, c.installed);
+        frmOpenProject->show();
+        EXPECT_TRUE(recordedMessages().texts().isEmpty()) << recordedMessages().texts().join(QLatin1Char('\n')).toStdString();
+        frmOpenProject->close();
+        EXPECT_EQ(TestDir::read(appState().SettingsPath), TestDir::read(shipped));
+    }
+    EXPECT_EQ(appState().SettingsPath, home.file(QStringLiteral(".config/QTA View/settings.ini")));
 }
 
 TEST(ProjectArgument, OnlyProjectQtaNamesAProject)

@@ -6,6 +6,8 @@
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,4 +147,35 @@ TEST_F(Settings, MissingFileIsCreatedAndFailedSaveIsReported)
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
     EXPECT_TRUE(recordedMessages().texts()[0].contains(QStringLiteral("no-folder/settings.ini")));
+}
+
+// The "settings.ini" the build ships in the program folder: the settings dialog's keys
+// with their initial values, in Windows-1251 with CR LF, as the program writes them. A
+// save of those very values changes none of its bytes, and reading it gives the defaults.
+TEST_F(Settings, TheShippedFileHoldsTheDefaultsAsTheProgramWritesThem)
+{
+    const QByteArray shipped = TestDir::read(QStringLiteral(QTA_DEFAULT_SETTINGS));
+    QString expected = QStringLiteral("[Настройки]\r\nклони=2\r\nавтоматично зареждане на последния проект=0\r\n[Цветове]\r\n");
+    const int background[] = {16777215, 3145645, 55295, 15658671, 42495, 3145645,
+                              55295,    6333684, 42495, 3145645,  55295, 6333684};
+    for (int storey = 0; storey <= 11; ++storey)
+        expected += QStringLiteral("етаж %1 фон=%2\r\nетаж %1 текст=0\r\n").arg(storey).arg(background[storey]);
+    expected += QStringLiteral("надлесни фон=16443110\r\nнадлесни текст=0\r\nгрешка фон=255\r\nгрешка текст=0\r\n"
+                               "запас ха ръчно=16711680\r\nзапас ръчно=16711935\r\nзапас масова пълнота=32768\r\n"
+                               "[Филтри с уникални стойности]\r\nактивен=1\r\n");
+    for (const QString &key : filterUniqueKeys())
+        expected += key + QStringLiteral("=1\r\n");
+    EXPECT_EQ(shipped, codepage::encodeWin1251(expected));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(QTA_PROGRAM_DIR "/settings.ini")));
+
+    const QString path = dir.write(QStringLiteral("settings.ini"), shipped);
+    KloniMode = 1;
+    FilterUniqueActive = 0;
+    BgColors[3] = 1;
+    LoadAppSettings(path);
+    EXPECT_EQ(KloniMode, 2);
+    EXPECT_EQ(FilterUniqueActive, 1);
+    EXPECT_EQ(BgColors, DefaultBgColors);
+    ASSERT_TRUE(SaveAppSettings(path));
+    EXPECT_EQ(TestDir::read(path), shipped);
 }

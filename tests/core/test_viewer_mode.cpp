@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -98,7 +99,10 @@ TEST_F(ViewerModeTest, CompartmentListOpensBesideTheMainWindow)
 
     item("N11")->trigger();
     EXPECT_TRUE(list.isVisible());
-    EXPECT_EQ(list.height(), main->height());
+    // The main window is a bar: the list reaches down to the end of the screen's free
+    // area, as high as the main window at least.
+    EXPECT_GE(list.height(), main->height());
+    EXPECT_EQ(list.frameGeometry().bottom(), main->screen()->availableGeometry().bottom());
     EXPECT_EQ(list.x(), main->frameGeometry().right() + 1);
     EXPECT_EQ(controlTag(&list), 1);
 }

@@ -17,7 +17,7 @@ pid=
 viewer=
 prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
-for f in bin/QTAView bin/yrdViewer share/qtaview/names.dbf share/qtaview/sort.dbf share/qtaview/help \
+for f in bin/QTAView bin/yrdViewer share/qtaview/names.dbf share/qtaview/sort.dbf share/qtaview/settings.ini share/qtaview/help \
          share/applications/qtaview.desktop share/mime/packages/qtaview.xml; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
@@ -74,7 +74,7 @@ for _ in $(seq 1 40); do
   [ -f "$roots" ] && LC_ALL=C grep -aq "^p1=.*;$project" "$roots" && break
   sleep 0.25
 done
-if [ "$(program_files)" != "$installed" ] || [ -e "$prefix/share/qtaview/settings.ini" ]; then
+if [ "$(program_files)" != "$installed" ]; then
   echo "the installed QTAView wrote into its prefix"
   (cd "$prefix/share/qtaview" && find . -newer "$work/install.log" -type f)
   exit 1
@@ -85,6 +85,15 @@ if ! LC_ALL=C grep -aq "^p1=.*;$project" "$roots"; then
   exit 1
 fi
 echo "the installed QTAView run by $(id -un) leaves its prefix as installed"
+# His first start found the shipped defaults (no missing-settings box): his file begins
+# with them, the project's keys added after.
+shipped=$prefix/share/qtaview/settings.ini
+if ! cmp -s -n "$(stat -c %s "$shipped")" "$shipped" "$roots"; then
+  echo "the new user's settings were not made from the shipped settings.ini"
+  cat -v "$roots"
+  exit 1
+fi
+echo "a new user's first start takes the shipped settings.ini"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 

@@ -214,6 +214,20 @@ TEST_F(YrdViewerTest, OnlyTheExitCommandIsOffered)
         form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer.png"));
 }
 
+// The calipering-sort and area-split buttons have no feature behind them in the viewer
+// either: under the composition grid only the copy button stays.
+TEST_F(YrdViewerTest, HidesTheButtonsWithoutAFeatureUnderTheComposition)
+{
+    put(3, {QStringLiteral("а")});
+    auto form = start(OtdelFilePath(project.path(), 3));
+    for (const char *name : {"btnKlupSort", "btnSpitAreaDvAll"}) {
+        const QWidget *button = form->findChild<QWidget *>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isVisibleTo(form.get())) << name;
+    }
+    EXPECT_TRUE(form->findChild<QWidget *>(QStringLiteral("btnCopySsToBs"))->isVisibleTo(form.get()));
+}
+
 TEST_F(YrdViewerTest, ShowsTheDamageTextsAndOnlyTheFieldsOfItsForm)
 {
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {fullRecord(6)}));

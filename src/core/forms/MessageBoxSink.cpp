@@ -1,6 +1,9 @@
 #include "core/forms/MessageBoxSink.h"
+#include "core/forms/TitleWidth.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 UserMessages::Answer MessageBoxSink::show(const QString &text, const QString &caption, Icon icon, Buttons buttons)
@@ -25,6 +28,13 @@ UserMessages::Answer MessageBoxSink::show(const QString &text, const QString &ca
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    // The caption (the project's title with the program's, for most boxes; the
+    // application's title when the box has none of its own) shows whole: the box is at
+    // least as wide as its title bar needs. The icon and buttons lay the box out anew,
+    // so this comes after them.
+    const QString title = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(widthForTitle(title), 0), grid->rowCount(), 0, 1, grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;

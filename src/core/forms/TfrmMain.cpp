@@ -31,10 +31,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -451,7 +453,14 @@ void TfrmMain::N11Click()
     if (!list)
         return;
     const QRect frame = frameGeometry();
-    list->resize(list->width(), height());
+    // Beside the main window and as high as it; the main window is a bar of menus and
+    // buttons, so the list reaches down to the end of the screen's free area instead.
+    int listHeight = height();
+    if (const QScreen *shown = screen()) {
+        const int titleBar = frame.height() - height();
+        listHeight = std::max(listHeight, shown->availableGeometry().bottom() - frame.top() + 1 - titleBar);
+    }
+    list->resize(list->width(), listHeight);
     list->move(frame.right() + 1, frame.top());
     // Tells the list that it was opened from the main window.
     setControlTag(list, 1);

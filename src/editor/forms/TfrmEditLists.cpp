@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 
 namespace {
 
@@ -49,7 +50,17 @@ void TfrmEdit::showListBeside(QWidget *list, int tag)
         // style's sizes and its window frame.
         if (QLayout *layout = list->layout())
             layout->activate();
-        placeOnScreen(list, QPoint(frame.right() + 1, frame.top()), this);
+        // Where the screen ends before the list does, it goes to the form's left side
+        // when there is room there, and otherwise over the form's right part: never over
+        // the compartment and subcompartment fields at the form's top left.
+        QPoint at(frame.right() + 1, frame.top());
+        const int listWidth = list->frameGeometry().width();
+        if (const QScreen *shown = screen()) {
+            const QRect room = shown->availableGeometry();
+            if (at.x() + listWidth - 1 > room.right() && frame.left() - listWidth >= room.left())
+                at.setX(frame.left() - listWidth);
+        }
+        placeOnScreen(list, at, this);
     };
     place();
     setControlTag(list, tag);

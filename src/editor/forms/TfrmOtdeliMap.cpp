@@ -4,6 +4,7 @@
 #include "core/app/EventPacer.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/TableColumnFit.h"
+#include "core/forms/TitleWidth.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "editor/navigation/PodotdelLists.h"
 #include "platform/GridExport.h"
@@ -58,6 +59,7 @@ TfrmOtdeliMap::TfrmOtdeliMap(QWidget *parent) : QDialog(parent)
     layout->addWidget(DBGridEh_Map, 1);
     layout->addWidget(StatusBar1);
     resize(150, 420);
+    fitWidthToTitle(this);
 
     connect(DBGridEh_Map, &QTableView::clicked, this, [this](const QModelIndex &index) { column_ = index.column(); });
     connect(DBGridEh_Map, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {

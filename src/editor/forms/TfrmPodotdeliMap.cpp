@@ -3,6 +3,7 @@
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/TableColumnFit.h"
+#include "core/forms/TitleWidth.h"
 #include "core/util/CsvText.h"
 #include "platform/GridExport.h"
 
@@ -140,6 +141,7 @@ TfrmPodotdeliMap::TfrmPodotdeliMap(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
     resize(160, 420);
+    fitWidthToTitle(this);
 
     connect(DBGridEh_Map, &QTableView::clicked, this, [this](const QModelIndex &index) { showRow(index.row()); });
     connect(btnPrev, &QToolButton::clicked, this, &TfrmPodotdeliMap::GoPrev);

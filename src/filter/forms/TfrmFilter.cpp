@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -103,8 +105,8 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFilter"));
     setWindowTitle(kCaption);
     setModal(true);
-    setMinimumSize(750, 730);
-    resize(1030, 735);
+    setMinimumSize(kSmallestWidth, kSmallestHeight);
+    resize(kFirstWidth, kFirstHeight);
     // Sixty criteria and a seven-column grid share the window: a compact font.
     QFont compact = font();
     compact.setPointSizeF(compact.pointSizeF() * 0.85);
@@ -114,12 +116,13 @@ TfrmFilter::TfrmFilter(QWidget *parent) : QDialog(parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
 
-    auto *body = new QHBoxLayout;
-    body->addWidget(buildCriteria(), 1);
-    body->addWidget(buildResults());
+    bodyLayout_ = new QHBoxLayout;
+    bodyLayout_->addWidget(buildCriteria(), 1);
+    resultsPanel_ = buildResults();
+    bodyLayout_->addWidget(resultsPanel_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
-    layout->addLayout(body, 1);
+    layout->addLayout(bodyLayout_, 1);
     layout->addWidget(StatusBar1);
     buildMenus();
     layout->setMenuBar(MainMenu);
@@ -373,19 +376,60 @@ QWidget *TfrmFilter::buildCriteria()
     column->addLayout(cuttingEdits);
     column->addWidget(memoSECH);
     column->addStretch();
-    column->addLayout(searchLine);
-    return panel;
+
+    // On a small screen the criteria scroll; the search line under them stays in view.
+    criteriaPanel_ = panel;
+    criteriaScroll_ = new QScrollArea(this);
+    criteriaScroll_->setObjectName(QStringLiteral("ScrollCriteria"));
+    criteriaScroll_->setFrameShape(QFrame::NoFrame);
+    criteriaScroll_->setWidgetResizable(true);
+    criteriaScroll_->setWidget(panel);
+    panel->installEventFilter(this);
+    auto *left = new QWidget(this);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(3);
+    leftColumn->addWidget(criteriaScroll_, 1);
+    leftColumn->addLayout(searchLine);
+    return left;
 }
 
 void TfrmFilter::fitWindowToTexts()
 {
-    // The first size is kept unless the texts need more, within the screen.
-    layout()->activate();
-    QSize needed = layout()->totalMinimumSize();
-    if (const QScreen *shown = screen())
-        needed = needed.boundedTo(shown->availableGeometry().size());
-    setMinimumSize(QSize(750, 730).expandedTo(needed));
-    resize(size().expandedTo(minimumSize()));
+    // The criteria and the result grid scroll, so neither the first size nor the
+    // smallest one grows with the texts; both stay within the screen's free area, the
+    // title bar included.
+    QSize smallest(kSmallestWidth, kSmallestHeight);
+    QSize first(kFirstWidth, kFirstHeight);
+    if (const QScreen *shown = screen()) {
+        const QSize room = shown->availableGeometry().size()
+                           - QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        smallest = smallest.boundedTo(room);
+        first = first.boundedTo(room);
+    }
+    setMinimumSize(smallest);
+    if (!testAttribute(Qt::WA_WState_ExplicitShowHide))
+        resize(first);
+    fitResultsToWidth();
+}
+
+void TfrmFilter::fitResultsToWidth()
+{
+    if (!criteriaPanel_ || !resultsPanel_)
+        return;
+    // The criteria keep the width they need; the result grid takes what is left, from
+    // its full width down to its smallest, and scrolls. Below that the criteria scroll.
+    const int criteria = criteriaPanel_->minimumSizeHint().width()
+                         + criteriaScroll_->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - bodyLayout_->spacing() - criteria;
+    resultsPanel_->setFixedWidth(std::clamp(room, std::min(kSmallestResultsWidth, resultsWidth_), resultsWidth_));
+}
+
+void TfrmFilter::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitResultsToWidth();
 }
 
 void TfrmFilter::prepareFirstPaint()

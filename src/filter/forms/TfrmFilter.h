@@ -22,6 +22,9 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QFrame;
+class QHBoxLayout;
+class QResizeEvent;
+class QScrollArea;
 class QKeyEvent;
 class QMenu;
 class QStandardItemModel;
@@ -169,18 +172,34 @@ public:
 
 protected:
     void done(int result) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The form itself reacts to no key: Esc does not close it and lose the criteria.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    static constexpr int kFirstWidth = 1030;
+    static constexpr int kFirstHeight = 735;
+    static constexpr int kSmallestWidth = 750;
+    static constexpr int kSmallestHeight = 730;
+    // The grid's number, name and area columns.
+    static constexpr int kSmallestResultsWidth = 240;
+
+    QWidget *criteriaPanel_ = nullptr;
+    QScrollArea *criteriaScroll_ = nullptr;
+    QWidget *resultsPanel_ = nullptr;
+    QHBoxLayout *bodyLayout_ = nullptr;
+    int resultsWidth_ = 0; // the grid's full width
+
     QWidget *buildCriteria();
     // The width at which an edit shows the text whole.
     static int editWidthFor(const QLineEdit *edit, const QString &text);
     // The purpose and cutting edits as wide as the longest text of their nomenclature.
     void fitEntriesToNomenclature();
-    // The window grows when the texts of its controls need more than its first size.
+    // The first and the smallest size, within the screen.
     void fitWindowToTexts();
+    // The result grid as wide as the room beside the criteria allows.
+    void fitResultsToWidth();
     void FormShow();
     void FormClose();
     // InitFilter in two: what needs no loaded record, done while the records are read,

@@ -340,6 +340,9 @@ bool TfrmFilter::rangeExitRefused(QLineEdit *edit, const QComboBox *kinds)
 
 bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    // The criteria's texts and fonts settle when the window is polished and shown.
+    if (watched == criteriaPanel_ && event->type() == QEvent::LayoutRequest)
+        fitResultsToWidth();
     EntryRow row;
     int k = 0;
     if (isRowEdit(watched, row, k)) {

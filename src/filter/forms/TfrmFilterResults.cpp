@@ -295,7 +295,8 @@ QWidget *TfrmFilter::buildResults()
     widenColumnsToTexts();
     const int width = DBGridEhResult->horizontalHeader()->length() + 2 * DBGridEhResult->frameWidth()
                       + DBGridEhResult->verticalScrollBar()->sizeHint().width();
-    panel->setFixedWidth(std::max(kResultGridWidth, width));
+    resultsWidth_ = std::max(kResultGridWidth, width);
+    panel->setFixedWidth(resultsWidth_);
     return panel;
 }
 

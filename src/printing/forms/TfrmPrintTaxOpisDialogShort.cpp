@@ -4,6 +4,7 @@
 #include "core/app/Help.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/TitleWidth.h"
 #include "core/record/CompartmentFiles.h"
 #include "printing/PrintDrivers.h"
 #include "printing/ShortDescriptions.h"
@@ -121,6 +122,7 @@ TfrmPrintTaxOpisDialogShort::TfrmPrintTaxOpisDialogShort(QWidget *parent) : QDia
     layout->addWidget(cbNewPage);
     layout->addWidget(group);
     layout->addLayout(buttons);
+    fitWidthToTitle(this);
 
     connect(rbAll, &QRadioButton::clicked, this, &TfrmPrintTaxOpisDialogShort::rbAllClick);
     connect(rbFrom, &QRadioButton::clicked, this, &TfrmPrintTaxOpisDialogShort::rbFromClick);

@@ -1,6 +1,7 @@
 #include "singleviewer/forms/YrdViewerForm.h"
 
 #include "core/app/AppState.h"
+#include "core/app/Options.h"
 #include "core/app/Settings.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -159,6 +161,10 @@ void YrdViewerForm::ViewerFormShow()
     EditorBgColors = BgColors;
     EditorTextColors = TextColors;
     applyFormColours();
+    // The compiled switches of the two buttons under the composition hold here as in
+    // QTAView's form: neither has a feature behind it.
+    btnKlupSort->setVisible(ShowKlupSortButton == 1);
+    btnSpitAreaDvAll->setVisible(ShowSplitAreaButton == 1);
     CurrentGtu = 1;
 
     const QFileInfo data(DataFile);
