@@ -251,9 +251,10 @@ TEST_F(DescriptionOutput, APrintFromThePreviewThatFailsEndsAsCtrlPDoes)
         FileSizeLimit full(1024);
         EXPECT_FALSE(PrintPreparedTaxOpis(QStringLiteral("Печат")));
     }
-    ASSERT_EQ(recordedMessages().entries.size(), 1);
-    EXPECT_TRUE(recordedMessages().entries[0].text.endsWith(notWritten))
-        << recordedMessages().entries[0].text.toStdString();
+    // Ctrl+P asks before it replaces the older file, then fails in the same words.
+    ASSERT_EQ(recordedMessages().entries.size(), 2);
+    EXPECT_TRUE(recordedMessages().entries[1].text.endsWith(notWritten))
+        << recordedMessages().entries[1].text.toStdString();
     EXPECT_EQ(TestDir::read(pdf), older);
 }
 
