@@ -24,7 +24,7 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
                          bool dosCyrillic)
 {
     AreaLoadResult result;
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return result;
     MessageLog &log = messageLog();
     if (source == AreaSource::Are)
@@ -32,6 +32,7 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
     StagingTextFile file;
     ProgressSink &progress = progressSink();
     bool cancelled = false;
+    int badRun = 0; // bad lines one after another up to this one
     const auto fill = [&](DbfTable &staging) {
         const int otdField = staging.fieldIndex(u"OTD");
         const int podField = staging.fieldIndex(u"POD");
@@ -39,11 +40,11 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
         const int keyField = staging.fieldIndex(u"KEY");
         const int area10Field = staging.fieldIndex(u"AREA10");
         const QChar delimiter = QLatin1Char(source == AreaSource::Are ? ' ' : ';');
-        for (int i = 0; i < file.lines.size(); ++i) {
-            const int number = i + 1;
+        bool appended = true;
+        const bool read = file.forEachLine([&](int number, const QString &raw) {
             progress.setProgress(number);
             progress.processEvents();
-            QString line = file.line(i, source == AreaSource::Csv);
+            QString line = source == AreaSource::Csv ? file.unquoted(raw) : raw;
             QString otdText = takeField(line, delimiter);
             QString podText = takeField(line, delimiter);
             QString areaText = takeField(line, delimiter);
@@ -54,10 +55,10 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
                 podText = podText.trimmed();
                 areaText = areaText.trimmed();
                 if (otdText.contains(QLatin1Char('*')) || otdText.toUpper() == QStringLiteral("ОТДЕЛ"))
-                    continue;
+                    return true;
             }
             if (areaText.isEmpty())
-                continue;
+                return true;
 
             bool ok = false;
             const qint64 otd = otdText.toLongLong(&ok);
@@ -77,13 +78,25 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
                                          "продължите или CANCEL за отказ.")
                               .arg(number)
                               .arg(path);
-                if (askOkCancel(text, QStringLiteral("Площи"), UserMessages::Icon::Error))
-                    continue;
+                // One box for a bad line; a run of them (a file of another kind) asks once
+                // more whether to stop, and then goes on in silence to the next good line.
+                const int inRun = ++badRun;
+                bool goOn = true;
+                if (inRun == 1)
+                    goOn = askOkCancel(text, QStringLiteral("Площи"), UserMessages::Icon::Error);
+                else if (inRun == 2)
+                    goOn = !askYesNo(QStringLiteral("Грешка в данните и в следващия ред %1 на файл %2.\n\nПрекъсване?")
+                                         .arg(number)
+                                         .arg(path),
+                                     QStringLiteral("Площи"), UserMessages::Icon::Error);
+                if (goOn)
+                    return true;
                 // A cancelled load keeps the rows read before.
                 cancelled = true;
                 result.rows = staging.rowCount();
-                return true;
+                return false;
             }
+            badRun = 0;
             const qint64 stored = tenths < 0 ? 0 : tenths;
             if (tenths < 0)
                 log.addLine(QStringLiteral("%1:%2 - Отрицателна стойност за площ в ред %3").arg(otdText, podText).arg(number));
@@ -96,11 +109,12 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
             row.setText(keyField, otdText + QLatin1Char(':') + podText);
             row.setInteger(area10Field, tenths);
             if (staging.append(row) < 0)
-                return false;
+                return appended = false;
             result.totalTenths += stored;
             ++result.rows;
-        }
-        return true;
+            return true;
+        });
+        return read && appended;
     };
     result.message = runStagingLoad(table, projectDir, QStringLiteral("plosti.dbf"), areaStagingFields(), path, file, fill);
     if (!result.message.isEmpty() || cancelled) {

@@ -29,12 +29,42 @@ QStringList splitCsvRecords(const QString &text, bool quotesGroup)
     return records;
 }
 
-bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGroup)
+QString importFileRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return QStringLiteral("Файлът \"%1\" не е обикновен файл и не може да бъде зареден.").arg(path);
+    if (info.size() > kMaxImportFileSize)
+        return QStringLiteral("Файлът \"%1\" е по-голям от %2 MB и не може да бъде зареден.")
+            .arg(path)
+            .arg(kMaxImportFileSize / (1024 * 1024));
+    return {};
+}
+
+QString importTextRefusal(const QString &path, QByteArrayView bytes)
+{
+    if (bytes.contains('\0'))
+        return QStringLiteral("Файлът \"%1\" не е текстов файл и не може да бъде зареден.").arg(path);
+    return {};
+}
+
+bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGroup, QString *refusal)
 {
     records.clear();
+    QString why = importFileRefusal(path);
     QByteArray bytes;
-    if (!readRegularFile(path, bytes))
+    if (why.isEmpty()) {
+        if (!readRegularFile(path, bytes, nullptr, kMaxImportFileSize))
+            return false;
+        why = importTextRefusal(path, bytes);
+    }
+    if (!why.isEmpty()) {
+        if (refusal)
+            *refusal = why;
         return false;
+    }
     records = splitCsvRecords(codepage::decodeTextFile(bytes), quotesGroup);
     return true;
 }
@@ -43,14 +73,15 @@ CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList
                                           Records records)
 {
     delimiter_ = QChar();
+    refusal_.clear();
     columns_.clear();
     records_.clear();
     missing_.clear();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return Status::Missing;
     QStringList lines;
-    if (!readCsvTextRecords(path, lines, records == Records::Quoted))
-        return Status::CannotOpen;
+    if (!readCsvTextRecords(path, lines, records == Records::Quoted, &refusal_))
+        return refusal_.isEmpty() ? Status::CannotOpen : Status::Refused;
     if (lines.size() < 2)
         return Status::TooShort;
     const QString delimiter = DetectCsvDelimiter(lines.first());
@@ -88,6 +119,7 @@ QString CsvImportFile::statusMessage(Status status, const QString &path, const Q
     case Status::Missing:
     case Status::TooShort: return {};
     case Status::CannotOpen: return QStringLiteral("Не може да бъде отворен файл \"%1\".").arg(path);
+    case Status::Refused: return refusal_;
     case Status::NoDelimiter: return noDelimiterText.arg(path);
     case Status::Encoding:
         return QStringLiteral("Проверете кодирането (encoding) на файл \"%1\", трябва да бъде Windows-1251.").arg(path);

@@ -11,7 +11,7 @@
 // keep their line breaks.
 class CsvImportFile {
 public:
-    enum class Status { Ok, Missing, CannotOpen, TooShort, NoDelimiter, Encoding, MissingNames };
+    enum class Status { Ok, Missing, CannotOpen, Refused, TooShort, NoDelimiter, Encoding, MissingNames };
 
     // Quoted: a record ends at a line break outside double quotes. Lines: every line is
     // a record and double quotes are ordinary characters.
@@ -37,6 +37,7 @@ public:
 
 private:
     QChar delimiter_;
+    QString refusal_;
     QHash<QString, int> columns_;
     QStringList records_;
     QStringList missing_;
@@ -46,7 +47,20 @@ private:
 // group text.
 QStringList splitCsvRecords(const QString &text, bool quotesGroup = true);
 
+// The largest file an import takes: far above any project's lists, far below what would
+// hold the program for minutes.
+inline constexpr qint64 kMaxImportFileSize = qint64(64) * 1024 * 1024;
+
+// Why a file a user hands an import is refused before it is read, in the imports' words
+// and naming the file: it is not a regular file (a FIFO would wait for a writer), or it is
+// larger than kMaxImportFileSize. Empty when it may be read (or does not exist).
+QString importFileRefusal(const QString &path);
+// Why the bytes read are not text (a NUL byte); empty when they are.
+QString importTextRefusal(const QString &path, QByteArrayView bytes);
+
 // The records of a text file a user hands an import, read whole: UTF-8 (with or without
 // a byte-order mark) as files saved on Linux are, else Windows-1251 as the old programs
-// wrote them. False when the file cannot be read.
-bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGroup = true);
+// wrote them. False when the file cannot be read; with the refusal's text when it is
+// refused (see importFileRefusal, importTextRefusal).
+bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGroup = true,
+                        QString *refusal = nullptr);

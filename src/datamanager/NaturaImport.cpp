@@ -68,18 +68,18 @@ const DbfFieldList &naturaStagingFields()
 NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QString &path)
 {
     NaturaLoadResult result;
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return result;
     MessageLog &log = messageLog();
     log.clear();
     StagingTextFile file;
     ProgressSink &progress = progressSink();
     const auto fill = [&](DbfTable &staging) {
-        for (int i = 0; i < file.lines.size(); ++i) {
-            const int number = i + 1;
+        bool appended = true;
+        const bool read = file.forEachLine([&](int number, const QString &raw) {
             progress.processEvents();
             progress.setProgress(number);
-            QString line = file.line(i, true);
+            QString line = file.unquoted(raw);
             QString fields[4];
             for (QString &field : fields)
                 field = takeField(line, QLatin1Char(';')).trimmed();
@@ -90,10 +90,10 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
                                     .arg(key)
                                     .arg(number)
                                     .arg(path));
-                continue;
+                return true;
             }
             if (isNoZone(fields[2]) && isNoZone(fields[3]))
-                continue;
+                return true;
             Zone zones[2] = {{fields[2], {}}, {fields[3], {}}};
             for (Zone &zone : zones) {
                 if (isNoZone(zone.text))
@@ -109,7 +109,7 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
             if (zones[0].text == QLatin1String("0"))
                 zones[0].text.clear();
             if (zones[0].name.isEmpty() && zones[1].name.isEmpty())
-                continue;
+                return true;
             DbfRow row = staging.newRow();
             row.setText(u"PODOTD", key);
             row.setText(u"ZONE1", zones[0].text);
@@ -118,9 +118,10 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
             row.setText(u"NAME2", zones[1].name);
             row.setInteger(u"MARKER", 0);
             if (staging.append(row) < 0)
-                return false;
-        }
-        return true;
+                return appended = false;
+            return true;
+        });
+        return read && appended;
     };
     result.message = runStagingLoad(table, projectDir, QStringLiteral("natura.dbf"), naturaStagingFields(), path, file, fill);
     if (!result.message.isEmpty())

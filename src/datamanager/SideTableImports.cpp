@@ -49,7 +49,7 @@ StagingLoadResult openCsv(CsvImportFile &file, const QString &path, const QStrin
                           const QStringList &required, const QString &noDelimiterText)
 {
     StagingLoadResult result;
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return result;
     messageLog().clear();
     const CsvImportFile::Status status = file.read(path, names, required, CsvImportFile::Records::Lines);

@@ -4,24 +4,121 @@
 #include "core/project/ProjectTables.h"
 #include "datamanager/CsvImportFile.h"
 #include "datamanager/TableRewrite.h"
+#include "platform/CodePage.h"
+#include "platform/FileRead.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
-bool StagingTextFile::read(const QString &path)
+namespace {
+
+// Hands take every line of the file as bytes, read in pieces: a CR LF, LF or CR ends a
+// line, and the end of the file ends a line that is not empty. take answers false to
+// stop; the answer is false when reading failed or the file grew past the limit.
+bool forEachRawLine(const QString &path, const std::function<bool(QByteArrayView line)> &take)
 {
-    quoted = false;
-    // Double quotes do not group lines here: a quoted line is unquoted on its own.
-    if (!readCsvTextRecords(path, lines, false))
+    if (!isRegularFileOfSaneSize(path, kMaxImportFileSize))
         return false;
-    quoted = !lines.isEmpty() && lines.last().startsWith(QLatin1Char('"'));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray carry;
+    bool afterCr = false;
+    qint64 total = 0;
+    for (;;) {
+        const QByteArray chunk = file.read(qint64(1) << 20);
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        if (chunk.isEmpty())
+            break;
+        total += chunk.size();
+        if (total > kMaxImportFileSize)
+            return false;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            const char c = chunk.at(i);
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n') {
+                    start = i + 1;
+                    continue;
+                }
+            }
+            if (c != '\r' && c != '\n')
+                continue;
+            carry.append(chunk.constData() + start, i - start);
+            if (!take(carry))
+                return true;
+            carry.clear();
+            afterCr = c == '\r';
+            start = i + 1;
+        }
+        carry.append(chunk.constData() + start, chunk.size() - start);
+    }
+    if (!carry.isEmpty())
+        take(carry);
     return true;
 }
 
-QString StagingTextFile::line(int index, bool unquote) const
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+} // namespace
+
+bool StagingTextFile::open(const QString &path, QString *refusal)
 {
-    const QString &raw = lines.at(index);
-    if (!unquote || !quoted || !raw.startsWith(QLatin1Char('"')))
+    path_ = path;
+    lineCount_ = 0;
+    quoted_ = false;
+    utf8_ = true;
+    const auto refuse = [&](const QString &why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
+    if (const QString why = importFileRefusal(path); !why.isEmpty())
+        return refuse(why);
+    QString notText;
+    bool lastQuoted = false;
+    const bool read = forEachRawLine(path, [&](QByteArrayView line) {
+        notText = importTextRefusal(path, line);
+        if (!notText.isEmpty())
+            return false;
+        if (lineCount_ == 0 && line.startsWith(kUtf8Mark))
+            line = line.sliced(kUtf8Mark.size());
+        if (utf8_) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = decoder.decode(line);
+            utf8_ = !decoder.hasError();
+        }
+        lastQuoted = line.startsWith('"');
+        ++lineCount_;
+        return true;
+    });
+    if (!notText.isEmpty())
+        return refuse(notText);
+    if (!read)
+        return false;
+    quoted_ = lastQuoted;
+    return true;
+}
+
+bool StagingTextFile::forEachLine(const std::function<bool(int number, const QString &line)> &take) const
+{
+    int number = 0;
+    return forEachRawLine(path_, [&](QByteArrayView line) {
+        if (number == 0 && line.startsWith(kUtf8Mark))
+            line = line.sliced(kUtf8Mark.size());
+        // A file that changed since it was opened ends at the lines counted.
+        if (++number > lineCount_)
+            return false;
+        return take(number, utf8_ ? QString::fromUtf8(line) : codepage::decodeWin1251(line));
+    });
+}
+
+QString StagingTextFile::unquoted(const QString &raw) const
+{
+    if (!quoted_ || !raw.startsWith(QLatin1Char('"')))
         return raw;
     QString text;
     for (qsizetype i = 1; i < raw.size(); ++i) {
@@ -55,11 +152,12 @@ QString takeField(QString &line, QChar delimiter)
 QString runStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
                        const QString &path, StagingTextFile &file, const std::function<bool(DbfTable &fresh)> &fill)
 {
-    if (!file.read(path))
-        return QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+    QString refusal;
+    if (!file.open(path, &refusal))
+        return refusal.isEmpty() ? QStringLiteral("Не може да бъде отворен файл %1").arg(path) : refusal;
     ProgressSink &progress = progressSink();
     progress.reset();
-    progress.start(QStringLiteral("Зареждане на данни от файл..."), QString(), int(file.lines.size()));
+    progress.start(QStringLiteral("Зареждане на данни от файл..."), QString(), file.lineCount());
     progress.showWindow();
     const QString target = projectFilePath(folder, fileName);
     bool filled = false;

@@ -1,5 +1,6 @@
 #include "filter/FilterStore.h"
 
+#include "core/batch/BatchRun.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 #include "platform/FileReplace.h"
@@ -131,6 +132,11 @@ uint16_t GetMarkerValue(const TFilterStore &store, uint16_t otd, uint16_t pod)
 UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &progress)
 {
     UpdateMarkersResult result;
+    // A run holds the project's files until it ends: the markers wait for it.
+    if (BatchRun::isBusy()) {
+        result.messages.append(BatchRun::busyText());
+        return result;
+    }
     progress.reset();
     progress.start(QStringLiteral("Обновяване на данни, маркиране..."), QString(), int(store.files.size()));
     progress.showWindow();

@@ -654,6 +654,7 @@ FileReplaceGroup::~FileReplaceGroup()
 void FileReplaceGroup::discard()
 {
     pending_.clear(); // each replacement removes its temporary
+    checks_.clear();
     removeSpares();
 }
 
@@ -666,7 +667,7 @@ bool FileReplaceGroup::failAt(int pendingIndex, const QString &path, const QStri
     return false;
 }
 
-bool FileReplaceGroup::add(const QString &path, const QByteArray &bytes)
+bool FileReplaceGroup::add(const QString &path, const QByteArray &bytes, Check check)
 {
     if (failedIndex_ >= 0)
         return false;
@@ -688,6 +689,7 @@ bool FileReplaceGroup::add(const QString &path, const QByteArray &bytes)
         return failAt(-1, path, reason);
     }
     pending_.push_back(std::move(file));
+    checks_.push_back(std::move(check));
     ++added_;
     return int(pending_.size()) < groupSize_ || flush(false);
 }
@@ -756,10 +758,11 @@ bool FileReplaceGroup::flush(bool last)
     for (size_t i = 0; i < pending_.size(); ++i) {
         FileReplacement &file = *pending_[i];
         const std::shared_ptr<FileReplacement::FolderLock> folder = file.folder_;
-        if (!file.renameClosed()) {
+        const QString changed = checks_[i] ? checks_[i]() : QString();
+        if (!changed.isEmpty() || !file.renameClosed()) {
             committed_ += int(i);
             const QString path = file.requested_;
-            const QString why = file.errorString();
+            const QString why = changed.isEmpty() ? file.errorString() : changed;
             for (size_t done = 0; done < i; ++done)
                 pending_[done].reset();
             return failAt(int(i), path, why);
@@ -776,6 +779,7 @@ bool FileReplaceGroup::flush(bool last)
     }
     committed_ += int(pending_.size());
     pending_.clear();
+    checks_.clear();
     // The old files are written over only once the exchanges are on the disk: else a
     // crash could bring a name back to an old file half written over. A sync that fails
     // here is tried again with the next group's; at the end it is a failed write, as

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -119,9 +120,14 @@ public:
 
     // See FileReplacement::allowOtherNames(); for every file added after.
     void allowOtherNames() { allowOtherNames_ = true; }
+    // Answers why the file at the path may no longer be replaced (it changed since its
+    // writer read it); empty when it may.
+    using Check = std::function<QString()>;
     // Writes the new contents of path; a full group is committed. On a failure, the files
     // added before the failing one are committed (when they can be) and the rest discarded.
-    bool add(const QString &path, const QByteArray &bytes);
+    // A check given is asked right before the file is put into place; an answer counts as
+    // a failure of that file.
+    bool add(const QString &path, const QByteArray &bytes, Check check = {});
     // Commits the files added and not yet committed.
     bool commit();
     // Discards the files not yet committed.
@@ -156,6 +162,7 @@ private:
     int groupSize_;
     bool allowOtherNames_ = false;
     std::vector<std::unique_ptr<FileReplacement>> pending_;
+    std::vector<Check> checks_; // beside pending_
     // The folders of renames the disk may not have yet.
     std::vector<std::shared_ptr<FileReplacement::FolderLock>> unsynced_;
     // The files those renames put in place, in the order of add().

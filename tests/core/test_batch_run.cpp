@@ -211,6 +211,55 @@ TEST_F(BatchRunTest, AWriteTheDiskRefusesStopsTheRunWithTheFilesBeforeItWritten)
                                      .arg(refused, QString::fromLocal8Bit(std::strerror(EFBIG))));
 }
 
+// Another writer marks the records of a compartment the run has already passed, while
+// the run lets window messages through: the marks survive, and the run stops naming the
+// file instead of putting its older copy in place.
+TEST_F(BatchRunTest, AWriteToACompartmentAlreadyPassedSurvivesTheRun)
+{
+    // Pauses: compartment 0 (no file) 1; compartment 1 2..5; 2 6..9; 3 10..13.
+    for (const int atPause : {5, 9, 13}) {
+        SCOPED_TRACE(atPause);
+        const QString passed = writeOtdel(1, {10, 20, 30});
+        const QString next = writeOtdel(2, {40, 50, 60});
+        writeOtdel(3, {70, 80, 90});
+        const QByteArray nextBefore = TestDir::read(next);
+        struct MarkAt : ProgressSink {
+            int at = 0, pauses = 0;
+            QString path;
+            void processEvents() override
+            {
+                if (++pauses != at)
+                    return;
+                QList<TPodotdelRec> list;
+                ASSERT_TRUE(readOtdelRecords(path, list));
+                for (TPodotdelRec &r : list)
+                    r.MARK = 1;
+                ASSERT_TRUE(writeOtdelRecords(path, list));
+            }
+        } hook;
+        hook.at = atPause;
+        hook.path = passed;
+        setProgressSink(&hook);
+        BatchRun run(dir.path(), options());
+        const bool completed = run.forEachRecord([&run](int otd, int i, TPodotdelRec &r) {
+            const bool changed = setGtu(otd, i, r);
+            run.addChange(otd, r, QStringLiteral("ГТУ 7"));
+            return changed;
+        });
+        setProgressSink(nullptr);
+        EXPECT_FALSE(completed);
+        for (const TPodotdelRec &r : records(1))
+            EXPECT_EQ(r.MARK, 1);
+        EXPECT_EQ(TestDir::read(next), nextBefore);
+        EXPECT_TRUE(run.stopMessage().startsWith(QStringLiteral("операцията е прекъсната при отдел 1:")));
+        EXPECT_TRUE(run.stopMessage().contains(passed)) << run.stopMessage().toStdString();
+        EXPECT_EQ(run.changedCount(), 0);
+        ASSERT_EQ(recordedMessages().entries.size(), 1);
+        EXPECT_TRUE(recordedMessages().entries[0].text.contains(passed));
+        recordedMessages().clear();
+    }
+}
+
 // A data file with a second name, as a snapshot backup leaves it, is rewritten like any
 // other; the other name keeps the old contents, and the message window says so.
 TEST_F(BatchRunTest, AFileWithOtherNamesIsRewrittenAndTheSnapshotKept)

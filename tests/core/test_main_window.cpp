@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "core/batch/BatchRun.h"
 
 #include "core/app/ProgramFolder.h"
 #include "core/forms/TfrmAbout.h"
@@ -356,6 +357,31 @@ TEST_F(StartUpTest, SummaryCannotBeStartedTwiceAtOnce)
     EXPECT_EQ(memoryMessageLog().shownCount, 1);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->menuBar()->isEnabled());
+}
+
+// While an import holds the project (it lets window messages through), the main window
+// takes no command that reaches the project's files: the data manager is refused with a
+// message, the menus and buttons are locked, and Exit waits for the import to end, then
+// closes the window and the program.
+TEST_F(StartUpTest, CommandsWaitForAnImportAndExitEndsAfterIt)
+{
+    start();
+    frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Внос")), false);
+    ASSERT_TRUE(appState().ProjectOpen);
+    {
+        BatchGuard import(QStringLiteral("Вход на площи"));
+        ASSERT_TRUE(import.acquired());
+        EXPECT_FALSE(main->menuBar()->isEnabled());
+        item("N40")->trigger();
+        ASSERT_EQ(recordedMessages().texts(), QStringList{BatchRun::busyText()});
+        item("N5")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(main->isVisible());
+    }
+    EXPECT_TRUE(main->menuBar()->isEnabled());
+    for (int i = 0; i < 100 && main->isVisible(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(main->isVisible());
 }
 
 } // namespace

@@ -13,7 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <array>
+
+#include <cstring>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +134,129 @@ TEST_F(StagingImportTest, CancellingABadAreaLineKeepsTheRowsBeforeIt)
     const AreaLoadResult result = LoadAreaCSV(table, dir.path(), text("1;а;1\r\n1;б;x\r\n1;в;3\r\n"));
     EXPECT_FALSE(result.loaded);
     EXPECT_EQ(areaRows(), (QList<AreaRow>{{"1", "а", "1.0", "1:а", "10"}}));
+}
+
+// A file of another kind: one box for its first bad line and one question for the run
+// after it, not a box a line; the good lines on both sides are kept.
+TEST_F(StagingImportTest, ARunOfBadAreaLinesAsksOnce)
+{
+    // OK to the box of the first bad line, No to the question whether to stop.
+    struct GoOn : RecordingMessages {
+        Answer show(const QString &text, const QString &caption, Icon icon, Buttons buttons) override
+        {
+            RecordingMessages::show(text, caption, icon, buttons);
+            return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        }
+    } goOn;
+    QByteArray bytes = "1;а;1\r\n";
+    for (int i = 0; i < 500; ++i)
+        bytes += "x;y;z\r\n";
+    bytes += "1;б;2\r\n";
+    const QString path = file(bytes);
+    setUserMessages(&goOn);
+    const AreaLoadResult result = LoadAreaCSV(table, dir.path(), path);
+    setUserMessages(nullptr);
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(areaRows(), (QList<AreaRow>{{"1", "а", "1.0", "1:а", "10"}, {"1", "б", "2.0", "1:б", "20"}}));
+    ASSERT_EQ(goOn.entries.size(), 2);
+    EXPECT_EQ(goOn.entries[0].buttons, UserMessages::Buttons::OkCancel);
+    EXPECT_EQ(goOn.entries[1].buttons, UserMessages::Buttons::YesNo);
+    EXPECT_TRUE(goOn.entries[1].text.endsWith(QStringLiteral("Прекъсване?")));
+
+    // Yes to the question stops the load, with the rows read before kept.
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    EXPECT_FALSE(LoadAreaCSV(table, dir.path(), path).loaded);
+    EXPECT_EQ(recordedMessages().entries.size(), 2);
+    EXPECT_EQ(areaRows(), (QList<AreaRow>{{"1", "а", "1.0", "1:а", "10"}}));
+}
+
+// Files no import can take are refused at once with a message naming them, before the
+// staging table is touched: a file far too large (here a sparse one), a FIFO (which
+// would wait for a writer) and a binary file.
+TEST_F(StagingImportTest, FilesThatAreNoListAreRefusedAtOnce)
+{
+    ASSERT_TRUE(LoadAreaCSV(table, dir.path(), text("1;а;1\r\n")).loaded);
+    const QString large = dir.file(QStringLiteral("large.csv"));
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(200) * 1024 * 1024));
+    }
+    const QString fifo = dir.file(QStringLiteral("fifo.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray binary("1;а;1\r\n");
+    for (int i = 0; i < 4096; ++i)
+        binary += char(i * 7 % 256);
+    const QString bin = file(binary);
+
+    struct Case {
+        QString path;
+        QString words;
+    };
+    for (const Case &c : {Case{large, QStringLiteral("е по-голям от 64 MB")},
+                          Case{fifo, QStringLiteral("не е обикновен файл")},
+                          Case{bin, QStringLiteral("не е текстов файл")}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        const AreaLoadResult area = LoadAreaCSV(table, dir.path(), c.path);
+        EXPECT_FALSE(area.loaded);
+        EXPECT_TRUE(area.message.contains(c.path) && area.message.contains(c.words)) << area.message.toStdString();
+        EXPECT_EQ(areaRows(), (QList<AreaRow>{{"1", "а", "1.0", "1:а", "10"}}));
+        const NaturaLoadResult natura = LoadNatura(table, dir.path(), c.path);
+        EXPECT_TRUE(natura.message.contains(c.path) && natura.message.contains(c.words)) << natura.message.toStdString();
+        EXPECT_TRUE(recordedMessages().entries.isEmpty());
+        EXPECT_TRUE(log().isEmpty());
+    }
+}
+
+// A kB figure of this process's status ("VmHWM", "VmRSS").
+qint64 statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A large list is read as a stream: the load's peak memory (measured in a child, whose
+// high-water mark starts where the test stands) stays within a small multiple of the
+// rows it keeps, not of the file.
+TEST_F(StagingImportTest, AreaCsvMemoryFollowsTheRowsNotTheFile)
+{
+    const QByteArray filler(200, 'x');
+    QByteArray bytes;
+    int rows = 0;
+    while (bytes.size() < 20 * 1024 * 1024) {
+        bytes += QByteArray::number(rows % 9000 + 1) + ";\xE0;1.5;" + filler + "\r\n";
+        ++rows;
+    }
+    const QString path = file(bytes);
+    bytes = QByteArray();
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const qint64 before = statusKb("VmRSS:");
+        const AreaLoadResult result = LoadAreaCSV(table, dir.path(), path);
+        const qint64 grown = result.loaded && result.rows == rows ? statusKb("VmHWM:") - before : -1;
+        (void)!::write(pipe[1], &grown, sizeof grown);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    qint64 grownKb = -1;
+    ASSERT_EQ(::read(pipe[0], &grownKb, sizeof grownKb), ssize_t(sizeof grownKb));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GE(grownKb, 0) << "the load failed";
+    const qint64 keptKb = qint64(rows) * 58 / 1024; // the staging rows
+    EXPECT_LT(grownKb, 4 * keptKb + 8 * 1024) << "rows " << rows << ", kept " << keptKb << " kB";
 }
 
 TEST_F(StagingImportTest, AnEmptyAreaFileLeavesAnEmptyNewTable)

@@ -30,6 +30,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString siteTypeMissing()
+{
+    return u"Липсва таблица на месторастенията (habitattype.csv) в папката на програмата! Данните не могат да бъдат определени."_s;
+}
+
 class DerivationPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -234,12 +239,78 @@ TEST_F(DerivationPages, SiteTablePages)
     EXPECT_EQ(records[0].BOGAT, 2);
     EXPECT_TRUE(memoryMessageLog().lines().contains(u"5:а - нова стойност: "_s + NameCodeToPrint(u"ocb"_s, 2)));
 
-    // The growth table is empty: the bonitet run refuses.
+    // The growth table is empty: the bonitet run finds nothing and says which table it lacked.
     manager.PageControl1->setCurrentIndex(12);
     recordedMessages().clear();
     control<QPushButton>("btnBon")->click();
-    ASSERT_EQ(recordedMessages().texts().size(), 2); // the question, then the refusal
-    EXPECT_TRUE(recordedMessages().texts().last().contains(u"growth.csv"_s));
+    EXPECT_EQ(recordedMessages().texts().size(), 1); // the question
+    EXPECT_TRUE(control<QPlainTextEdit>("MemoBon")->toPlainText().endsWith(u"Брой въведени: 0"_s));
+    EXPECT_TRUE(memoryMessageLog().lines().last().contains(u"growth.csv"_s));
     HabitatTypeTable = TaxTable();
     manager.close();
+}
+
+// The form cannot be closed (by its close box or Escape) while its run lets window
+// messages through: the run keeps the project, and the user is told to wait.
+TEST_F(DerivationPages, TheFormStaysOpenWhileARunGoesOn)
+{
+    struct CloseDuringRun : ProgressSink {
+        TfrmDataManager *form = nullptr;
+        int pauses = 0;
+        bool stayed = true;
+        void processEvents() override
+        {
+            if (++pauses != 2)
+                return;
+            form->close();
+            form->reject();
+            stayed = form->isVisible();
+        }
+    } hook;
+    hook.form = &manager;
+    show(18);
+    recordedMessages().clear();
+    setProgressSink(&hook);
+    control<QPushButton>("btnPodpoiasIn")->click();
+    setProgressSink(nullptr);
+    EXPECT_GE(hook.pauses, 2);
+    EXPECT_TRUE(hook.stayed);
+    EXPECT_EQ(recordedMessages().texts().count(u"Изчакайте да завърши операцията, която се изпълнява."_s), 2);
+    EXPECT_TRUE(manager.isVisible());
+    manager.close();
+    EXPECT_FALSE(manager.isVisible());
+}
+
+// The program folder as shipped has no site-type table: automatic input of every kind and
+// the sub-belt run to the end, change nothing, end with their counts of 0 and name the
+// missing table in the message window.
+TEST_F(DerivationPages, SiteTableRunsWithTheShippedTablesEndWithCounts)
+{
+    loadTaxationTables(QTA_PROGRAM_DIR);
+    ASSERT_TRUE(HabitatTypeTable.isEmpty());
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    records[0].MESTO = 5;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    const QByteArray before = TestDir::read(OtdelFilePath(dir.path(), 5));
+
+    show(18);
+    control<QPushButton>("btnPodpoiasIn")->click();
+    EXPECT_TRUE(control<QPlainTextEdit>("MemoPodpoias")->toPlainText().endsWith(u"Oпределени подпояси: 0\nПропуснати: 0"_s));
+    EXPECT_TRUE(memoryMessageLog().lines().last().startsWith(u"Липсва таблица на месторастенията (habitattype.csv)"_s));
+
+    manager.PageControl1->setCurrentIndex(9);
+    for (int kind = 1; kind <= 10; ++kind) {
+        SCOPED_TRACE(kind);
+        recordedMessages().clear();
+        control<QComboBox>("cbDataTypeAutoInput")->setCurrentIndex(kind);
+        control<QPushButton>("btnAutoInput")->click();
+        ASSERT_EQ(recordedMessages().texts().size(), 2); // the question, then the count of 0
+        EXPECT_TRUE(recordedMessages().texts().last().startsWith(u"Не бяха открити липсващи данни"_s));
+        EXPECT_EQ(memoryMessageLog().lines(), QStringList{siteTypeMissing()});
+    }
+    EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 5)), before);
+    manager.close();
+    for (TaxTable *table : {&VolumeTable, &BranchHeightTable, &BranchAgeTable, &GrowthTable, &GoRegionTable})
+        *table = TaxTable();
 }

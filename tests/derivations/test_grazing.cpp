@@ -165,6 +165,12 @@ TEST_F(GrazingTablesTest, AMissingTableStopsTheLoadWithItsPath)
     writeBans(QStringLiteral("pashasp.dbf"), {});
     QFile::remove(QDir(project.path()).filePath(QStringLiteral("pashask.dbf")));
     EXPECT_FALSE(loadGrazingTables(program.path(), project.path(), t, error));
+    EXPECT_EQ(error, QStringLiteral("Липсва файл %1. Възтановете файла и опитайте отново!")
+                         .arg(QDir::toNativeSeparators(QDir(project.path()).filePath("pashask.dbf"))));
+
+    // A table that is there and cannot be read is said so.
+    project.write(QStringLiteral("pashask.dbf"), QByteArray("not a table"));
+    EXPECT_FALSE(loadGrazingTables(program.path(), project.path(), t, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Файл "))) << error.toStdString();
     EXPECT_TRUE(error.endsWith(QStringLiteral(" не може да бъде отворен! Възтановете файла и опитайте отново.")));
 }

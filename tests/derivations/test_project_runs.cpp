@@ -183,23 +183,33 @@ TEST_F(ProjectRuns, WithoutTheWriteFlagNoFileChanges)
         EXPECT_EQ(bytes(after[i].rec), bytes(before[i].rec)) << i;
 }
 
-TEST_F(ProjectRuns, EmptySiteAndGrowthTablesRefuseAndChangeNothing)
+// Over empty (or missing) site-type and growth tables the runs find nothing: they end
+// with their counts of 0, change no record and name the table in the message window.
+TEST_F(ProjectRuns, EmptySiteAndGrowthTablesEndWithCountsOfNothing)
 {
     HabitatTypeTable = TaxTable();
     GrowthTable = TaxTable();
     AutoInputOptions autoInput;
     autoInput.kind = 2;
     DataAutoInput(appState().ProjectDir, autoInput);
+    ASSERT_EQ(recordedMessages().texts().size(), 1);
+    EXPECT_EQ(recordedMessages().texts()[0], u"Не бяха открити липсващи данни за \"ПОДПОЯС\"."_s);
+    EXPECT_EQ(memoryMessageLog().lines(), QStringList{siteTypeTableMissingLine()});
+    EXPECT_TRUE(siteTypeTableMissingLine().contains(u"habitattype.csv"_s));
+
     QStringList memo;
     PodpoiasIn(appState().ProjectDir, true, {}, memo);
+    EXPECT_EQ(memo.mid(memo.size() - 2), (QStringList{u"Oпределени подпояси: 0"_s, u"Пропуснати: 0"_s}));
+    EXPECT_EQ(memoryMessageLog().lines().last(), siteTypeTableMissingLine());
+
     BonitetOptions bonitet;
     bonitet.onlyMissing = false;
     BonitetIn(appState().ProjectDir, true, bonitet, memo);
-    const QStringList texts = recordedMessages().texts();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_TRUE(texts[0].contains(u"habitattype.csv"_s));
-    EXPECT_TRUE(texts[1].contains(u"habitattype.csv"_s));
-    EXPECT_TRUE(texts[2].contains(u"growth.csv"_s));
+    EXPECT_EQ(memo.last(), u"Брой въведени: 0"_s);
+    EXPECT_EQ(memoryMessageLog().lines(), QStringList{growthTableMissingLine()});
+    EXPECT_TRUE(growthTableMissingLine().contains(u"growth.csv"_s));
+    EXPECT_EQ(recordedMessages().texts().size(), 1);
+
     const QList<Placed> after = records();
     for (int i = 0; i < before.size(); ++i)
         EXPECT_EQ(bytes(after[i].rec), bytes(before[i].rec)) << i;

@@ -147,17 +147,14 @@ TEST_F(SiteTableValues, BonitetRowsCarryOriginAgeAndHeight)
     EXPECT_TRUE(tableBonitets(rec, false).isEmpty());
 }
 
-TEST_F(SiteTableValues, EmptyTablesRefuseToRun)
+TEST_F(SiteTableValues, EmptyTablesAreNamedAsMissing)
 {
-    QString message;
-    EXPECT_TRUE(siteTypeTableReady(message));
-    EXPECT_TRUE(growthTableReady(message));
+    EXPECT_TRUE(siteTypeTableMissingLine().isEmpty());
+    EXPECT_TRUE(growthTableMissingLine().isEmpty());
     HabitatTypeTable = TaxTable();
     GrowthTable = TaxTable({u"CODE"_s});
-    EXPECT_FALSE(siteTypeTableReady(message));
-    EXPECT_TRUE(message.contains(u"habitattype.csv"_s));
-    EXPECT_FALSE(growthTableReady(message));
-    EXPECT_TRUE(message.contains(u"growth.csv"_s));
+    EXPECT_TRUE(siteTypeTableMissingLine().startsWith(u"Липсва таблица на месторастенията (habitattype.csv)"_s));
+    EXPECT_TRUE(growthTableMissingLine().startsWith(u"Липсва таблица на растежа (growth.csv)"_s));
 }
 
 TEST_F(SiteTableValues, AutomaticInputRunNamesTheNewValue)

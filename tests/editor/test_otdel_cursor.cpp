@@ -1,3 +1,4 @@
+#include "core/batch/BatchRun.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "editor/navigation/OtdelCursor.h"
@@ -167,6 +168,26 @@ TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
         EXPECT_EQ(r.GTU, 9);
     EXPECT_EQ(cursor.position(), 1);
     EXPECT_EQ(cursor.SumOtdelArea(), 10 + 77 + 10);
+}
+
+// While a batch run or an import holds the project, a save waits: nothing is written and
+// the error says why.
+TEST_F(OtdelCursorTest, ASaveDuringARunWritesNothing)
+{
+    put(5, {QStringLiteral("а"), QStringLiteral("б")});
+    const QString path = OtdelFilePath(dir.path(), 5);
+    const QByteArray before = TestDir::read(path);
+    cursor.open(path);
+    QString error;
+    {
+        BatchGuard run(QStringLiteral("Промяна на данни"));
+        ASSERT_TRUE(run.acquired());
+        EXPECT_FALSE(cursor.UpdatePodotdel(rec(5, QStringLiteral("а"), 77, 9), &error, 9));
+        EXPECT_EQ(error, BatchRun::busyText());
+        EXPECT_FALSE(cursor.InsertPodotdelSorted(rec(5, QStringLiteral("в"), 5, 9), &error));
+        EXPECT_EQ(TestDir::read(path), before);
+    }
+    EXPECT_TRUE(cursor.UpdatePodotdel(rec(5, QStringLiteral("а"), 77, 9), &error, 9)) << error.toStdString();
 }
 
 TEST_F(OtdelCursorTest, DeletesAndShowsTheNeighbour)

@@ -2,6 +2,7 @@
 #include "filter/FilterLoad.h"
 #include "filter/FilterStore.h"
 
+#include "core/batch/BatchRun.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/ProgressAndLog.h"
@@ -356,6 +357,29 @@ TEST_F(FilterStoreTest, WriteBackPatchesOnlyTheMarkerBytes)
             expected[qsizetype((last.count - 1) * kPodotdelRecSize + offsetof(TPodotdelRec, PODRAST))] = 1;
         EXPECT_EQ(TestDir::read(file.path), expected) << file.path.toStdString();
     }
+}
+
+// Marks taken while a batch run or an import holds the project are not written over the
+// run's files: the write says why, and can be made once the run is over.
+TEST_F(FilterStoreTest, WriteBackWaitsForARun)
+{
+    QMap<QString, QByteArray> before;
+    for (const OtdelFileEntry &file : files)
+        before.insert(file.path, TestDir::read(file.path));
+    TFilterStore store;
+    loadAndMarkEverything(store);
+    {
+        BatchGuard run(QStringLiteral("Промяна на данни"));
+        ASSERT_TRUE(run.acquired());
+        const UpdateMarkersResult refused = UpdateMarkerData(store, progress);
+        EXPECT_EQ(refused.messages, QStringList{BatchRun::busyText()});
+        EXPECT_EQ(refused.filesWritten, 0);
+        for (const OtdelFileEntry &file : files)
+            EXPECT_EQ(TestDir::read(file.path), before.value(file.path));
+    }
+    const UpdateMarkersResult written = UpdateMarkerData(store, progress);
+    EXPECT_TRUE(written.messages.isEmpty()) << written.messages.join(u'\n').toStdString();
+    EXPECT_GT(written.filesWritten, 0);
 }
 
 // A data file with a second name, as a backup by hard links leaves every file of the

@@ -11,6 +11,7 @@
 #include "platform/FileReplace.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -21,10 +22,18 @@
 namespace {
 
 bool batchBusy = false;
+std::function<void(bool)> busyObserver;
+
+void setBusy(bool busy)
+{
+    batchBusy = busy;
+    if (busyObserver)
+        busyObserver(busy);
+}
 
 void tellBusy(const QString &caption)
 {
-    showInformation(QStringLiteral("Изчакайте да завърши операцията, която се изпълнява."), caption);
+    showInformation(BatchRun::busyText(), caption);
 }
 
 QString fileInUseText(const QString &path)
@@ -44,14 +53,16 @@ BatchGuard::BatchGuard(const QString &caption)
 {
     if (batchBusy)
         tellBusy(caption);
-    else
-        acquired_ = batchBusy = true;
+    else {
+        acquired_ = true;
+        setBusy(true);
+    }
 }
 
 BatchGuard::~BatchGuard()
 {
     if (acquired_)
-        batchBusy = false;
+        setBusy(false);
 }
 
 BatchRun::BatchRun(const QString &projectDir, const Options &options)
@@ -63,12 +74,30 @@ BatchRun::~BatchRun()
 {
     finish();
     if (started_)
-        batchBusy = false;
+        setBusy(false);
 }
 
 bool BatchRun::isBusy()
 {
     return batchBusy;
+}
+
+QString BatchRun::busyText()
+{
+    return QStringLiteral("Изчакайте да завърши операцията, която се изпълнява.");
+}
+
+bool BatchRun::refuseWhileBusy(const QString &caption)
+{
+    if (!batchBusy)
+        return false;
+    tellBusy(caption);
+    return true;
+}
+
+void BatchRun::setBusyObserver(std::function<void(bool busy)> observer)
+{
+    busyObserver = std::move(observer);
 }
 
 bool BatchRun::confirm(const QString &caption, const QString &text)
@@ -107,7 +136,8 @@ bool BatchRun::start()
     }
     if (!checkProjectFolder(projectDir_))
         return false;
-    started_ = batchBusy = true;
+    started_ = true;
+    setBusy(true);
     lastOtdel_ = options_.lastOtdel >= 0 ? options_.lastOtdel : GetLastOtdel(projectDir_);
     if (options_.clearLog)
         messageLog().clear();
@@ -237,7 +267,17 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
         lines_.append(QStringLiteral("%1 - файлът има и други имена (твърди връзки), които запазват старото съдържание")
                           .arg(path));
     pending_.append({otdel, changedBefore, areaBefore, linesBefore});
-    if (!group_->add(path, updated)) {
+    // Other writers may have changed the file while the run let window messages through
+    // since it was read: their change is kept, and the run stops there.
+    const QByteArray readHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const auto unchanged = [path, readHash, size = bytes.size()]() -> QString {
+        QByteArray now;
+        if (!readOtdelBytes(path, now) || now.size() != size ||
+            QCryptographicHash::hash(now, QCryptographicHash::Sha256) != readHash)
+            return QStringLiteral("файлът е променен, след като операцията го прочете");
+        return {};
+    };
+    if (!group_->add(path, updated, unchanged)) {
         stopAtFailedWrite(*group_);
         return false;
     }

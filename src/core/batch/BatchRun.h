@@ -20,7 +20,8 @@ class FileReplaceGroup;
 // when one of its records changed, so an interruption leaves every file old or new; the
 // files are made durable in groups (FileReplaceGroup), not with a sync each. A
 // file that cannot be read or written stops the run: the files done before stay
-// complete, the rest untouched, and the report says where it stopped. Only one run
+// complete, the rest untouched, and the report says where it stopped. So does a file
+// that changed after the run read it (another writer's change is never undone). Only one run
 // goes at a time in the program: a second one is refused while the first lets window
 // messages through.
 class BatchRun {
@@ -56,6 +57,14 @@ public:
     static QString warningText(const QString &words);
     // True while a run (or a compartment operation holding the guard) is going.
     static bool isBusy();
+    // For a writer outside the runs (the editor's save, the search's marking): true, with
+    // the user told in a box with the caption, while a run is going.
+    static bool refuseWhileBusy(const QString &caption);
+    // The text of that refusal.
+    static QString busyText();
+    // Told when a run starts (true) and ends (false), so that the main window holds its
+    // commands meanwhile; one observer, none to stop.
+    static void setBusyObserver(std::function<void(bool busy)> observer);
 
     // Takes the program's one run, checks the folder and opens the progress window.
     // False when another run is going (the user is told) or the folder is missing

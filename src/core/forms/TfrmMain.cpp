@@ -7,6 +7,7 @@
 #include "core/app/SettingsLocation.h"
 #include "core/app/UserMessages.h"
 #include "core/app/Version.h"
+#include "core/batch/BatchRun.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/ModalForm.h"
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -167,6 +169,14 @@ TfrmMain::TfrmMain(const QString &programDir, const QStringList &arguments, QWid
     frmMain = this;
     buildMenus();
     buildButtons();
+    // A run writes the project's files and lets window messages through: nothing the
+    // main window starts may write them meanwhile, nor end the program under the run.
+    BatchRun::setBusyObserver([this](bool busy) {
+        batchRunning_ = busy;
+        updateCommandLock();
+        if (!busy && closeAfterRun_)
+            QTimer::singleShot(0, this, [this] { close(); });
+    });
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBarMain"));
     status->setSizeGripEnabled(false);
@@ -183,6 +193,7 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
+    BatchRun::setBusyObserver({});
 }
 
 void TfrmMain::buildMenus()
@@ -375,6 +386,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Ending in the middle of a run or an import would cut it short: the program ends
+    // once it is over.
+    if (BatchRun::isBusy()) {
+        event->ignore();
+        closeAfterRun_ = true;
+        statusText_->setText(BatchRun::busyText());
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
     // The program ends with its main window, whatever other windows are still open.
@@ -388,7 +407,8 @@ void TfrmMain::FormClose()
 
 void TfrmMain::runProjectCommand(void (TfrmMain::*command)())
 {
-    if (scanRunning_ || !projectFolderPresent(QCoreApplication::applicationName()))
+    if (scanRunning_ || BatchRun::refuseWhileBusy(QCoreApplication::applicationName())
+        || !projectFolderPresent(QCoreApplication::applicationName()))
         return;
     (this->*command)();
 }
@@ -408,8 +428,14 @@ bool TfrmMain::projectFolderPresent(const QString &caption)
 void TfrmMain::setScanRunning(bool running)
 {
     scanRunning_ = running;
-    menuBar()->setEnabled(!running);
-    buttonBar_->setEnabled(!running);
+    updateCommandLock();
+}
+
+void TfrmMain::updateCommandLock()
+{
+    const bool locked = scanRunning_ || batchRunning_;
+    menuBar()->setEnabled(!locked);
+    buttonBar_->setEnabled(!locked);
 }
 
 void TfrmMain::N2Click()
@@ -475,7 +501,8 @@ void TfrmMain::N30Click()
 void TfrmMain::showDataManagerPage(int page)
 {
     QWidget *manager = formRegistry().dataManager();
-    if (!manager)
+    // The form is shown once at a time; during an import it is the import's.
+    if (!manager || BatchRun::refuseWhileBusy(QStringLiteral("Управление на данни")) || manager->isVisible())
         return;
     if (auto *pages = manager->findChild<QTabWidget *>(QStringLiteral("PageControl1")))
         pages->setCurrentIndex(page);

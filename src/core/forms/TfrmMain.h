@@ -53,6 +53,8 @@ private:
     void runProjectCommand(void (TfrmMain::*command)());
     bool projectFolderPresent(const QString &caption);
     void setScanRunning(bool running);
+    // The menus and buttons take no command while a scan or a batch run goes on.
+    void updateCommandLock();
 
     void N2Click();
     void MenuCloseProjectClick();
@@ -80,6 +82,9 @@ private:
     QString captionBase_;
     bool shownOnce_ = false;
     bool scanRunning_ = false;
+    bool batchRunning_ = false;
+    // The user asked to end the program while a run went on: it ends when the run does.
+    bool closeAfterRun_ = false;
     QMenu *projectMenu_ = nullptr;
     QWidget *buttonBar_ = nullptr;
     QLabel *statusText_ = nullptr;

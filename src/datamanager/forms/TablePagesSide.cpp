@@ -121,7 +121,7 @@ void TablePages::chooseImotiFile()
 
 void TablePages::imotiFileChosen(const QString &path, SideTableLayout layout)
 {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return;
     BatchGuard guard(captioned("Импортиране идентификатори на имоти"));
     if (!guard.acquired())
@@ -329,7 +329,7 @@ void TablePages::chooseOldpodFile()
 
 void TablePages::oldpodFileChosen(const QString &path, SideTableLayout layout)
 {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return;
     const QString caption = captioned("Импортиране на стари подотдели");
     BatchGuard guard(caption);

@@ -1,6 +1,7 @@
 #include "datamanager/forms/TfrmDataManager.h"
 
 #include "core/app/AppState.h"
+#include "core/batch/BatchRun.h"
 #include "core/app/Help.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
@@ -22,6 +23,7 @@
 #include "datamanager/forms/TablePages.h"
 
 #include <QAbstractSpinBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHideEvent>
 #include <QLineEdit>
@@ -172,6 +174,24 @@ void TfrmDataManager::hideEvent(QHideEvent *event)
         qApp->removeEventFilter(this);
         FormClose();
     }
+}
+
+// A run started from the form lets window messages through: closed meanwhile, the form
+// would give the main window (and every form that writes) back to the user while the run
+// still writes the project. The close waits for the run.
+void TfrmDataManager::closeEvent(QCloseEvent *event)
+{
+    if (BatchRun::refuseWhileBusy(windowTitle())) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmDataManager::reject()
+{
+    if (!BatchRun::refuseWhileBusy(windowTitle()))
+        QDialog::reject();
 }
 
 bool TfrmDataManager::eventFilter(QObject *watched, QEvent *event)

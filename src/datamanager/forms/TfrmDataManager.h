@@ -23,6 +23,8 @@ public:
     void FormShow();
     void FormClose();
     void PageControl1Change(int page);
+    // Escape: the form stays while a run goes on.
+    void reject() override;
 
     // Takes the first and last compartments with data anew; after every operation that
     // adds or removes compartments.
@@ -35,6 +37,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

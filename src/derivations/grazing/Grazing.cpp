@@ -54,7 +54,10 @@ bool loadMatureAges(const QString &path, QHash<int, std::optional<int>> &ages, Q
 {
     DbfTable table;
     if (!table.open(path, DbfTable::Mode::ReadOnly)) {
-        error = QStringLiteral("Файл %1 не може да бъде отворен! Възтановете файла и опитайте отново.").arg(native(path));
+        // A project without the table is told what it lacks, not that a file failed.
+        error = table.error() == DbfTable::Error::Missing
+            ? QStringLiteral("Липсва файл %1. Възтановете файла и опитайте отново!").arg(native(path))
+            : QStringLiteral("Файл %1 не може да бъде отворен! Възтановете файла и опитайте отново.").arg(native(path));
         return false;
     }
     ages.clear();

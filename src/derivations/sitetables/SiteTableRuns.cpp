@@ -11,20 +11,18 @@
 #include "core/taxation/TaxTables.h"
 #include "core/util/CsvText.h"
 
-bool siteTypeTableReady(QString &message)
+QString siteTypeTableMissingLine()
 {
     if (!HabitatTypeTable.isEmpty())
-        return true;
-    message = missingTableText(HabitatTypeTable) + QStringLiteral(" Данните не могат да бъдат определени.");
-    return false;
+        return {};
+    return missingTableText(HabitatTypeTable) + QStringLiteral(" Данните не могат да бъдат определени.");
 }
 
-bool growthTableReady(QString &message)
+QString growthTableMissingLine()
 {
     if (!GrowthTable.isEmpty())
-        return true;
-    message = missingTableText(GrowthTable) + QStringLiteral(" Бонитетите не могат да бъдат определени.");
-    return false;
+        return {};
+    return missingTableText(GrowthTable) + QStringLiteral(" Бонитетите не могат да бъдат определени.");
 }
 
 AutoInputRun::AutoInputRun(const AutoInputOptions &options) : options_(options), kind_(autoInputKind(options.kind))
@@ -121,6 +119,16 @@ void addStop(const BatchRun &run, QStringList &memo)
         memo.append(run.stopMessage());
 }
 
+// A run over a table without rows has found nothing: the message window says which
+// table it lacked.
+void reportMissingTable(const QString &line)
+{
+    if (line.isEmpty())
+        return;
+    messageLog().addLine(line);
+    messageLog().showWindow();
+}
+
 } // namespace
 
 void DataAutoInput(const QString &folder, const AutoInputOptions &options)
@@ -128,11 +136,6 @@ void DataAutoInput(const QString &folder, const AutoInputOptions &options)
     AutoInputRun autoInput(options);
     const QString kind = autoInput.kindCaption();
     const QString title = QStringLiteral("Автоматично въвеждане на данни за %1").arg(kind);
-    QString refusal;
-    if (!siteTypeTableReady(refusal)) {
-        showError(refusal, title);
-        return;
-    }
     BatchRun::Options frame;
     frame.caption = title;
     frame.progressMessage = QStringLiteral("Автоматично въвеждане на данни за ") + kind + QStringLiteral("...");
@@ -150,6 +153,7 @@ void DataAutoInput(const QString &folder, const AutoInputOptions &options)
         ? QStringLiteral("Не бяха открити маркирани подотдели за които да бъдат въведени данни за \"%1\".").arg(kind)
         : QStringLiteral("Не бяха открити липсващи данни за \"%1\".").arg(kind);
     run.reportSummary(title, {}, title + projectCaptionSuffix(), nothing);
+    reportMissingTable(siteTypeTableMissingLine());
 }
 
 void PodpoiasIn(const QString &folder, bool write, const SubBeltOptions &options, QStringList &memo)
@@ -157,11 +161,6 @@ void PodpoiasIn(const QString &folder, bool write, const SubBeltOptions &options
     const AppState &app = appState();
     memo = {QStringLiteral("%1 %2").arg(app.ProjectTitle, app.ProjectYear), QString(),
             QStringLiteral("Определяне на подпояси"), QString(30, QLatin1Char('-'))};
-    QString refusal;
-    if (!siteTypeTableReady(refusal)) {
-        showError(refusal, QStringLiteral("Определяне на подпояс"));
-        return;
-    }
     BatchRun::Options frame;
     frame.caption = QStringLiteral("Определяне на подпояс");
     frame.progressMessage = QStringLiteral("Определяне на подпояси...");
@@ -178,6 +177,8 @@ void PodpoiasIn(const QString &folder, bool write, const SubBeltOptions &options
              QStringLiteral("Пропуснати: %1").arg(subBelt.skipped())};
     for (const QString &line : subBelt.log())
         messageLog().addLine(line);
+    if (const QString missing = siteTypeTableMissingLine(); !missing.isEmpty())
+        messageLog().addLine(missing);
     if (messageLog().hasLines())
         messageLog().showWindow();
 }
@@ -191,11 +192,6 @@ void BonitetIn(const QString &folder, bool write, const BonitetOptions &options,
             QStringLiteral("---"), QString()};
     const QString caption = options.onlyMissing ? QStringLiteral("Въвеждане на липсващи бонитети")
                                                 : QStringLiteral("Въвеждане на таблични бонитети");
-    QString refusal;
-    if (!growthTableReady(refusal)) {
-        showError(refusal, caption);
-        return;
-    }
     BatchRun::Options frame;
     frame.caption = caption;
     frame.progressMessage = QStringLiteral("Бонитети...");
@@ -209,4 +205,5 @@ void BonitetIn(const QString &folder, bool write, const BonitetOptions &options,
     memo += bonitet.lines();
     addStop(run, memo);
     memo += {QString(), QStringLiteral("---"), QStringLiteral("Брой въведени: %1").arg(bonitet.count())};
+    reportMissingTable(growthTableMissingLine());
 }

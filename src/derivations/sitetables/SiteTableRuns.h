@@ -7,13 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-// The runs that fill site and stand values from the site-type and growth tables. Each
-// refuses to start over an empty table: the caller shows the message and nothing runs.
+// The runs that fill site and stand values from the site-type and growth tables. Over an
+// empty or missing table they run all the same, find nothing (every look-up answers "not
+// found") and end with counts of 0; the message window names the table.
 
-// False with the system's message when the site-type table holds no row.
-bool siteTypeTableReady(QString &message);
-// False with the system's message when the growth table holds no row.
-bool growthTableReady(QString &message);
+// The message window's line for a site-type table without rows; empty when it has rows.
+QString siteTypeTableMissingLine();
+// The same for the growth table.
+QString growthTableMissingLine();
 
 struct AutoInputOptions {
     int kind = 0; // 1..kAutoInputKindCount

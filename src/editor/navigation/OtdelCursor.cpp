@@ -1,5 +1,6 @@
 #include "editor/navigation/OtdelCursor.h"
 
+#include "core/batch/BatchRun.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "platform/FileReplace.h"
@@ -267,6 +268,10 @@ bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, 
     };
     if (!writable_)
         return fail(QStringLiteral("Данните се разглеждат само за четене."));
+    // A run holds the project's files until it ends: a save meanwhile would be undone or
+    // stop the run.
+    if (BatchRun::isBusy())
+        return fail(BatchRun::busyText());
     QByteArray bytes;
     OtdelReadFailure failure = OtdelReadFailure::None;
     QString readError;
