@@ -537,13 +537,14 @@ void appendRowOutside(const QString &path, const QByteArray &oldId, const QByteA
     ASSERT_TRUE(changeFileOutside(path, 0, file));
 }
 
-// Another program puts a table of the one row 1 а 900 in place of the file.
-void replaceWithOneRow(const TestDir &dir, const QString &path)
+// Another program puts a table of the one row 1 а 900 in place of the file, with the
+// fields given.
+void replaceWithOneRow(const TestDir &dir, const QString &path, const DbfFieldList &fields = kImoti)
 {
     const QString other = dir.file(QStringLiteral("other.dbf"));
     {
         DbfTable written;
-        ASSERT_TRUE(written.create(other, kImoti));
+        ASSERT_TRUE(written.create(other, fields));
         appendRow(written, 1, QStringLiteral("а"), QStringLiteral("900"));
     }
     ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
@@ -815,16 +816,9 @@ TEST(DbfTable, ARowReadUnderAnotherLayoutIsRefusedAsSuch)
     DbfTable table;
     createTwoRows(table, path);
     DbfRow read = table.row(0);
-    {
-        const QString other = dir.file(QStringLiteral("other.dbf"));
-        DbfTable written;
-        DbfFieldList wider = kImoti;
-        wider.append(DbfField::character(QStringLiteral("NOTE"), 5));
-        ASSERT_TRUE(written.create(other, wider));
-        appendRow(written, 1, QStringLiteral("а"), QStringLiteral("100"));
-        written.close();
-        ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
-    }
+    DbfFieldList wider = kImoti;
+    wider.append(DbfField::character(QStringLiteral("NOTE"), 5));
+    replaceWithOneRow(dir, path, wider);
     const QByteArray before = TestDir::read(path);
     ASSERT_TRUE(read.setText(u"POD", QStringLiteral("я")));
     EXPECT_FALSE(table.update(0, read));
