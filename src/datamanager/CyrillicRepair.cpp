@@ -47,13 +47,35 @@ bool showsCyrillicDamage(const QString &text)
 {
     const QByteArray bytes = codepage::encodeWin1251(text);
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
-    // Signs side by side stand between digits, blanks or punctuation ("15°–20°"); a
-    // damaged word stands beside letters, or at the start or end of the text.
-    const auto apart = [&](qsizetype i) {
+    // Signs side by side are signs when they are glued to a number or a punctuation mark
+    // ("15°–20°", "(«§ 3»)"), or stand between blanks and are all signs written beside
+    // numbers ("1 №§ 2"). Standing alone between blanks otherwise, beside a letter, or
+    // at the start or end of the text, they are a damaged word ("15 ¤® 20" is "15 до 20").
+    enum class Side { Letter, Glued, Blank, End };
+    const auto side = [&](qsizetype i) {
         if (i < 0 || i >= bytes.size())
-            return false;
+            return Side::End;
         const unsigned char byte = at(i);
-        return byte < 0x80 && !std::isalpha(byte);
+        if (std::isalpha(byte))
+            return Side::Letter;
+        return std::isspace(byte) ? Side::Blank : Side::Glued;
+    };
+    const auto besideNumbers = [](unsigned char byte) {
+        return byte == 0xB9 || byte == 0xA7 || byte == 0xB0 || byte == 0xB1 || byte == 0x96 || byte == 0x97;
+    };
+    const auto signsApart = [&](qsizetype from, qsizetype end) {
+        const Side before = side(from - 1);
+        const Side after = side(end);
+        const auto open = [](Side s) { return s == Side::Glued || s == Side::Blank; };
+        if (!open(before) || !open(after))
+            return false;
+        if (before == Side::Glued || after == Side::Glued)
+            return true;
+        for (qsizetype i = from; i < end; ++i) {
+            if (!besideNumbers(at(i)))
+                return false;
+        }
+        return true;
     };
     bool damaged = false;
     for (qsizetype i = 0; i < bytes.size();) {
@@ -72,7 +94,7 @@ bool showsCyrillicDamage(const QString &text)
             // undefined) is a damaged letter even alone.
             signs = signs && isWin1251Sign(at(end));
         }
-        if (!signs || (end - i > 1 && !(apart(i - 1) && apart(end))))
+        if (!signs || (end - i > 1 && !signsApart(i, end)))
             damaged = true;
         i = end;
     }

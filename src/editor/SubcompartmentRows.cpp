@@ -18,10 +18,15 @@ void SubcompartmentRows::filter(quint16 otd, const QString &name)
 {
     otd_ = otd;
     name_ = name;
-    records_.clear();
-    if (!table_.isOpen())
-        return;
+    // A table that was missing or unreadable for a moment is looked for again here: the
+    // look-up re-checks the file and reads it once it is back.
     records_ = podotdelRecords(table_, otd, name);
+    reading_ = table_.reading();
+}
+
+bool SubcompartmentRows::isCurrent() const
+{
+    return reading_ == table_.reading();
 }
 
 DbfRow SubcompartmentRows::newRow(const QString &otdText) const

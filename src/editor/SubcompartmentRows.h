@@ -36,6 +36,9 @@ public:
     quint16 otd() const { return otd_; }
     QString name() const { return name_; }
     const QList<int> &records() const { return records_; }
+    // Whether the records are those of the table as it is shown now: false once the file
+    // was read afresh (by any table object on it), when they must be found again.
+    bool isCurrent() const;
     int count() const { return int(records_.size()); }
 
     // A blank row for the grid's new line; an old subcompartment proposes the shown
@@ -57,4 +60,5 @@ private:
     quint16 otd_ = 0;
     QString name_;
     QList<int> records_;
+    quint64 reading_ = 0; // the reading of the table the records were found in
 };

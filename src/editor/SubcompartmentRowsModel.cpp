@@ -1,5 +1,7 @@
 #include "editor/SubcompartmentRowsModel.h"
 
+#include <QTimer>
+
 SubcompartmentRowsModel::SubcompartmentRowsModel(SubcompartmentRows &rows, QStringList fields, Stamp stamp,
                                                  QObject *parent)
     : QAbstractTableModel(parent), rows_(rows), fields_(std::move(fields)), stamp_(std::move(stamp))
@@ -57,9 +59,36 @@ DbfRow SubcompartmentRowsModel::shownRow(int row) const
 {
     if (row == editedRow_)
         return edited_;
-    if (row < rows_.count())
+    if (row < rows_.count()) {
+        if (!rows_.isCurrent()) {
+            refilterLater();
+            return DbfRow();
+        }
         return rows_.table().row(rows_.records().at(row));
+    }
     return DbfRow();
+}
+
+bool SubcompartmentRowsModel::refilterIfStale()
+{
+    if (rows_.isCurrent())
+        return false;
+    rows_.filter(rows_.otd(), rows_.name());
+    reload();
+    Q_EMIT rowsChanged();
+    return true;
+}
+
+void SubcompartmentRowsModel::refilterLater() const
+{
+    if (refilterQueued_)
+        return;
+    refilterQueued_ = true;
+    auto *self = const_cast<SubcompartmentRowsModel *>(this);
+    QTimer::singleShot(0, self, [self] {
+        self->refilterQueued_ = false;
+        self->refilterIfStale();
+    });
 }
 
 QVariant SubcompartmentRowsModel::data(const QModelIndex &index, int role) const
@@ -88,6 +117,8 @@ bool SubcompartmentRowsModel::setData(const QModelIndex &index, const QVariant &
         // Moving to another row posts the one left first, as the grid always did.
         if (editedRow_ >= 0 && !post())
             return false;
+        if (refilterIfStale())
+            return false;
         editedRow_ = index.row();
         const auto [otdText, name] = stamp_();
         Q_UNUSED(name);
@@ -108,6 +139,9 @@ bool SubcompartmentRowsModel::post()
     const auto [otdText, name] = stamp_();
     const SubcompartmentRows::PostResult result = rows_.post(record, edited_, otdText, name);
     if (!result.posted) {
+        // A row the file no longer holds as it was read is refused; the grid then shows
+        // the table as it is now.
+        refilterIfStale();
         lastError_ = result.message;
         return false;
     }
@@ -121,8 +155,14 @@ bool SubcompartmentRowsModel::removeShownRow(int row)
     if (row < 0 || row >= rows_.count())
         return false;
     const int record = rows_.records().at(row);
-    if (!rows_.remove(record))
+    if (!rows_.remove(record)) {
+        // Refused (the file changed, or the write failed): the grid shows the table as it
+        // is now and the message says why.
+        const QString message = rows_.errorString();
+        refilterIfStale();
+        lastError_ = message;
         return false;
+    }
     reload();
     Q_EMIT rowsChanged();
     return true;

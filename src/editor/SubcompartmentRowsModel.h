@@ -46,6 +46,10 @@ Q_SIGNALS:
 
 private:
     DbfRow shownRow(int row) const;
+    // Record numbers found before the file was read afresh name other rows now: the rows
+    // are found again, at once where the grid acts and on the next turn where it paints.
+    bool refilterIfStale();
+    void refilterLater() const;
 
     SubcompartmentRows &rows_;
     QStringList fields_;
@@ -55,4 +59,5 @@ private:
     DbfRow edited_;
     QString lastError_;
     bool emptiedWithoutTable_ = false;
+    mutable bool refilterQueued_ = false;
 };

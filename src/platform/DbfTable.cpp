@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +36,9 @@ thread_local QByteArray tlsShapelibError;
 // The failure of the last file the hooks closed (0 when none): shapelib's close
 // answers nothing.
 thread_local int tlsCloseError = 0;
+// A file the table opened itself, to take its state and check its header before
+// shapelib reads it: shapelib's open takes this one instead of opening the path again.
+thread_local int tlsOpenedFd = -1;
 
 // shapelib ignores what its writes, flushes and closes answer, and a header written
 // after a failed record write carries whatever its buffer held. So its files go
@@ -73,7 +77,8 @@ SAFile hookOpen(const char *name, const char *access)
         flags |= O_CREAT | O_TRUNC | (a.contains('+') ? O_RDWR : O_WRONLY);
     else
         flags |= a.contains('+') ? O_RDWR : O_RDONLY;
-    const int fd = ::open(tlsTarget.constData(), flags, 0666);
+    const int fd = tlsOpenedFd >= 0 ? tlsOpenedFd : ::open(tlsTarget.constData(), flags, 0666);
+    tlsOpenedFd = -1;
     if (fd < 0)
         return nullptr;
     auto *file = new HookFile;
@@ -382,29 +387,51 @@ quint64 nextReading()
 enum class OpenFailure { None, Missing, CannotOpen, Damaged };
 
 // Checks the header and opens the table on it; a table opened for writing carries
-// today's date into the header its next write commits.
-DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, OpenFailure &failure,
-                      QString &reason)
+// today's date into the header its next write commits. The file's state is taken from
+// the file that is read, before it is read: whatever changes it later is seen as a
+// change.
+DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, FileStamp &stamp,
+                      OpenFailure &failure, QString &reason)
 {
     failure = OpenFailure::None;
+    stamp = {};
     if (!QFileInfo::exists(path)) {
         failure = OpenFailure::Missing;
         return nullptr;
     }
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
         failure = OpenFailure::CannotOpen;
         return nullptr;
     }
-    if (!readFieldList(file, fields, reason)) {
-        failure = OpenFailure::Damaged;
-        return nullptr;
+    stamp = FileStamp::of(st);
+    {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            ::close(fd);
+            failure = OpenFailure::CannotOpen;
+            return nullptr;
+        }
+        if (!readFieldList(file, fields, reason)) {
+            file.close();
+            ::close(fd);
+            failure = OpenFailure::Damaged;
+            return nullptr;
+        }
     }
-    file.close();
     SAHooks hooks = makeHooks();
-    tlsTarget = QFile::encodeName(path);
+    tlsTarget = name;
     tlsShapelibError.clear();
+    tlsOpenedFd = fd;
     DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), writable ? "rb+" : "rb", &hooks);
+    if (tlsOpenedFd >= 0) { // shapelib gave up before opening
+        ::close(tlsOpenedFd);
+        tlsOpenedFd = -1;
+    }
     if (!dbf) {
         failure = OpenFailure::CannotOpen;
         return nullptr;
@@ -414,6 +441,56 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
         DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
     }
     return dbf;
+}
+
+bool sameField(const DbfField &a, const DbfField &b)
+{
+    return a.name.compare(b.name, Qt::CaseInsensitive) == 0 && a.type == b.type && a.width == b.width
+        && a.decimals == b.decimals && a.offset == b.offset;
+}
+
+bool sameFields(const DbfFieldList &a, const DbfFieldList &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameField);
+}
+
+// The table as the file at path holds it now, read past every block read ahead: its
+// layout, its record count and the bytes of one record. Not found when the path names
+// another file than the open one (one put in place, or none) or the file is no table.
+struct OnDisk {
+    bool found = false;
+    DbfFieldList fields;
+    int records = 0;
+    QByteArray record; // empty past the last record
+};
+
+OnDisk readOnDisk(int fd, const QByteArray &path, int record, int length)
+{
+    OnDisk disk;
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd, &open) != 0 || ::stat(path.constData(), &named) != 0 || open.st_dev != named.st_dev
+        || open.st_ino != named.st_ino)
+        return disk;
+    QFile file;
+    QString reason;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0)
+        || !readFieldList(file, disk.fields, reason))
+        return disk;
+    char head[kHeaderSize];
+    if (readAt(fd, head, kHeaderSize, 0) != kHeaderSize)
+        return disk;
+    disk.records = int(qMin<quint32>(le32(head + 4), quint32(INT_MAX)));
+    const quint16 headerLength = le16(head + 8);
+    const quint16 recordLength = le16(head + 10);
+    if (record >= 0 && record < disk.records && recordLength == length) {
+        disk.record.resize(length);
+        const quint64 at = quint64(headerLength) + quint64(record) * recordLength;
+        if (readAt(fd, disk.record.data(), length, at) != length)
+            return disk;
+    }
+    disk.found = true;
+    return disk;
 }
 
 } // namespace
@@ -453,6 +530,13 @@ DbfField DbfField::date(const QString &name)
 DbfRow::DbfRow(std::shared_ptr<const DbfFieldList> fields, QByteArray raw, quint64 reading)
     : fields_(std::move(fields)), raw_(std::move(raw)), reading_(reading)
 {
+    if (reading != 0)
+        asRead_ = raw_;
+}
+
+bool DbfRow::sameLayout(const DbfFieldList &fields) const
+{
+    return fields_ && sameFields(*fields_, fields);
 }
 
 int DbfRow::fieldIndex(QStringView name) const
@@ -703,13 +787,14 @@ struct DbfTable::Handle {
         return error;
     }
     // Takes over a table just opened on the file; its header and rows are read from here on.
-    void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber)
+    void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber, const FileStamp &before)
     {
         release();
         dbf = opened;
         fields = std::make_shared<DbfFieldList>(std::move(fieldList));
         reading = readingNumber;
-        noteOwnWrite();
+        stamp = before;
+        dbf->bUpdated = 0;
     }
     // The file as it is after this handle's own write (or opening): the next check
     // compares with this.
@@ -731,9 +816,10 @@ struct DbfTable::Handle {
         DbfFieldList list;
         OpenFailure failure = OpenFailure::None;
         QString reason;
+        FileStamp before;
         const quint64 number = sameContent ? reading : nextReading();
-        if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, failure, reason)) {
-            attach(opened, std::move(list), number);
+        if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, before, failure, reason)) {
+            attach(opened, std::move(list), number, before);
         } else {
             reading = number;
             stamp = FileStamp::ofPath(path);
@@ -786,15 +872,21 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
         // Open already: the file is read again only when it changed since.
         handle_ = shared;
         syncWithFile();
-        if (isOpen())
+        if (isOpen()) {
+            seen_ = handle_->reading;
             return true;
+        }
         handle_.reset();
     }
 
+    // The shared handle stays writable once a read-write table is on it: a read-only
+    // open after the file was briefly missing must not leave those tables unable to write.
+    const bool writable = mode == Mode::ReadWrite || (shared && shared->writable);
     DbfFieldList fields;
     OpenFailure failure = OpenFailure::None;
     QString reason;
-    DBFHandle dbf = openChecked(path, mode == Mode::ReadWrite, fields, failure, reason);
+    FileStamp before;
+    DBFHandle dbf = openChecked(path, writable, fields, before, failure, reason);
     switch (failure) {
     case OpenFailure::None:
         break;
@@ -811,10 +903,11 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
         openHandles().removeIf([](const auto &entry) { return entry.value().expired(); });
         openHandles().insert(key, shared);
     }
-    shared->writable = mode == Mode::ReadWrite;
+    shared->writable = writable;
     shared->path = QFile::encodeName(path);
-    shared->attach(dbf, std::move(fields), nextReading());
+    shared->attach(dbf, std::move(fields), nextReading(), before);
     handle_ = shared;
+    seen_ = handle_->reading;
     return true;
 }
 
@@ -921,6 +1014,16 @@ bool DbfTable::isOpen() const
     return handle_ && handle_->dbf;
 }
 
+quint64 DbfTable::reading() const
+{
+    return handle_ ? handle_->reading : 0;
+}
+
+int DbfTable::count() const
+{
+    return isOpen() ? DBFGetRecordCount(handle_->dbf) : 0;
+}
+
 int DbfTable::fieldIndex(QStringView name) const
 {
     for (int i = 0; i < fieldList()->size(); ++i) {
@@ -932,7 +1035,10 @@ int DbfTable::fieldIndex(QStringView name) const
 
 int DbfTable::recordCount() const
 {
-    return isOpen() ? DBFGetRecordCount(handle_->dbf) : 0;
+    // Record numbers are found by their count: from here on they belong to this reading.
+    if (handle_)
+        seen_ = handle_->reading;
+    return count();
 }
 
 int DbfTable::rowCount() const
@@ -962,7 +1068,7 @@ QList<int> DbfTable::liveRecords() const
 
 DbfRow DbfTable::row(int record) const
 {
-    if (!isOpen() || record < 0 || record >= recordCount())
+    if (!isOpen() || record < 0 || record >= count())
         return {};
     const char *tuple = DBFReadTuple(handle_->dbf, record);
     if (!tuple)
@@ -991,12 +1097,52 @@ bool DbfTable::checkWritable()
     return true;
 }
 
+QString DbfTable::changedOutsideText(const QString &path)
+{
+    return QStringLiteral("Файлът %1 е променен от друга програма, след като данните са прочетени. Промяната не е "
+                          "записана; заредете данните отново.")
+        .arg(path);
+}
+
 bool DbfTable::failStale()
 {
+    return fail(Error::WriteFailed, changedOutsideText(path_));
+}
+
+bool DbfTable::failLayout()
+{
     return fail(Error::WriteFailed,
-                QStringLiteral("Файлът %1 е променен от друга програма, след като данните са прочетени. Промяната не е "
-                               "записана; заредете данните отново.")
+                QStringLiteral("Файлът %1 е променен от друга програма: полетата на таблицата са други, след като "
+                               "данните са прочетени. Промяната не е записана; заредете данните отново.")
                     .arg(path_));
+}
+
+bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
+{
+    // The file's stamp and the block read ahead may both miss a change (coarse file
+    // times, a copy that keeps them), so the record is read from the file itself.
+    const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
+    const OnDisk disk = readOnDisk(hookFile(handle_->dbf->fp)->fd, handle_->path, record, length);
+    const bool sameFile = disk.found && sameFields(disk.fields, *fieldList());
+    bool stale = !sameFile || (row && !row->sameLayout(disk.fields)) || (appending && disk.records != count());
+    if (!stale && !appending) {
+        if (row && !row->asRead().isEmpty()) {
+            stale = disk.record != row->asRead();
+        } else {
+            const char *shown = DBFReadTuple(handle_->dbf, record);
+            stale = seen_ != handle_->reading || !shown || disk.record != QByteArray(shown, length);
+        }
+    }
+    if (!stale)
+        return true;
+    const bool layoutChanged
+        = disk.found && (row ? !row->sameLayout(disk.fields) : !sameFields(disk.fields, *fieldList()));
+    // Every table object on the file goes on with the file as it is now; a caller's
+    // record numbers from before belong to an older reading and stay refused.
+    handle_->reload();
+    if (appending && isOpen() && row->sameLayout(*fieldList()))
+        return true; // the new row goes after the rows the file holds now
+    return layoutChanged ? failLayout() : failStale();
 }
 
 int DbfTable::append(const DbfRow &row)
@@ -1005,30 +1151,33 @@ int DbfTable::append(const DbfRow &row)
     syncWithFile();
     if (!checkWritable())
         return -1;
-    const int record = recordCount();
-    return writeRow(record, row, true) ? record : -1;
+    return writeRow(-1, row, true);
 }
 
 bool DbfTable::update(int record, const DbfRow &row)
 {
-    return writeRow(record, row, false);
+    syncWithFile();
+    return writeRow(record, row, false) >= 0;
 }
 
-bool DbfTable::writeRow(int record, const DbfRow &row, bool appending)
+int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
 {
-    // A row read before the file last changed on disk would put its old bytes back; so
-    // would any row written over a record whose number was found before.
-    const bool changedOnDisk = syncWithFile();
     if (!checkWritable())
-        return false;
+        return -1;
     const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
-    if (record < 0 || record > recordCount() || row.raw().size() != length)
-        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
-    // A row read before is stale also at the first number past the end, unless it is
-    // appended: a shorter table put in place would take it as a new last row.
-    const bool readBefore = row.reading() != 0 && row.reading() != handle_->reading;
-    if ((record < recordCount() && (changedOnDisk || readBefore)) || (!appending && readBefore))
-        return failStale();
+    if (row.isValid() && !row.sameLayout(*fieldList()))
+        return failLayout(), -1;
+    if (!appending && (record < 0 || record >= count())) {
+        // Past the end of a table that shrank: a number or a row from an older reading.
+        const bool stale = row.asRead().isEmpty() ? seen_ != handle_->reading : row.reading() != handle_->reading;
+        return (stale ? failStale() : fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_)), -1;
+    }
+    if (row.raw().size() != length)
+        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_), -1;
+    if (!checkOnDisk(record, &row, appending) || !checkWritable())
+        return -1;
+    if (appending)
+        record = count();
     QByteArray raw = row.raw();
     if (raw.at(0) != '*')
         raw[0] = ' ';
@@ -1040,22 +1189,23 @@ bool DbfTable::writeRow(int record, const DbfRow &row, bool appending)
         // file goes on with the file as it is.
         const QString message = refusedWriteMessage(handle_->dbf, path_);
         handle_->reload(true);
-        return fail(Error::WriteFailed, message);
+        return fail(Error::WriteFailed, message), -1;
     }
     const DbfRow stored(fieldList(), raw);
     reindex(record, &stored);
-    return true;
+    return record;
 }
 
 bool DbfTable::remove(int record)
 {
-    const bool changedOnDisk = syncWithFile();
+    syncWithFile();
     if (!checkWritable())
         return false;
-    if (record < 0 || record >= recordCount())
-        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
-    if (changedOnDisk)
-        return failStale();
+    if (record < 0 || record >= count())
+        return seen_ != handle_->reading ? failStale()
+                                         : fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_);
+    if (!checkOnDisk(record, nullptr, false))
+        return false;
     const bool marked = DBFMarkRecordDeleted(handle_->dbf, record, 1);
     commitToFile();
     if (!marked || writeError(handle_->dbf)) {
@@ -1076,6 +1226,8 @@ void DbfTable::reindex(int record, const DbfRow *row)
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
 {
     syncWithFile();
+    if (handle_)
+        seen_ = handle_->reading;
     if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
         return {};
     textField = qMax(textField, -1);

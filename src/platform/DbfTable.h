@@ -44,6 +44,10 @@ public:
     // Which reading of its file the row's bytes come from (0: none, a new row); a
     // table refuses to write such a row over a record once the file was read afresh.
     quint64 reading() const { return reading_; }
+    // The bytes as they were read (empty for a new row): a write over the record is
+    // made only while the file still holds them.
+    const QByteArray &asRead() const { return asRead_; }
+    bool sameLayout(const DbfFieldList &fields) const;
     int fieldIndex(QStringView name) const;
 
     QByteArray bytes(int field) const; // the field's raw bytes, untrimmed
@@ -83,6 +87,7 @@ private:
 
     std::shared_ptr<const DbfFieldList> fields_;
     QByteArray raw_;
+    QByteArray asRead_;
     quint64 reading_ = 0;
 };
 
@@ -121,11 +126,16 @@ public:
     static bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
 
     bool isOpen() const;
+    // Which reading of the file the table shows; it changes whenever the file was read
+    // afresh, so that a view holding record numbers finds them again.
+    quint64 reading() const;
     bool isReadOnly() const { return mode_ == Mode::ReadOnly; }
     QString path() const { return path_; }
     Error error() const { return error_; }
     // A message in the system's words, naming the file.
     QString errorString() const { return errorString_; }
+    // The refusal of a write by what was read before another program changed the file.
+    static QString changedOutsideText(const QString &path);
 
     const DbfFieldList &fields() const;
     int fieldIndex(QStringView name) const;
@@ -140,6 +150,11 @@ public:
     DbfRow newRow() const;
     // Answers the new record number, or -1.
     int append(const DbfRow &row);
+    // A row read from the file is written only over the bytes it was read from, under
+    // the layout it was read with; a new row and a removal only over a record this
+    // table object found (by a walk, a count or a look-up) in the reading the file
+    // still holds. Anything else is refused as changed by another program, and every
+    // table object on the file reads it afresh.
     bool update(int record, const DbfRow &row);
     bool remove(int record);
 
@@ -168,8 +183,14 @@ private:
     bool fail(Error error, const QString &message);
     bool checkWritable();
     bool failStale();
-    // update() and append(): an appended row may come from another reading or table.
-    bool writeRow(int record, const DbfRow &row, bool appending);
+    bool failLayout();
+    // Whether the record in the file now is the one the caller saw (expected: its bytes
+    // as read; empty: as this table object found it); refuses the write when not.
+    bool checkOnDisk(int record, const DbfRow *row, bool appending);
+    int count() const;
+    // update() and append(): answers the record written, or -1. An appended row may come
+    // from another reading or table.
+    int writeRow(int record, const DbfRow &row, bool appending);
     void commitToFile();
 
     struct Handle;
@@ -183,4 +204,5 @@ private:
     Mode mode_ = Mode::ReadOnly;
     Error error_ = Error::None;
     QString errorString_;
+    mutable quint64 seen_ = 0; // the reading in which this object last found record numbers
 };

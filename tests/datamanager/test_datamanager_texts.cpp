@@ -121,6 +121,18 @@ TEST(CyrillicRepair, DamagedTextIsMendedAndSoundTextLeftAlone)
     // Two signs side by side read as a damaged word, one sign beside a letter of another
     // Cyrillic alphabet as a damaged text.
     EXPECT_EQ(repairCyrillicText(QString::fromUtf8("«»")), QString::fromUtf8("лы"));
+
+    // Short damaged words between numbers are words, not signs; signs glued to numbers
+    // stay as they are.
+    const struct {
+        QString stored;
+        const char *expected;
+    } besideNumbers[] = {{damaged("15 до 20"), "15 до 20"},
+                         {damaged("1 СТ 2"), "1 СТ 2"},
+                         {QString::fromUtf8("15°–20°"), "15°–20°"},
+                         {QString::fromUtf8("10%–20%"), "10%–20%"}};
+    for (const auto &c : besideNumbers)
+        EXPECT_EQ(repairCyrillicText(c.stored), QString::fromUtf8(c.expected)) << c.expected;
     EXPECT_EQ(repairCyrillicText(QString::fromUtf8("№ ў")), QString::fromUtf8("щ в"));
 
     // A mended text holds letters, so a second repair changes nothing.

@@ -10,12 +10,15 @@
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -147,6 +150,61 @@ TEST_F(TablePagesTest, TheRepairLinkRepairsTheTableAndTheGridShowsIt)
     DbfTable table;
     ASSERT_TRUE(table.open(dir.file(QStringLiteral("imoti.dbf")), DbfTable::Mode::ReadOnly));
     EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("б1"));
+}
+
+// Another program deletes the first note (a shorter table put in place) and another
+// reader reads the file before the user edits the first row shown: the edit is refused
+// with a message, the file keeps the other program's rows, and the grid shows them.
+TEST_F(TablePagesTest, ARefusedNotesEditSaysSoAndShowsTheTableAsItIsNow)
+{
+    appState().ReadOnlyMode = false;
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
+    const QString shorter = dir.file(QStringLiteral("shorter.dbf"));
+    {
+        DbfTable notes;
+        createNotes(notes);
+        for (const char *text : {"Първи", "Втори", "Трети"}) {
+            DbfRow note = notes.newRow();
+            note.setInteger(u"OTD", 7);
+            note.setText(u"POD", QStringLiteral("в"));
+            note.setText(u"ROW1", QString::fromUtf8(text));
+            ASSERT_GE(notes.append(note), 0);
+        }
+        const DbfFieldList fields = notes.fields();
+        ASSERT_TRUE(notes.create(shorter, fields));
+        for (const char *text : {"Втори", "Трети"}) {
+            DbfRow note = notes.newRow();
+            note.setInteger(u"OTD", 7);
+            note.setText(u"POD", QStringLiteral("в"));
+            note.setText(u"ROW1", QString::fromUtf8(text));
+            ASSERT_GE(notes.append(note), 0);
+        }
+    }
+    show(11);
+    ASSERT_FALSE(pages->TableNotes.isReadOnly());
+    ASSERT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("Първи"));
+
+    ASSERT_EQ(std::rename(QFile::encodeName(shorter).constData(), QFile::encodeName(path).constData()), 0);
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(reader.rowCount(), 2);
+    const QByteArray before = TestDir::read(path);
+    recordedMessages().clear();
+
+    QAbstractItemModel *model = pages->DBGridPodotdNotes->model();
+    EXPECT_FALSE(model->setData(model->index(0, 2), QStringLiteral("Нов")));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries.first().text.contains(QStringLiteral("е променен от друга програма")))
+        << recordedMessages().entries.first().text.toStdString();
+    EXPECT_EQ(TestDir::read(path), before);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("Втори"));
+    EXPECT_EQ(cell(pages->DBGridPodotdNotes, 1, 2), QStringLiteral("Трети"));
+    EXPECT_EQ(pages->LabelNotes->text(), QStringLiteral("Данни (2 записа)"));
+
+    // The rows shown now are written as the user edits them.
+    EXPECT_TRUE(model->setData(model->index(1, 2), QStringLiteral("Нов")));
+    EXPECT_EQ(reader.row(1).text(u"ROW1"), QStringLiteral("Нов"));
 }
 
 TEST_F(TablePagesTest, TheNotesImportAsksBeforeReplacingNotes)

@@ -15,6 +15,7 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +204,57 @@ TEST_F(PropertyGridsFormTest, ShowingASubcompartmentReadsTheTableAsItIsNow)
     QTest::keyClick(form.get(), Qt::Key_PageUp);
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("7001"));
     EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (2)"));
+}
+
+// Another program deletes the first row of "imoti.dbf" (a shorter table put in place)
+// and another reader reads the file while the form shows 12 а: the grid shows only the
+// properties of 12 а, never the rows now at the numbers it found before, and a delete by
+// such a number is refused. A table gone for a moment is shown again once it is back.
+TEST_F(PropertyGridsFormTest, TheGridFollowsTheTableAnotherReaderReadAfresh)
+{
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    ASSERT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("1003"));
+    QByteArray file = TestDir::read(imotiPath());
+    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    file.remove(headerLength, recordLength);
+    file[4] = char(quint8(file[4]) - 1);
+    const QString shorter = project.file(QStringLiteral("shorter.dbf"));
+    {
+        QFile out(shorter);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file), file.size());
+    }
+    ASSERT_TRUE(QFile::rename(imotiPath(), project.file(QStringLiteral("gone.dbf"))));
+    ASSERT_TRUE(QFile::rename(shorter, imotiPath()));
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(imotiPath(), DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(reader.rowCount(), 3);
+
+    // The delete button by the number found before: refused, nothing written.
+    form->findChild<QAction *>(QStringLiteral("Imoti_DeleteRecord"))->trigger();
+    EXPECT_EQ(TestDir::read(imotiPath()), file);
+    QCoreApplication::processEvents();
+    const auto shown = [grid] {
+        QStringList ids;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            ids << grid->model()->index(row, 0).data().toString();
+        return ids;
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("1003"), QString()}));
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (1)"));
+
+    // Gone, and back: the next subcompartment shown lists the rows again.
+    ASSERT_TRUE(QFile::rename(imotiPath(), shorter));
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти"));
+    ASSERT_TRUE(QFile::rename(shorter, imotiPath()));
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->LabelImoti->text(), QStringLiteral("имоти (1)"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("1003"), QString()}));
 }
 
 TEST_F(PropertyGridsFormTest, NewSubcompartmentDisablesTheGridsUntilARecordIsShown)

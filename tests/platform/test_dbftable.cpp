@@ -537,13 +537,14 @@ void appendRowOutside(const QString &path, const QByteArray &oldId, const QByteA
     ASSERT_TRUE(changeFileOutside(path, 0, file));
 }
 
-// Another program puts a table of the one row 1 а 900 in place of the file.
-void replaceWithOneRow(const TestDir &dir, const QString &path)
+// Another program puts a table of the one row 1 а 900 in place of the file, with the
+// fields given.
+void replaceWithOneRow(const TestDir &dir, const QString &path, const DbfFieldList &fields = kImoti)
 {
     const QString other = dir.file(QStringLiteral("other.dbf"));
     {
         DbfTable written;
-        ASSERT_TRUE(written.create(other, kImoti));
+        ASSERT_TRUE(written.create(other, fields));
         appendRow(written, 1, QStringLiteral("а"), QStringLiteral("900"));
     }
     ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
@@ -665,4 +666,202 @@ TEST(DbfTable, ARowReadBeforeTheFileShrankIsNotAppended)
     DbfTable reopened;
     ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
     EXPECT_EQ(idsOf(reopened), QStringList{QStringLiteral("900")});
+}
+
+namespace {
+
+// The bytes of a table of the rows 2 б 200 and 3 в 300: the three-row table below with
+// its first row deleted by another program.
+QByteArray shorterTable(const TestDir &dir)
+{
+    const QString other = dir.file(QStringLiteral("shorter.dbf"));
+    {
+        DbfTable written;
+        EXPECT_TRUE(written.create(other, kImoti));
+        appendRow(written, 2, QStringLiteral("б"), QStringLiteral("200"));
+        appendRow(written, 3, QStringLiteral("в"), QStringLiteral("300"));
+    }
+    const QByteArray bytes = TestDir::read(other);
+    QFile::remove(other);
+    return bytes;
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Writes bytes over part of the file and puts its modification time back, as a file
+// system with coarse times or a copy that keeps them shows it.
+bool changeKeepingTime(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
+    return f.seek(offset) && f.write(bytes) == bytes.size() && f.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+// Another program changes the file after record numbers and rows were read here. Every
+// write by what was read before is refused, also when tried again and when another table
+// object on the file read it in between, and leaves the file's bytes as they are; a new
+// row goes after the last row the file holds.
+TEST(DbfTable, AWriteLandsOnlyOnTheBytesItWasReadFrom)
+{
+    enum class Change { RenamedShorter, WrittenShorter, SameSizeSameTime, GoneAndBack };
+    enum class Write { Remove, UpdateReadRow, UpdateNewRow, Append };
+    const std::pair<Change, const char *> changes[] = {{Change::RenamedShorter, "shorter table renamed in place"},
+                                                       {Change::WrittenShorter, "shorter table written in place"},
+                                                       {Change::SameSizeSameTime, "same-size edit, same file time"},
+                                                       {Change::GoneAndBack, "file gone and back"}};
+    const std::pair<Write, const char *> writes[] = {{Write::Remove, "remove"},
+                                                     {Write::UpdateReadRow, "update of a row read before"},
+                                                     {Write::UpdateNewRow, "update of a new row"},
+                                                     {Write::Append, "append"}};
+    for (const auto &[change, changeName] : changes) {
+        for (const auto &[write, writeName] : writes) {
+            for (const bool readerBetween : {false, true}) {
+                SCOPED_TRACE(std::string(changeName) + ", " + writeName + (readerBetween ? ", another reader between" : ""));
+                TestDir dir;
+                const QString path = dir.file(QStringLiteral("imoti.dbf"));
+                const QByteArray shorter = shorterTable(dir);
+                DbfTable table;
+                createTwoRows(table, path);
+                appendRow(table, 3, QStringLiteral("в"), QStringLiteral("300"));
+                ASSERT_EQ(table.liveRecords(), (QList<int>{0, 1, 2}));
+                const DbfRow read = table.row(1);
+                ASSERT_EQ(read.text(u"IMOT_ID"), QStringLiteral("200"));
+
+                QStringList expected{QStringLiteral("200"), QStringLiteral("300")};
+                switch (change) {
+                case Change::RenamedShorter: {
+                    const QString other = dir.file(QStringLiteral("other.dbf"));
+                    ASSERT_TRUE(writeWhole(other, shorter));
+                    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+                    break;
+                }
+                case Change::WrittenShorter:
+                    ASSERT_TRUE(writeWhole(path, shorter));
+                    break;
+                case Change::SameSizeSameTime: {
+                    const QByteArray file = TestDir::read(path);
+                    ASSERT_TRUE(changeKeepingTime(path, file.indexOf("200"), "777"));
+                    expected = QStringList{QStringLiteral("100"), QStringLiteral("777"), QStringLiteral("300")};
+                    break;
+                }
+                case Change::GoneAndBack:
+                    ASSERT_TRUE(QFile::remove(path));
+                    if (readerBetween) {
+                        DbfTable reader;
+                        EXPECT_FALSE(reader.open(path, DbfTable::Mode::ReadOnly));
+                    }
+                    ASSERT_TRUE(writeWhole(path, shorter));
+                    break;
+                }
+                if (readerBetween) {
+                    DbfTable reader;
+                    ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+                    EXPECT_EQ(idsOf(reader), expected);
+                }
+                const QByteArray before = TestDir::read(path);
+
+                DbfRow edited = read;
+                ASSERT_TRUE(edited.setText(u"POD", QStringLiteral("я")));
+                DbfRow fresh = table.newRow();
+                ASSERT_TRUE(fresh.setInteger(u"OTD", 9));
+                ASSERT_TRUE(fresh.setText(u"IMOT_ID", QStringLiteral("999")));
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    SCOPED_TRACE(attempt == 0 ? "first call" : "retry");
+                    switch (write) {
+                    case Write::Remove:
+                        EXPECT_FALSE(table.remove(1));
+                        break;
+                    case Write::UpdateReadRow:
+                        EXPECT_FALSE(table.update(1, edited));
+                        break;
+                    case Write::UpdateNewRow:
+                        EXPECT_FALSE(table.update(1, fresh));
+                        break;
+                    case Write::Append:
+                        if (attempt == 0) {
+                            EXPECT_EQ(table.append(fresh), int(expected.size())) << table.errorString().toStdString();
+                            expected << QStringLiteral("999");
+                        }
+                        break;
+                    }
+                    if (write != Write::Append) {
+                        EXPECT_EQ(table.error(), DbfTable::Error::WriteFailed);
+                        EXPECT_TRUE(table.errorString().contains(QStringLiteral("е променен от друга програма")))
+                            << table.errorString().toStdString();
+                        EXPECT_EQ(TestDir::read(path), before);
+                    }
+                }
+                DbfTable reopened;
+                ASSERT_TRUE(reopened.open(path, DbfTable::Mode::ReadOnly));
+                EXPECT_EQ(idsOf(reopened), expected);
+            }
+        }
+    }
+}
+
+// A row read under one layout is not written after another program changed the
+// table's fields: the message says the fields changed.
+TEST(DbfTable, ARowReadUnderAnotherLayoutIsRefusedAsSuch)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    DbfTable table;
+    createTwoRows(table, path);
+    DbfRow read = table.row(0);
+    DbfFieldList wider = kImoti;
+    wider.append(DbfField::character(QStringLiteral("NOTE"), 5));
+    replaceWithOneRow(dir, path, wider);
+    const QByteArray before = TestDir::read(path);
+    ASSERT_TRUE(read.setText(u"POD", QStringLiteral("я")));
+    EXPECT_FALSE(table.update(0, read));
+    EXPECT_TRUE(table.errorString().contains(QStringLiteral("полетата на таблицата са други")))
+        << table.errorString().toStdString();
+    EXPECT_EQ(TestDir::read(path), before);
+}
+
+// A row read through a read-only table is written through a read-write one opened later
+// on the same unchanged file.
+TEST(DbfTable, ARowReadReadOnlyIsWrittenThroughALaterReadWriteOpen)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    {
+        DbfTable created;
+        createTwoRows(created, path);
+    }
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+    DbfRow read = reader.row(1);
+    DbfTable writer;
+    ASSERT_TRUE(writer.open(path, DbfTable::Mode::ReadWrite));
+    ASSERT_TRUE(read.setText(u"POD", QStringLiteral("я")));
+    EXPECT_TRUE(writer.update(1, read)) << writer.errorString().toStdString();
+    EXPECT_EQ(reader.row(1).text(u"POD"), QStringLiteral("я"));
+}
+
+// A read-only open after the file was briefly missing leaves the read-write tables on it
+// able to write.
+TEST(DbfTable, AReadOnlyOpenKeepsAReadWriteTableWritable)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    DbfTable writer;
+    createTwoRows(writer, path);
+    const QByteArray bytes = TestDir::read(path);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(idsOf(writer).isEmpty());
+    ASSERT_TRUE(writeWhole(path, bytes));
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(idsOf(writer).size(), 2);
+    appendRow(writer, 3, QStringLiteral("в"), QStringLiteral("300"));
+    EXPECT_EQ(idsOf(reader).size(), 3);
 }

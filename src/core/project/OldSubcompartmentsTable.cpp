@@ -20,10 +20,10 @@ template <class Visitor>
 void forEachOldPodotd(quint16 otd, const QString &name, Visitor &&visit)
 {
     const DbfTable &table = oldPodotdTable();
-    if (!table.isOpen())
-        return;
+    // A table missing for a moment is read again by the look-up once it is back.
+    const QList<int> records = podotdelRecords(table, otd, name);
     const int oldField = table.fieldIndex(u"OTD_OLD");
-    for (int record : podotdelRecords(table, otd, name)) {
+    for (int record : records) {
         const DbfRow row = table.row(record);
         if (!row.isBlank(oldField) && !visit(row))
             return;

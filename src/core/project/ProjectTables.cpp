@@ -68,6 +68,8 @@ bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTable
 
 QList<int> podotdelRecords(const DbfTable &table, quint16 otd, const QString &name)
 {
+    // The field numbers are those of the file as it is now: a re-read may reorder the fields.
+    table.syncWithFile();
     return table.recordsWhere(table.fieldIndex(u"OTD"), otd, table.fieldIndex(u"POD"), trimmedRight(name));
 }
 

@@ -19,10 +19,10 @@ template <class Visitor>
 void forEachImot(quint16 otd, const QString &name, Visitor &&visit)
 {
     const DbfTable &table = imotiTable();
-    if (!table.isOpen())
-        return;
+    // A table missing for a moment is read again by the look-up once it is back.
+    const QList<int> records = podotdelRecords(table, otd, name);
     const int idField = table.fieldIndex(u"IMOT_ID");
-    for (int record : podotdelRecords(table, otd, name)) {
+    for (int record : records) {
         if (!visit(table.row(record).text(idField)))
             return;
     }

@@ -1,5 +1,7 @@
 #include "core/util/DbfGridModel.h"
 
+#include <QTimer>
+
 #include <cmath>
 
 DbfGridModel::DbfGridModel(DbfTable &table, QList<Column> columns, QObject *parent)
@@ -18,8 +20,31 @@ void DbfGridModel::setColumns(QList<Column> columns)
 void DbfGridModel::reload()
 {
     beginResetModel();
-    records_ = table_.isOpen() ? table_.liveRecords() : QList<int>{};
+    records_ = table_.liveRecords();
+    reading_ = table_.reading();
     endResetModel();
+}
+
+void DbfGridModel::reloadLater() const
+{
+    if (reloadQueued_)
+        return;
+    reloadQueued_ = true;
+    auto *self = const_cast<DbfGridModel *>(this);
+    QTimer::singleShot(0, self, [self] {
+        self->reloadQueued_ = false;
+        if (!self->isCurrent())
+            self->reload();
+    });
+}
+
+// A write by a record number from before the file was read afresh is refused; the grid
+// shows the table as it is now.
+bool DbfGridModel::refuseStale()
+{
+    reload();
+    Q_EMIT writeFailed(DbfTable::changedOutsideText(table_.path()));
+    return false;
 }
 
 void DbfGridModel::refreshRow(int row)
@@ -42,6 +67,10 @@ QVariant DbfGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || !table_.isOpen())
         return {};
+    if (!isCurrent()) {
+        reloadLater();
+        return {};
+    }
     const DbfRow row = table_.row(records_.value(index.row(), -1));
     const int field = row.fieldIndex(columns_.value(index.column()).field);
     if (field < 0)
@@ -76,12 +105,17 @@ bool DbfGridModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (readOnly_ || role != Qt::EditRole || !index.isValid() || !table_.isOpen())
         return false;
+    table_.syncWithFile();
+    if (!isCurrent())
+        return refuseStale();
     const int record = records_.value(index.row(), -1);
     DbfRow row = table_.row(record);
     if (!row.setText(columns_.value(index.column()).field, value.toString()))
         return false;
     if (!table_.update(record, row)) {
-        Q_EMIT writeFailed(table_.errorString());
+        const QString message = table_.errorString();
+        reload();
+        Q_EMIT writeFailed(message);
         return false;
     }
     Q_EMIT dataChanged(index, index);
@@ -107,6 +141,9 @@ bool DbfGridModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (readOnly_ || parent.isValid() || row < 0 || count < 1 || row + count > records_.size())
         return false;
+    table_.syncWithFile();
+    if (!isCurrent())
+        return refuseStale();
     bool ok = true;
     for (int i = row; i < row + count; ++i)
         ok = table_.remove(records_.at(i)) && ok;

@@ -46,8 +46,15 @@ Q_SIGNALS:
     void writeFailed(const QString &message);
 
 private:
+    // Record numbers found before the file was read afresh name other rows now.
+    bool isCurrent() const { return reading_ == table_.reading(); }
+    void reloadLater() const;
+    bool refuseStale();
+
     DbfTable &table_;
     QList<Column> columns_;
     QList<int> records_;
     bool readOnly_ = false;
+    quint64 reading_ = 0; // the reading of the table the records were found in
+    mutable bool reloadQueued_ = false;
 };

@@ -173,6 +173,14 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     for (const NotesColumn &c : kNotesColumns)
         notesColumns.append({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
     notesModel = new DbfGridModel(TableNotes, notesColumns, this);
+    // A refused edit says why; the grid then shows the table as it is now, and so does
+    // its row count.
+    connect(notesModel, &DbfGridModel::writeFailed, this,
+            [this](const QString &message) { showError(message, captioned("Допълнителна информация")); });
+    connect(notesModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (TableNotes.isOpen())
+            LabelNotes->setText(rowCountText(notesModel->rowCount()));
+    });
     setupNotesGrid();
     DBGridPodotdNotes->setModel(notesModel);
     QList<int> notesWidths;

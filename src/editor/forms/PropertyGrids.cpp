@@ -188,7 +188,8 @@ void PropertyGrids::Imoti_DeleteRecordExecute()
     if (imoti_.count() < 1)
         return;
     const int row = qMax(0, ImotiGrid->currentIndex().row());
-    imotiModel_->removeShownRow(row);
+    if (!imotiModel_->removeShownRow(row))
+        Q_EMIT postFailed(imotiModel_->lastError());
     refreshImotiCaption();
 }
 
@@ -196,7 +197,8 @@ void PropertyGrids::Podotd_DeleteRecordExecute()
 {
     if (podotd_.count() < 1)
         return;
-    podotdModel_->removeShownRow(qMax(0, PodotdGrid->currentIndex().row()));
+    if (!podotdModel_->removeShownRow(qMax(0, PodotdGrid->currentIndex().row())))
+        Q_EMIT postFailed(podotdModel_->lastError());
 }
 
 void PropertyGrids::refreshImotiCaption()

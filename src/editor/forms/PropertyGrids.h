@@ -44,7 +44,7 @@ public:
     QAction *Podotd_DeleteRecord = nullptr;
 
 Q_SIGNALS:
-    // A post failed; the text is the reason.
+    // A post or a deletion was refused; the text is the reason.
     void postFailed(const QString &message);
 
 private:
