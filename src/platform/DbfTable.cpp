@@ -1,6 +1,7 @@
 #include "platform/DbfTable.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
 #include "platform/FileNames.h"
 #include "platform/FileReplace.h"
 
@@ -387,13 +388,21 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
                       QString &reason)
 {
     failure = OpenFailure::None;
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    // A link that leads nowhere or to itself is there: its reason is said below.
+    if (!info.exists() && !info.isSymLink()) {
         failure = OpenFailure::Missing;
         return nullptr;
     }
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (info.exists() && !info.isFile()) {
         failure = OpenFailure::CannotOpen;
+        reason = notRegularFileReason();
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = OpenFailure::CannotOpen;
+        reason = fileErrorReason(file.errorString());
         return nullptr;
     }
     if (!readFieldList(file, fields, reason)) {
@@ -404,9 +413,13 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
     SAHooks hooks = makeHooks();
     tlsTarget = QFile::encodeName(path);
     tlsShapelibError.clear();
+    errno = 0;
     DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), writable ? "rb+" : "rb", &hooks);
     if (!dbf) {
+        // The library's own words are English: only the system's reason is passed on.
+        const int code = errno;
         failure = OpenFailure::CannotOpen;
+        reason = code != 0 ? fileErrorReason(code) : QStringLiteral("таблицата не може да бъде прочетена");
         return nullptr;
     }
     if (writable) {
@@ -803,7 +816,7 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     case OpenFailure::Damaged:
         return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason));
     case OpenFailure::CannotOpen:
-        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path);
+        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл %1 (%2)").arg(path, reason));
     }
     // A table already open read-only on the file is served by the writable handle too.
     if (!shared) {
