@@ -24,6 +24,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,11 @@ TEST(MessageWindow, AcceptsLinesUpToTheCapAndOneMoreThenSaysHowManyWereLeftOut)
     window.SetLines(lines);
     for (int i = 0; i < 4999; ++i)
         window.AddLine(QStringLiteral("left out"));
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+        window.show();
+        window.Memo1->moveCursor(QTextCursor::End);
+        window.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/log-cut-list.png"));
+    }
     const QString path = dir.file(QStringLiteral("log.txt"));
     ASSERT_TRUE(window.saveLinesToFile(path));
     EXPECT_TRUE(TestDir::read(path).endsWith(
