@@ -3,6 +3,7 @@
 #include "core/app/Options.h"
 #include "core/util/Transliteration.h"
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
 #include "platform/IniFile.h"
 #include "platform/ZipArchive.h"
 
@@ -77,7 +78,7 @@ ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath,
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
             outcome.failures.append(QStringLiteral("Грешка при архивиране на файл %1 [%2]")
-                                        .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+                                        .arg(shown, fileErrorReason(errno)));
             continue;
         }
         // A link could lead out of the project, and a FIFO, socket or device is no
@@ -99,7 +100,7 @@ ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath,
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             outcome.failures.append(QStringLiteral("Грешка при архивиране на файл %1 [%2]")
-                                        .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+                                        .arg(shown, fileErrorReason(errno)));
             continue;
         }
         ::close(fd);

@@ -1,6 +1,7 @@
 #include "filter/CaliperingMethods.h"
 
 #include "core/record/CompartmentFiles.h"
+#include "platform/FileErrors.h"
 
 #include <QtCore/qglobal.h>
 
@@ -30,7 +31,7 @@ bool readCaliperingMethods(const QString &path, QList<CaliperingMethods> &method
         *failure = opened.missing ? OtdelReadFailure::Open : opened.failure;
     if (opened.fd < 0) {
         if (error)
-            *error = opened.missing ? qt_error_string(ENOENT) : opened.error;
+            *error = opened.missing ? fileErrorReason(ENOENT) : opened.error;
         return false;
     }
     const qint64 count = opened.size / kKlupRecSize;

@@ -2,6 +2,7 @@
 
 #include "filter/CaliperingMethods.h"
 #include "filter/CriteriaLists.h"
+#include "platform/FileErrors.h"
 
 #include "core/app/EventPacer.h"
 #include "core/app/ProgressAndLog.h"
@@ -80,7 +81,7 @@ FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry>
         if (!error.isEmpty())
             return FileRead::Skipped;
         // Listed a moment ago and gone now.
-        error = opened.missing ? QString::fromLocal8Bit(std::strerror(ENOENT)) : opened.error;
+        error = opened.missing ? fileErrorReason(ENOENT) : opened.error;
         return FileRead::Failed;
     }
     const qint64 size = opened.size;
@@ -94,7 +95,7 @@ FileRead appendOtdelFile(FilterRecordList &records, std::vector<FilterFileEntry>
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = QString::fromLocal8Bit(std::strerror(errno));
+            error = fileErrorReason(errno);
             records.resize(first);
             return FileRead::Failed;
         }

@@ -1,6 +1,7 @@
 #include "platform/DbfTable.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
 #include "platform/FileNames.h"
 #include "platform/FileReplace.h"
 
@@ -395,17 +396,30 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
 {
     failure = OpenFailure::None;
     stamp = {};
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    // A link that leads nowhere or to itself is there: its reason is said below.
+    if (!info.exists() && !info.isSymLink()) {
         failure = OpenFailure::Missing;
+        return nullptr;
+    }
+    if (info.exists() && !info.isFile()) {
+        failure = OpenFailure::CannotOpen;
+        reason = notRegularFileReason();
         return nullptr;
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
+    // Not blocking: a FIFO put in the table's place meanwhile must not hang the program.
+    const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         failure = OpenFailure::CannotOpen;
+        reason = fileErrorReason(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        failure = OpenFailure::CannotOpen;
+        reason = notRegularFileReason();
         return nullptr;
     }
     stamp = FileStamp::of(st);
@@ -427,13 +441,17 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
     tlsTarget = name;
     tlsShapelibError.clear();
     tlsOpenedFd = fd;
+    errno = 0;
     DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), writable ? "rb+" : "rb", &hooks);
+    const int code = errno;
     if (tlsOpenedFd >= 0) { // shapelib gave up before opening
         ::close(tlsOpenedFd);
         tlsOpenedFd = -1;
     }
     if (!dbf) {
+        // The library's own words are English: only the system's reason is passed on.
         failure = OpenFailure::CannotOpen;
+        reason = code != 0 ? fileErrorReason(code) : QStringLiteral("таблицата не може да бъде прочетена");
         return nullptr;
     }
     if (writable) {
@@ -895,7 +913,7 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     case OpenFailure::Damaged:
         return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason));
     case OpenFailure::CannotOpen:
-        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл ") + path);
+        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл %1 (%2)").arg(path, reason));
     }
     // A table already open read-only on the file is served by the writable handle too.
     if (!shared) {

@@ -1,5 +1,7 @@
 #include "platform/FileRead.h"
 
+#include "platform/FileErrors.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,7 +25,7 @@ bool readRegularFile(const QString &path, QByteArray &bytes, QString *error, qin
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = fileErrorReason(file.errorString());
         return false;
     }
     // Read no more than the limit even if the file grew after it was looked at.
@@ -31,7 +33,7 @@ bool readRegularFile(const QString &path, QByteArray &bytes, QString *error, qin
     if (file.error() != QFileDevice::NoError) {
         bytes.clear();
         if (error)
-            *error = file.errorString();
+            *error = fileErrorReason(file.errorString());
         return false;
     }
     return true;

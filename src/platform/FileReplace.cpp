@@ -1,5 +1,6 @@
 #include "platform/FileReplace.h"
 
+#include "platform/FileErrors.h"
 #include "platform/WriteSignals.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QByteArray nativePath(const QString &path)
 
 QString systemReason(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return fileErrorReason(code);
 }
 
 QString randomSuffix()
@@ -611,7 +612,7 @@ bool createEmptyFile(const QString &path, QString *error)
 
 QString fileWriteFailureText(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Не може да бъде записан файл %1 (%2)").arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("Не може да бъде записан файл %1 (%2)").arg(QDir::toNativeSeparators(path), fileErrorReason(reason));
 }
 
 bool isReplacementTemporaryName(const QString &name)

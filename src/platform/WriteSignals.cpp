@@ -21,4 +21,5 @@ void keepWriteSignalsFromEndingProgram()
 {
     ignoreUnlessHandled(SIGXFSZ);
     ignoreUnlessHandled(SIGIO);
+    ignoreUnlessHandled(SIGPIPE);
 }

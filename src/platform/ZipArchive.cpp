@@ -1,5 +1,6 @@
 #include "platform/ZipArchive.h"
 
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ void reportProgress(zip_t *, double done, void *state)
 QString zipReason(const zip_error_t *error)
 {
     if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
-        return QString::fromLocal8Bit(std::strerror(zip_error_code_system(error)));
+        return fileErrorReason(zip_error_code_system(error));
     return QString::fromLocal8Bit(zip_error_strerror(const_cast<zip_error_t *>(error)));
 }
 

@@ -7,6 +7,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "platform/FileErrors.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -208,7 +209,7 @@ TEST_F(BatchRunTest, AWriteTheDiskRefusesStopsTheRunWithTheFilesBeforeItWritten)
     EXPECT_EQ(run.changedCount(), 1);
     EXPECT_EQ(run.lines().size(), 1);
     EXPECT_EQ(run.stopMessage(), QStringLiteral("операцията е прекъсната при отдел 2: не може да бъде записан файл %1 (%2)")
-                                     .arg(refused, QString::fromLocal8Bit(std::strerror(EFBIG))));
+                                     .arg(refused, fileErrorReason(EFBIG)));
 }
 
 // Another writer marks the records of a compartment the run has already passed, while

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -23,28 +24,63 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-TEST(MessageWindow, AcceptsLinesUpToTheCapAndOneMore)
-{
-    TfrmLog log;
-    EXPECT_FALSE(log.HasLines());
-    QStringList lines;
-    for (int i = 1; i <= 15000; ++i)
-        lines.append(QString::number(i));
-    log.SetLines(lines);
-    EXPECT_EQ(log.lineCount(), 15000);
-    log.AddLine(QStringLiteral("15001"));
-    EXPECT_EQ(log.lineCount(), 15001);
-    log.AddLine(QStringLiteral("dropped"));
-    EXPECT_EQ(log.lineCount(), 15001);
-    EXPECT_EQ(log.lines().last(), QStringLiteral("15001"));
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
 
-    log.Clear();
-    EXPECT_FALSE(log.HasLines());
-    EXPECT_TRUE(log.lines().isEmpty());
+#include <sys/mount.h>
+
+// Past the cap the lines are counted on one closing line, which a saved list carries
+// too; the window and the memory log (lines written before the window exists) agree.
+TEST(MessageWindow, AcceptsLinesUpToTheCapAndOneMoreThenSaysHowManyWereLeftOut)
+{
+    TestDir dir;
+    TfrmLog window;
+    MemoryMessageLog memory;
+    for (MessageLog *log : std::initializer_list<MessageLog *>{&window, &memory}) {
+        EXPECT_FALSE(log->hasLines());
+        QStringList lines;
+        for (int i = 1; i <= 15000; ++i)
+            lines.append(QString::number(i));
+        log->setLines(lines);
+        log->addLine(QStringLiteral("15001"));
+        EXPECT_EQ(log->lines().size(), 15001);
+        EXPECT_EQ(log->lines().last(), QStringLiteral("15001"));
+        log->addLine(QStringLiteral("left out"));
+        EXPECT_EQ(log->lines().size(), 15002);
+        EXPECT_EQ(log->lines().last(), QStringLiteral("… списъкът е съкратен: още 1 ред не е показан."));
+        log->addLine(QStringLiteral("two\nmore"));
+        EXPECT_EQ(log->lines().size(), 15002);
+        EXPECT_EQ(log->lines()[15000], QStringLiteral("15001"));
+        EXPECT_EQ(log->lines().last(), QStringLiteral("… списъкът е съкратен: още 3 реда не са показани."));
+
+        log->clear();
+        EXPECT_FALSE(log->hasLines());
+        EXPECT_TRUE(log->lines().isEmpty());
+        log->addLine(QStringLiteral("нов списък"));
+        EXPECT_EQ(log->lines(), QStringList{QStringLiteral("нов списък")});
+    }
+
+    QStringList lines;
+    for (int i = 1; i <= 15001; ++i)
+        lines.append(QString::number(i));
+    window.SetLines(lines);
+    for (int i = 0; i < 4999; ++i)
+        window.AddLine(QStringLiteral("left out"));
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+        window.show();
+        window.Memo1->moveCursor(QTextCursor::End);
+        window.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/log-cut-list.png"));
+    }
+    const QString path = dir.file(QStringLiteral("log.txt"));
+    ASSERT_TRUE(window.saveLinesToFile(path));
+    EXPECT_TRUE(TestDir::read(path).endsWith(
+        codepage::encodeWin1251(QStringLiteral("15001\r\n… списъкът е съкратен: още 4999 реда не са показани.\r\n"))));
 }
 
 TEST(MessageWindow, LineBreaksAndEmptyLines)
@@ -351,4 +387,31 @@ TEST(GridClipboard, CopiesTheVisibleColumnsInScreenOrder)
     grid.horizontalHeader()->moveSection(2, 0);
     CopyGridToClipboard(grid, true, QStringLiteral("Списък"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Списък\nC\tA\n2\t0\n"));
+}
+
+// A list saved onto a full disk (a tmpfs of 16 KB mounted for the test; root only) is
+// refused with the reason in the users' words, and nothing is left of the attempt.
+TEST(MessageWindow, ASaveOntoAFullDiskSaysWhyInTheUsersWords)
+{
+    TestDir dir;
+    const QString disk = dir.file(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+
+    TfrmLog log;
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.append(QStringLiteral("%1: ред от дълъг списък").arg(i));
+    log.SetLines(lines);
+    recordedMessages().clear();
+    const QString path = disk + QStringLiteral("/log.txt");
+    EXPECT_FALSE(log.saveLinesToFile(path));
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Не може да бъде записан файл %1 (няма свободно място на диска)").arg(path)});
+    EXPECT_TRUE(QDir(disk).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
 }

@@ -82,7 +82,7 @@ TEST_F(MainWindowStart, NotesThatCannotBeWrittenAreSaidAndTheProjectStillOpens)
     }
     EXPECT_TRUE(appState().ProjectOpen);
     const QStringList told = recordedMessages().texts();
-    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString reason = QStringLiteral("(файлът е твърде голям)");
     ASSERT_FALSE(told.isEmpty());
     for (const QString &text : told)
         EXPECT_TRUE(text.startsWith(QStringLiteral("Не може да бъде записан файл ")) && text.contains(reason))

@@ -296,10 +296,19 @@ TEST(LoadNames, ReportsMissingAndDamagedTables)
     dir.write("names.dbf", damaged);
     recordedMessages().clear();
     EXPECT_FALSE(LoadNames(dir.path()));
-    ASSERT_EQ(recordedMessages().texts().size(), 1);
-    EXPECT_TRUE(recordedMessages().texts().first().startsWith("Неможе да бъде отворен файл "));
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{"Повреден файл " + dir.file("names.dbf") + ": невярна дължина на заглавната част"});
     EXPECT_TRUE(NameRecs.isEmpty());
     EXPECT_EQ(NameCodeToPrint("dv", 1), "-");
+
+    // The program's own table with a record count past its end: the path and the reason.
+    QByteArray counted = TestDir::read(QStringLiteral(QTA_PROGRAM_DIR "/names.dbf"));
+    ASSERT_GT(counted.size(), 32);
+    counted[7] = char(0x7f);
+    dir.write("names.dbf", counted);
+    recordedMessages().clear();
+    EXPECT_FALSE(LoadNames(dir.path()));
+    EXPECT_EQ(recordedMessages().texts(), QStringList{"Повреден файл " + dir.file("names.dbf") + ": файлът е непълен"});
 
     // Another table copied over it: without the fields of the nomenclature it fails.
     DbfTable other;
@@ -311,7 +320,8 @@ TEST(LoadNames, ReportsMissingAndDamagedTables)
     recordedMessages().clear();
     EXPECT_FALSE(LoadNames(dir.path()));
     EXPECT_EQ(recordedMessages().texts(),
-              QStringList{"Неможе да бъде отворен файл " + QDir::toNativeSeparators(dir.file("names.dbf"))});
+              QStringList{"Неможе да бъде отворен файл " + QDir::toNativeSeparators(dir.file("names.dbf"))
+                          + " (липсват полета на номенклатурата)"});
     EXPECT_TRUE(NameRecs.isEmpty());
 }
 

@@ -213,7 +213,7 @@ TEST_F(ProjectInfoTest, UnreadableDataFileStopsTheSummary)
         item("N4")->trigger();
         ASSERT_EQ(recordedMessages().texts().size(), 1);
         EXPECT_EQ(recordedMessages().texts().first(),
-                  QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(path));
+                  QStringLiteral("Неможе да бъде отворен файл %1 (нямате права за достъп до файла).").arg(path));
         EXPECT_EQ(memoryMessageLog().shownCount, 0);
         EXPECT_TRUE(appState().ProjectOpen);
     });

@@ -201,7 +201,7 @@ TEST(SideNomenclatures, MissingTablesAreReported)
     recordedMessages().clear();
     EXPECT_FALSE(LoadEkatte(dir.path()));
     EXPECT_EQ(recordedMessages().texts(),
-              QStringList{"Неможе да бъде отворен файл " + QDir::toNativeSeparators(dir.file("nom_obs.dbf"))});
+              QStringList{"Повреден файл " + dir.file("nom_obs.dbf") + ": непълна заглавна част"});
 }
 
 TEST(SideNomenclatures, MatureAges)

@@ -76,7 +76,7 @@ TEST(SortPercents, DamagedTableIsReportedAndLoadsNothing)
     recordedMessages().clear();
     EXPECT_FALSE(LoadSortTable(dir.path()));
     EXPECT_EQ(recordedMessages().texts(),
-              QStringList{"Неможе да бъде отворен файл " + QDir::toNativeSeparators(dir.file("sort.dbf"))});
+              QStringList{"Повреден файл " + dir.file("sort.dbf") + ": файлът е непълен"});
     EXPECT_TRUE(SortRecs.isEmpty());
     EXPECT_EQ(GetSortPercents(1, 1, 1), SortPercents{});
 }

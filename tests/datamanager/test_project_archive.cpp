@@ -1,6 +1,7 @@
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "datamanager/ProjectArchive.h"
+#include "platform/FileErrors.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -109,7 +110,7 @@ TEST_F(ProjectArchiveTest, AFileThatCannotBeReadFailsTheWholeArchive)
     const ArchiveOutcome outcome = ArchiveProject(project, zip, progress);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, QStringLiteral("Файл %1 не може да бъде архивиран (%2)")
-                                   .arg(imoti, QString::fromLocal8Bit(std::strerror(ENOENT))));
+                                   .arg(imoti, fileErrorReason(ENOENT)));
     EXPECT_EQ(TestDir::read(zip), QByteArray("the previous archive"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.zip")});
 }

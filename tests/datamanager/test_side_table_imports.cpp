@@ -7,6 +7,7 @@
 #include "datamanager/StagingTable.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
@@ -302,7 +303,7 @@ TEST_F(SideTableTest, AFailedApplyKeepsTheOldTable)
     }
     EXPECT_FALSE(result.applied);
     EXPECT_EQ(result.message, fileWriteFailureText(dir.file(QStringLiteral("imoti.dbf")),
-                                                   QString::fromLocal8Bit(std::strerror(EFBIG))));
+                                                   fileErrorReason(EFBIG)));
     EXPECT_EQ(TestDir::read(dir.file(QStringLiteral("imoti.dbf"))), before);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*imoti*")}, QDir::Files), QStringList{QStringLiteral("imoti.dbf")});
     EXPECT_EQ(held.rowCount(), 1);

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -281,4 +282,56 @@ TEST_F(FormListsTest, ADataFileLargerThanAnyIsNamedAndNotRead)
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(recordedMessages().texts(),
               QStringList{QStringLiteral("Не може да бъде отворен файл %1: файлът е по-голям от 256 MB.").arg(huge)});
+}
+
+// A jump to a compartment whose file cannot be opened, typed into "отдел" or asked for
+// from a list row, is refused with the file's reason and leaves the form on what it
+// showed: the fields, "отдел", the status line, and the next PageDown goes on from there.
+// (A file without read permission would belong here too, but root, who runs these
+// tests, reads it anyway.)
+TEST_F(FormListsTest, ARefusedJumpLeavesTheFormOnWhatItShowed)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> make;
+        QString reason;
+        bool fromList;
+    };
+    const auto fifo = [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    const auto loop = [](const QString &path) { ASSERT_TRUE(QFile::link(QFileInfo(path).fileName(), path)); };
+    const Case cases[] = {
+        {"a FIFO, typed", fifo, QStringLiteral(": не е обикновен файл."), false},
+        {"a FIFO, from a list row", fifo, QStringLiteral(": не е обикновен файл."), true},
+        {"a link loop, typed", loop, QStringLiteral(" (твърде много символни връзки)"), false},
+        {"a link loop, from a list row", loop, QStringLiteral(" (твърде много символни връзки)"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString refused = OtdelFilePath(project.path(), 5);
+        QFile::remove(refused);
+        c.make(refused);
+        form->GoToOtdelPodotdel(3, QStringLiteral("б"));
+        ASSERT_EQ(shown(), QStringLiteral("3/б"));
+        recordedMessages().clear();
+        if (c.fromList) {
+            form->ShowPodotdelFromMap(5, QStringLiteral("а"));
+        } else {
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            QLineEdit *otd = form->field(QStringLiteral("editOTD"));
+            otd->setFocus(Qt::OtherFocusReason);
+            otd->selectAll();
+            QTest::keyClicks(otd, QStringLiteral("5"));
+            QTest::keyClick(otd, Qt::Key_Return);
+        }
+        EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Не може да бъде отворен файл %1").arg(refused) + c.reason});
+        EXPECT_EQ(shown(), QStringLiteral("3/б"));
+        EXPECT_EQ(form->CurrentOtdel, 3);
+        EXPECT_FALSE(form->IsNewPodotdel);
+        EXPECT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 2 от 3"));
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_PageDown);
+        EXPECT_EQ(shown(), QStringLiteral("3/в"));
+        EXPECT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 3 от 3"));
+        EXPECT_FALSE(form->IsNewPodotdel);
+    }
 }

@@ -15,6 +15,7 @@
 #include "core/land/LandAreas.h"
 #include "core/util/AreaText.h"
 #include "data/tools/DemoProject.h"
+#include "platform/FileErrors.h"
 #include "platform/HelpViewer.h"
 
 #include "support/TestFiles.h"
@@ -343,7 +344,7 @@ TEST_F(FilterFormTest, WhatTheLoadFindsWrongIsSaidAsTheFormOpens)
     } cases[] = {
         {Put::DanglingLink,
          QStringLiteral("Неможе да бъде отворен файл %1. %2")
-             .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOENT))),
+             .arg(QDir::toNativeSeparators(path), fileErrorReason(ENOENT)),
          false},
         {Put::Fifo, QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path)), true},
         {Put::Huge, QStringLiteral("Пропуснат е файл %1, който е по-голям от 256 MB.").arg(QDir::toNativeSeparators(path)), true},

@@ -8,6 +8,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "data/tools/DemoProject.h"
 
+#include "platform/FileErrors.h"
 #include "support/FileSizeLimit.h"
 #include "support/KillAt.h"
 #include "support/TestFiles.h"
@@ -290,7 +291,7 @@ TEST_F(FilterStoreTest, ADataFileThatCannotBeOpenedStopsTheLoadAndIsNamed)
     const LoadDataResult loaded = LoadData(store, dir.path(), calls);
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.message, QStringLiteral("Неможе да бъде отворен файл %1. %2")
-                                  .arg(QDir::toNativeSeparators(broken), QString::fromLocal8Bit(std::strerror(ENOENT))));
+                                  .arg(QDir::toNativeSeparators(broken), fileErrorReason(ENOENT)));
     EXPECT_FALSE(store.FilterLoaded);
     EXPECT_EQ(store.FilterRecCount(), 0);
     EXPECT_TRUE(store.files.empty());
@@ -541,7 +542,7 @@ TEST_F(FilterStoreTest, AFailedWriteBackIsSaidOnceWithTheFilesNotWritten)
         ASSERT_EQ(written.messages.size(), 1) << written.messages.join(u'\n').toStdString();
         EXPECT_EQ(written.messages.first(),
                   QStringLiteral("Грешка при запис във файл %1: %2.\nМаркерите не са записани в %3 файла с данни.")
-                      .arg(QDir::toNativeSeparators(first->path), QString::fromLocal8Bit(std::strerror(EFBIG)))
+                      .arg(QDir::toNativeSeparators(first->path), fileErrorReason(EFBIG))
                       .arg(unchanged));
         EXPECT_GE(unchanged, tooLarge);
         EXPECT_EQ(written.filesWritten, int(store.files.size()) - unchanged);

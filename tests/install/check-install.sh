@@ -57,15 +57,16 @@ open_time=$((SECONDS - started))
 echo "the installed QTAView started and opened a project"
 
 # Another process opening a file under the writer's lease breaks it with SIGIO; neither
-# that nor SIGXFSZ ends the program.
+# that nor SIGXFSZ nor SIGPIPE ends the program.
 kill -IO "$pid"
 kill -XFSZ "$pid"
+kill -PIPE "$pid"
 sleep 1
 if ! kill -0 "$pid" 2>/dev/null; then
-  echo "the installed QTAView was ended by SIGIO or SIGXFSZ"
+  echo "the installed QTAView was ended by SIGIO, SIGXFSZ or SIGPIPE"
   exit 1
 fi
-echo "the installed QTAView survives SIGIO and SIGXFSZ"
+echo "the installed QTAView survives SIGIO, SIGXFSZ and SIGPIPE"
 
 # Run by root (or whoever may write the prefix) it keeps its settings, the project just
 # opened among them, in the user's own folder: the prefix stays as installed.

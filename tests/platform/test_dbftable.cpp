@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
@@ -485,7 +486,7 @@ TEST(DbfTable, ARefusedWriteIsReportedAndLeavesTheFileAsItWas)
             FileSizeLimit full(rlim_t(before.size() + room));
             EXPECT_LT(table.append(row), 0);
             EXPECT_EQ(table.error(), DbfTable::Error::WriteFailed);
-            EXPECT_EQ(table.errorString(), fileWriteFailureText(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+            EXPECT_EQ(table.errorString(), fileWriteFailureText(path, fileErrorReason(EFBIG)));
             EXPECT_EQ(table.rowCount(), 2);
             EXPECT_EQ(other.rowCount(), 2);
         }
@@ -513,7 +514,7 @@ TEST(DbfTable, AnEmptiedTableThatCannotBeWrittenNeverReplacesTheOldOne)
         FileSizeLimit full(100);
         EXPECT_FALSE(emptier.create(path, kImoti));
     }
-    EXPECT_EQ(emptier.errorString(), fileWriteFailureText(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(emptier.errorString(), fileWriteFailureText(path, fileErrorReason(EFBIG)));
     EXPECT_EQ(TestDir::read(path), handMadeTable());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("imoti.dbf")});
     EXPECT_EQ(open.rowCount(), 2);

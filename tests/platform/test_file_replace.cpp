@@ -1,3 +1,4 @@
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "support/FileSizeLimit.h"
 #include "support/SyncFailure.h"
@@ -112,7 +113,7 @@ TEST(FileReplace, AnEmptyFileIsMadeOnlyWhereNothingIs)
     EXPECT_EQ(TestDir::read(existing), kOld);
 
     EXPECT_FALSE(createEmptyFile(dir.file(QStringLiteral("missing/5.yrd")), &error));
-    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(error, fileErrorReason(ENOENT));
 }
 
 // A write that really fails, as on a full disk: the old file stays byte for byte,
@@ -134,7 +135,7 @@ TEST(FileReplace, AFailedWriteLeavesTheOldFileAndNoTemporary)
             written = replaceFileContents(path, kNew, &error);
         }
         EXPECT_FALSE(written);
-        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(error, fileErrorReason(EFBIG));
         EXPECT_EQ(QFileInfo::exists(path), c.existing);
         if (c.existing) {
             EXPECT_EQ(TestDir::read(path), kOld);
@@ -205,7 +206,7 @@ TEST(FileReplace, RefusesWhatARenameWouldBreakOrCannotWrite)
          },
          "не е обикновен файл"},
         {"a missing folder", [](const TestDir &dir) { return dir.file(QStringLiteral("0/12.yrd")); },
-         "No such file"},
+         "няма такъв файл"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +280,7 @@ TEST(FileReplace, AReadOnlyFileIsNotReplaced)
     runAsUnprivilegedUser({dir.path()}, [&] {
         QString error;
         EXPECT_FALSE(replaceFileContents(path, kNew, &error));
-        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EACCES)));
+        EXPECT_EQ(error, fileErrorReason(EACCES));
         EXPECT_EQ(TestDir::read(path), kOld);
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("12.yrd")});
     });
@@ -435,7 +436,7 @@ TEST(FileReplaceGroup, StopsAtTheFirstFileThatCannotBeWritten)
         EXPECT_EQ(group.failedPath(), paths[3]);
         EXPECT_EQ(group.committed(), 3);
         EXPECT_TRUE(group.errorString().contains(
-            c.reasonPart ? QString::fromUtf8(c.reasonPart) : QString::fromLocal8Bit(std::strerror(EFBIG))))
+            c.reasonPart ? QString::fromUtf8(c.reasonPart) : fileErrorReason(EFBIG)))
             << group.errorString().toStdString();
         for (int i = 0; i < 6; ++i) {
             if (i == 3 && c.fifo)
@@ -594,7 +595,7 @@ TEST(FileReplaceGroup, AKilledRunLeavesEveryFileOldOrNew)
 // it is a failed write all the same, of the files it should have made lasting.
 TEST(FileReplaceSync, EveryFailedSyncIsAFailedWrite)
 {
-    const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+    const QString reason = fileErrorReason(EIO);
     struct Case {
         const char *name;
         SyncFailure::Call call;
@@ -678,11 +679,11 @@ TEST(FileReplaceSync, EveryFailedSyncIsAFailedWrite)
 }
 
 // Another process that opens a file while the writer holds its lease breaks the lease
-// with SIGIO, and a file past the size limit brings SIGXFSZ: neither may end the
-// program. Checked in a child that has done nothing about either signal before it
+// with SIGIO, a file past the size limit brings SIGXFSZ, and a write to a pipe whose
+// reader has gone brings SIGPIPE: none may end the program. Checked in a child that has done nothing about either signal before it
 // writes (the program's start does; the writer makes sure); the size limit makes the
 // write fail as a full disk would.
-TEST(FileReplace, NeitherALeaseBreakNorTheSizeLimitEndsTheProgram)
+TEST(FileReplace, NeitherALeaseBreakNorTheSizeLimitNorAClosedPipeEndsTheProgram)
 {
     TestDir dir;
     const QString path = dir.write(QStringLiteral("1.yrd"), kOld);
@@ -690,17 +691,19 @@ TEST(FileReplace, NeitherALeaseBreakNorTheSizeLimitEndsTheProgram)
     if (child == 0) {
         signal(SIGIO, SIG_DFL);
         signal(SIGXFSZ, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
         // A group reuses the old file of its first as its second's temporary, under a lease.
         FileReplaceGroup group(1);
         if (!group.add(path, kNew) || !group.add(path, numbered(1)) || !group.commit())
             _exit(2);
         raise(SIGIO);
+        raise(SIGPIPE);
         rlimit limit{rlim_t(kNew.size() - 1), RLIM_INFINITY};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = rlim_t(kNew.size() - 1);
         setrlimit(RLIMIT_FSIZE, &limit);
         QString error;
-        if (replaceFileContents(path, kNew, &error) || error != QString::fromLocal8Bit(std::strerror(EFBIG)))
+        if (replaceFileContents(path, kNew, &error) || error != QStringLiteral("файлът е твърде голям"))
             _exit(3);
         _exit(0);
     }

@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
 #include "platform/report/PdfPaintDevice.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportModel.h"
@@ -335,7 +336,7 @@ TEST(ReportPreview, PrintingToAPdfFileIsCheckedAndThePreviewWritesNothing)
     EXPECT_EQ(written.size(), 1);
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().startsWith(QStringLiteral("Не може да бъде записан файл ")));
-    EXPECT_TRUE(said.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(fileErrorReason(EFBIG))) << said.first().toStdString();
     EXPECT_EQ(TestDir::read(pdf), printed);
 }
 

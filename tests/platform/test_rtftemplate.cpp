@@ -1,3 +1,4 @@
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "platform/RtfTemplate.h"
 #include "platform/RtfText.h"
@@ -211,5 +212,5 @@ TEST(RtfTemplate, ReportsAMissingTemplateAndAnUnwritableOutput)
     const QString out = dir.file(QStringLiteral("no/such/folder/out.rtf"));
     engine.setOutputFile(out);
     EXPECT_FALSE(engine.execute({rows()}, &error));
-    EXPECT_EQ(error, fileWriteFailureText(out, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(error, fileWriteFailureText(out, fileErrorReason(ENOENT)));
 }

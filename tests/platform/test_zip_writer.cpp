@@ -1,3 +1,4 @@
+#include "platform/FileErrors.h"
 #include "platform/ZipArchive.h"
 #include "support/TestFiles.h"
 
@@ -51,7 +52,7 @@ TEST(ZipWriter, AFailureWhileWritingLeavesNoFile)
     ASSERT_TRUE(QFile::remove(source)); // gone before it is read
     EXPECT_FALSE(zip.close());
     EXPECT_EQ(zip.errorString(), QStringLiteral("Файл %1 не може да бъде архивиран (%2)")
-                                     .arg(source, QString::fromLocal8Bit(std::strerror(ENOENT))));
+                                     .arg(source, fileErrorReason(ENOENT)));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }

@@ -10,6 +10,7 @@
 #include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
 #include "platform/report/ReportRenderer.h"
 #include "printing/PrintDrivers.h"
 #include "printing/TaxOpisPrinting.h"
@@ -210,7 +211,7 @@ TEST_F(DescriptionOutput, AFailedJobLeavesThePrinterUsableForPrintingToAFile)
         FileSizeLimit full(1024);
         EXPECT_FALSE(PrintTaxOpis(&message));
     }
-    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+    EXPECT_TRUE(message.contains(fileErrorReason(EFBIG))) << message.toStdString();
     EXPECT_EQ(TestDir::read(pdf), printed);
 }
 
@@ -242,7 +243,7 @@ TEST_F(DescriptionOutput, APrintFromThePreviewThatFailsEndsAsCtrlPDoes)
     PreviewTaxOpis(nullptr);
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     const QString fromPreview = recordedMessages().entries[0].text;
-    EXPECT_TRUE(fromPreview.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << fromPreview.toStdString();
+    EXPECT_TRUE(fromPreview.contains(fileErrorReason(EFBIG))) << fromPreview.toStdString();
     EXPECT_TRUE(fromPreview.endsWith(notWritten)) << fromPreview.toStdString();
     EXPECT_EQ(TestDir::read(pdf), older);
 

@@ -5,6 +5,7 @@
 
 #include "core/app/AppState.h"
 #include "core/record/CompartmentFiles.h"
+#include "platform/FileErrors.h"
 #include "printing/PrintDrivers.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmPrintTaxOpisDialog.h"
@@ -398,7 +399,7 @@ TEST_F(PrintToFile, AFileThatCannotBeWrittenIsSaidAndTheOlderOneStays)
     const auto &message = recordedMessages().entries[1];
     EXPECT_EQ(message.icon, UserMessages::Icon::Error);
     EXPECT_TRUE(message.text.startsWith(QStringLiteral("Не може да бъде записан файл "))) << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(fileErrorReason(EFBIG))) << message.text.toStdString();
     // The run stops at the write that failed, and no page of it is in a file.
     EXPECT_TRUE(message.text.endsWith(QStringLiteral("Файлът %1 не е записан.").arg(QDir::toNativeSeparators(pdf))))
         << message.text.toStdString();

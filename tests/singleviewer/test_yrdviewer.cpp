@@ -420,6 +420,20 @@ TEST_F(YrdViewerTest, AFolderOrAFifoIsNoDataFile)
     EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Неможе да бъде намерен файл %1!").arg(missing)});
 }
 
+// A data file that is a link to itself: the viewer names it with its reason before it
+// ends, where it used to end without a window or a word.
+TEST_F(YrdViewerTest, ALinkLoopIsNamedWithItsReasonBeforeTheEnd)
+{
+    put(2, {QStringLiteral("а")});
+    const QString loop = OtdelFilePath(project.path(), 9);
+    ASSERT_TRUE(QFile::link(QStringLiteral("9.yrd"), loop));
+    recordedMessages().clear();
+    auto form = start(loop);
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Не може да бъде отворен файл %1 (твърде много символни връзки)").arg(loop)});
+    EXPECT_TRUE(form->startFailed()) << "the viewer ends after the message";
+}
+
 // A file past the read limit exists: it is named too large, not missing. Sparse files,
 // so the test costs no disk.
 TEST_F(YrdViewerTest, AFileTooLargeToReadIsNamedAsSuch)

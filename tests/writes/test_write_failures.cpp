@@ -31,6 +31,7 @@
 #include "filter/forms/FilterResultModel.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/GridExport.h"
 #include "platform/RtfTemplate.h"
 #include "platform/report/PreparedReport.h"
@@ -417,7 +418,7 @@ void expectEveryWriterToFail(int code, const std::function<QString(const Writer 
                              bool syncingOnly = false)
 {
     ASSERT_TRUE(BuildPodotdelNames());
-    const QString reason = QString::fromLocal8Bit(std::strerror(code));
+    const QString reason = fileErrorReason(code);
     for (const Writer &writer : writers()) {
         if (syncingOnly && !writer.syncs)
             continue;

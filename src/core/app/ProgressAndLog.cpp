@@ -9,12 +9,25 @@ MessageLog *installedLog = nullptr;
 
 } // namespace
 
+QString messageLogCutLine(int leftOut)
+{
+    if (leftOut == 1)
+        return QStringLiteral("… списъкът е съкратен: още 1 ред не е показан.");
+    return QStringLiteral("… списъкът е съкратен: още %1 реда не са показани.").arg(leftOut);
+}
+
 void MemoryMessageLog::addLine(const QString &text)
 {
-    if (lines_.size() > kMessageLogLineCap)
-        return;
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    lines_.append(text.split(breaks));
+    const QStringList added = text.split(breaks);
+    if (leftOut_ > 0 || lines_.size() > kMessageLogLineCap) {
+        if (leftOut_ > 0)
+            lines_.removeLast();
+        leftOut_ += int(added.size());
+        lines_.append(messageLogCutLine(leftOut_));
+        return;
+    }
+    lines_.append(added);
 }
 
 ProgressSink &progressSink()

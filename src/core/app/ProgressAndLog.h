@@ -36,7 +36,11 @@ public:
 
 class MemoryMessageLog : public MessageLog {
 public:
-    void clear() override { lines_.clear(); }
+    void clear() override
+    {
+        lines_.clear();
+        leftOut_ = 0;
+    }
     void addLine(const QString &text) override;
     void setLines(const QStringList &lines) override { lines_ = lines; }
     bool hasLines() const override { return !lines_.isEmpty(); }
@@ -46,10 +50,14 @@ public:
 
 private:
     QStringList lines_;
+    int leftOut_ = 0;
 };
 
 // The message window accepts a line while it holds this many lines or fewer.
 inline constexpr int kMessageLogLineCap = 15000;
+// The closing line of a list the cap cut, so that neither the window nor a saved list
+// passes for the whole of it.
+QString messageLogCutLine(int leftOut);
 
 ProgressSink &progressSink();
 void setProgressSink(ProgressSink *sink);     // not owned; nullptr restores the silent default

@@ -122,6 +122,7 @@ void TfrmLog::Clear()
 {
     Memo1->clear();
     emptyLineAdded_ = false;
+    leftOut_ = 0;
 }
 
 int TfrmLog::lineCount() const
@@ -133,13 +134,22 @@ int TfrmLog::lineCount() const
 
 void TfrmLog::AddLine(const QString &text)
 {
-    if (lineCount() > kMessageLogLineCap)
-        return;
+    const QStringList added = splitLines(text);
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
+    if (leftOut_ > 0 || lineCount() > kMessageLogLineCap) {
+        // Past the cap the lines are only counted, on one closing line kept up to date.
+        if (leftOut_ > 0)
+            end.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        else
+            end.insertBlock();
+        leftOut_ += int(added.size());
+        end.insertText(messageLogCutLine(leftOut_));
+        return;
+    }
     if (lineCount() > 0)
         end.insertBlock();
-    end.insertText(splitLines(text).join(QLatin1Char('\n')));
+    end.insertText(added.join(QLatin1Char('\n')));
     emptyLineAdded_ = true;
 }
 

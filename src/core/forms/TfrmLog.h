@@ -57,6 +57,8 @@ private:
 
     // An empty line added to an empty memo leaves its text empty but is a line.
     bool emptyLineAdded_ = false;
+    // Lines the cap kept out of the window since it was last emptied.
+    int leftOut_ = 0;
 };
 
 // The name the log is saved under: ".txt" appended unless the name ends in exactly

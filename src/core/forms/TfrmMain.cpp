@@ -585,12 +585,15 @@ void TfrmMain::ProjectInfo(const QString &folder)
     const QString year = appState().ProjectYear;
     ProjectSummary summary;
     QString failedPath;
+    QString failedReason;
     setScanRunning(true);
-    const bool scanned = scanProjectSummary(folder, summary, &failedPath);
+    const bool scanned = scanProjectSummary(folder, summary, &failedPath, &failedReason);
     setScanRunning(false);
     if (!scanned) {
-        showMessage(QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
-                        .arg(QDir::toNativeSeparators(failedPath)));
+        // The reason, not a guess at another user: a link loop or a missing permission
+        // is mended otherwise than a file held open.
+        showMessage(QStringLiteral("Неможе да бъде отворен файл %1 (%2).")
+                        .arg(QDir::toNativeSeparators(failedPath), failedReason));
         return;
     }
     MessageLog &log = messageLog();

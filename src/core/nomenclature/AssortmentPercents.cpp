@@ -72,7 +72,7 @@ bool LoadSortTable(const QString &folder)
         const DbfRow row = table.row(r);
         if (!row.isValid()) {
             SortRecs.clear();
-            showMessage(QStringLiteral("Неможе да бъде отворен файл ") + QDir::toNativeSeparators(table.path()));
+            showUnusableTable(table, unreadableRecordReason(r));
             return false;
         }
         if (row.isDeleted())

@@ -188,15 +188,28 @@ QString tablesDirOrProgram(const QString &folder)
 bool openNomenclatureTable(DbfTable &table, const QString &path)
 {
     const QString found = findPathNoCase(path);
-    if (!QFileInfo(found).isFile()) {
+    const QFileInfo info(found);
+    if (!info.exists() && !info.isSymLink()) {
         showMessage(QStringLiteral("Липсва файл ") + QDir::toNativeSeparators(path));
         return false;
     }
+    // The table's words name the path and what is wrong with the file (a damaged header,
+    // a FIFO, a link loop).
     if (!table.open(found, DbfTable::Mode::ReadOnly)) {
-        showMessage(QStringLiteral("Неможе да бъде отворен файл ") + QDir::toNativeSeparators(found));
+        showMessage(table.errorString());
         return false;
     }
     return true;
+}
+
+void showUnusableTable(const DbfTable &table, const QString &reason)
+{
+    showMessage(QStringLiteral("Неможе да бъде отворен файл %1 (%2)").arg(QDir::toNativeSeparators(table.path()), reason));
+}
+
+QString unreadableRecordReason(int record)
+{
+    return QStringLiteral("запис %1 не може да бъде прочетен").arg(record + 1);
 }
 
 void FillNameGroups()
@@ -227,20 +240,26 @@ bool LoadNames(const QString &folder)
     const bool complete = tip >= 0 && code >= 0 && ent1 >= 0 && ent2 >= 0 && ekran >= 0 && print >= 0
                           && std::ranges::find(params, -1) == params.end();
     if (!complete) {
-        showMessage(QStringLiteral("Неможе да бъде отворен файл ")
-                    + QDir::toNativeSeparators(table.path()));
+        showUnusableTable(table, QStringLiteral("липсват полета на номенклатурата"));
         FillNameGroups();
         return false;
     }
 
     // The look-ups index entries with 16 bits.
     const int expected = table.rowCount();
-    bool ok = expected <= 65535;
-    NameRecs.reserve(qMin(expected, 65535));
+    if (expected > 65535) {
+        showUnusableTable(table, QStringLiteral("повече от 65535 записа"));
+        table.close();
+        FillNameGroups();
+        return false;
+    }
+    bool ok = true;
+    NameRecs.reserve(expected);
     const int records = table.recordCount();
     for (int r = 0; ok && r < records; ++r) {
         const DbfRow row = table.row(r);
         if (!row.isValid()) {
+            showUnusableTable(table, unreadableRecordReason(r));
             ok = false;
             break;
         }

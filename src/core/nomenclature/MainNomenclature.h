@@ -52,6 +52,10 @@ class DbfTable;
 // Opens a nomenclature table read-only; a missing file is reported with "Липсва файл ",
 // one that cannot be read with "Неможе да бъде отворен файл ", each with the full path.
 bool openNomenclatureTable(DbfTable &table, const QString &path);
+// Says that an open nomenclature table cannot be used, with its path and the reason.
+void showUnusableTable(const DbfTable &table, const QString &reason);
+// The reason for a record that cannot be read (0-based index).
+QString unreadableRecordReason(int record);
 
 // Loads "names.dbf" of the folder (the program folder when empty). Reports a missing
 // or unreadable file with a message and answers false.

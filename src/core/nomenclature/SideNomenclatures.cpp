@@ -34,20 +34,17 @@ bool readRows(const QString &path, Copy &&copy)
     DbfTable table;
     if (!openNomenclatureTable(table, path))
         return false;
-    bool ok = true;
     const int records = table.recordCount();
     for (int r = 0; r < records; ++r) {
         const DbfRow row = table.row(r);
         if (!row.isValid()) {
-            ok = false;
-            break;
+            showUnusableTable(table, unreadableRecordReason(r));
+            return false;
         }
         if (!row.isDeleted())
             copy(row);
     }
-    if (!ok)
-        showMessage(QStringLiteral("Неможе да бъде отворен файл ") + QDir::toNativeSeparators(table.path()));
-    return ok;
+    return true;
 }
 
 template <class Row, class Pred>

@@ -65,7 +65,7 @@ void ProjectSummary::addRecord(const TPodotdelRec &record)
     }
 }
 
-bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath)
+bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath, QString *failedReason)
 {
     const int last = GetLastOtdel(projectDir);
     ProgressSink &progress = progressSink();
@@ -88,6 +88,8 @@ bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QStr
             }
             if (failedPath)
                 *failedPath = file.path;
+            if (failedReason)
+                *failedReason = error;
             progress.closeWindow();
             return false;
         }

@@ -39,4 +39,5 @@ struct ProjectSummary {
 // its progress. Data files are only read. One that is no data file is passed over and
 // named in skipped. False, with the path, when a data file cannot be read; the progress
 // window is closed either way.
-bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath);
+bool scanProjectSummary(const QString &projectDir, ProjectSummary &summary, QString *failedPath,
+                        QString *failedReason = nullptr);

@@ -1,5 +1,7 @@
 #include "core/record/CompartmentFile.h"
 
+#include "platform/FileErrors.h"
+
 #include <QtCore/qglobal.h>
 
 #include <algorithm>
@@ -13,7 +15,7 @@ bool OtdelFile::open(const QString &path)
     path_ = path;
     OpenedOtdelFile opened = openOtdelFileToRead(path);
     failure_ = opened.missing ? OtdelReadFailure::Open : opened.failure;
-    error_ = opened.missing ? qt_error_string(ENOENT) : opened.error;
+    error_ = opened.missing ? fileErrorReason(ENOENT) : opened.error;
     fd_ = opened.fd;
     return fd_ >= 0;
 }

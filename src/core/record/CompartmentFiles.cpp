@@ -1,5 +1,6 @@
 #include "core/record/CompartmentFiles.h"
 
+#include "platform/FileErrors.h"
 #include "platform/FileNames.h"
 #include "platform/FileReplace.h"
 
@@ -230,7 +231,7 @@ namespace {
 
 QString notRegularFileText()
 {
-    return QStringLiteral("не е обикновен файл");
+    return notRegularFileReason();
 }
 
 QString tooLargeFileText()
@@ -259,11 +260,11 @@ OpenedOtdelFile openOtdelFileToRead(const QString &path, OtdelFileOpen mode)
         if (code == ENXIO)
             return fail(OtdelReadFailure::NotRegular, notRegularFileText());
         opened.missing = code == ENOENT || code == ENOTDIR;
-        return opened.missing ? opened : fail(OtdelReadFailure::Open, qt_error_string(code));
+        return opened.missing ? opened : fail(OtdelReadFailure::Open, fileErrorReason(code));
     }
     struct stat st {};
     if (::fstat(opened.fd, &st) != 0)
-        return fail(OtdelReadFailure::Read, qt_error_string(errno));
+        return fail(OtdelReadFailure::Read, fileErrorReason(errno));
     // A FIFO or a device would block or never end.
     if (!S_ISREG(st.st_mode))
         return fail(OtdelReadFailure::NotRegular, notRegularFileText());
@@ -327,7 +328,7 @@ bool readWholeDataFile(const QString &path, OtdelFileOpen mode, const Storage &s
         if (n < 0) {
             const int code = errno;
             ::close(fd);
-            return fail(OtdelReadFailure::Read, qt_error_string(code));
+            return fail(OtdelReadFailure::Read, fileErrorReason(code));
         }
         if (n == 0)
             break; // the file shrank since its size was taken: what was read stays

@@ -159,7 +159,9 @@ public:
     void Menu_MoveToNextMarkedPodotdelClick();
 
     // Going to a compartment or subcompartment, and the list windows beside the form.
-    void GoToOtdel(int otdel);
+    // False when the compartment's file could not be opened: the form then shows what it
+    // showed before.
+    bool GoToOtdel(int otdel);
     void GoToOtdelPodotdel(int otdel, const QString &name);
     // The first record of the open file with that name is shown; -1 when none.
     int FindPodotdelByName(const QString &name);
@@ -264,6 +266,7 @@ public:
     QString NextFreePodotdelName();
     void ResetGroupFocus();
     void prepareCursor();
+    bool openOtdelOrStay(int otdel, const QString &path);
     void showOtdelArea();
 
     // Editor state.

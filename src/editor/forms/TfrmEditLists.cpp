@@ -77,22 +77,47 @@ int TfrmEdit::FindPodotdelByName(const QString &name)
     return found;
 }
 
-void TfrmEdit::GoToOtdel(int otdel)
+bool TfrmEdit::GoToOtdel(int otdel)
 {
     if (!IsValidOtdel(uint16_t(otdel))) {
         showMessage(QStringLiteral("Невалиден номер на отдел!"));
-        return;
+        return false;
     }
     const QString path = OtdelFilePath(appState().ProjectDir, otdel);
     const bool isNew = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
-    CurrentOtdel = quint16(otdel);
     // Something that is no data file (a FIFO reads as empty) opens no new subcompartment.
-    if (!OpenOtdelFile(path))
-        return;
+    if (!openOtdelOrStay(otdel, path))
+        return false;
     if (isNew) {
         NewPodotdel();
         field(QStringLiteral("editOTD"))->setText(QString::number(otdel));
     }
+    return true;
+}
+
+bool TfrmEdit::openOtdelOrStay(int otdel, const QString &path)
+{
+    const uint16_t shownOtdel = CurrentOtdel;
+    const QString shownPath = Cursor.CurrentOtdelPath;
+    const bool wasOpen = Cursor.isOpen();
+    const int shownPosition = Cursor.position();
+    const bool shownNew = IsNewPodotdel;
+    CurrentOtdel = quint16(otdel);
+    if (OpenOtdelFile(path))
+        return true;
+    // The refused file's open closed the one shown: it is opened again where it stood,
+    // so the fields, "отдел" and the next move all speak of the same subcompartment.
+    CurrentOtdel = shownOtdel;
+    if (wasOpen)
+        Cursor.open(shownPath);
+    Cursor.CurrentOtdelPath = shownPath;
+    Cursor.setPosition(shownPosition);
+    IsNewPodotdel = shownNew;
+    field(QStringLiteral("editOTD"))->setText(shownOtdel != 0 ? QString::number(shownOtdel) : QString());
+    if (!shownNew && RecordShown)
+        field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(CurrentPodotdel.POD));
+    CurrentPodotdelName = field(QStringLiteral("editPOD"))->text();
+    return false;
 }
 
 void TfrmEdit::GoToOtdelPodotdel(int otdel, const QString &name)
@@ -110,8 +135,8 @@ void TfrmEdit::GoToOtdelPodotdel(int otdel, const QString &name)
     // up again returns to the one shown before the go-to.
     const uint16_t shownOtdel = lastShownOtdel_;
     const int shownPosition = lastShownPosition_;
-    CurrentOtdel = quint16(otdel);
-    OpenOtdelFile(path);
+    if (!openOtdelOrStay(otdel, path))
+        return;
     if (Cursor.count() > 0 && FindPodotdelByName(name) >= 0)
         return;
     lastShownOtdel_ = shownOtdel;
@@ -130,8 +155,8 @@ void TfrmEdit::ShowOtdelFromMap(int otdel)
 
 void TfrmEdit::ShowPodotdelFromMap(int otdel, const QString &name)
 {
-    GoToOtdel(otdel);
-    GoToOtdelPodotdel(otdel, name);
+    if (GoToOtdel(otdel))
+        GoToOtdelPodotdel(otdel, name);
 }
 
 void TfrmEdit::ListPodotdeli()

@@ -314,7 +314,6 @@ void otdExit(TfrmEdit &form)
     if (!askSaveWhenOtherTyped(form, otdel, pod->text()))
         return;
     if (otdel != form.CurrentOtdel) {
-        form.CurrentOtdel = quint16(otdel);
         form.CurrentPodotdelName.clear();
         form.GoToOtdel(otdel);
         return;

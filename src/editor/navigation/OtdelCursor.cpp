@@ -25,12 +25,13 @@ QString fileInUseText(const QString &path)
 }
 
 // Something that is no data file under its name (a FIFO, a device, a file larger than
-// any compartment) is named as such, not blamed on another user.
+// any compartment) is named as such; a file that cannot be opened says why (a link
+// loop, a missing permission), not blamed on another user.
 QString openFailedText(const QString &path, OtdelReadFailure failure, const QString &reason)
 {
     if (failure == OtdelReadFailure::NotRegular || failure == OtdelReadFailure::TooLarge)
         return QStringLiteral("Не може да бъде отворен файл %1: %2.").arg(QDir::toNativeSeparators(path), reason);
-    return fileInUseText(path);
+    return QStringLiteral("Не може да бъде отворен файл %1 (%2)").arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString openFailedText(const OtdelFile &file)
@@ -85,7 +86,9 @@ OtdelCursor::Opened OtdelCursor::open(const QString &path, QString *error)
     position_ = 0;
     FoundPodotdelIndex = -1;
     const QFileInfo info(path);
-    if (!info.exists()) {
+    // A link under the name is no absent file, also where it leads nowhere or to itself:
+    // the open below then names it with its reason.
+    if (!info.exists() && !info.isSymLink()) {
         if (!writable_) {
             // Nothing is created in the viewing configuration: the compartment simply
             // has no subcompartment yet.

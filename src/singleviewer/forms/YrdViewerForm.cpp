@@ -188,27 +188,28 @@ void YrdViewerForm::ViewerFormShow()
         state.ProjectTitle = ProjectTitle;
         state.ProjectYear = ProjectYear;
 
-        const auto tableMessage = [this](const QString &what, const QString &file) {
-            showError(QStringLiteral("Таблица %1 %2 неможе да бъде отворена!")
-                          .arg(what, QDir::toNativeSeparators(QDir(ProjectDir).filePath(file))),
+        // The table's own words follow: what is wrong with the file.
+        const auto tableMessage = [this](const QString &what, const QString &file, const QString &reason) {
+            showError(QStringLiteral("Таблица %1 %2 неможе да бъде отворена!\n%3")
+                          .arg(what, QDir::toNativeSeparators(QDir(ProjectDir).filePath(file)), reason),
                       QStringLiteral("Таблица ИМОТИ"));
         };
         const QString imoti = findFileNoCase(ProjectDir, QStringLiteral("imoti.dbf"));
         if (QFileInfo::exists(imoti) && !OpenImotiTable(imoti))
-            tableMessage(QStringLiteral("имоти"), QStringLiteral("imoti.dbf"));
+            tableMessage(QStringLiteral("имоти"), QStringLiteral("imoti.dbf"), propertyGrids()->imoti().errorString());
         const QString podotd = findFileNoCase(ProjectDir, QStringLiteral("podotd.dbf"));
         if (QFileInfo::exists(podotd) && !OpenPodotdTable(podotd))
-            tableMessage(QStringLiteral("стари подотдели"), QStringLiteral("podotd.dbf"));
+            tableMessage(QStringLiteral("стари подотдели"), QStringLiteral("podotd.dbf"), propertyGrids()->podotd().errorString());
         // The land areas are read when the project has them; none is created, and the
         // table is only read.
         const QString zem = findFileNoCase(ProjectDir, QStringLiteral("zemname.dbf"));
         if (QFileInfo::exists(zem) && !zemTable().open(zem, DbfTable::Mode::ReadOnly))
-            tableMessage(QStringLiteral("землища"), QStringLiteral("zemname.dbf"));
+            tableMessage(QStringLiteral("землища"), QStringLiteral("zemname.dbf"), zemTable().errorString());
     }
 
     TableNames.close();
     if (!TableNames.open(findFileNoCase(ExeDir, QStringLiteral("names.dbf")), DbfTable::Mode::ReadOnly)) {
-        showMessage(QStringLiteral("Неможе да бъде заредена основната номенклатура!"));
+        showMessage(QStringLiteral("Неможе да бъде заредена основната номенклатура!\n") + TableNames.errorString());
         startFailed_ = true;
         return;
     }
