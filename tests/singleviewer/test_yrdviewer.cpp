@@ -474,9 +474,12 @@ TEST_F(YrdViewerTest, ATableThatDoesNotOpenIsNamedWithItsFullPath)
         auto form = start(folder.file(QStringLiteral("0/1.yrd")));
         ASSERT_EQ(recordedMessages().entries.size(), 1) << c.file;
         const auto &box = recordedMessages().entries[0];
-        EXPECT_EQ(box.text, QStringLiteral("Таблица %1 %2 неможе да бъде отворена!")
-                                .arg(QString::fromUtf8(c.table),
-                                     QDir::toNativeSeparators(QDir(folder.path()).filePath(QString::fromUtf8(c.file)))));
+        const QString path = QDir::toNativeSeparators(QDir(folder.path()).filePath(QString::fromUtf8(c.file)));
+        const QString firstLine =
+            QStringLiteral("Таблица %1 %2 неможе да бъде отворена!\n").arg(QString::fromUtf8(c.table), path);
+        // The table's own reason follows on the next line, naming the file again.
+        EXPECT_TRUE(box.text.startsWith(firstLine)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.mid(firstLine.size()).contains(path)) << box.text.toStdString();
         EXPECT_EQ(box.caption, QStringLiteral("Таблица ИМОТИ"));
         EXPECT_EQ(shown(*form), QStringLiteral("1/а")) << "start-up goes on";
     }
