@@ -228,6 +228,11 @@ qint64 statusKb(const char *key)
 // rows it keeps, not of the file.
 TEST_F(StagingImportTest, AreaCsvMemoryFollowsTheRowsNotTheFile)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks in quarantine and pads every block, so the
+    // peak memory of a run says nothing of the import there; the plain build measures it.
+    GTEST_SKIP() << "peak memory is not the import's under the address sanitizer";
+#endif
     const QByteArray filler(200, 'x');
     QByteArray bytes;
     int rows = 0;
