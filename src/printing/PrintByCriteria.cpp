@@ -43,26 +43,30 @@ bool PrintCriteria::matches(const TPodotdelRec &rec) const
 }
 
 bool FindPodotdeliByCriteria(const QString &dir, const PrintCriteria &criteria, QList<FoundPodotdel> &found,
-                             QString *error)
+                             QStringList *refused)
 {
     found.clear();
+    if (refused)
+        refused->clear();
     ProgressSink &progress = progressSink();
     progress.start(QStringLiteral("Зареждане на данни..."), QString(), kMaxOtdel);
     progress.showWindow();
     bool ok = true;
     for (const OtdelFileEntry &entry : listOtdelFiles(dir)) {
-        QList<TPodotdelRec> records;
+        OtdelFileContents contents;
         QString reason;
-        if (!readOtdelRecords(entry.path, records, &reason)) {
-            if (error)
-                *error = reason;
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        // A file that cannot be read is named, and the search goes on over the others: the
+        // list holds every subcompartment that can be printed.
+        if (!readOtdelFile(entry.path, contents, &reason, OtdelFileOpen::ReadOnly, &failure)) {
+            if (refused)
+                refused->append(otdelFileReadFailureText(entry.path, failure, reason));
             ok = false;
-            break;
         }
-        for (const TPodotdelRec &rec : std::as_const(records))
+        for (const TPodotdelRec &rec : std::as_const(contents.records))
             if (criteria.matches(rec))
                 found.append({entry.otdel, PodotdelCodeToName(rec.POD)});
-        if (!records.isEmpty())
+        if (!contents.records.isEmpty())
             progress.setProgressText(QStringLiteral("отдел %1").arg(entry.otdel));
         progress.setProgress(entry.otdel);
         progress.processEvents();

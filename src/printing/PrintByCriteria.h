@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The few criteria of printing descriptions by criteria. A criterion of 0 is not given;
 // the record's fields are compared with the values, no filter text is built.
@@ -31,7 +32,7 @@ struct FoundPodotdel {
 };
 
 // Every subcompartment of the project in dir that meets the criteria, compartment by
-// compartment in file order, with the progress window. False with the reason when a data
-// file cannot be read.
+// compartment in file order, with the progress window. A data file that cannot be read
+// is passed over: false, and refused names each such file with its reason.
 bool FindPodotdeliByCriteria(const QString &dir, const PrintCriteria &criteria, QList<FoundPodotdel> &found,
-                             QString *error = nullptr);
+                             QStringList *refused = nullptr);

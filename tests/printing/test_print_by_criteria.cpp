@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,6 +157,34 @@ TEST_F(PrintByCriteria, OneSpeciesOfTheDemoProject)
     dialog->cbDV->setCurrentIndex(0);
     EXPECT_EQ(dialog->cbUCH->currentIndex(), 0);
     EXPECT_FALSE(dialog->cbUCH->isEnabled());
+}
+
+// A data file the readers refuse, among the project's, is named with its reason once, and
+// the search lists every subcompartment of the others.
+TEST_F(PrintByCriteria, ARefusedFileIsNamedAndTheSearchGoesOn)
+{
+    const quint16 species = firstRecords()[0].DRV[0];
+    const QList<FoundPodotdel> all = withSpecies(species);
+    ASSERT_GE(all.size(), 2);
+    // The first compartment with the species is replaced by a FIFO, and is the only one
+    // left out.
+    const int refused = all[0].otdel;
+    const QString path = OtdelFilePath(folder, refused);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    QList<FoundPodotdel> rest;
+    for (const FoundPodotdel &f : all)
+        if (f.otdel != refused)
+            rest.append(f);
+    ASSERT_FALSE(rest.isEmpty());
+    dialog->cbDV->setCurrentText(NameCodeToPrint("dv", species));
+    dialog->BitBtn1->click();
+    EXPECT_EQ(dialog->found(), rest);
+    EXPECT_EQ(dialog->labelPodotdeli->text(), QStringLiteral("подотдели: %1").arg(rest.size()));
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.").arg(QDir::toNativeSeparators(path)));
+    EXPECT_TRUE(dialog->btnPrint->isEnabled());
 }
 
 TEST_F(PrintByCriteria, PrintsTheListInItsOrder)

@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 class PrintDialogs : public PageFixture {
@@ -179,8 +181,9 @@ TEST_F(PrintDialogs, BatchRecordCountDoesNotWrapAt16Bits)
 }
 
 // The batch counts the descriptions its drivers will read: a file under a data file's
-// name past any compartment's size holds none, and is not counted by its size. The one-
-// sided driver, given such a file, names it with its path and goes on.
+// name past any compartment's size, or a FIFO, holds none, and is not counted by its
+// size. The question names each such file with its reason, once, and the run prints the
+// rest. The one-sided driver, given such a file, names it with its path and goes on.
 TEST_F(PrintDialogs, BatchCountsWhatTheDriversReadAndARefusedFileIsNamed)
 {
     writeCompartment(1, {"а", "б"});
@@ -192,12 +195,41 @@ TEST_F(PrintDialogs, BatchCountsWhatTheDriversReadAndARefusedFileIsNamed)
         ASSERT_TRUE(file.resize(kMaxOtdelFileSize + 1));
     }
     writeCompartment(3, {"а"});
+    const QString fifo = OtdelFilePath(dir.path(), 4);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString named = QStringLiteral("Пропуснат е файл %1, който е по-голям от 256 MB.\n"
+                                         "Пропуснат е файл %2, който не е обикновен файл.\n\n")
+                              .arg(QDir::toNativeSeparators(huge), QDir::toNativeSeparators(fifo));
     recordedMessages().answer = UserMessages::Answer::Cancel;
-    setRange("1", "3");
+    setRange("1", "4");
     batch->btnPrint->click();
-    EXPECT_EQ(recordedMessages().texts(), QStringList{"Желаете ли да отпечатите 3 броя таксационни описания?"});
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{named + QStringLiteral("Желаете ли да отпечатите 3 броя таксационни описания?")});
     EXPECT_EQ(batch->recordCount(), 3);
     EXPECT_EQ(batch->otdeli(), (QList<int>{1, 3}));
+    EXPECT_TRUE(sink.jobs.isEmpty());
+
+    // Taken: the readable compartments print, with no second word on the others; the
+    // summary sheets count only the compartments that print.
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::Ok;
+    batch->cbPredList->click();
+    batch->btnPrint->click();
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{named + QStringLiteral("Желаете ли да отпечатите 5 броя предотделни листа и таксационни "
+                                                 "описания?")});
+    EXPECT_EQ(printed(), (QStringList{"лист 00001", "00001 а", "00001 б", "лист 00003", "00003 а"}));
+
+    // A range of refused files alone has nothing to print, and says why.
+    recordedMessages().clear();
+    sink.jobs.clear();
+    setRange("4", "4");
+    batch->btnPrint->click();
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.\n\n"
+                                         "Не са открити отдели в интервала от 4 отдел до 4 отдел!")
+                              .arg(QDir::toNativeSeparators(fifo))});
+    EXPECT_TRUE(sink.jobs.isEmpty());
 
     recordedMessages().clear();
     EXPECT_TRUE(PrintOtdel(2, dir.path(), QStringLiteral("T"), true, false, false));

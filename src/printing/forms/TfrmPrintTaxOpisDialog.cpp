@@ -230,16 +230,21 @@ bool TfrmPrintTaxOpisDialog::GetOtdeliList(int from, int to)
     const bool all = from == 0 && to == 0;
     otdeli_.clear();
     records_ = 0;
+    refused_.clear();
     for (const OtdelFileEntry &entry : listOtdelFiles(appState().ProjectDir)) {
         const int n = entry.otdel;
         if (!all && (n < from || n > to))
             continue;
-        // Counted as the drivers will read it: a file they refuse (no regular file, or one
-        // past any compartment's size) holds no description to print.
+        // Counted as the drivers will read it: a file they refuse (no regular file, one
+        // past any compartment's size, one that cannot be opened) holds no description to
+        // print, and is named before the run rather than left out of it unsaid.
         qint64 count = 0;
-        if (const OpenedOtdelFile opened = openOtdelFileToRead(entry.path); opened.fd >= 0) {
+        const OpenedOtdelFile opened = openOtdelFileToRead(entry.path);
+        if (opened.fd >= 0) {
             count = opened.size / qint64(sizeof(TPodotdelRec));
             ::close(opened.fd);
+        } else if (!opened.missing) {
+            refused_.append(otdelFileReadFailureText(entry.path, opened.failure, opened.error));
         }
         if (count > 0) {
             otdeli_.append(n);
@@ -261,8 +266,12 @@ void TfrmPrintTaxOpisDialog::btnPrintClick()
     const int to = EditDoOtd->text().toInt();
     if (!GetOtdeliList(from, to))
         return;
+    // The files left out are said once, ahead of the question or of the word that there
+    // is nothing to print.
+    const QString refused = refused_.isEmpty() ? QString() : refused_.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     if (records_ == 0) {
-        showWarning(QStringLiteral("Не са открити отдели в интервала от %1 отдел до %2 отдел!").arg(from).arg(to),
+        showWarning(refused
+                        + QStringLiteral("Не са открити отдели в интервала от %1 отдел до %2 отдел!").arg(from).arg(to),
                     caption());
         return;
     }
@@ -287,7 +296,7 @@ void TfrmPrintTaxOpisDialog::btnPrintClick()
         way = Way::Duplex;
         wayCaption = QStringLiteral("Печат - двустранно, автоматично обръщане на листата");
     }
-    if (!askOkCancel(QStringLiteral("Желаете ли да отпечатите %1 броя %2?").arg(count).arg(kind), wayCaption,
+    if (!askOkCancel(refused + QStringLiteral("Желаете ли да отпечатите %1 броя %2?").arg(count).arg(kind), wayCaption,
                      UserMessages::Icon::Information))
         return;
 

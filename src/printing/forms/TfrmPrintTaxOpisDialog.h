@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class PrintOptionBoxes;
 class QCheckBox;
@@ -38,6 +39,8 @@ public:
     bool PrinterSupportsDuplex() const;
     const QList<int> &otdeli() const { return otdeli_; }
     qint64 recordCount() const { return records_; }
+    // The data files of the range that the readers refuse, each named with its reason.
+    const QStringList &refused() const { return refused_; }
 
     void btnPrintClick();
     void BitBtn4Click();
@@ -61,6 +64,7 @@ private:
     QList<int> otdeli_;
     // Not a 16-bit count: a large project holds more records than that.
     qint64 records_ = 0;
+    QStringList refused_;
     bool printing_ = false;
 };
 

@@ -268,9 +268,8 @@ void TfrmPrintTaxOpisDialogFilter::BitBtn1Click()
     btnPrint->setEnabled(false);
     btnPrintPreview->setEnabled(false);
     QList<FoundPodotdel> rows;
-    QString error;
-    if (!FindPodotdeliByCriteria(appState().ProjectDir, c, rows, &error))
-        showError(error, caption());
+    QStringList refused;
+    const bool allRead = FindPodotdeliByCriteria(appState().ProjectDir, c, rows, &refused);
     model_->setRows(rows);
     if (!rows.isEmpty()) {
         DBGridEh1->selectRow(0);
@@ -278,6 +277,9 @@ void TfrmPrintTaxOpisDialogFilter::BitBtn1Click()
         btnPrintPreview->setEnabled(true);
     }
     labelPodotdeli->setText(QStringLiteral("подотдели: %1").arg(rows.size()));
+    // Said once, under the list found without them.
+    if (!allRead)
+        showError(refused.join(QLatin1Char('\n')), caption());
     running_ = false;
 }
 
