@@ -53,17 +53,25 @@ constexpr int kWidestColumn = 60;
 
 } // namespace
 
-bool exportModelAsXls(const QAbstractItemModel &model, const QString &path, QString *error, const QList<int> &columns)
+bool exportModelAsXls(const QAbstractItemModel &model, const QString &path, QString *error, const QList<int> &columns,
+                      int totalsRows)
 {
     const QList<int> shown = exportedColumns(model, columns);
     const int rows = model.rowCount();
     if (rows + 1 > XlsWorkbook::kMaxRows) {
+        // The user counts the list's rows, as the grid shows them above its totals.
+        const int listed = rows - totalsRows;
+        const int room = XlsWorkbook::kMaxRows - 1 - totalsRows;
         if (error)
-            *error = QStringLiteral("Файлът %1 не е записан: списъкът има %2 реда, а лист на Excel (*.xls) побира "
-                                    "най-много %3 реда под заглавията. Запишете списъка като CSV.")
+            *error = (totalsRows > 0
+                          ? QStringLiteral("Файлът %1 не е записан: списъкът има %2 реда, а лист на Excel (*.xls) "
+                                           "побира най-много %3 реда под заглавията и над реда \"Общо\". Запишете "
+                                           "списъка като CSV.")
+                          : QStringLiteral("Файлът %1 не е записан: списъкът има %2 реда, а лист на Excel (*.xls) "
+                                           "побира най-много %3 реда под заглавията. Запишете списъка като CSV."))
                          .arg(QDir::toNativeSeparators(path))
-                         .arg(rows)
-                         .arg(XlsWorkbook::kMaxRows - 1);
+                         .arg(listed)
+                         .arg(room);
         return false;
     }
     XlsWorkbook book;

@@ -23,9 +23,10 @@ constexpr int GridNumberFormatRole = Qt::UserRole + 0x471;
 
 // An Excel 97-2003 workbook (".xls") of one sheet: the titles in bold, then the rows.
 // A grid longer than a sheet holds (65,535 rows below the titles) is refused with a
-// message that says so, and nothing is written.
+// message that says so, and nothing is written. The model's last totalsRows rows are
+// the grid's totals: the message counts the list's rows without them.
 bool exportModelAsXls(const QAbstractItemModel &model, const QString &path, QString *error = nullptr,
-                      const QList<int> &columns = {});
+                      const QList<int> &columns = {}, int totalsRows = 0);
 // A table in an RTF document, which word processors open as ".doc".
 bool exportModelAsRtf(const QAbstractItemModel &model, const QString &path, QString *error = nullptr,
                       const QList<int> &columns = {});

@@ -16,7 +16,12 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -170,6 +175,69 @@ TEST_F(ResultExports, CopyEndsItsLinesWithLineFeedsAndTheTotals)
     for (int c = 0; c < FilterResultModel::ColumnCount; ++c)
         totals.append(grid.footerText(c));
     EXPECT_EQ(lines.last(), totals.join(u'\t'));
+}
+
+// "Печат": the printed list ends with the totals row, as the grid shows it under its rows.
+TEST_F(ResultExports, ThePrintedListEndsWithTheTotals)
+{
+    search(300);
+    const FilterResultModel &grid = *form->RxMemTable;
+    const QString pdf = dir.file(QStringLiteral("list.pdf"));
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        preview->findChild<QPrintPreviewWidget *>()->print();
+        preview->reject();
+    });
+    form->findChild<QAction *>(QStringLiteral("MenuPrint"))->trigger();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
+    lines.removeIf([](const QString &line) { return line.trimmed().isEmpty() || line.contains(u'/'); });
+    ASSERT_FALSE(lines.isEmpty());
+    QStringList totals;
+    for (int c = FilterResultModel::POD; c < FilterResultModel::ColumnCount; ++c)
+        totals.append(grid.footerText(c));
+    EXPECT_EQ(lines.last().simplified(), totals.join(u' '));
+    EXPECT_TRUE(lines[lines.size() - 2].simplified().contains(grid.rowName(grid.rowCount() - 1)));
+}
+
+// A list one row too long for a sheet with its totals under it is refused, counted in
+// hits as the grid counts them; one row fewer is saved.
+TEST_F(ResultExports, TheRowLimitCountsHitsNotTheTotalsRow)
+{
+    search(300);
+    for (const int hits : {65535, 65534}) {
+        auto result = std::make_shared<FilterResult>();
+        result->hits.assign(size_t(hits), 0);
+        result->groupedHits = result->hits;
+        form->RxMemTable->setResult(&filterStore(), result);
+        ASSERT_EQ(form->RxMemTable->rowCount(), hits);
+        const QString path = dir.file(QStringLiteral("limit%1.xls").arg(hits));
+        recordedMessages().clear();
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectNameFilter(QStringLiteral("Microsoft Excel (*.xls)"));
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        form->findChild<QAction *>(QStringLiteral("MenuSaveAs"))->trigger();
+        if (hits == 65534) {
+            EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+            EXPECT_TRUE(QFileInfo::exists(path));
+            continue;
+        }
+        EXPECT_EQ(recordedMessages().texts(),
+                  QStringList{QStringLiteral("Файлът %1 не е записан: списъкът има 65535 реда, а лист на Excel (*.xls) "
+                                             "побира най-много 65534 реда под заглавията и над реда \"Общо\". "
+                                             "Запишете списъка като CSV.")
+                                  .arg(QDir::toNativeSeparators(path))});
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 } // namespace

@@ -66,8 +66,12 @@ int printGrid(QPagedPaintDevice &device, const QAbstractItemModel &model, const 
         paintRow(top, [&](int c) { return model.headerData(c, Qt::Horizontal).toString(); });
         painter.setFont(font);
         int y = top + lineHeight;
-        for (int r = p * rowsPerPage; r < qMin(rows, (p + 1) * rowsPerPage); ++r, y += lineHeight)
+        for (int r = p * rowsPerPage; r < qMin(rows, (p + 1) * rowsPerPage); ++r, y += lineHeight) {
+            if (layout.totalsRow && r == rows - 1)
+                painter.setFont(bold);
             paintRow(y, [&](int c) { return model.index(r, c).data().toString(); });
+        }
+        painter.setFont(font);
         const QRect footer(0, page.height() - lineHeight, page.width(), lineHeight);
         painter.drawText(footer, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("%1 / %2").arg(p + 1).arg(pages));
         painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, printed);

@@ -14,6 +14,8 @@ struct GridPrintLayout {
     QString headerLeft;
     QString headerRight;
     QList<int> columnWidths; // proportions; equal columns when empty
+    // The model's last row is the grid's totals row, printed bold as the grid shows it.
+    bool totalsRow = false;
 };
 
 // Paints every row onto the device's pages and answers the number of pages.

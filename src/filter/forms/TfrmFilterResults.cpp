@@ -196,7 +196,7 @@ bool TfrmFilter::saveResults(const QString &path, int kind)
     QString error;
     bool saved = false;
     if (kind == 0)
-        saved = exportModelAsXls(*model, path, &error);
+        saved = exportModelAsXls(*model, path, &error, {}, 1);
     else if (kind == 1)
         saved = exportModelAsRtf(*model, path, &error);
     else
@@ -212,7 +212,10 @@ void TfrmFilter::PrintClick()
     layout.headerLeft = GetFilterDescription();
     layout.headerRight = appState().ProjectTitle + u' ' + appState().ProjectYear;
     layout.columnWidths = QList<int>(std::begin(kColumnWidths), std::end(kColumnWidths));
-    previewGrid(this, *shownResults(), layout);
+    // The printed list ends with the totals, as the grid and every export do.
+    layout.totalsRow = true;
+    const std::unique_ptr<FilterResultModel> model = shownResults()->withTotalsRow();
+    previewGrid(this, *model, layout);
 }
 
 void TfrmFilter::CopyClick()
