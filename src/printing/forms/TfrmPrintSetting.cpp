@@ -415,31 +415,39 @@ bool TfrmPrintSetting::SaveSettings(const QString &path, QString *message)
     return ini.save(message);
 }
 
+namespace {
+
+// The list's entry of the printer that writes a file holds the file here; a queue's
+// entry holds the queue's name as its data.
+constexpr int kFileRole = Qt::UserRole + 1;
+
+} // namespace
+
 void TfrmPrintSetting::FillPrinterList()
 {
     cbPrinters->clear();
     for (const QString &name : QPrinterInfo::availablePrinterNames())
         cbPrinters->addItem(name, name);
-    // A printer that writes a file, chosen in the printer dialog, stays the choice: it is
-    // listed, and chosen, rather than replaced by the first queue.
-    const QPrinter &printer = TaxOpisPrinter();
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    // The printer in force is the one shown: a printer that writes a file, chosen in the
+    // printer dialog, is listed with its file and chosen, by the same test the prints
+    // make (a file to write to), rather than replaced by the first queue.
+    const QString file = TaxOpisPrinterFile();
+    if (!file.isEmpty()) {
         cbPrinters->addItem(QStringLiteral("Печат във файл (PDF): %1")
-                                .arg(QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absoluteFilePath())),
+                                .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
                             QString());
+        cbPrinters->setItemData(cbPrinters->count() - 1, file, kFileRole);
         cbPrinters->setCurrentIndex(cbPrinters->count() - 1);
         return;
     }
-    const int current = cbPrinters->findText(printer.printerName());
+    const int current = cbPrinters->findText(TaxOpisPrinter().printerName());
     cbPrinters->setCurrentIndex(current >= 0 ? current : (cbPrinters->count() > 0 ? 0 : -1));
 }
 
 void TfrmPrintSetting::showEvent(QShowEvent *event)
 {
     FillPrinterList();
-    const QPrinter &printer = TaxOpisPrinter();
-    printerShownWith_ = printer.printerName();
-    fileShownWith_ = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    rememberPrinterInForce();
     PageControl1->setCurrentIndex(0);
     centreOnOwner(this);
     QDialog::showEvent(event);
@@ -470,12 +478,31 @@ void TfrmPrintSetting::BitBtn1Click()
         box->setValue(standard.leftMm);
 }
 
+namespace {
+
+// The printer writes its jobs to the file; an empty one makes it print to the queue.
+void printTo(const QString &queue, const QString &file)
+{
+    QPrinter &printer = TaxOpisPrinter();
+    if (!file.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return;
+    }
+    // A file name left over from the file printer would send the queue's jobs to it.
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    if (!queue.isEmpty())
+        printer.setPrinterName(queue);
+}
+
+} // namespace
+
 void TfrmPrintSetting::usePrinterOfList()
 {
-    // The file printer's entry keeps the printer as it is.
-    const QString name = cbPrinters->currentData().toString();
-    if (cbPrinters->currentIndex() >= 0 && !name.isEmpty())
-        TaxOpisPrinter().setPrinterName(name);
+    if (cbPrinters->currentIndex() < 0)
+        return;
+    printTo(cbPrinters->currentData().toString(), cbPrinters->currentData(kFileRole).toString());
 }
 
 void TfrmPrintSetting::ButtonPrintSettDialogClick()
@@ -490,7 +517,18 @@ void TfrmPrintSetting::ButtonPrintSettDialogClick()
         if (QPushButton *confirm = buttons->button(QDialogButtonBox::Ok))
             confirm->setText(QStringLiteral("OK"));
     }
-    dialog.exec();
+    // What the system's dialog chose is the printer in force, taken with its OK: the list
+    // shows it, and "Отмяна" keeps it.
+    if (dialog.exec() == QDialog::Accepted) {
+        FillPrinterList();
+        rememberPrinterInForce();
+    }
+}
+
+void TfrmPrintSetting::rememberPrinterInForce()
+{
+    printerShownWith_ = TaxOpisPrinter().printerName();
+    fileShownWith_ = TaxOpisPrinterFile();
 }
 
 void TfrmPrintSetting::Button1Click()
@@ -520,12 +558,10 @@ void TfrmPrintSetting::Button2Click()
     // that an earlier OK applied.
     LoadSettings(appState().SettingsPath);
     ApplySettings();
-    if (!fileShownWith_.isEmpty()) {
-        TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
-        TaxOpisPrinter().setOutputFileName(fileShownWith_);
-    } else if (!printerShownWith_.isEmpty()) {
-        TaxOpisPrinter().setPrinterName(printerShownWith_);
-    }
+    // The printer in force when the dialog was shown comes back, whatever the list or
+    // the system's dialog chose meanwhile.
+    if (!fileShownWith_.isEmpty() || !printerShownWith_.isEmpty())
+        printTo(printerShownWith_, fileShownWith_);
     hide();
 }
 

@@ -69,10 +69,13 @@ private:
     QWidget *buildSummaryTab();
     QWidget *buildPrinterTab();
     void usePrinterOfList();
+    // The printer that "Отмяна" brings back.
+    void rememberPrinterInForce();
 
     PrintSettings inForce_;
     QString printerShownWith_;
-    // The file the printer wrote to when the dialog was shown; empty for a queue.
+    // The file the printer wrote to when the dialog was shown or the system's dialog
+    // chose it; empty for a queue.
     QString fileShownWith_;
 };
 
