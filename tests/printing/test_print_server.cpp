@@ -18,7 +18,11 @@
 
 #include <QDeadlineTimer>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -42,7 +46,9 @@ const QString kQueue = QStringLiteral("qta-test");
 // folder; the client library is pointed at it through CUPS_SERVER.
 class PrintServer {
 public:
-    bool start()
+    // Starts the server; again after stop(), on the same port (the client library keeps
+    // the server it was first pointed at), with further lines of cupsd.conf.
+    bool start(const QString &extraConf = QString())
     {
         QDir root(dir_.path());
         for (const char *sub : {"conf", "spool", "tmp", "cache", "state", "log", "bin/backend", "out"})
@@ -60,15 +66,18 @@ public:
                                            "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$out/job-$1.tmp\"\n"
                                            "mv \"$out/job-$1.tmp\" \"$out/job-$1\"\n");
         QFile::setPermissions(backend, QFileDevice::Permissions(0x7755));
-        const int port = freePort();
+        if (port_ <= 0)
+            port_ = freePort();
+        const int port = port_;
         if (port <= 0)
             return false;
         const QString d = dir_.path();
         dir_.write(QStringLiteral("conf/cupsd.conf"),
                    QStringLiteral("Listen 127.0.0.1:%1\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                                   "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                                  "<Policy default>\n<Limit All>\nOrder deny,allow\nAllow all\n</Limit>\n</Policy>\n")
+                                  "<Policy default>\n<Limit All>\nOrder deny,allow\nAllow all\n</Limit>\n</Policy>\n%2")
                        .arg(port)
+                       .arg(extraConf)
                        .toUtf8());
         dir_.write(QStringLiteral("conf/cups-files.conf"),
                    QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
@@ -118,6 +127,7 @@ public:
         return process.readAll();
     }
     QString out() const { return dir_.file(QStringLiteral("out")); }
+    QString address() const { return server_; }
     // The jobs the queue's backend has written, once count have come or time is up.
     QStringList jobs(int count) const
     {
@@ -149,6 +159,7 @@ private:
     }
 
     TestDir dir_;
+    int port_ = 0;
     QString server_;
     QProcess daemon_;
 };
@@ -320,6 +331,142 @@ TEST_F(PrintServerTest, TheSettingsKeepAFilePrinterChosen)
     settings.Button1->click();
     EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::NativeFormat);
     EXPECT_EQ(TaxOpisPrinter().printerName(), kQueue);
+}
+
+// The system's printer dialog, reached by "Настройки" on the printer tab, chooses the
+// file printer: the list shows it chosen at once, with its file. A queue then chosen in
+// the list is the printer: the description goes to it as a job, and no file is asked
+// about or written. "Отмяна" brings back the file printer that was in force.
+TEST_F(PrintServerTest, ThePrinterListShowsThePrinterInForceAndPrintsToIt)
+{
+    const QString pdf = dir.file(QStringLiteral("system.pdf"));
+    TfrmPrintSetting settings;
+    settings.show();
+    settings.PageControl1->setCurrentIndex(3);
+    ASSERT_EQ(settings.cbPrinters->currentText(), kQueue);
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        int file = -1;
+        for (int i = 0; i < printers->count(); ++i)
+            if (printers->itemText(i).contains(QStringLiteral("PDF")))
+                file = i;
+        ASSERT_GE(file, 0);
+        printers->setCurrentIndex(file);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_NE(name, nullptr);
+        name->setText(pdf);
+        dialog->accept();
+        driven = true;
+    });
+    settings.ButtonPrintSettDialog->click();
+    ASSERT_TRUE(driven);
+    const QString fileEntry = QStringLiteral("Печат във файл (PDF): %1").arg(QDir::toNativeSeparators(pdf));
+    EXPECT_EQ(settings.cbPrinters->currentText().toStdString(), fileEntry.toStdString());
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        settings.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/print-settings-system.png"));
+    ASSERT_EQ(TaxOpisPrinterFile().toStdString(), pdf.toStdString());
+
+    // "Отмяна" after a queue was picked keeps the file printer the system's dialog chose.
+    settings.cbPrinters->setCurrentIndex(settings.cbPrinters->findText(kQueue));
+    settings.Button2->click();
+    EXPECT_EQ(TaxOpisPrinterFile(), pdf);
+    settings.show();
+    EXPECT_EQ(settings.cbPrinters->currentText(), fileEntry);
+
+    // A queue chosen and taken with OK receives the job.
+    settings.cbPrinters->setCurrentIndex(settings.cbPrinters->findText(kQueue));
+    settings.Button1->click();
+    EXPECT_TRUE(TaxOpisPrinterFile().isEmpty());
+    TPodotdelRec r{};
+    r.OTD = 7;
+    r.POD = 1;
+    ASSERT_TRUE(PrepareTaxOpis(r, QStringLiteral("T"), false));
+    recordedMessages().clear();
+    EXPECT_TRUE(PrintPreparedTaxOpis(QStringLiteral("Печат")));
+    EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(" | ").toStdString();
+    EXPECT_EQ(server->jobs(1).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    settings.show();
+    EXPECT_EQ(settings.cbPrinters->currentText(), kQueue);
+    settings.hide();
+}
+
+// Brings the suite's server back as it was, however the test ends.
+struct ServerBack {
+    PrintServer &server;
+    ~ServerBack()
+    {
+        server.stop();
+        EXPECT_TRUE(server.start());
+        // Jobs a stopped server had taken would reach the next test's queue.
+        PrintServer::run(QStringLiteral("cancel"), {QStringLiteral("-a")});
+    }
+};
+
+// A server that has stopped, before the run or in the middle of it, is said to answer no
+// more, in our words, with what was not sent.
+TEST_F(PrintServerTest, AStoppedServerIsNamedAsNotAnswering)
+{
+    writeCompartment(1, 2);
+    writeCompartment(2, 2);
+    ServerBack back{*server};
+    const QString notAnswering = QStringLiteral("Принтерът %1 не прие заданието за печат: сървърът за печат %2 не отговаря.")
+                                     .arg(kQueue, server->address());
+    struct Case {
+        int stopAfter; // descriptions; 0 stops the server before the run
+        QString notSent;
+    };
+    for (const Case &c : {Case{2, QStringLiteral("2 от 4")}, Case{0, QStringLiteral("4 от 4")}}) {
+        AfterDescriptions stop(c.stopAfter, [] { server->stop(); });
+        if (c.stopAfter == 0)
+            server->stop();
+        setProgressSink(&stop);
+        TfrmPrintTaxOpisDialog batch;
+        batch.EditOtOtd->setText(QStringLiteral("1"));
+        batch.EditDoOtd->setText(QStringLiteral("2"));
+        recordedMessages().clear();
+        batch.btnPrint->click();
+        setProgressSink(nullptr);
+        const auto &entries = recordedMessages().entries;
+        ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
+        EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
+        EXPECT_EQ(entries[1].text.toStdString(),
+                  (notAnswering + QStringLiteral("\nНе са изпратени към принтера %1 броя таксационни описания.")
+                                      .arg(c.notSent))
+                      .toStdString());
+    }
+}
+
+// A queue that creates the job and then refuses its document (the request is larger than
+// the server takes) is a failed print with the server's reason, and the job it created
+// is cancelled rather than left in the queue waiting for a document.
+TEST_F(PrintServerTest, ADocumentRefusedAfterTheJobWasCreatedIsAFailedPrint)
+{
+    writeCompartment(1, 2);
+    ServerBack back{*server};
+    server->stop();
+    ASSERT_TRUE(server->start(QStringLiteral("LimitRequestBody 4096\n")));
+    PrintServer::run(QStringLiteral("cupsaccept"), {kQueue});
+    TfrmPrintTaxOpisDialog batch;
+    batch.EditOtOtd->setText(QStringLiteral("1"));
+    batch.EditDoOtd->setText(QStringLiteral("1"));
+    recordedMessages().clear();
+    batch.btnPrint->click();
+    const auto &entries = recordedMessages().entries;
+    ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
+    EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
+    const QString text = entries[1].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Принтерът %1 не прие заданието за печат: ").arg(kQueue)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("не отговаря"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Не са изпратени към принтера 2 от 2 броя таксационни описания.")))
+        << text.toStdString();
+    EXPECT_TRUE(server->jobs(0).isEmpty());
+    EXPECT_EQ(PrintServer::run(QStringLiteral("lpstat"), {QStringLiteral("-o"), kQueue}).trimmed(), QByteArray());
 }
 
 } // namespace

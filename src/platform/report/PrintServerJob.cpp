@@ -4,10 +4,31 @@
 
 namespace {
 
+// Whether the print server takes a connection now. A server that has stopped leaves the
+// client library only the system's word for the failed connection ("No such file or
+// directory", "Connection refused"), which names neither the server nor what happened.
+bool serverAnswers()
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
 QString refusalText(const QString &printer)
 {
-    return QStringLiteral("Принтерът %1 не прие заданието за печат: %2")
-        .arg(printer, QString::fromUtf8(cupsLastErrorString()));
+    // Taken before the server is tried again, which may set it anew.
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    if (!serverAnswers()) {
+        // A server on the network is named with its port, a local one by its socket.
+        QString server = QString::fromUtf8(cupsServer());
+        if (!server.startsWith(QLatin1Char('/')))
+            server += QStringLiteral(":%1").arg(ippPort());
+        return QStringLiteral("Принтерът %1 не прие заданието за печат: сървърът за печат %2 не отговаря.")
+            .arg(printer, server);
+    }
+    return QStringLiteral("Принтерът %1 не прие заданието за печат: %2").arg(printer, reason);
 }
 
 } // namespace
@@ -53,8 +74,9 @@ bool submitPrintServerJob(const PrintServerJob &job,
     const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData());
     if (!written || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const QString text = refusalText(job.printer);
-        if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), id, 0);
+        // A document the server refused leaves the job it created waiting for one: it is
+        // cancelled, so that nothing of the failed print stays in the queue.
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), id, 0);
         return failed(text);
     }
     return true;
