@@ -520,6 +520,70 @@ TEST_F(CrowdedDescription, EveryFontSizeAndMarginGivesAWholeReadablePage)
     }
 }
 
+// Keeps every page sent, as the printer would get it.
+class PageKeepingSink : public PageSink {
+public:
+    bool printJob(const PreparedReport &pages, const QString &) override
+    {
+        for (const PreparedPage &page : pages.pages())
+            kept.append(page);
+        return true;
+    }
+    void preview(const PreparedReport &, const QString &) override {}
+    void setDuplex(bool) override {}
+    QList<PreparedPage> kept;
+};
+
+// What a page draws, each text with its size and place: two pages drawn alike are equal.
+QStringList drawn(const PreparedPage &page)
+{
+    QStringList items;
+    for (const ReportItem &item : page.items)
+        if (item.kind == ReportItem::Kind::Text)
+            items.append(QStringLiteral("%1 @%2pt %3,%4 %5x%6")
+                             .arg(item.text)
+                             .arg(item.font.pointSize)
+                             .arg(item.rect.left())
+                             .arg(item.rect.top())
+                             .arg(item.rect.width())
+                             .arg(item.rect.height()));
+    return items;
+}
+
+// A crowded description drawn smaller to take one page, then a plain one in the same run:
+// the plain one's texts of a size of their own (the column heads, the Natura 2000 line)
+// are at their own size again, the page as it is when printed alone.
+TEST_F(CrowdedDescription, APlainDescriptionAfterAReducedOneHasItsOwnSizes)
+{
+    apply({12, 20, 20});
+    TPodotdelRec plain = record;
+    plain.POD = quint16(crowded.POD + 1);
+    plain.NATURA1 = crowded.NATURA1 ? crowded.NATURA1 : 1;
+    const QString folder = project.file("demo");
+    PageKeepingSink sink;
+    setPageSink(&sink);
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(folder, crowded.OTD), {plain}));
+    ASSERT_TRUE(PrintOtdel(crowded.OTD, folder, kTitle, true, false, false));
+    ASSERT_EQ(sink.kept.size(), 1);
+    const QStringList alone = drawn(sink.kept[0]);
+
+    sink.kept.clear();
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(folder, crowded.OTD), {crowded, plain}));
+    ASSERT_TRUE(PrintOtdel(crowded.OTD, folder, kTitle, true, false, false));
+    setPageSink(nullptr);
+    ASSERT_EQ(sink.kept.size(), 2);
+    // The crowded one was drawn smaller: its heads are not at the plain one's size.
+    const auto headSize = [](const PreparedPage &page) {
+        for (const ReportItem &item : page.items)
+            if (item.text == QStringLiteral("сегашен състав"))
+                return item.font.pointSize;
+        return 0.0;
+    };
+    ASSERT_GT(headSize(sink.kept[1]), 0);
+    ASSERT_LT(headSize(sink.kept[0]), headSize(sink.kept[1]));
+    EXPECT_EQ(drawn(sink.kept[1]), alone);
+}
+
 // The cuttings line of nine cuttings with the longest names, at every size and on margins
 // that leave the page's width: the box grows to hold it, and no value of the page is cut.
 TEST_F(CrowdedDescription, NoCuttingIsDroppedAtAnySizeOrMargin)
