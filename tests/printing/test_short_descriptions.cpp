@@ -1,12 +1,14 @@
 // Short descriptions: the block texts of a record, and the dialog that prints them two
 // to a row, a compartment to its own pages or all in one run.
 
+#include "DemoProjectTest.h"
 #include "PageFixture.h"
 #include "RecordingSink.h"
 
 #include "core/app/AppState.h"
 #include "core/record/CompartmentFiles.h"
 #include "printing/ShortDescriptions.h"
+#include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmPrintTaxOpisDialogShort.h"
 #include "printing/forms/TfrmReportTaxShort.h"
 #include "support/TestFiles.h"
@@ -15,11 +17,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -266,6 +272,108 @@ TEST_F(ShortDescriptions, AFailedFillPrintsNothing)
     EXPECT_TRUE(sink.jobs.isEmpty());
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(recordedMessages().entries[0].caption, "Печат на кратки описания");
+}
+
+// The short descriptions on the sample program tables: every species name of the sample
+// names.dbf, read back from the PDF the file printer writes, is whole, as is the longest
+// purposes line.
+class ShortDescriptionNames : public DemoProjectTest {
+protected:
+    void SetUp() override
+    {
+        openTestProject(dir.path());
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        setPageSink(nullptr);
+        TaxOpisPrinter().setOutputFormat(QPrinter::PdfFormat);
+        TaxOpisPrinter().setOutputFileName(dir.file(QStringLiteral("short.pdf")));
+    }
+    void TearDown() override
+    {
+        TaxOpisPrinter().setOutputFileName(QString());
+        DemoProjectTest::TearDown();
+    }
+
+    // The codes of a group, each once, in the table's order.
+    static QList<quint16> codesOf(const char *group)
+    {
+        QList<quint16> codes;
+        for (const TNameRec &r : std::as_const(NameRecs))
+            if (r.TIP == QLatin1String(group) && r.CODE != 0 && !codes.contains(r.CODE))
+                codes.append(r.CODE);
+        return codes;
+    }
+
+    static QString withoutBlanks(QString text)
+    {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        return text.remove(blanks);
+    }
+
+    TestDir dir;
+    TfrmReportTaxShort report;
+};
+
+TEST_F(ShortDescriptionNames, EverySpeciesNameAndTheLongestPurposesLineAreWhole)
+{
+    const QList<quint16> species = codesOf("dv");
+    ASSERT_GT(species.size(), 100);
+    QList<quint16> purposes = codesOf("nzn");
+    std::stable_sort(purposes.begin(), purposes.end(), [](quint16 a, quint16 b) {
+        return NameCodeToEkran(QStringLiteral("nzn"), a).size() > NameCodeToEkran(QStringLiteral("nzn"), b).size();
+    });
+    QList<TPodotdelRec> records;
+    for (qsizetype first = 0; first < species.size(); first += 11) {
+        TPodotdelRec r{};
+        r.OTD = 1;
+        r.POD = quint16(records.size() + 1);
+        r.VP = 1;
+        for (int i = 0; i < 11 && first + i < species.size(); ++i) {
+            r.DRV[i] = species[first + i];
+            r.UCH[i] = 10;
+            r.ETAJ[i] = 1;
+            r.AGE[i] = quint16(100 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            r.PREDN[i] = purposes.value(i);
+        records.append(r);
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 1), records));
+    const QString purposesLine = BuildShortTaxRow(records[0], 1).field(QStringLiteral("NZN"));
+    ASSERT_EQ(purposesLine.size(), 64);
+
+    TfrmPrintTaxOpisDialogShort dialog;
+    dialog.show();
+    dialog.BitBtn2->click();
+    const QString pdf = dir.file(QStringLiteral("short.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << recordedMessages().texts().join(u'\n').toStdString();
+    // The page's text, or only that of the left part of the blocks of its left half
+    // (the margin of 10 mm and 550 layout units, in points).
+    const auto pdfText = [&pdf](bool leftPart) {
+        QStringList arguments{QStringLiteral("-layout"), pdf, QStringLiteral("-")};
+        if (leftPart)
+            arguments = QStringList{QStringLiteral("-x"), QStringLiteral("28"), QStringLiteral("-y"), QStringLiteral("0"),
+                                    QStringLiteral("-W"), QStringLiteral("206"), QStringLiteral("-H"),
+                                    QStringLiteral("600")}
+                        + arguments;
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), arguments);
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString text = pdfText(false);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << "a text is cut";
+    // Each name whole on one line of the composition.
+    const QStringList lines = text.split(u'\n');
+    for (quint16 code : species) {
+        const QString name = NameCodeToEkran(QStringLiteral("dv"), code);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&name](const QString &line) {
+            return line.contains(QStringLiteral("  ") + name + QStringLiteral("  "));
+        })) << name.toStdString();
+    }
+    EXPECT_TRUE(withoutBlanks(pdfText(true)).contains(withoutBlanks(purposesLine))) << purposesLine.toStdString();
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/short-names.pdf"));
 }
 
 } // namespace

@@ -92,19 +92,21 @@ public:
         std::stable_sort(growths.begin(), growths.end(),
                          [](const Growth &a, const Growth &b) { return a.control->top < b.control->top; });
         QHash<const ReportControl *, std::pair<double, double>> footShift; // foot, shift
-        const auto offsetAt = [&](double top) {
+        const auto offsetAt = [&](const ReportControl &moved) {
             double offset = 0;
-            for (auto it = footShift.constBegin(); it != footShift.constEnd(); ++it)
-                if (top >= it.value().first - kRowOverlap)
+            for (auto it = footShift.constBegin(); it != footShift.constEnd(); ++it) {
+                const int part = it.key()->part;
+                if (moved.top >= it.value().first - kRowOverlap && (part == 0 || moved.part == 0 || part == moved.part))
                     offset = std::max(offset, it.value().second);
+            }
             return offset;
         };
         for (const Growth &growth : std::as_const(growths))
-            footShift.insert(growth.control, {growth.foot, offsetAt(growth.control->top) + growth.by});
+            footShift.insert(growth.control, {growth.foot, offsetAt(*growth.control) + growth.by});
         double lowest = band.height;
         double pushed = 0;
         for (const auto &control : band.controls()) {
-            const double offset = offsetAt(control->top);
+            const double offset = offsetAt(*control);
             if (offset > 0)
                 layout.offsets.insert(control.get(), offset);
             pushed = std::max(pushed, offset);

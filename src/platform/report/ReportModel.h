@@ -83,6 +83,10 @@ public:
     // kReportLegiblePointSize, and then wraps. A grown box moves the band's controls
     // below it down, as a stretching one does.
     bool grow = false;
+    // Parts of a band side by side that grow apart: a stretching or growing box moves
+    // down the controls below it of its own part, and those of no part (0), but not
+    // those of another part. Of no part itself, it moves every control below it.
+    int part = 0;
     // The family always follows the report's base font; a size of 0 takes the base size.
     ReportFont font{QString(), 0};
 

@@ -13,16 +13,31 @@ constexpr double kLeftWidth = 550;
 constexpr const char *kLeftFields[] = {"OTDPOD",    "VID_PODOTD", "PL",     "STOP_KLAS", "NZN",       "SKALA",
                                        "RELEF",     "IZLOJENIE",  "NAKLON", "MESTORAST", "NADM_VIS"};
 
-// The composition table on the right: head, the row's field and the cell's place.
+// The two parts of a block grow apart: a line of the left part that wraps moves the
+// left part's lines below it, not the composition rows beside them.
+constexpr int kLeftPart = 1;
+constexpr int kCompositionPart = 2;
+
+// The composition table on the right: head, the row's field and the cell's place. The
+// species column holds the longest stored name (16 characters) at 8 pt; the other
+// cells hold their three characters.
 struct CompositionColumn {
     const char *head;
     const char *field;
     double left, width;
 };
 constexpr CompositionColumn kComposition[] = {
-    {"Д.вид", "DV", 560, 120}, {"У", "UCH", 684, 36}, {"Пр", "PR", 724, 36}, {"А", "A", 764, 46},
-    {"П", "PYLN", 814, 36},    {"h", "H", 854, 50},   {"B", "B", 908, 34},   {"D", "D", 946, 60},
+    {"Д.вид", "DV", 560, 196}, {"У", "UCH", 760, 28}, {"Пр", "PR", 792, 28}, {"А", "A", 824, 38},
+    {"П", "PYLN", 866, 32},    {"h", "H", 902, 34},   {"B", "B", 940, 24},   {"D", "D", 968, 38},
 };
+
+// A text that is never cut: it wraps within its line, and the lines below it move down.
+void growWhole(ReportControl &c)
+{
+    c.wordWrap = true;
+    c.elide = false;
+    c.grow = true;
+}
 
 ReportControl &addText(ReportBand &band, const QString &name, double left, double top, double width)
 {
@@ -59,27 +74,40 @@ TfrmReportTaxShort::TfrmReportTaxShort(QWidget *parent) : QWidget(parent)
     ReportBand &detail = qrOldTax.addBand(ReportBandKind::Detail, QStringLiteral("DetailBand1"), kBandHeight);
     QRLabel_DL_NAME = &addText(detail, QStringLiteral("QRLabel_DL_NAME"), 0, 2, kLeftWidth);
     QRLabel_DL_NAME->font.bold = true;
+    QRLabel_DL_NAME->part = kLeftPart;
     double top = 2 + kLine;
     for (const char *field : kLeftFields) {
         ReportControl &c = addText(detail, QStringLiteral("QRDBText_%1").arg(QString::fromLatin1(field)), 0, top,
                                    kLeftWidth);
         c.field = QString::fromLatin1(field);
         c.font.bold = qstrcmp(field, "OTDPOD") == 0;
+        c.part = kLeftPart;
+        // The purposes and the other lines of up to 64 characters are whole: a line longer
+        // than the left part wraps onto the next.
+        growWhole(c);
         top += kLine;
     }
     for (const CompositionColumn &column : kComposition) {
         const QString field = QString::fromLatin1(column.field);
-        addText(detail, QStringLiteral("QRLabel_%1").arg(field), column.left, 2, column.width).caption =
-            QString::fromUtf8(column.head);
+        ReportControl &head = addText(detail, QStringLiteral("QRLabel_%1").arg(field), column.left, 2, column.width);
+        head.caption = QString::fromUtf8(column.head);
+        head.part = kCompositionPart;
         for (int i = 1; i <= 11; ++i) {
             ReportControl &cell = addText(detail, QStringLiteral("QRDBText_%1%2").arg(field).arg(i), column.left,
                                           2 + i * kLine, column.width);
             cell.field = field + QString::number(i);
+            cell.part = kCompositionPart;
             if (field == QStringLiteral("D")) {
                 // The diameter cell wraps rather than being cut.
                 cell.wordWrap = true;
                 cell.elide = false;
                 cell.stretch = true;
+            } else if (field == QStringLiteral("DV")) {
+                // Two species must never read alike: a name too wide for its column even so
+                // (a letter-wide name without a blank) is drawn smaller, then wraps within
+                // its row, and the rows below move down.
+                growWhole(cell);
+                cell.shrink = true;
             }
         }
     }
