@@ -372,6 +372,27 @@ TEST_F(ShortDescriptionNames, EverySpeciesNameAndTheLongestPurposesLineAreWhole)
         })) << name.toStdString();
     }
     EXPECT_TRUE(withoutBlanks(pdfText(true)).contains(withoutBlanks(purposesLine))) << purposesLine.toStdString();
+    // The purposes line wrapped onto a second line moves the left part's lines below it,
+    // not the composition rows beside them: the first block's rows stay a line apart.
+    QList<ShortTaxRow> rows;
+    ASSERT_TRUE(FillShortTaxRows(dir.path(), 1, 1, rows));
+    report.setRows(rows, 1, 1);
+    ASSERT_TRUE(report.prepare());
+    const PreparedPage page = report.prepared().pages().value(0);
+    const auto topOf = [&page](const QString &text) {
+        for (const ReportItem &item : page.items)
+            if (item.text == text)
+                return item.rect.top();
+        return -1.0;
+    };
+    const double firstRow = topOf(NameCodeToEkran(QStringLiteral("dv"), species[0]));
+    ASSERT_GE(firstRow, 0);
+    for (int i = 1; i < 11; ++i)
+        EXPECT_NEAR(topOf(NameCodeToEkran(QStringLiteral("dv"), species[i])) - firstRow, i * 25.0, 0.01) << i;
+    const double purposesTop = topOf(purposesLine);
+    ASSERT_GE(purposesTop, 0);
+    // Two lines below the purposes, and one more of about a line for its second line.
+    EXPECT_NEAR(topOf(QStringLiteral("-, 0 градуса")) - purposesTop, 3 * 25.0, 2.0);
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
         QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/short-names.pdf"));
 }
