@@ -205,15 +205,18 @@ bool FillShortTaxRows(const QString &dir, int first, int last, QList<ShortTaxRow
         const int n = entry.otdel;
         if (n < first || n > last)
             continue;
-        QList<TPodotdelRec> records;
+        OtdelFileContents contents;
         QString reason;
-        if (!readOtdelRecords(entry.path, records, &reason)) {
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        if (!readOtdelFile(entry.path, contents, &reason, OtdelFileOpen::ReadOnly, &failure)) {
+            // The file is named with why, as every reader that meets it names it.
             if (error)
-                *error = reason;
+                *error = otdelFileReadFailureText(entry.path, failure, reason);
             rows.clear();
             ok = false;
             break;
         }
+        const QList<TPodotdelRec> &records = contents.records;
         if (!records.isEmpty()) {
             progress.start(QStringLiteral("Зареждане на данни от отдел %1").arg(n), QString(), kMaxOtdel);
             for (const TPodotdelRec &rec : std::as_const(records))

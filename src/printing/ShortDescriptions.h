@@ -27,8 +27,9 @@ ShortTaxRow BuildShortTaxRow(const TPodotdelRec &rec, int otd, QChar decimalSepa
 ShortTaxRow BuildShortTaxRow(const TPodotdelRec &rec, int otd);
 
 // The blocks of compartments first..last of the project in dir, compartment by
-// compartment in file order, with the progress window. False with the reason when a data
-// file cannot be read: a print then sends nothing rather than a part of the range.
+// compartment in file order, with the progress window. False, with the file named and
+// why, when a data file cannot be read: a print then sends nothing rather than a part of
+// the range.
 bool FillShortTaxRows(const QString &dir, int first, int last, QList<ShortTaxRow> &rows, QString *error = nullptr);
 
 // The compartments the blocks come from, ascending, each once.

@@ -264,14 +264,20 @@ TEST_F(ShortDescriptions, EmptyProjectPrintsNothingWithAnEmptyGauge)
 TEST_F(ShortDescriptions, AFailedFillPrintsNothing)
 {
     writeCompartment(1, 2);
-    // A pipe under compartment 2's file name cannot be read as a data file.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(OtdelFilePath(dir.path(), 2)).constData(), 0600), 0);
+    // A pipe under compartment 2's file name cannot be read as a data file: it is named
+    // with its path and why.
+    const QString fifo = OtdelFilePath(dir.path(), 2);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     writeCompartment(3, 2);
     dialog->show();
     dialog->BitBtn2->click();
     EXPECT_TRUE(sink.jobs.isEmpty());
     ASSERT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(recordedMessages().entries[0].caption, "Печат на кратки описания");
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              QStringLiteral("Пропуснат е файл %1, който не е обикновен файл.\nКратките таксационни описания не са "
+                             "отпечатани.")
+                  .arg(QDir::toNativeSeparators(fifo)));
 }
 
 // The short descriptions on the sample program tables: every species name of the sample

@@ -558,8 +558,8 @@ void TfrmPrintSetting::Button2Click()
     // that an earlier OK applied.
     LoadSettings(appState().SettingsPath);
     ApplySettings();
-    // The printer in force when the dialog was shown comes back, whatever the list or
-    // the system's dialog chose meanwhile.
+    // The printer in force comes back (as the dialog was shown, or as the system's dialog
+    // then chose it), whatever the list chose meanwhile.
     if (!fileShownWith_.isEmpty() || !printerShownWith_.isEmpty())
         printTo(printerShownWith_, fileShownWith_);
     hide();
