@@ -192,6 +192,8 @@ TEST_F(ResultExports, ThePrintedListEndsWithTheTotals)
         preview->reject();
     });
     form->findChild<QAction *>(QStringLiteral("MenuPrint"))->trigger();
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/search-list.pdf"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));
