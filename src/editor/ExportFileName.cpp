@@ -1,8 +1,7 @@
 #include "editor/ExportFileName.h"
 
 #include "core/util/Transliteration.h"
-#include "printing/TaxOpisPrinting.h"
-
+#include "platform/SaveFileName.h"
 
 QStringList ExportFilters()
 {
@@ -24,8 +23,9 @@ QString ExportSuffix(int filterIndex)
 
 QString ExportFileName(const QString &chosenName, int filterIndex)
 {
-    const QString suffix = ExportSuffix(filterIndex);
-    if (suffix.isEmpty())
+    if (ExportSuffix(filterIndex).isEmpty())
         return chosenName;
-    return TaxOpisExportPath(chosenName, QLatin1Char('.') + suffix);
+    return completedSaveName(chosenName, {ExportSuffix(1), ExportSuffix(2), ExportSuffix(3)}, filterIndex - 1,
+                             SaveExtension::AppendUnlessExact)
+        .path;
 }

@@ -139,12 +139,3 @@ bool exportModelAsRtf(const QAbstractItemModel &model, const QString &path, QStr
     rtf += QStringLiteral("\\pard\\par}\r\n");
     return writeWhole(path, rtf.toLatin1(), error);
 }
-
-GridExportTarget gridExportTarget(const QString &typed, const QStringList &extensions, int chosen)
-{
-    const QString suffix = QFileInfo(typed).suffix();
-    const qsizetype typedFormat = suffix.isEmpty() ? -1 : extensions.indexOf(suffix.toLower());
-    if (typedFormat >= 0)
-        return {typed, int(typedFormat)};
-    return {typed + u'.' + extensions.value(chosen), chosen};
-}

@@ -30,12 +30,3 @@ bool exportModelAsXls(const QAbstractItemModel &model, const QString &path, QStr
 // A table in an RTF document, which word processors open as ".doc".
 bool exportModelAsRtf(const QAbstractItemModel &model, const QString &path, QString *error = nullptr,
                       const QList<int> &columns = {});
-
-// The file a grid export writes and its format (an index into the offered formats'
-// extensions, "xls", "doc", "csv" …): a typed extension of one of them chooses that
-// format, in any letter case; any other name gets the extension of the chosen one.
-struct GridExportTarget {
-    QString path;
-    int format = 0;
-};
-GridExportTarget gridExportTarget(const QString &typed, const QStringList &extensions, int chosen);

@@ -1,6 +1,7 @@
 #include "printing/PrintDrivers.h"
 
 #include "core/app/ProgressAndLog.h"
+#include "core/app/ReplaceQuestion.h"
 #include "core/app/UserMessages.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
@@ -33,10 +34,7 @@ public:
                 // The file of an earlier run, or any other, is replaced only when the user
                 // says so; "Не" sends nothing, and the file stays as it is.
                 const QString file = TaxOpisPrinterFile();
-                if (QFileInfo::exists(file)
-                    && !askYesNo(QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
-                                     .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
-                                 QStringLiteral("Печат във файл"))) {
+                if (!mayReplaceFiles({file}, QStringLiteral("Печат във файл"))) {
                     declined_ = true;
                     abandoned_ = true;
                     return false;

@@ -7,6 +7,7 @@
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
 
+#include "support/SaveDialogDriver.h"
 #include "support/TestFiles.h"
 #include "support/XlsReadBack.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
@@ -156,6 +158,28 @@ TEST_F(ResultExports, TypedExtensionChoosesTheFormat)
     const QByteArray rtf = TestDir::read(dir.file(QStringLiteral("r.DOC")));
     EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(20).toStdString();
     EXPECT_EQ(rtf.count("\\row"), 1 + grid.rowCount() + 1);
+}
+
+// "r.xls" typed with the Word or the CSV filter chosen from the dialog's list is a
+// workbook of that name, cell for cell the grid, and nothing else is written.
+TEST_F(ResultExports, AWorkbookNameTypedUnderTheWordOrCsvFilterIsAWorkbook)
+{
+    search(300);
+    const struct {
+        int filter; // in the dialog's list, from 0
+        const char *typed;
+    } cases[] = {{1, "r.xls"}, {2, "r.xls"}, {1, "R.XLS"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.filter) + " " + c.typed);
+        TestDir out;
+        const QString typed = out.file(QString::fromUtf8(c.typed));
+        const auto driver = answerSaveDialog(c.filter, typed, QStringLiteral("search-save-as-%1.png").arg(c.filter));
+        form->findChild<QAction *>(QStringLiteral("MenuSaveAs"))->trigger();
+        driver->finished = true;
+        EXPECT_TRUE(recordedMessages().entries.isEmpty()) << recordedMessages().texts().join(u'\n').toStdString();
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QString::fromUtf8(c.typed)});
+        expectSheetAsGrid(readXlsWithXlrd(typed), *form->RxMemTable);
+    }
 }
 
 // "Редакция → Копирай": one line a row, each ended by a line feed, the totals last.

@@ -120,32 +120,6 @@ TEST(GridExport, XlsTakesAsManyRowsAsASheetHoldsAndRefusesMore)
     EXPECT_FALSE(QFileInfo::exists(over));
 }
 
-// A typed extension of an offered format chooses it, in any letter case; any other
-// name gets the chosen filter's extension.
-TEST(GridExport, TypedExtensionChoosesTheFormat)
-{
-    const QStringList offered{QStringLiteral("xls"), QStringLiteral("doc"), QStringLiteral("csv")};
-    const struct {
-        const char *typed;
-        int chosen;
-        const char *path;
-        int format;
-    } cases[] = {
-        {"/d/r.csv", 0, "/d/r.csv", 2},
-        {"/d/R.CSV", 0, "/d/R.CSV", 2},
-        {"/d/r.doc", 2, "/d/r.doc", 1},
-        {"/d/r", 1, "/d/r.doc", 1},
-        {"/d/r", 0, "/d/r.xls", 0},
-        {"/d/r.txt", 2, "/d/r.txt.csv", 2},
-        {"/d/v1.2/r", 0, "/d/v1.2/r.xls", 0},
-    };
-    for (const auto &c : cases) {
-        const GridExportTarget target = gridExportTarget(QString::fromUtf8(c.typed), offered, c.chosen);
-        EXPECT_EQ(target.path, QString::fromUtf8(c.path)) << c.typed;
-        EXPECT_EQ(target.format, c.format) << c.typed;
-    }
-}
-
 TEST(GridExport, RtfTableWithEscapedCyrillic)
 {
     TestDir dir;

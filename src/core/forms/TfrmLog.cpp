@@ -1,6 +1,7 @@
 #include "core/forms/TfrmLog.h"
 
 #include "core/app/UserMessages.h"
+#include "core/forms/SaveAsDialog.h"
 #include "core/forms/ScreenPlacement.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
@@ -8,7 +9,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -38,15 +38,8 @@ QFont memoFont(const QString &family, QFont::StyleHint hint)
 
 QString logSaveFileName(const QString &chosen)
 {
-    QString name = chosen;
-    const qsizetype folderEnd = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > folderEnd ? name.mid(dot) : QString();
-    if (extension != QLatin1String(".txt"))
-        name += QStringLiteral(".txt");
-    if (name == QLatin1String(".txt"))
-        name = QStringLiteral("report_log.txt");
-    return name;
+    const QString name = completedSaveName(chosen, {QStringLiteral("txt")}, 0, SaveExtension::AppendUnlessExact).path;
+    return name == QLatin1String(".txt") ? QStringLiteral("report_log.txt") : name;
 }
 
 TfrmLog::TfrmLog(QWidget *mainWindow) : QMainWindow(mainWindow, Qt::Window)
@@ -215,11 +208,11 @@ bool TfrmLog::saveLinesToFile(const QString &path)
 
 void TfrmLog::SaveAsClick()
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), QString(),
-                                                        QStringLiteral("Text File (*.txt)"));
-    if (chosen.isEmpty())
-        return;
-    saveLinesToFile(logSaveFileName(chosen));
+    SaveAsDialog dialog(this, windowTitle(), {{QStringLiteral("Text File (*.txt)"), QStringLiteral("txt")}});
+    dialog.dialog()->setObjectName(QStringLiteral("SaveDialog1"));
+    const SaveFileTarget target = dialog.exec();
+    if (!target.path.isEmpty())
+        saveLinesToFile(target.path);
 }
 
 void TfrmLog::CopyClick()

@@ -7,6 +7,7 @@
 #include "core/forms/GridNavigator.h"
 #include "core/forms/GridPrint.h"
 #include "core/forms/GridViewClipboard.h"
+#include "core/forms/SaveAsDialog.h"
 #include "core/land/LandAreas.h"
 #include "core/land/LandNamesImport.h"
 #include "core/nomenclature/SideNomenclatures.h"
@@ -502,19 +503,22 @@ void TfrmZem::UpdateEknmData()
 
 void TfrmZem::N6Click()
 {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("MS Excel (*.xls)"), QStringLiteral("MS Word (*.doc)")});
-    dialog.selectFile(QStringLiteral("zemname"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SaveGridAs(dialog.selectedFiles().first(), dialog.selectedNameFilter() == dialog.nameFilters().first());
+    SaveAsDialog dialog(this, QString(),
+                        {{QStringLiteral("MS Excel (*.xls)"), QStringLiteral("xls")},
+                         {QStringLiteral("MS Word (*.doc)"), QStringLiteral("doc")}});
+    dialog.dialog()->setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setQuestionCaption(windowTitle());
+    const SaveFileTarget target = dialog.exec(QStringLiteral("zemname"));
+    if (!target.path.isEmpty())
+        SaveGridAs(target.path, target.filter == 0);
 }
 
 bool TfrmZem::SaveGridAs(const QString &fileName, bool asXls)
 {
-    const QString extension = asXls ? QStringLiteral(".xls") : QStringLiteral(".doc");
-    const QString path = fileName.endsWith(extension) ? fileName : fileName + extension;
+    const QString path =
+        completedSaveName(fileName, {QStringLiteral("xls"), QStringLiteral("doc")}, asXls ? 0 : 1,
+                          SaveExtension::AppendUnlessExact)
+            .path;
     QString error;
     const bool saved = asXls ? exportModelAsXls(*zemModel_, path, &error) : exportModelAsRtf(*zemModel_, path, &error);
     if (!saved)

@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "core/batch/BatchRun.h"
+#include "core/forms/SaveAsDialog.h"
 #include "core/app/Options.h"
 #include "core/app/Help.h"
 #include "core/app/ProgressAndLog.h"
@@ -141,12 +142,11 @@ void ArchivePage::chooseFolder()
 
 void ArchivePage::chooseFile()
 {
-    QFileDialog dialog(form(), QStringLiteral("Избор на файл за архивиране на данните"), editFnCustomZIP->text(),
-                       QStringLiteral("ZIP files (*.zip)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("zip"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        editFnCustomZIP->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    SaveAsDialog dialog(form(), QStringLiteral("Избор на файл за архивиране на данните"),
+                        {{QStringLiteral("ZIP files (*.zip)"), QStringLiteral("zip")}}, SaveExtension::AppendWhenNone);
+    const SaveFileTarget target = dialog.exec(QDir::fromNativeSeparators(editFnCustomZIP->text()));
+    if (!target.path.isEmpty())
+        editFnCustomZIP->setText(QDir::toNativeSeparators(target.path));
 }
 
 QString ArchivePage::archiveTarget()

@@ -1,6 +1,7 @@
 #include "datamanager/forms/FileChoosers.h"
 
 #include "core/app/UserMessages.h"
+#include "core/forms/SaveAsDialog.h"
 #include "datamanager/CsvTemplates.h"
 
 #include <QAction>
@@ -23,13 +24,12 @@ QString BrowseForFolder(QWidget *parent, const QString &title, const QString &in
 
 void saveCsvTemplate(QWidget *parent, const QString &kind)
 {
-    QFileDialog dialog(parent, QStringLiteral("Запиши като.."), QString(), QStringLiteral("CSV файл (*.csv)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(csvTemplateFileName(kind));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    SaveAsDialog dialog(parent, QStringLiteral("Запиши като.."), {{QStringLiteral("CSV файл (*.csv)"), QStringLiteral("csv")}},
+                        SaveExtension::AppendWhenNone);
+    const SaveFileTarget target = dialog.exec(csvTemplateFileName(kind));
+    if (target.path.isEmpty())
         return;
     QString message;
-    if (!GetCsvTemplate(kind, dialog.selectedFiles().constFirst(), &message))
+    if (!GetCsvTemplate(kind, target.path, &message))
         showError(message, QStringLiteral("Запиши като.."));
 }

@@ -10,6 +10,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
+#include "core/forms/SaveAsDialog.h"
 #include "platform/GridExport.h"
 
 #include <QCheckBox>
@@ -208,21 +209,21 @@ void HabitatPage::btnMestoobSaveClick()
         showMessage(kNothingListed);
         return;
     }
-    const QString xls = QStringLiteral("Microsoft Excel (*.xls)");
-    const QString rtf = QStringLiteral("Rich Text Format (*.rtf)");
-    QString filter;
-    QString path = QFileDialog::getSaveFileName(sheet(), QStringLiteral("Запис на списък местообитания във файл"), QString(),
-                                                xls + QStringLiteral(";;") + rtf, &filter);
-    if (path.isEmpty())
+    const QString caption = QStringLiteral("Запис на списък местообитания във файл");
+    SaveAsDialog dialog(sheet(), caption,
+                        {{QStringLiteral("Microsoft Excel (*.xls)"), QStringLiteral("xls")},
+                         {QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral("rtf")}},
+                        SaveExtension::AppendUnlessAnyCase);
+    dialog.dialog()->setObjectName(QStringLiteral("SaveDialog1"));
+    const SaveFileTarget target = dialog.exec();
+    if (target.path.isEmpty())
         return;
-    const bool asRtf = filter == rtf;
-    const QString extension = asRtf ? QStringLiteral(".rtf") : QStringLiteral(".xls");
-    if (!path.endsWith(extension, Qt::CaseInsensitive))
-        path += extension;
+    const bool asRtf = target.filter == 1;
+    const QString &path = target.path;
     QString error;
     const bool saved = asRtf ? exportModelAsRtf(*RxMemMesto, path, &error) : exportModelAsXls(*RxMemMesto, path, &error);
     if (!saved)
-        showError(error, QStringLiteral("Запис на списък местообитания във файл"));
+        showError(error, caption);
 }
 
 void HabitatPage::btnMestoobImportCSVHelpClick()

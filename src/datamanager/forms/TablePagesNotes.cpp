@@ -8,6 +8,7 @@
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
 #include "core/forms/GridNavigator.h"
+#include "core/forms/SaveAsDialog.h"
 #include "core/project/NotesTable.h"
 #include "core/project/ProjectTables.h"
 #include "core/record/SubcompartmentNames.h"
@@ -207,17 +208,17 @@ void TablePages::btnNotesSaveAsClick()
         return;
     const QString name = TransliterateText(appState().ProjectTitle + QLatin1Char('_') + appState().ProjectYear)
                          + QStringLiteral("_notes.csv");
-    const QString path = QFileDialog::getSaveFileName(form(), QStringLiteral("Запиши като.."), name,
-                                                      QStringLiteral("CSV файл (*.csv)"));
-    if (!path.isEmpty())
-        saveNotesAs(path);
+    SaveAsDialog dialog(form(), QStringLiteral("Запиши като.."), {{QStringLiteral("CSV файл (*.csv)"), QStringLiteral("csv")}});
+    dialog.dialog()->setObjectName(QStringLiteral("SaveDialog2"));
+    const SaveFileTarget target = dialog.exec(name);
+    if (!target.path.isEmpty())
+        saveNotesAs(target.path);
 }
 
 void TablePages::saveNotesAs(const QString &chosen)
 {
-    QString path = chosen;
-    if (QFileInfo(path).suffix() != QLatin1String("csv"))
-        path += QStringLiteral(".csv");
+    const QString path =
+        completedSaveName(chosen, {QStringLiteral("csv")}, 0, SaveExtension::AppendUnlessExact).path;
     ExportTableToCsv(TableNotes, path, notesCsvHeader(), false);
 }
 

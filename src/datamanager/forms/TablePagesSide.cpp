@@ -7,6 +7,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
+#include "core/forms/SaveAsDialog.h"
 #include "core/util/ElapsedTime.h"
 #include "datamanager/SideTableImports.h"
 #include "datamanager/StagingTable.h"
@@ -54,9 +55,16 @@ void chooseLayoutFile(QWidget *parent, QLineEdit *edit,
                                                                  : SideTableLayout::Standard);
 }
 
-QString chooseSaveFile(QWidget *parent, const QString &filter)
+// The side tables' "Запиши като..": SaveDialog2 for CSV (a name without an extension
+// gets ".csv"), SaveDialog3 for XLS (".xls" unless the name ends in exactly it).
+QString chooseSaveFile(QWidget *parent, bool xls)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Запиши като.."), QString(), filter);
+    SaveAsDialog dialog(parent, QStringLiteral("Запиши като.."),
+                        {xls ? SaveAsDialog::Filter{QStringLiteral("XLS файл (*.xls)"), QStringLiteral("xls")}
+                             : SaveAsDialog::Filter{QStringLiteral("CSV файл (*.csv)"), QStringLiteral("csv")}},
+                        xls ? SaveExtension::AppendUnlessExact : SaveExtension::AppendWhenNone);
+    dialog.dialog()->setObjectName(xls ? QStringLiteral("SaveDialog3") : QStringLiteral("SaveDialog2"));
+    return dialog.exec().path;
 }
 
 } // namespace
@@ -286,8 +294,7 @@ bool TablePages::saveStagingAs(StagingTable *staging, const QString &chosen, boo
     QString error;
     bool saved = false;
     if (xls) {
-        if (!path.endsWith(QLatin1String(".xls")))
-            path += QStringLiteral(".xls");
+        path = completedSaveName(path, {QStringLiteral("xls")}, 0, SaveExtension::AppendUnlessExact).path;
         saved = exportModelAsXls(*staging, path, &error);
     } else {
         saved = imoti ? saveImotiCsv(*staging, path, &error) : saveOldpodCsv(*staging, path, &error);
@@ -309,14 +316,14 @@ bool TablePages::saveOldpodAs(const QString &path, bool xls)
 
 void TablePages::btnImotiSaveAsCSVClick()
 {
-    const QString path = chooseSaveFile(form(), QStringLiteral("CSV файл (*.csv)"));
+    const QString path = chooseSaveFile(form(), false);
     if (!path.isEmpty())
         saveImotiAs(path, false);
 }
 
 void TablePages::btnImotiSaveAsXLSClick()
 {
-    const QString path = chooseSaveFile(form(), QStringLiteral("XLS файл (*.xls)"));
+    const QString path = chooseSaveFile(form(), true);
     if (!path.isEmpty())
         saveImotiAs(path, true);
 }
@@ -387,14 +394,14 @@ void TablePages::btnOldpodEmptyTableClick()
 
 void TablePages::btnOldpodSaveAsCSVClick()
 {
-    const QString path = chooseSaveFile(form(), QStringLiteral("CSV файл (*.csv)"));
+    const QString path = chooseSaveFile(form(), false);
     if (!path.isEmpty())
         saveOldpodAs(path, false);
 }
 
 void TablePages::btnOldpodSaveAsXLSClick()
 {
-    const QString path = chooseSaveFile(form(), QStringLiteral("XLS файл (*.xls)"));
+    const QString path = chooseSaveFile(form(), true);
     if (!path.isEmpty())
         saveOldpodAs(path, true);
 }

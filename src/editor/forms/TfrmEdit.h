@@ -23,7 +23,6 @@ class NamesHelpModel;
 class PropertyGrids;
 class QAction;
 class QActionGroup;
-class QFileDialog;
 class QFrame;
 class QKeyEvent;
 class QPainter;
@@ -326,7 +325,6 @@ public:
     CompositionGrid *gridSS = nullptr;
     FutureCompositionGrid *gridBS = nullptr;
     QToolButton *btnNotes = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
 
     QMenu *ppmRowsSS = nullptr;
     QAction *Menu_NewPodotd = nullptr;

@@ -8,13 +8,13 @@
 #include "core/app/Help.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/SaveAsDialog.h"
 #include "editor/ExportFileName.h"
 #include "printing/PrintDrivers.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/TaxOpisRtfExport.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -75,45 +75,18 @@ QString TfrmEdit::proposedExportName() const
 
 void TfrmEdit::RTF1Click()
 {
-    if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this);
-        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setNameFilters(ExportFilters());
-        // The dialog would ask about the name as typed; the export may add its
-        // extension to that name, and a metafile export writes a file a page, so the
-        // question is asked by the export about the files it writes.
-        SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-        // A name typed without an extension takes the chosen filter's.
-        connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1, [dialog = SaveDialog1](const QString &filter) {
-            dialog->setDefaultSuffix(ExportSuffix(int(ExportFilters().indexOf(filter)) + 1));
-        });
-    }
-    SaveDialog1->selectNameFilter(ExportFilters().constFirst());
-    SaveDialog1->setDefaultSuffix(ExportSuffix(1));
-    SaveDialog1->selectFile(proposedExportName());
-    while (true) {
-        if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
-            return;
-        const int filter = int(ExportFilters().indexOf(SaveDialog1->selectedNameFilter())) + 1;
-        const QString chosen = SaveDialog1->selectedFiles().constFirst();
-        const auto mayReplace = [](const QStringList &existing) {
-            QStringList shown;
-            for (const QString &file : existing)
-                shown.append(QDir::toNativeSeparators(file));
-            return askYesNo(existing.size() == 1
-                                ? QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?").arg(shown.first())
-                                : QStringLiteral("Файловете %1 вече съществуват.\nЖелаете ли да ги замените?")
-                                      .arg(shown.join(QStringLiteral(", "))),
-                            kExportCaption, UserMessages::Icon::Warning);
-        };
-        bool declined = false;
-        ExportDescription(chosen, filter, mayReplace, &declined);
-        if (!declined)
-            return;
-        // "No" goes back to the dialog, as the question of the dialog itself would.
-        SaveDialog1->selectFile(chosen);
-    }
+    // A metafile export writes a file a page, so the question is asked by the export
+    // about the files it writes.
+    const QStringList filters = ExportFilters();
+    QList<SaveAsDialog::Filter> offered;
+    for (int filter = 1; filter <= int(filters.size()); ++filter)
+        offered.append({filters[filter - 1], ExportSuffix(filter)});
+    SaveAsDialog dialog(this, QString(), offered);
+    dialog.dialog()->setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setQuestionCaption(kExportCaption);
+    dialog.exec(proposedExportName(), [this](const SaveFileTarget &target, const SaveAsDialog::ReplaceCheck &mayReplace) {
+        ExportDescription(target.path, target.filter + 1, mayReplace);
+    });
 }
 
 QString TfrmEdit::ExportDescription(const QString &chosenName, int filterIndex,

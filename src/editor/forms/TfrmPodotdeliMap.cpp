@@ -2,6 +2,7 @@
 
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "core/forms/SaveAsDialog.h"
 #include "core/forms/TableColumnFit.h"
 #include "core/forms/TitleWidth.h"
 #include "core/util/CsvText.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +20,12 @@
 #include <QVBoxLayout>
 
 TfrmPodotdeliMap *frmPodotdeliMap = nullptr;
+
+namespace {
+
+const QStringList kListExtensions{QStringLiteral("xls"), QStringLiteral("doc")};
+
+} // namespace
 
 class PodotdelListModel : public QAbstractTableModel {
 public:
@@ -249,22 +255,21 @@ void TfrmPodotdeliMap::N1Click()
 
 QString ListExportFileName(const QString &chosen, bool excel)
 {
-    const QString extension = excel ? QStringLiteral(".xls") : QStringLiteral(".doc");
-    // Only the exact lower-case extension counts, so "LIST.XLS" becomes "LIST.XLS.xls".
-    return chosen.endsWith(extension, Qt::CaseSensitive) ? chosen : chosen + extension;
+    return completedSaveName(chosen, kListExtensions, excel ? 0 : 1, SaveExtension::AppendUnlessExact).path;
 }
 
 void SaveListGridAs(QWidget *parent, const QTableView &grid, const QString &fileName)
 {
-    const QString excelFilter = QStringLiteral("Microsoft Excel (*.xls)");
-    const QString wordFilter = QStringLiteral("Microsoft Word (*.doc)");
-    QString chosenFilter = excelFilter;
-    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Запиши като..."), fileName,
-                                                        excelFilter + QStringLiteral(";;") + wordFilter, &chosenFilter);
-    if (chosen.isEmpty())
+    // Only the exact lower-case extension counts, so "LIST.XLS" becomes "LIST.XLS.xls".
+    SaveAsDialog dialog(parent, QStringLiteral("Запиши като..."),
+                        {{QStringLiteral("Microsoft Excel (*.xls)"), kListExtensions[0]},
+                         {QStringLiteral("Microsoft Word (*.doc)"), kListExtensions[1]}});
+    dialog.dialog()->setObjectName(QStringLiteral("SaveDialog1"));
+    const SaveFileTarget target = dialog.exec(fileName);
+    if (target.path.isEmpty())
         return;
-    const bool excel = chosenFilter != wordFilter;
-    const QString path = ListExportFileName(chosen, excel);
+    const bool excel = target.filter == 0;
+    const QString &path = target.path;
     QString error;
     const bool saved = excel ? exportModelAsXls(*grid.model(), path, &error) : exportModelAsRtf(*grid.model(), path, &error);
     if (!saved)

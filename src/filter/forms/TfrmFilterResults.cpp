@@ -12,6 +12,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/GridPrint.h"
+#include "core/forms/SaveAsDialog.h"
 #include "core/forms/GridViewClipboard.h"
 #include "core/util/ElapsedTime.h"
 #include "platform/GridExport.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -176,17 +176,17 @@ void TfrmFilter::syncFooterWidths()
 
 void TfrmFilter::SaveAsClick()
 {
-    const QStringList filters{QStringLiteral("Microsoft Excel (*.xls)"), QStringLiteral("Microsoft Word (*.doc)"),
-                              QStringLiteral("CSV Comma Separated Values (*.csv)")};
-    QString chosen;
-    const QString typed =
-        QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(QStringLiteral(";;")), &chosen);
-    if (typed.isEmpty())
-        return;
-    const GridExportTarget target =
-        gridExportTarget(typed, {QStringLiteral("xls"), QStringLiteral("doc"), QStringLiteral("csv")},
-                         int(qMax<qsizetype>(0, filters.indexOf(chosen))));
-    saveResults(target.path, target.format);
+    // A typed extension of another offered format chooses that format ("r.xls" under the
+    // Word filter writes a workbook).
+    SaveAsDialog dialog(this, QString(),
+                        {{QStringLiteral("Microsoft Excel (*.xls)"), QStringLiteral("xls")},
+                         {QStringLiteral("Microsoft Word (*.doc)"), QStringLiteral("doc")},
+                         {QStringLiteral("CSV Comma Separated Values (*.csv)"), QStringLiteral("csv")}},
+                        SaveExtension::TypedChoosesFilter);
+    dialog.setQuestionCaption(windowTitle());
+    const SaveFileTarget target = dialog.exec();
+    if (!target.path.isEmpty())
+        saveResults(target.path, target.filter);
 }
 
 bool TfrmFilter::saveResults(const QString &path, int kind)
