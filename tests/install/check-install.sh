@@ -26,9 +26,9 @@ done
 # a project and QTAView is offered for it, with nothing more to run.
 [ -e "$prefix/share/mime/mime.cache" ] || { echo "the install did not update $prefix/share/mime"; exit 1; }
 mkdir -p "$work/typed"
-: >"$work/typed/project.qta"
+printf 'QTA View project\r\n' >"$work/typed/project.qta"
 in_prefix() {
-  env -i PATH="$PATH" HOME="$work/typed" XDG_DATA_HOME="$work/typed" XDG_DATA_DIRS="$prefix/share:/usr/share" "$@"
+  env -i PATH="$prefix/bin:$PATH" HOME="$work/typed" XDG_DATA_HOME="$work/typed" XDG_DATA_DIRS="$prefix/share:/usr/share" "$@"
 }
 type=$(in_prefix gio info -a standard::content-type "$work/typed/project.qta" | sed -n 's/^ *standard::content-type: //p')
 if [ "$type" != application/x-qtaview-project ]; then
