@@ -26,7 +26,16 @@ void waitForFrame(QWidget *window)
 {
     if (!framed())
         return;
-    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 3000);
+    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
+    // Then until the window manager has placed it: its frame stays where it is for a while.
+    QRect last = window->frameGeometry();
+    int still = 0;
+    QTest::qWaitFor([&] {
+        const QRect now = window->frameGeometry();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 15;
+    }, 5000);
 }
 
 class WindowPlacement : public MainWindowTest {
@@ -40,7 +49,8 @@ protected:
         room = main->screen()->availableGeometry();
         // The main window's title bar against the screen's top edge.
         main->move(room.left() + 40, room.top());
-        QTest::qWait(framed() ? 200 : 10);
+        QTest::qWait(10);
+        waitForFrame(main.get());
         ASSERT_EQ(main->frameGeometry().top(), room.top());
     }
 

@@ -38,8 +38,18 @@ bool framed()
 
 void waitForFrame(QWidget *window)
 {
-    if (framed())
-        QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 3000);
+    if (!framed())
+        return;
+    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
+    // Then until the window manager has placed it: its frame stays where it is for a while.
+    QRect last = window->frameGeometry();
+    int still = 0;
+    QTest::qWaitFor([&] {
+        const QRect now = window->frameGeometry();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 15;
+    }, 5000);
 }
 
 // The rows of the grid that show whole.
