@@ -21,6 +21,9 @@ checks=(
   "file /usr/sbin/cupsreject cups-client a print test's queue that refuses jobs"
   "program update-mime-database shared-mime-info the MIME test's private database"
   "program gio libglib2.0-bin the MIME test's look-up of a file's type"
+  "program update-desktop-database desktop-file-utils the install's desktop-entry cache"
+  "program xvfb-run xvfb the placement tests' X server"
+  "program openbox openbox the placement tests' window manager"
 )
 
 listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")

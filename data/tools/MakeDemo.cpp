@@ -9,11 +9,15 @@
 
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-void usage()
+// Asked for, the usage goes to standard output and is no failure; after a wrong
+// command line it goes to the error output.
+void usage(FILE *out = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: qta-demo --out <folder> [--seed <n>] [--size <subcompartments>]\n"
                  "  --seed  any whole number, default 1: the same seed writes the same project\n"
                  "  --size  subcompartments, 1..%d, default 400 (about %d per compartment)\n",
@@ -26,6 +30,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.contains(u"--help"_s) || args.contains(u"-h"_s)) {
+        usage(stdout);
+        return 0;
+    }
     DemoOptions options;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);

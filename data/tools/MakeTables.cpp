@@ -92,8 +92,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    const char *usage = "usage: qta-mktables <program folder> <source.csv>... [--copy <table.csv>...]\n"
+                        "       qta-mktables <program folder> --settings <defaults file>\n";
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: qta-mktables <program folder> <source.csv>...\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const QDir out(args.first());

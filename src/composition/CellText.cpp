@@ -98,6 +98,17 @@ QString scaledText(int value, int decimals)
     return text;
 }
 
+QString storedTenthsText(qint64 tenths)
+{
+    if (tenths == 0)
+        return {};
+    // A stored area may be below 0; its sign stands before the whole number, so that
+    // -0.5 does not lose it and -1.5 is not written -1.-5.
+    const quint64 size = tenths < 0 ? quint64(0) - quint64(tenths) : quint64(tenths);
+    return (tenths < 0 ? QStringLiteral("-") : QString()) + QString::number(size / 10) + systemDecimalSeparator()
+           + QString::number(size % 10);
+}
+
 QString heightText(int tenths)
 {
     if (tenths <= 0)

@@ -25,6 +25,9 @@ QString wholeText(int value); // empty for kEmpty
 // value / 10^decimals with that many decimals and the system decimal separator; empty
 // for kEmpty.
 QString scaledText(int value, int decimals);
+// A stored tenths field (an area) as the form shows it: one decimal, below 0 with its
+// sign; empty for 0 only.
+QString storedTenthsText(qint64 tenths);
 // A height in tenths: one decimal when it has a fraction, none otherwise; empty for 0.
 QString heightText(int tenths);
 // A total: empty for 0.

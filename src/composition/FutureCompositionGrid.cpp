@@ -129,7 +129,7 @@ void FutureCompositionGrid::showRecord(const TPodotdelRec &record)
         showCellText(cell(Z, n), QString());
         showCellText(cell(ZALES, n), record.BS_ZALES_ROW[i] ? scaledText(record.BS_ZALES_ROW[i], 1) : QString());
     }
-    showCellText(zalesTotal_, record.BS_ZALES > 0 ? scaledText(record.BS_ZALES, 1) : QString());
+    showCellText(zalesTotal_, storedTenthsText(record.BS_ZALES));
     ColorBSRows();
 }
 

@@ -13,6 +13,10 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QGuiApplication>
@@ -263,4 +267,25 @@ TEST(QtTranslations, QtsOwnDialogsSpeakBulgarian)
         EXPECT_EQ(buttons.button(c.button)->text(), QString::fromUtf8(c.text));
     QPrintPreviewDialog preview;
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Преглед за печат"));
+}
+
+// The save dialog the programs show is Qt's own; its list of files says what a folder is
+// in Bulgarian too.
+TEST(QtTranslations, TheSaveDialogsListNamesAFolderInBulgarian)
+{
+    ASSERT_TRUE(installQtTranslations(*QCoreApplication::instance()));
+    TestDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("папка")));
+    QFileDialog dialog(nullptr, QStringLiteral("Запиши като..."), dir.path());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(model, nullptr) << "a dialog of Qt's own";
+    const QModelIndex folder = model->index(dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) == 1; }, 5000));
+    EXPECT_EQ(model->index(0, 2, folder).data().toString(), QStringLiteral("Папка"));
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Тип"));
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        dialog.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/save-dialog.png"));
 }

@@ -94,7 +94,8 @@ TEST_F(ViewerModeTest, CompartmentListOpensBesideTheMainWindow)
     list.resize(200, 100);
     formRegistry().frmOtdeliMap = &list;
     start();
-    main->setGeometry(100, 80, 500, 300);
+    // Room for the list on the main window's right, on the test's 800-pixel screen.
+    main->setGeometry(20, 80, 500, 300);
     frmOpenProject->OpenProject(makeProject(projects, QStringLiteral("Списък")), false);
 
     item("N11")->trigger();
@@ -104,6 +105,7 @@ TEST_F(ViewerModeTest, CompartmentListOpensBesideTheMainWindow)
     EXPECT_GE(list.height(), main->height());
     EXPECT_EQ(list.frameGeometry().bottom(), main->screen()->availableGeometry().bottom());
     EXPECT_EQ(list.x(), main->frameGeometry().right() + 1);
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(list.frameGeometry()));
     EXPECT_EQ(controlTag(&list), 1);
 }
 

@@ -29,6 +29,29 @@ TPodotdelRec record(uint16_t otd, const char *name)
     return r;
 }
 
+// Whether a window manager frames the windows (the test is also run under one): a frame
+// not yet known is waited for, so that what is measured is where the user sees it.
+bool framed()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void waitForFrame(QWidget *window)
+{
+    if (!framed())
+        return;
+    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
+    // Then until the window manager has placed it: its frame stays where it is for a while.
+    QRect last = window->frameGeometry();
+    int still = 0;
+    QTest::qWaitFor([&] {
+        const QRect now = window->frameGeometry();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 15;
+    }, 5000);
+}
+
 // The rows of the grid that show whole.
 int rowsInView(const QTableView &grid)
 {
@@ -74,9 +97,12 @@ TEST_F(ListsOnScreen, TheMainWindowsCompartmentListShowsTwentyRowsAtLeast)
     formRegistry().frmOtdeliMap = otdeli.get();
     // The main window where the program shows it: centred on the screen.
     main->move(room.center() - main->rect().center());
+    QTest::qWait(framed() ? 300 : 0);
 
     item("N11")->trigger();
     QTest::qWait(50);
+    waitForFrame(otdeli.get());
+    QTest::qWait(framed() ? 300 : 0);
     auto *grid = otdeli->findChild<QTableView *>(QStringLiteral("DBGridEh_Map"));
     ASSERT_GE(grid->model()->rowCount(), 40);
     EXPECT_GE(rowsInView(*grid), 20);
@@ -93,6 +119,7 @@ TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
     podotdeli = std::make_unique<TfrmPodotdeliMap>(edit.get());
     edit->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    waitForFrame(edit.get());
 
     const auto fieldsCovered = [&](const QWidget *list) {
         for (const char *name : {"editOTD", "editPOD"}) {
@@ -102,21 +129,58 @@ TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
         }
         return false;
     };
-    // Centred, with room on the right; and against the screen's right edge, where the
-    // lists find room only on the left.
+    // Shown, and where it stands once a window manager had its say.
+    const auto shownAt = [](QWidget *list) {
+        EXPECT_TRUE(list->isVisible());
+        QTest::qWaitForWindowExposed(list);
+        waitForFrame(list);
+        QTest::qWait(framed() ? 300 : 10);
+        return list->frameGeometry();
+    };
+    // Where a list stands against the form: at its right edge where the screen has room
+    // there, else at its left edge where that side has room, else against the screen's
+    // right edge, over the form's right part.
+    const auto expectedLeft = [&](const QRect &form, int width) {
+        if (form.right() + width <= room.right())
+            return form.right() + 1;
+        if (form.left() - width >= room.left())
+            return form.left() - width;
+        return room.right() + 1 - width;
+    };
+    // Centred; and against the screen's right edge, where the lists find room only on the
+    // left. Each showing, again and again, finds them at one place.
     const int rightmost = room.right() + 1 - edit->frameGeometry().width();
     for (const int x : {(room.width() - edit->frameGeometry().width()) / 2, rightmost}) {
-        SCOPED_TRACE(x);
         edit->move(x, room.top());
-        edit->N14Click();
-        EXPECT_TRUE(otdeli->isVisible());
-        EXPECT_FALSE(fieldsCovered(otdeli.get()));
-        EXPECT_TRUE(room.contains(otdeli->frameGeometry()));
-        otdeli->close();
-        edit->ListPodotdeli();
-        EXPECT_TRUE(podotdeli->isVisible());
-        EXPECT_FALSE(fieldsCovered(podotdeli.get()));
-        podotdeli->close();
+        QTest::qWaitFor([&] { return edit->frameGeometry().topLeft() == QPoint(x, room.top()); }, 2000);
+        const QRect form = edit->frameGeometry();
+        QList<QRect> firstShowing;
+        for (int showing = 1; showing <= 3; ++showing) {
+            SCOPED_TRACE(QStringLiteral("x %1, showing %2").arg(x).arg(showing).toStdString());
+            QList<QRect> shown;
+            edit->N14Click();
+            shown.append(shownAt(otdeli.get()));
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    qEnvironmentVariable("QTA_SCREENSHOTS")
+                    + QStringLiteral("/%1-form-lists-x%2-showing%3.png").arg(QGuiApplication::platformName()).arg(x).arg(showing));
+            EXPECT_FALSE(fieldsCovered(otdeli.get()));
+            otdeli->close();
+            edit->ListPodotdeli();
+            shown.append(shownAt(podotdeli.get()));
+            EXPECT_FALSE(fieldsCovered(podotdeli.get()));
+            podotdeli->close();
+            for (const QRect &list : shown) {
+                EXPECT_TRUE(room.contains(list));
+                EXPECT_EQ(list.top(), form.top());
+                EXPECT_EQ(list.left(), expectedLeft(form, list.width()));
+            }
+            if (showing == 1)
+                firstShowing = shown;
+            else
+                EXPECT_EQ(shown, firstShowing);
+            QTest::qWait(framed() ? 100 : 0);
+        }
     }
 }
 

@@ -16,12 +16,15 @@
 
 #include <QAction>
 #include <QFile>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +302,48 @@ TEST_F(PropertyGridsFormTest, ClosedTablesEmptyTheGridsAndOpenedOnesFillThemAgai
     QTest::keyClick(form.get(), Qt::Key_PageUp);
     EXPECT_EQ(grid->verticalHeader()->count(), 3);
     EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("1003"));
+}
+
+// The tooltip the grid shows over the cell, as when the mouse rests on it; empty for none.
+QString tooltipOver(QTableView *grid, int row, int column)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QHelpEvent event(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// A property number, an old name or a remark at its full field width is cut at the cell's
+// width: resting the mouse on it shows the whole text; a text shown whole has no tooltip.
+TEST_F(PropertyGridsFormTest, ACutCellShowsItsWholeTextInATooltip)
+{
+    auto *imoti = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    auto *podotd = form->findChild<QTableView *>(QStringLiteral("PodotdGrid"));
+    ASSERT_TRUE(imoti && podotd);
+    EXPECT_EQ(tooltipOver(imoti, 0, 0), QString());
+
+    const QString number = QStringLiteral("16496.501.1234.5.7/ЖЖ-2026-0001A");
+    const QString oldName = QStringLiteral("ЖЖЖЖ-ЖЖЖЖЖ");
+    const QString remark = QStringLiteral("ШШШШШШШШШШ");
+    ASSERT_EQ(number.size(), 32);
+    ASSERT_TRUE(imoti->model()->setData(imoti->model()->index(0, 0), number));
+    ASSERT_TRUE(podotd->model()->setData(podotd->model()->index(0, 0), QStringLiteral("12")));
+    ASSERT_TRUE(podotd->model()->setData(podotd->model()->index(0, 1), oldName));
+    ASSERT_TRUE(podotd->model()->setData(podotd->model()->index(0, 2), remark));
+    ASSERT_TRUE(form->postPropertyGrids());
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    ASSERT_EQ(imoti->model()->index(0, 0).data().toString(), number);
+    ASSERT_EQ(podotd->model()->index(0, 2).data().toString(), remark);
+
+    EXPECT_EQ(tooltipOver(imoti, 0, 0), number);
+    EXPECT_EQ(tooltipOver(podotd, 0, 1), oldName);
+    EXPECT_EQ(tooltipOver(podotd, 0, 2), remark);
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/grid-tooltip.png"));
+    QToolTip::hideText();
+    QTest::qWait(400);
+    EXPECT_EQ(tooltipOver(imoti, 1, 0), QString()) << "1003 is shown whole";
 }
 
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -110,6 +111,38 @@ TEST_F(RecordShowTest, FieldsShowTheirTextsNumbersAndTenths)
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelPojar"))->text(), QStringLiteral("пожар(3)"));
     EXPECT_EQ(form->ShownFieldTexts.value(form->field(QStringLiteral("editSHEMA"))), QStringLiteral("2x1.5"));
     EXPECT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 1 от 1"));
+}
+
+// The stored areas are signed: one below 0 is shown with its sign, as the lists show
+// it, and is collected back unchanged; only 0 is empty.
+TEST_F(RecordShowTest, AreasBelowZeroAreShownWithTheirSign)
+{
+    const struct {
+        qint32 tenths;
+        const char *shown;
+    } cases[] = {
+        {-5, "-0.5"}, {-15, "-1.5"}, {-1, "-0.1"}, {-1230, "-123.0"}, {0, ""},
+        {std::numeric_limits<qint32>::min(), "-214748364.8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tenths);
+        TPodotdelRec r = baseRecord();
+        r.AREA = c.tenths;
+        r.PP_AREA1 = c.tenths;
+        r.PP_AREA2 = c.tenths;
+        r.BS_ZALES = c.tenths;
+        show(r);
+        for (const char *name : {"editArea", "editPP_AREA1", "editPP_AREA2", "editBS_ZALES"})
+            EXPECT_EQ(text(name), QString::fromLatin1(c.shown)) << name;
+        // The afforestation total is the sum of its rows when collected; the areas the
+        // user can type come back as they were.
+        if (c.tenths != std::numeric_limits<qint32>::min()) {
+            r.BS_ZALES = 0;
+            show(r);
+            form->CheckModified();
+            EXPECT_FALSE(form->DataModified);
+        }
+    }
 }
 
 TEST_F(RecordShowTest, PurposesLeaveTheFirstEmptyFieldOpen)

@@ -38,6 +38,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -484,6 +485,56 @@ TEST_F(FilterFormTest, ClearingPutsChosenListsBackToRegularAndLeavesTheLabelsGre
         EXPECT_EQ(chosen->currentIndex(), 0);
         EXPECT_FALSE(chosen->font().bold()) << clearing;
         EXPECT_TRUE(labelsGrey()) << clearing;
+    }
+}
+
+// "етаж" is open only while "водещ" is unticked, however the box changes: by the user,
+// by "Изчисти", by a new showing of the window or by "Проследи маркировката"; the red
+// caption of the inverted purposes goes back to normal with its box the same ways.
+TEST_F(FilterFormTest, TheStoreyListFollowsTheLeadingBoxHoweverItChanges)
+{
+    form->show();
+    auto *leading = form->findChild<QCheckBox *>(QStringLiteral("chbDV1"));
+    auto *inverse = form->findChild<QCheckBox *>(QStringLiteral("chbPrednInverse"));
+    QComboBox *storey = combo("cbET");
+    ASSERT_TRUE(leading && inverse && storey);
+    ASSERT_TRUE(storey->isEnabled());
+    const QColor normal = inverse->palette().color(QPalette::WindowText);
+    // The user clicks the box itself, whatever width the layout gave the control.
+    const auto onBox = [](QCheckBox *box) { return QPoint(box->height() / 2, box->height() / 2); };
+
+    storey->setCurrentIndex(2);
+    QTest::mouseClick(leading, Qt::LeftButton, {}, onBox(leading));
+    ASSERT_TRUE(leading->isChecked());
+    EXPECT_FALSE(storey->isEnabled());
+    EXPECT_EQ(storey->currentIndex(), 0);
+    QTest::mouseClick(leading, Qt::LeftButton, {}, onBox(leading));
+    EXPECT_TRUE(storey->isEnabled());
+
+    const struct {
+        const char *way;
+        std::function<void()> untick;
+    } ways[] = {
+        {"Изчисти", [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }},
+        {"a new showing", [&] {
+             form->reject();
+             form->show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+             QTest::qWait(100); // what the opening left queued
+         }},
+        {"Проследи маркировката", [&] { form->findChild<QAction *>(QStringLiteral("N13"))->trigger(); }},
+    };
+    for (const auto &w : ways) {
+        QTest::mouseClick(leading, Qt::LeftButton, {}, onBox(leading));
+        QTest::mouseClick(inverse, Qt::LeftButton, {}, onBox(inverse));
+        ASSERT_TRUE(leading->isChecked()) << w.way;
+        ASSERT_FALSE(storey->isEnabled()) << w.way;
+        ASSERT_EQ(inverse->palette().color(QPalette::WindowText), QColor(Qt::red)) << w.way;
+        w.untick();
+        EXPECT_FALSE(leading->isChecked()) << w.way;
+        EXPECT_TRUE(storey->isEnabled()) << w.way;
+        EXPECT_FALSE(inverse->isChecked()) << w.way;
+        EXPECT_EQ(inverse->palette().color(QPalette::WindowText), normal) << w.way;
     }
 }
 

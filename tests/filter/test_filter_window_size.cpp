@@ -6,6 +6,7 @@
 #include "filter/FilterFormFixture.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -47,13 +48,26 @@ TEST_F(FilterWindowSize, OpensAtItsSizeAndShrinksToItsSmallestWithinTheScreen)
     EXPECT_LE(form->minimumHeight(), 730);
     EXPECT_LE(form->minimumWidth(), room.width());
     EXPECT_LE(form->minimumHeight(), room.height());
-    // The layout asks for no more than that: nothing is cut off at the smallest size.
-    EXPECT_LE(form->layout()->totalMinimumSize().width(), form->minimumWidth());
-    EXPECT_LE(form->layout()->totalMinimumSize().height(), form->minimumHeight());
+    // At its first size the result grid is 504 wide (wider only as its titles and totals
+    // need), with all its seven columns in view; the criteria scroll beside it.
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("DBGridEhResult"));
+    ASSERT_NE(grid, nullptr);
+    if (form->width() == 1030) {
+        EXPECT_GE(grid->width(), 504);
+        const int last = grid->model()->columnCount() - 1;
+        ASSERT_EQ(last, 6);
+        EXPECT_LE(grid->horizontalHeader()->sectionViewportPosition(last) + grid->horizontalHeader()->sectionSize(last),
+                  grid->viewport()->width());
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/search-first-size.png"));
+    }
 
     form->resize(form->minimumSize());
     QTest::qWait(50);
     ASSERT_EQ(form->size(), form->minimumSize());
+    // There the layout asks for no more than that: nothing is cut off at the smallest size.
+    EXPECT_LE(form->layout()->totalMinimumSize().width(), form->minimumWidth());
+    EXPECT_LE(form->layout()->totalMinimumSize().height(), form->minimumHeight());
     for (const char *name : {"btnSearch", "Button1", "cbAreaMODE", "cbMark", "chbMarkirani", "StatusBar1",
                              "DBGridEhResult", "FooterResult", "ScrollCriteria"})
         EXPECT_TRUE(inView(name)) << name;

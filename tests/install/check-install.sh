@@ -22,6 +22,26 @@ for f in bin/QTAView bin/yrdViewer share/qtaview/names.dbf share/qtaview/sort.db
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
+# The install brought the prefix's MIME database up to date: a "project.qta" is typed as
+# a project and QTAView is offered for it, with nothing more to run.
+[ -e "$prefix/share/mime/mime.cache" ] || { echo "the install did not update $prefix/share/mime"; exit 1; }
+mkdir -p "$work/typed"
+printf 'QTA View project\r\n' >"$work/typed/project.qta"
+in_prefix() {
+  env -i PATH="$prefix/bin:$PATH" HOME="$work/typed" XDG_DATA_HOME="$work/typed" XDG_DATA_DIRS="$prefix/share:/usr/share" "$@"
+}
+type=$(in_prefix gio info -a standard::content-type "$work/typed/project.qta" | sed -n 's/^ *standard::content-type: //p')
+if [ "$type" != application/x-qtaview-project ]; then
+  echo "after the install project.qta is typed as $type, not as a QTA View project"
+  exit 1
+fi
+if ! in_prefix gio mime application/x-qtaview-project | grep -q qtaview.desktop; then
+  echo "after the install QTAView is not offered for a project"
+  in_prefix gio mime application/x-qtaview-project
+  exit 1
+fi
+echo "after the install project.qta is a QTA View project, opened with QTAView"
+
 project=$work/project
 mkdir -p "$project"
 # [Информация] with вид=ГСП, име=Проба, година=2026, in Windows-1251.

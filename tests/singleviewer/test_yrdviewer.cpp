@@ -5,6 +5,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "composition/FutureCompositionGrid.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/LetterCodes.h"
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/EditStatusBar.h"
 #include "platform/CodePage.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -270,6 +272,29 @@ TEST_F(YrdViewerTest, ShowsTheDamageTextsAndOnlyTheFieldsOfItsForm)
     EXPECT_EQ(form->StatusBar1->panelRect(3).left(), 992);
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
         form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer-record.png"));
+}
+
+// The largest damage value a record can hold gives the longest damage text (ten places,
+// those of codes without a letter included); the viewer shows it whole or elided with the
+// whole text in the cell's tooltip, never cut without a sign. A negative area is shown
+// with its sign.
+TEST_F(YrdViewerTest, TheLongestDamageTextAndANegativeAreaAreNotCut)
+{
+    TPodotdelRec r = fullRecord(6);
+    r.ZS[0] = std::numeric_limits<qint64>::max();
+    r.AREA = -15;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {r}));
+    auto form = start(OtdelFilePath(project.path(), 6));
+    QLineEdit *damage = form->field(QStringLiteral("editZS1"));
+    const QString text = damage->text();
+    EXPECT_EQ(text, ZSValueToText(r.ZS[0]));
+    EXPECT_GE(text.size(), 10);
+    const bool whole = std::ceil(QFontMetricsF(damage->font()).horizontalAdvance(text)) + 1 <= damage->width() - 4;
+    EXPECT_TRUE(whole || (lineEditTextElided(damage) && damage->toolTip() == text))
+        << text.toStdString() << " " << damage->font().pointSizeF() << " " << damage->toolTip().toStdString();
+    EXPECT_EQ(form->field(QStringLiteral("editArea"))->text(), QStringLiteral("-1.5"));
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/yrdviewer-longest-damage.png"));
 }
 
 // The viewer's cells take its 12-point font: a damage text of five letters and digits

@@ -1,6 +1,8 @@
 #include "core/forms/ScreenPlacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -13,6 +15,71 @@ QRect freeArea(const QWidget *window)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
+
+QMargins marginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inside = window->geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+// What the window manager puts around the window's inside, title bar included: the
+// window's own frame once it has been shown; before that the frame of its owner or of
+// another shown window, which that window manager gives alike.
+QMargins frameMarginsOf(const QWidget *window, const QWidget *owner)
+{
+    const QMargins own = marginsOf(window);
+    if (!own.isNull())
+        return own;
+    if (owner && owner->isVisible() && !marginsOf(owner).isNull())
+        return marginsOf(owner);
+    QMargins widest;
+    for (const QWidget *shown : QApplication::topLevelWidgets()) {
+        if (shown == window || !shown->isVisible())
+            continue;
+        const QMargins m = marginsOf(shown);
+        if (m.top() > widest.top())
+            widest = m;
+    }
+    return widest;
+}
+
+const QWidget *ownerOf(const QWidget *window)
+{
+    return window->parentWidget() ? window->parentWidget()->window() : nullptr;
+}
+
+// The window's size as it will be shown: its layout has taken the texts and items that
+// were just put in.
+QSize finalSize(QWidget *window)
+{
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    return window->size();
+}
+
+// Puts the window's frame at the place, given as the frame's rectangle; placed by its
+// inside, which the window system keeps where it is asked, whether or not it knows the
+// frame yet.
+void placeFrame(QWidget *window, const QRect &frame, const QMargins &margins)
+{
+    window->setGeometry(frame.marginsRemoved(margins));
+}
+
+class CentredOnOwner : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow())
+                centreOnOwner(window);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -35,29 +102,39 @@ QRect keptOnScreen(const QRect &wanted, const QRect &room)
 void centreOnScreen(QWidget *window)
 {
     const QRect room = freeArea(window);
-    QRect frame = window->frameGeometry();
+    const QMargins margins = frameMarginsOf(window, ownerOf(window));
+    QRect frame = QRect(QPoint(), finalSize(window)).marginsAdded(margins);
     frame.moveCenter(room.center());
-    window->move(keptOnScreen(frame, room).topLeft());
+    placeFrame(window, keptOnScreen(frame, room), margins);
 }
 
 void placeOnScreen(QWidget *window, const QPoint &frameTopLeft, const QWidget *besideWindow)
 {
-    QRect frame = window->frameGeometry();
+    const QMargins margins = frameMarginsOf(window, besideWindow);
+    QRect frame = QRect(QPoint(), finalSize(window)).marginsAdded(margins);
     frame.moveTopLeft(frameTopLeft);
-    window->move(keptOnScreen(frame, freeArea(besideWindow)).topLeft());
+    placeFrame(window, keptOnScreen(frame, freeArea(besideWindow)), margins);
+}
+
+QSize frameSizeOf(QWidget *window, const QWidget *besideWindow)
+{
+    return QRect(QPoint(), finalSize(window)).marginsAdded(frameMarginsOf(window, besideWindow)).size();
 }
 
 void centreOnOwner(QWidget *window)
 {
-    const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QWidget *owner = ownerOf(window);
     if (!owner || !owner->isVisible()) {
         centreOnScreen(window);
         return;
     }
-    // Placed by its inside, which the window system keeps where it is asked: a place
-    // given by the frame is taken from the frame's last size, which the first showing
-    // does not know yet.
-    QRect inside(QPoint(), window->size());
-    inside.moveCenter(owner->geometry().center());
-    window->setGeometry(keptOnScreen(inside, freeArea(owner)));
+    const QMargins margins = frameMarginsOf(window, owner);
+    QRect frame = QRect(QPoint(), finalSize(window)).marginsAdded(margins);
+    frame.moveCenter(owner->frameGeometry().center());
+    placeFrame(window, keptOnScreen(frame, freeArea(owner)), margins);
+}
+
+void centreOnOwnerAtEveryShowing(QWidget *window)
+{
+    window->installEventFilter(new CentredOnOwner(window));
 }

@@ -1,8 +1,10 @@
 #include "core/forms/TfrmAbout.h"
 
 #include "core/app/AppState.h"
+#include "core/forms/ScreenPlacement.h"
 
 #include <QEvent>
+#include <QShowEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -88,8 +90,8 @@ void TfrmAbout::FormCreate()
 void TfrmAbout::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (!event->spontaneous())
+        centreOnScreen(this);
 }
 
 bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)

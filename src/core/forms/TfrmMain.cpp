@@ -11,6 +11,7 @@
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/ModalForm.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/forms/TfrmAbout.h"
 #include "core/forms/TfrmOpenProject.h"
 #include "core/forms/TfrmSettings.h"
@@ -487,10 +488,14 @@ void TfrmMain::N11Click()
         listHeight = std::max(listHeight, shown->availableGeometry().bottom() - frame.top() + 1 - titleBar);
     }
     list->resize(list->width(), listHeight);
-    list->move(frame.right() + 1, frame.top());
+    // Placed by its frame before it is shown and again once it is, as the description
+    // form places its lists.
+    const QPoint beside(frame.right() + 1, frame.top());
+    placeOnScreen(list, beside, this);
     // Tells the list that it was opened from the main window.
     setControlTag(list, 1);
     showModelessForm(list);
+    placeOnScreen(list, beside, this);
 }
 
 void TfrmMain::N30Click()

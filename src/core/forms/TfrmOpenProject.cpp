@@ -9,6 +9,7 @@
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/ProjectHost.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/AssortmentPercents.h"
 #include "core/project/DesignersTable.h"
@@ -435,7 +436,11 @@ void TfrmOpenProject::keyPressEvent(QKeyEvent *event)
 void TfrmOpenProject::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
     FormShow();
+    // Placed at the size the chosen folder gives it, before it reaches the screen.
+    centreOnOwner(this);
 }
 
 void TfrmOpenProject::FormShow()

@@ -3,6 +3,8 @@
 
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/CutCellTips.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/forms/GridEditActions.h"
 #include "core/forms/GridNavigator.h"
 #include "core/forms/GridPrint.h"
@@ -79,6 +81,7 @@ QTableView *newGrid(QAbstractItemModel *model, QWidget *parent)
 {
     auto *grid = new QTableView(parent);
     grid->setModel(model);
+    showCutCellsInTooltips(grid);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     return grid;
 }
@@ -350,8 +353,10 @@ void TfrmZem::reportWriteFailure(const QString &message)
 void TfrmZem::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        centreOnOwner(this);
+    }
 }
 
 void TfrmZem::FormShow()

@@ -1,5 +1,7 @@
 #include "datamanager/forms/ControlTable.h"
 
+#include "core/forms/CutCellTips.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,7 +39,11 @@ QWidget *makeControl(const ControlRow &row, QWidget *parent)
     case ControlKind::Button: return new QPushButton(caption, parent);
     case ControlKind::Combo: return new QComboBox(parent);
     case ControlKind::Spin: return new QSpinBox(parent);
-    case ControlKind::Grid: return new QTableView(parent);
+    case ControlKind::Grid: {
+        auto *grid = new QTableView(parent);
+        showCutCellsInTooltips(grid);
+        return grid;
+    }
     case ControlKind::Navigator: return new QToolBar(parent);
     case ControlKind::Image: return new QLabel(parent);
     case ControlKind::Group: return new QGroupBox(caption, parent);

@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/batch/BatchRun.h"
 #include "core/app/Help.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 #include "datamanager/CompartmentOperations.h"
@@ -164,6 +165,8 @@ void TfrmDataManager::showEvent(QShowEvent *event)
         qApp->installEventFilter(this);
         FormShow();
     }
+    if (!event->spontaneous())
+        centreOnOwner(this);
 }
 
 void TfrmDataManager::hideEvent(QHideEvent *event)

@@ -2,6 +2,8 @@
 
 #include "editor/SubcompartmentRowsModel.h"
 
+#include "core/forms/CutCellTips.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -106,6 +108,8 @@ QTableView *PropertyGrids::newGrid(QWidget *panel, const char *name, Subcompartm
         grid->setColumnWidth(column, widths[column] * (place.width() - 2) / total);
     }
     grid->horizontalHeader()->setStretchLastSection(true);
+    // A property number, an old name or a remark at its full field width is cut.
+    showCutCellsInTooltips(grid);
     return grid;
 }
 

@@ -44,10 +44,12 @@ public:
         const QString value = text(name).trimmed();
         if (value.isEmpty())
             return 0;
-        const int result = cellScaledTruncated(value, 1);
+        // A stored area below 0 is shown with its sign and comes back as it was.
+        const bool negative = value.size() > 1 && value.front() == u'-';
+        const int result = cellScaledTruncated(negative ? value.mid(1) : value, 1);
         if (result < 0 && value != QLatin1String("-"))
             fail(value);
-        return result < 0 ? 0 : result;
+        return result < 0 ? 0 : negative ? -qint64(result) : result;
     }
     // The number before the first occurrence of the unit ("100%" -> 100).
     qint64 numberBefore(const char *name, QChar unit)

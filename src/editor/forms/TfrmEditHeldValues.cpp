@@ -96,7 +96,12 @@ qint64 readValue(const QString &text, Reading reading)
             t.truncate(unit);
     }
     switch (reading) {
-    case Reading::TenthsTruncated: return cellScaledWide(t, 1, true);
+    case Reading::TenthsTruncated:
+        // The subcompartment and soil-preparation areas are signed: one stored below 0 is
+        // shown with its sign and must come back as it was; its size is what must fit.
+        if (t.size() > 1 && t.front() == u'-')
+            t.remove(0, 1);
+        return cellScaledWide(t, 1, true);
     case Reading::TenthsRounded: return cellScaledWide(t, 1, false);
     case Reading::Hundredths: return cellScaledWide(t, 2, false);
     default: break;

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QLayout>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
@@ -43,18 +42,17 @@ void TfrmEdit::showListBeside(QWidget *list, int tag)
 {
     list->resize(list->width(), height());
     // Against the form's right edge, or over the form where the screen ends first: the
-    // list stays above the form, which stays above the other windows.
-    const QRect frame = frameGeometry();
-    const auto place = [&] {
-        // The list's width as its layout takes its columns' widths and, once shown, its
-        // style's sizes and its window frame.
-        if (QLayout *layout = list->layout())
-            layout->activate();
+    // list stays above the form, which stays above the other windows. Placed by its
+    // frame as the form's frame stands, before it is shown and again once it is: a
+    // window manager that placed it by a rule of its own meanwhile does not keep it
+    // there, over "отдел" and "подотдел".
+    const auto place = [this, list] {
+        const QRect frame = frameGeometry();
         // Where the screen ends before the list does, it goes to the form's left side
         // when there is room there, and otherwise over the form's right part: never over
         // the compartment and subcompartment fields at the form's top left.
         QPoint at(frame.right() + 1, frame.top());
-        const int listWidth = list->frameGeometry().width();
+        const int listWidth = frameSizeOf(list, this).width();
         if (const QScreen *shown = screen()) {
             const QRect room = shown->availableGeometry();
             if (at.x() + listWidth - 1 > room.right() && frame.left() - listWidth >= room.left())

@@ -83,10 +83,10 @@ QString numberText(qint64 value)
     return value ? QString::number(value) : QString();
 }
 
-// value / 10 with one decimal, exactly; empty for 0.
+// value / 10 with one decimal, exactly, below 0 too; empty for 0.
 QString tenthsText(qint64 value)
 {
-    return value ? scaledText(int(value), 1) : QString();
+    return storedTenthsText(value);
 }
 
 template <size_t N>

@@ -1,5 +1,7 @@
 #include "filter/forms/TfrmFilter.h"
 
+#include "core/forms/ScreenPlacement.h"
+
 #include "filter/CriteriaLists.h"
 #include "filter/FilterLoad.h"
 #include "filter/FilterStore.h"
@@ -8,6 +10,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
@@ -417,13 +420,16 @@ void TfrmFilter::fitResultsToWidth()
 {
     if (!criteriaPanel_ || !resultsPanel_)
         return;
-    // The criteria keep the width they need; the result grid takes what is left, from
-    // its full width down to its smallest, and scrolls. Below that the criteria scroll.
+    // From the window's first width on, the result grid has its full width, every
+    // column in view, and the criteria scroll in what is left. Below the first width the
+    // grid gives way first, down to its smallest, and scrolls.
     const int criteria = criteriaPanel_->minimumSizeHint().width()
                          + criteriaScroll_->verticalScrollBar()->sizeHint().width();
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right() - bodyLayout_->spacing() - criteria;
-    resultsPanel_->setFixedWidth(std::clamp(room, std::min(kSmallestResultsWidth, resultsWidth_), resultsWidth_));
+    const int smallest = std::min(kSmallestResultsWidth, resultsWidth_);
+    const int own = std::clamp(resultsWidth_ - (kFirstWidth - width()), smallest, resultsWidth_);
+    resultsPanel_->setFixedWidth(std::clamp(std::max(room, own), smallest, resultsWidth_));
 }
 
 void TfrmFilter::resizeEvent(QResizeEvent *event)
@@ -490,8 +496,10 @@ void TfrmFilter::setVisible(bool visible)
     // and painted: the load's passes of events then lay out no window that is not yet
     // seen, and the window is laid out once, with its lists full. A window restored from
     // the task bar is shown again, not reopened.
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
         FormShow();
+        centreOnScreen(this);
+    }
     QDialog::setVisible(visible);
 }
 

@@ -184,6 +184,8 @@ private:
     static constexpr int kSmallestHeight = 730;
     // The grid's number, name and area columns.
     static constexpr int kSmallestResultsWidth = 240;
+    // The grid's width at the window's first size and above.
+    static constexpr int kResultsWidth = 504;
 
     QWidget *criteriaPanel_ = nullptr;
     QScrollArea *criteriaScroll_ = nullptr;
@@ -282,6 +284,7 @@ private:
     void connectListHighlight(CriterionList *box, bool onDropDown);
     void chbDV1Click();
     void chbPrednInverseClick();
+    void showPrednInverse();
     void chbMarkiraniClick();
 
     bool matureAgesOpen_ = false;

@@ -454,7 +454,10 @@ void TfrmFilter::connectEntries()
     DBGridEhNames->installEventFilter(this);
     connect(DBGridEhNames, &QTableView::doubleClicked, this, [this] { DBGridEhNamesDblClick(); });
 
-    connect(chbDV1, &QCheckBox::clicked, this, [this] { chbDV1Click(); });
+    // The storey list and the red caption follow their boxes however they change: a
+    // click, "Изчисти", a new showing or a restored criterion.
+    connect(chbDV1, &QCheckBox::toggled, this, [this] { chbDV1Click(); });
+    connect(chbPrednInverse, &QCheckBox::toggled, this, [this] { showPrednInverse(); });
     connect(chbPrednInverse, &QCheckBox::clicked, this, [this] { chbPrednInverseClick(); });
     connect(chbMarkirani, &QCheckBox::toggled, this, [this] { chbMarkiraniClick(); });
 }
@@ -481,10 +484,15 @@ void TfrmFilter::chbDV1Click()
 
 void TfrmFilter::chbPrednInverseClick()
 {
+    showPrednInverse();
+    editPREDN[0]->setFocus();
+}
+
+void TfrmFilter::showPrednInverse()
+{
     QPalette palette = chbPrednInverse->palette();
     palette.setColor(QPalette::WindowText, chbPrednInverse->isChecked() ? Qt::red : QApplication::palette().color(QPalette::WindowText));
     chbPrednInverse->setPalette(palette);
-    editPREDN[0]->setFocus();
 }
 
 void TfrmFilter::chbMarkiraniClick()

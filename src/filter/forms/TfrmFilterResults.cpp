@@ -40,7 +40,6 @@
 namespace {
 
 constexpr int kHelpContext = 1054;
-constexpr int kResultGridWidth = 504;
 const int kColumnWidths[] = {35, 95, 55, 55, 55, 80, 92};
 
 } // namespace
@@ -246,7 +245,7 @@ void TfrmFilter::FindInResultsClick()
 QWidget *TfrmFilter::buildResults()
 {
     auto *panel = new QWidget(this);
-    panel->setFixedWidth(kResultGridWidth);
+    panel->setFixedWidth(kResultsWidth);
     RxMemTable = new FilterResultModel(false, this);
     RxMemTable->setObjectName(QStringLiteral("RxMemTable"));
     RxMemTable2 = new FilterResultModel(true, this);
@@ -298,7 +297,7 @@ QWidget *TfrmFilter::buildResults()
     widenColumnsToTexts();
     const int width = DBGridEhResult->horizontalHeader()->length() + 2 * DBGridEhResult->frameWidth()
                       + DBGridEhResult->verticalScrollBar()->sizeHint().width();
-    resultsWidth_ = std::max(kResultGridWidth, width);
+    resultsWidth_ = std::max(kResultsWidth, width);
     panel->setFixedWidth(resultsWidth_);
     return panel;
 }

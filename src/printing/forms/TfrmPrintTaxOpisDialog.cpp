@@ -5,6 +5,7 @@
 #include "core/app/Options.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/record/CompartmentFiles.h"
 #include "platform/IniFile.h"
 #include "printing/PrintDrivers.h"
@@ -44,6 +45,7 @@ TfrmPrintTaxOpisDialog::TfrmPrintTaxOpisDialog(QWidget *parent) : QDialog(parent
     setWindowTitle(caption());
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(false);
+    centreOnOwnerAtEveryShowing(this);
 
     auto *range = new QGroupBox(QStringLiteral(" Отдели "), this);
     range->setObjectName(QStringLiteral("gbOtdeli"));

@@ -4,6 +4,7 @@
 #include "core/app/Help.h"
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/record/SubcompartmentNames.h"
 #include "printing/PrintDrivers.h"
 #include "printing/SummarySheet.h"
@@ -60,6 +61,7 @@ TfrmPrintTaxOpisDialogEdin::TfrmPrintTaxOpisDialogEdin(QWidget *parent) : QDialo
     setObjectName(QStringLiteral("frmPrintTaxOpisDialogEdin"));
     setWindowTitle(QStringLiteral("Печат на таксационни описания, еденични отдели и подотдели"));
     setModal(false);
+    centreOnOwnerAtEveryShowing(this);
 
     rbPodotd = new QRadioButton(QStringLiteral("Таксационни описания"), this);
     rbPodotd->setObjectName(QStringLiteral("rbPodotd"));

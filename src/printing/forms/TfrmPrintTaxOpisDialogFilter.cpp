@@ -4,6 +4,7 @@
 #include "core/app/Help.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/FillNameCombo.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "printing/PrintDrivers.h"
 #include "printing/forms/PrintDialogCommon.h"
@@ -207,6 +208,7 @@ void TfrmPrintTaxOpisDialogFilter::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    centreOnOwner(this);
 }
 
 void TfrmPrintTaxOpisDialogFilter::keyPressEvent(QKeyEvent *event)

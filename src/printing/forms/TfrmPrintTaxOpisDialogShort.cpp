@@ -4,6 +4,7 @@
 #include "core/app/Help.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/ScreenPlacement.h"
 #include "core/forms/TitleWidth.h"
 #include "core/record/CompartmentFiles.h"
 #include "printing/PrintDrivers.h"
@@ -142,6 +143,7 @@ void TfrmPrintTaxOpisDialogShort::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    centreOnOwner(this);
 }
 
 void TfrmPrintTaxOpisDialogShort::closeEvent(QCloseEvent *event)

@@ -1,0 +1,124 @@
+// The land-area window and the open-project dialog open where the user can take hold of
+// them: centred on the main window, their frames, title bars included, wholly within the
+// screen's free area, at the same place at every showing, also with the main window (a
+// bar of menus and buttons) at the screen's top edge. Run offscreen and, as users see
+// it, under a window manager that frames the windows (tests/CMakeLists.txt).
+
+#include "core/MainWindowFixture.h"
+#include "core/forms/TfrmZem.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Whether a window manager frames the windows: a frame that is not yet known is waited
+// for, so that what is measured is where the user sees the window.
+bool framed()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void waitForFrame(QWidget *window)
+{
+    if (!framed())
+        return;
+    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
+    // Then until the window manager has placed it: its frame stays where it is for a while.
+    QRect last = window->frameGeometry();
+    int still = 0;
+    QTest::qWaitFor([&] {
+        const QRect now = window->frameGeometry();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 15;
+    }, 5000);
+}
+
+class WindowPlacement : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        waitForFrame(main.get());
+        room = main->screen()->availableGeometry();
+        // The main window's title bar against the screen's top edge.
+        main->move(room.left() + 40, room.top());
+        QTest::qWait(10);
+        waitForFrame(main.get());
+        ASSERT_EQ(main->frameGeometry().top(), room.top());
+    }
+
+    void TearDown() override
+    {
+        zem.reset();
+        MainWindowTest::TearDown();
+    }
+
+    // Shows the window three times, by the user's command, and closes it with Escape:
+    // the frame where it stood each time.
+    QList<QRect> framesAtShowings(QWidget *window, const std::function<void()> &open, const char *name)
+    {
+        QList<QRect> frames;
+        for (int showing = 1; showing <= 3; ++showing) {
+            open();
+            if (!QTest::qWaitForWindowExposed(window))
+                return {};
+            waitForFrame(window);
+            QTest::qWait(framed() ? 300 : 10); // a window manager takes its time to place a window
+            frames.append(window->frameGeometry());
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    qEnvironmentVariable("QTA_SCREENSHOTS")
+                    + QStringLiteral("/%1-%2-showing%3.png").arg(QGuiApplication::platformName(), QLatin1String(name)).arg(showing));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTest::qWaitFor([window] { return !window->isVisible(); }, 2000);
+            if (window->isVisible())
+                return {};
+            QTest::qWait(framed() ? 200 : 10);
+        }
+        return frames;
+    }
+
+    void expectPlacedOnTheMainWindow(const QList<QRect> &frames)
+    {
+        ASSERT_EQ(frames.size(), 3);
+        for (const QRect &frame : frames) {
+            EXPECT_TRUE(room.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                              << frame.height();
+            // Centred across the main window; below its bar, as the screen's top allows.
+            EXPECT_LE(std::abs(frame.center().x() - main->frameGeometry().center().x()), 1);
+        }
+        if (framed())
+            EXPECT_GT(frames[0].top(), room.top() - 1) << "the title bar is on the screen";
+        EXPECT_EQ(frames[1], frames[0]);
+        EXPECT_EQ(frames[2], frames[0]);
+    }
+
+    QRect room;
+    std::unique_ptr<TfrmZem> zem;
+};
+
+TEST_F(WindowPlacement, TheLandAreaWindowOpensAtOnePlaceOnTheScreen)
+{
+    // Shown as its menu command shows it, without the modal loop that would hold the test.
+    zem = std::make_unique<TfrmZem>(main.get());
+    const QList<QRect> frames = framesAtShowings(zem.get(), [this] { zem->show(); }, "land-areas");
+    expectPlacedOnTheMainWindow(frames);
+}
+
+TEST_F(WindowPlacement, TheOpenProjectDialogOpensAtOnePlaceOnTheScreen)
+{
+    const QList<QRect> frames = framesAtShowings(openProject.get(), [this] { item("N2")->trigger(); }, "open-project");
+    expectPlacedOnTheMainWindow(frames);
+    // Its size came before its place: it does not grow past the screen after it is shown.
+    QTest::qWait(framed() ? 300 : 10);
+    EXPECT_TRUE(room.contains(openProject->frameGeometry()));
+}
+
+} // namespace
