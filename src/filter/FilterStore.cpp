@@ -1,6 +1,7 @@
 #include "filter/FilterStore.h"
 
 #include "core/batch/BatchRun.h"
+#include "core/batch/RefusedFiles.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 #include "platform/FileReplace.h"
@@ -149,6 +150,10 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
     // After a failed write the rest is only counted, for the one message that says it.
     int notWritten = 0;
     const auto writeFailed = [&] { return group.failedIndex() >= 0; };
+    // A file that cannot be opened for writing is asked about once, at the first; the
+    // others are listed with it in the message window at the end.
+    RefusedFiles refused(QStringLiteral("Филтър") + projectCaptionSuffix(),
+                         QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!"));
     int position = 0;
     for (const FilterFileEntry &entry : store.files) {
         progress.setProgressText(otdelProgressText(entry.otdel));
@@ -157,20 +162,24 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         const QString shownPath = QDir::toNativeSeparators(entry.path);
         const QString changedText =
             QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!").arg(shownPath);
-        // Opened for writing as well, so that a file another program holds is said as such;
-        // the reader takes only a regular file, never waiting on a FIFO put in its place.
+        // Opened for writing as well, so that a file that cannot take the markers is said
+        // with its reason; the reader takes only a regular file, never waiting on a FIFO
+        // put in its place.
         QByteArray bytes;
+        QString reason;
         OtdelReadFailure failure = OtdelReadFailure::None;
-        if (!readOtdelBytes(entry.path, bytes, nullptr, OtdelFileOpen::ReadWrite, &failure)) {
-            result.messages.append(failure == OtdelReadFailure::Open
-                                       ? QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!")
-                                             .arg(shownPath)
-                                       : changedText);
+        if (!readOtdelBytes(entry.path, bytes, &reason, OtdelFileOpen::ReadWrite, &failure)) {
+            if (failure != OtdelReadFailure::Open)
+                refused.leaveAlone(changedText);
+            else if (!refused.refuse(entry.path, reason)) {
+                refused.addNotReached(int(store.files.size()) - position);
+                break;
+            }
             continue;
         }
         if (bytes.size() != entry.size
             || filterFileFingerprint(bytes.constData(), size_t(entry.count) * kPodotdelRecSize) != entry.fingerprint) {
-            result.messages.append(changedText);
+            refused.leaveAlone(changedText);
             continue;
         }
         bool changed = false;
@@ -199,5 +208,8 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
                                    .arg(notWritten));
     }
     progress.closeWindow();
+    result.leftAlone = refused.count();
+    refused.report(QStringLiteral("Обновяване на данни, маркиране") + projectCaptionSuffix(),
+                   QStringLiteral("Маркерите не са записани в %1 файла с данни."));
     return result;
 }

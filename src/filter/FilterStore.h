@@ -128,12 +128,16 @@ uint16_t GetMarkerValue(const TFilterStore &store, uint16_t otd, uint16_t pod);
 
 struct UpdateMarkersResult {
     int filesWritten = 0;
-    // One per file that was left alone as it changed or could not be opened, and one
-    // for a failed write: the first file that failed, why, and how many were not written.
+    // Files left as they were (refused, changed since the load, or not reached after the
+    // user chose to stop); they are listed in the message window.
+    int leftAlone = 0;
+    // For a message box: a run holding the project, or a failed write: the first file
+    // that failed, why, and how many were not written.
     QStringList messages;
 };
 
 // Writes MARK and PODRAST of every record back into its file at the record's place,
 // touching no other byte. A file that changed since it was loaded, or that cannot be
-// opened, is reported and left as it is.
+// opened for writing, is left as it is: the first refusal asks whether to go on, and
+// every file left alone is listed once in the message window at the end.
 UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &progress);

@@ -2,12 +2,16 @@
 
 #include <QString>
 
-// The reason a file operation failed, in the users' language: the reasons users meet
-// have our own words; any other keeps the system's text, which is all there is to say.
+// The reason a file operation failed, in the users' language: every reason the writer
+// and the readers can meet has our own words; a code we have no words for is said as a
+// system error, with the system's text beside it.
 QString fileErrorReason(int code);
 // The same for a reason already turned into the system's text (what QFile's
 // errorString() and std::strerror give): a text of the table's reasons is put into our
-// words; any other text stays as it is.
+// words, a text already in our words stays as it is, and any other system text is said
+// as a system error beside our words.
 QString fileErrorReason(const QString &systemText);
+// True when the code has words of its own in the table.
+bool hasOwnFileErrorWords(int code);
 // What is said of a name that is there but is no regular file (a FIFO, a device, a folder).
 QString notRegularFileReason();

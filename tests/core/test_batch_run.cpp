@@ -322,16 +322,32 @@ TEST_F(BatchRunTest, AFileThatCannotBeOpenedIsSkippedOrStopsTheRun)
         writeOtdel(1, {10});
         writeOtdel(3, {30});
         recordedMessages().clear();
+        memoryMessageLog().clear();
         BatchRun::Options o = options();
         o.skipFilesInUse = skip;
         o.lastOtdel = 3;
-        BatchRun run(dir.path(), o);
-        EXPECT_EQ(run.forEachRecord(setGtu), skip);
+        {
+            BatchRun run(dir.path(), o);
+            EXPECT_EQ(run.forEachRecord(setGtu), skip);
+        }
         EXPECT_EQ(records(1).at(0).GTU, 7);
         EXPECT_EQ(records(3).at(0).GTU, skip ? 7 : 0);
+        // Said with its reason, never blamed on another user: skipped, it is asked about
+        // once and listed at the end; otherwise the stop says it.
         ASSERT_EQ(recordedMessages().entries.size(), 1);
-        EXPECT_EQ(recordedMessages().entries[0].text.contains(QStringLiteral("Вероятно файла е отворен от друг потребител")),
-                  skip);
+        const RecordingMessages::Entry said = recordedMessages().entries[0];
+        EXPECT_EQ(said.buttons == UserMessages::Buttons::YesNo, skip);
+        EXPECT_TRUE(said.text.contains(fileErrorReason(ELOOP))) << said.text.toStdString();
+        EXPECT_FALSE(said.text.contains(QStringLiteral("Вероятно")));
+        const QStringList listed = memoryMessageLog().lines();
+        if (skip) {
+            ASSERT_EQ(listed.size(), 3) << listed.join(u'\n').toStdString();
+            EXPECT_EQ(listed[1], QStringLiteral("Не може да бъде отворен файл %1 (%2).")
+                                     .arg(dir.file(QStringLiteral("0/2.yrd")), fileErrorReason(ELOOP)));
+            EXPECT_EQ(listed[2], QStringLiteral("1 файла с данни не са променени."));
+        } else {
+            EXPECT_TRUE(listed.isEmpty());
+        }
     }
 }
 
@@ -394,17 +410,22 @@ TEST_F(BatchRunTest, WhatIsNoDataFileIsNamedAndPassedOver)
             writeOtdel(1, {10});
             writeOtdel(3, {30});
             recordedMessages().clear();
+            memoryMessageLog().clear();
             BatchRun::Options o = options();
             o.skipFilesInUse = skip;
             o.lastOtdel = 3;
-            BatchRun run(dir.path(), o);
-            EXPECT_TRUE(run.forEachRecord(setGtu)) << run.stopMessage().toStdString();
+            {
+                BatchRun run(dir.path(), o);
+                EXPECT_TRUE(run.forEachRecord(setGtu)) << run.stopMessage().toStdString();
+            }
             EXPECT_EQ(records(1).at(0).GTU, 7);
             EXPECT_EQ(records(3).at(0).GTU, 7);
-            ASSERT_EQ(recordedMessages().entries.size(), 1);
-            EXPECT_TRUE(recordedMessages().entries[0].text.contains(QDir::toNativeSeparators(second)));
-            EXPECT_TRUE(recordedMessages().entries[0].text.contains(QString::fromUtf8(c.said)))
-                << recordedMessages().entries[0].text.toStdString();
+            // Named in the list at the end, not in a box of its own.
+            EXPECT_TRUE(recordedMessages().entries.isEmpty());
+            const QStringList listed = memoryMessageLog().lines();
+            ASSERT_EQ(listed.size(), 3) << listed.join(u'\n').toStdString();
+            EXPECT_TRUE(listed[1].contains(QDir::toNativeSeparators(second)));
+            EXPECT_TRUE(listed[1].contains(QString::fromUtf8(c.said))) << listed[1].toStdString();
         }
     }
 }

@@ -148,6 +148,34 @@ TEST_F(LandAreas, UpdateEknmDataWritesOnlyRecordsWithAKnownLandArea)
     EXPECT_EQ(memoryMessageLog().shownCount, 1);
 }
 
+// The land-code pass over data files it cannot open for writing (link loops, which root
+// cannot open either): one question at the first, with its reason, the others listed
+// with it in the message window at the end, and the files it can write written.
+TEST_F(LandAreas, UpdateEknmDataAsksOnceAboutFilesItCannotOpenAndListsThem)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    writeOtdel(7, {{"а", 1, 10, 0, 0}});
+    QStringList refused;
+    for (const int otdel : {3, 5}) {
+        refused.append(dir.file(QStringLiteral("0/%1.yrd").arg(otdel)));
+        ASSERT_TRUE(QFile::link(QStringLiteral("%1.yrd").arg(otdel), refused.last()));
+    }
+    const QString reason = QStringLiteral("твърде много символни връзки");
+
+    UpdateEknmData(dir.path(), 7);
+
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].buttons, UserMessages::Buttons::YesNo);
+    EXPECT_TRUE(recordedMessages().entries[0].text.startsWith(
+        QStringLiteral("Не може да бъде отворен файл %1 (%2).").arg(refused[0], reason)));
+    EXPECT_EQ(+readOtdel(7)[0].EKNM, 65231);
+    const QStringList listed = memoryMessageLog().lines();
+    ASSERT_EQ(listed.size(), 4) << listed.join(u'\n').toStdString();
+    EXPECT_EQ(listed.mid(1), (QStringList{QStringLiteral("Не може да бъде отворен файл %1 (%2).").arg(refused[0], reason),
+                                          QStringLiteral("Не може да бъде отворен файл %1 (%2).").arg(refused[1], reason),
+                                          QStringLiteral("2 файла с данни не са променени.")}));
+}
+
 TEST_F(LandAreas, UpdateEknmDataOfAMissingFolder)
 {
     const QString missing = dir.file("няма");

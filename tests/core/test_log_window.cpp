@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,43 +36,79 @@
 
 #include <sys/mount.h>
 
-// Past the cap the lines are counted on one closing line, which a saved list carries
-// too; the window and the memory log (lines written before the window exists) agree.
-TEST(MessageWindow, AcceptsLinesUpToTheCapAndOneMoreThenSaysHowManyWereLeftOut)
+// Past the cap the list keeps its first lines and its latest ones: the lines left out are
+// taken from the middle, where one line counts them; the window and the memory log
+// (lines written before the window exists) agree, and a new list counts afresh.
+TEST(MessageWindow, TheCapLeavesLinesOutOfTheMiddleAndKeepsTheLatest)
 {
-    TestDir dir;
+    const auto numbers = [](int from, int to) {
+        QStringList lines;
+        for (int i = from; i <= to; ++i)
+            lines.append(QString::number(i));
+        return lines;
+    };
+    const int first = kMessageLogKeptFirst;
     TfrmLog window;
     MemoryMessageLog memory;
     for (MessageLog *log : std::initializer_list<MessageLog *>{&window, &memory}) {
-        EXPECT_FALSE(log->hasLines());
-        QStringList lines;
-        for (int i = 1; i <= 15000; ++i)
-            lines.append(QString::number(i));
-        log->setLines(lines);
+        const char *name = log == &window ? "window" : "memory";
+        EXPECT_FALSE(log->hasLines()) << name;
+        log->setLines(numbers(1, 15000));
         log->addLine(QStringLiteral("15001"));
-        EXPECT_EQ(log->lines().size(), 15001);
-        EXPECT_EQ(log->lines().last(), QStringLiteral("15001"));
-        log->addLine(QStringLiteral("left out"));
-        EXPECT_EQ(log->lines().size(), 15002);
-        EXPECT_EQ(log->lines().last(), QStringLiteral("… списъкът е съкратен: още 1 ред не е показан."));
+        EXPECT_EQ(log->lines(), numbers(1, 15001)) << name;
+
+        log->addLine(QStringLiteral("15002"));
+        QStringList lines = log->lines();
+        ASSERT_EQ(lines.size(), 15001) << name;
+        EXPECT_EQ(lines.mid(0, first), numbers(1, first)) << name;
+        EXPECT_EQ(lines[first], QStringLiteral("… списъкът е съкратен: тук 2 реда не са показани.")) << name;
+        EXPECT_EQ(lines.mid(first + 1), numbers(first + 3, 15002)) << name;
+
         log->addLine(QStringLiteral("two\nmore"));
-        EXPECT_EQ(log->lines().size(), 15002);
-        EXPECT_EQ(log->lines()[15000], QStringLiteral("15001"));
-        EXPECT_EQ(log->lines().last(), QStringLiteral("… списъкът е съкратен: още 3 реда не са показани."));
+        lines = log->lines();
+        ASSERT_EQ(lines.size(), 15001) << name;
+        EXPECT_EQ(lines[first - 1], QString::number(first)) << name;
+        EXPECT_EQ(lines[first], QStringLiteral("… списъкът е съкратен: тук 4 реда не са показани.")) << name;
+        EXPECT_EQ(lines[first + 1], QString::number(first + 5)) << name;
+        EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{QStringLiteral("15002"), QStringLiteral("two"),
+                                                            QStringLiteral("more")}))
+            << name;
+
+        // A list put in place starts the count afresh: the next line is only appended.
+        log->setLines({QStringLiteral("нов списък")});
+        log->addLine(QStringLiteral("ред"));
+        EXPECT_EQ(log->lines(), (QStringList{QStringLiteral("нов списък"), QStringLiteral("ред")})) << name;
+        log->setLines(numbers(1, 15002));
+        lines = log->lines();
+        ASSERT_EQ(lines.size(), 15001) << name;
+        EXPECT_EQ(lines[first], QStringLiteral("… списъкът е съкратен: тук 2 реда не са показани.")) << name;
+        EXPECT_EQ(lines.last(), QStringLiteral("15002")) << name;
 
         log->clear();
-        EXPECT_FALSE(log->hasLines());
-        EXPECT_TRUE(log->lines().isEmpty());
+        EXPECT_FALSE(log->hasLines()) << name;
+        EXPECT_TRUE(log->lines().isEmpty()) << name;
         log->addLine(QStringLiteral("нов списък"));
-        EXPECT_EQ(log->lines(), QStringList{QStringLiteral("нов списък")});
+        EXPECT_EQ(log->lines(), QStringList{QStringLiteral("нов списък")}) << name;
     }
+}
 
-    QStringList lines;
-    for (int i = 1; i <= 15001; ++i)
-        lines.append(QString::number(i));
-    window.SetLines(lines);
-    for (int i = 0; i < 4999; ++i)
-        window.AddLine(QStringLiteral("left out"));
+// A run that reported 20,000 lines still ends with its closing line, in the window and
+// in the list the user saves from it.
+TEST(MessageWindow, ARunsClosingLineStaysPastTheCap)
+{
+    TestDir dir;
+    TfrmLog window;
+    MessageLog &log = window;
+    log.addLine(QStringLiteral("Промяна на данни - Проект 2024"));
+    for (int i = 1; i <= 20000; ++i)
+        log.addLine(QStringLiteral("%1:а - променен").arg(i));
+    const QString closing = QStringLiteral("* общо променени 20000 подотдела с площ 12345.6 xa за 3.21 секунди");
+    log.addLine(closing);
+    const QStringList lines = log.lines();
+    EXPECT_EQ(lines.size(), kMessageLogLineCap + 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("Промяна на данни - Проект 2024"));
+    EXPECT_EQ(lines.last(), closing);
+    EXPECT_EQ(lines[kMessageLogKeptFirst], QStringLiteral("… списъкът е съкратен: тук 5002 реда не са показани."));
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
         window.show();
         window.Memo1->moveCursor(QTextCursor::End);
@@ -79,8 +116,11 @@ TEST(MessageWindow, AcceptsLinesUpToTheCapAndOneMoreThenSaysHowManyWereLeftOut)
     }
     const QString path = dir.file(QStringLiteral("log.txt"));
     ASSERT_TRUE(window.saveLinesToFile(path));
-    EXPECT_TRUE(TestDir::read(path).endsWith(
-        codepage::encodeWin1251(QStringLiteral("15001\r\n… списъкът е съкратен: още 4999 реда не са показани.\r\n"))));
+    const QByteArray saved = TestDir::read(path);
+    EXPECT_TRUE(saved.endsWith(codepage::encodeWin1251(QStringLiteral("20000:а - променен\r\n") + closing
+                                                       + QStringLiteral("\r\n"))));
+    EXPECT_TRUE(saved.contains(codepage::encodeWin1251(
+        QStringLiteral("12999:а - променен\r\n… списъкът е съкратен: тук 5002 реда не са показани.\r\n18002:а - променен\r\n"))));
 }
 
 TEST(MessageWindow, LineBreaksAndEmptyLines)
@@ -414,4 +454,26 @@ TEST(MessageWindow, ASaveOntoAFullDiskSaysWhyInTheUsersWords)
     EXPECT_EQ(recordedMessages().texts(),
               QStringList{QStringLiteral("Не може да бъде записан файл %1 (няма свободно място на диска)").arg(path)});
     EXPECT_TRUE(QDir(disk).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// "Запиши като..." into a path that runs through a regular file is refused with the
+// reason in the users' words, not the system's English.
+TEST(MessageWindow, ASaveThroughAFileInThePathSaysWhyInBulgarian)
+{
+    TestDir dir;
+    const QString plain = dir.write(QStringLiteral("plain"), QByteArrayLiteral("x"));
+    const QString target = plain + QStringLiteral("/x.txt");
+    TfrmLog log;
+    log.AddLine(QStringLiteral("ред"));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    recordedMessages().clear();
+    log.findChild<QAction *>(QStringLiteral("Menu_SaveAs"))->trigger();
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Не може да бъде записан файл %1 (част от пътя до файла не е папка)").arg(target)});
+    EXPECT_EQ(TestDir::read(plain), QByteArrayLiteral("x"));
 }

@@ -11,6 +11,7 @@
 #include "editor/forms/TfrmPodotdeliMap.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -281,7 +282,130 @@ TEST_F(FormListsTest, ADataFileLargerThanAnyIsNamedAndNotRead)
     QTest::keyClick(form.get(), Qt::Key_F5);
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(recordedMessages().texts(),
-              QStringList{QStringLiteral("Не може да бъде отворен файл %1: файлът е по-голям от 256 MB.").arg(huge)});
+              QStringList{QStringLiteral("Пропуснат е отдел 7: файлът %1 не може да бъде прочетен (файлът е по-голям от 256 MB).")
+                              .arg(huge)});
+    // Nothing after it can be read: the form stays on what it showed.
+    EXPECT_EQ(shown(), QStringLiteral("3/а"));
+    EXPECT_EQ(form->CurrentOtdel, 3);
+}
+
+namespace {
+
+struct Refusal {
+    const char *what;
+    std::function<void(const QString &)> make;
+    const char *reason;
+};
+
+// What root, who runs these tests, cannot read either under a data file's name.
+const Refusal kRefusals[] = {
+    {"a FIFO", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+     "не е обикновен файл"},
+    {"a link loop", [](const QString &path) { ASSERT_TRUE(QFile::link(QFileInfo(path).fileName(), path)); },
+     "твърде много символни връзки"},
+};
+
+QString passedText(int otdel, const QString &path, const char *reason)
+{
+    return QStringLiteral("Пропуснат е отдел %1: файлът %2 не може да бъде прочетен (%3).")
+        .arg(otdel)
+        .arg(path, QString::fromUtf8(reason));
+}
+
+} // namespace
+
+// Every command that moves through the compartments names one it passes over as its
+// file cannot be read, once, with its path and reason: F5 and F4, PageDown and PageUp
+// across the files, and the two lists that look at every compartment.
+TEST_F(FormListsTest, EveryMoveNamesACompartmentItPassesOverOnce)
+{
+    for (const Refusal &r : kRefusals) {
+        SCOPED_TRACE(r.what);
+        const QString refused = OtdelFilePath(project.path(), 5);
+        QFile::remove(refused);
+        r.make(refused);
+        const QStringList said{passedText(5, refused, r.reason)};
+        form->GoToOtdelPodotdel(3, QStringLiteral("а"));
+        ASSERT_EQ(shown(), QStringLiteral("3/а"));
+
+        const struct {
+            Qt::Key key;
+            const char *from;
+            const char *to;
+        } moves[] = {
+            {Qt::Key_F5, "а", "7/а"},
+            {Qt::Key_F4, nullptr, "3/а"},
+            {Qt::Key_PageDown, "в", "7/а"},
+            {Qt::Key_PageUp, nullptr, "3/в"},
+        };
+        for (const auto &m : moves) {
+            // From the given subcompartment of compartment 3, or on from the last move.
+            if (m.from)
+                form->GoToOtdelPodotdel(3, QString::fromUtf8(m.from));
+            recordedMessages().clear();
+            QTest::keyClick(form.get(), m.key);
+            EXPECT_EQ(shown(), QString::fromUtf8(m.to)) << "key " << int(m.key);
+            EXPECT_EQ(recordedMessages().texts(), said) << "key " << int(m.key);
+        }
+
+        // The marked list (F7 opens it) and the compartment list.
+        recordedMessages().clear();
+        QTest::keyClick(form.get(), Qt::Key_F7);
+        EXPECT_EQ(lists->rowCount(), 2);
+        EXPECT_EQ(recordedMessages().texts(), said);
+        lists->close();
+        recordedMessages().clear();
+        auto *gridStatus = grid->findChild<QStatusBar *>();
+        gridStatus->clearMessage();
+        form->N14Click();
+        QTRY_COMPARE(gridStatus->currentMessage(), QStringLiteral("отдели: 2"));
+        EXPECT_EQ(recordedMessages().texts(), said);
+        grid->close();
+        QFile::remove(refused);
+    }
+}
+
+// The form opened on a project whose first compartment cannot be read shows the first
+// one that can, and says which it passed over.
+TEST_F(FormListsTest, TheFormOpensOnTheFirstCompartmentItCanRead)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> make;
+        const char *reason;
+    };
+    QList<Case> cases;
+    for (const Refusal &r : kRefusals)
+        cases.append({r.what, r.make, r.reason});
+    cases.append({"a file of 64 GB",
+                  [](const QString &path) {
+                      ASSERT_TRUE(writeOtdelRecords(path, {record(1, "а")}));
+                      ASSERT_TRUE(QFile::resize(path, qint64(64) << 30));
+                  },
+                  "файлът е по-голям от 256 MB"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.reset();
+        lists.reset();
+        form.reset();
+        const QString refused = OtdelFilePath(project.path(), 1);
+        QFile::remove(refused);
+        QDir().mkpath(QFileInfo(refused).path());
+        c.make(refused);
+        recordedMessages().clear();
+        form = std::make_unique<TfrmEdit>();
+        form->show();
+        EXPECT_EQ(shown(), QStringLiteral("3/а"));
+        EXPECT_EQ(form->CurrentOtdel, 3);
+        EXPECT_EQ(form->statusPanelText(0), QStringLiteral("подотдел: 1 от 3"));
+        EXPECT_EQ(recordedMessages().texts(), QStringList{passedText(1, refused, c.reason)});
+        // PageUp does not go back to it.
+        recordedMessages().clear();
+        QTest::keyClick(form.get(), Qt::Key_PageUp);
+        EXPECT_EQ(shown(), QStringLiteral("3/а"));
+        EXPECT_TRUE(recordedMessages().texts().isEmpty());
+        QFile::remove(refused);
+    }
 }
 
 // A jump to a compartment whose file cannot be opened, typed into "отдел" or asked for

@@ -12,6 +12,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/app/UserMessages.h"
+#include "core/forms/TfrmLog.h"
 #include "core/land/LandAreas.h"
 #include "core/util/AreaText.h"
 #include "data/tools/DemoProject.h"
@@ -24,6 +25,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +44,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,6 +319,124 @@ TEST_F(FilterFormTest, ClosingWritesOnlyWhenAMarkerChanged)
     QByteArray expected = before.value(path);
     expected[qsizetype(offsetof(TPodotdelRec, MARK))] = char(mark);
     EXPECT_EQ(TestDir::read(path), expected);
+}
+
+// The marker write-back over a project whose every data file refuses to be written, as
+// an ordinary user finds a project of another owner or one on a read-only disk: one
+// question at the first file, then one list in the message window naming each file with
+// its reason and how many were left unmarked; no file changes, no box per file. As root
+// the test takes an ordinary user's rights for the close, where it can.
+TEST_F(FilterFormTest, AWriteBackRefusedEverywhereAsksOnceAndListsTheFilesWithTheirReason)
+{
+    TestDir disk;
+    const QString project = disk.file(QStringLiteral("project"));
+    ASSERT_TRUE(QDir().mkpath(project));
+    struct Unmount {
+        QByteArray path;
+        ~Unmount()
+        {
+            if (!path.isEmpty())
+                ::umount2(path.constData(), MNT_DETACH);
+        }
+    } unmount;
+    bool asNobody = false;
+    const struct {
+        const char *name;
+        int code;
+        std::function<bool()> refuse;
+    } cases[] = {
+        {"permission denied", EACCES,
+         [&] {
+             if (::geteuid() != 0) {
+                 for (const OtdelFileEntry &file : listOtdelFiles(project))
+                     ::chmod(QFile::encodeName(file.path).constData(), 0444);
+                 return true;
+             }
+             asNobody = ::seteuid(65534) == 0; // nobody
+             return asNobody;
+         }},
+        {"read-only file system", EROFS,
+         [&] {
+             return ::mount(nullptr, unmount.path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.code == EROFS) {
+            if (::mount("tmpfs", QFile::encodeName(project).constData(), "tmpfs", 0, "size=16m") != 0)
+                GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+            unmount.path = QFile::encodeName(project);
+        }
+        QString error;
+        ASSERT_TRUE(writeDemoProject({project, 11, 250}, QStringLiteral(QTA_PROGRAM_DIR), error)) << error.toStdString();
+        appState().ProjectDir = project;
+        const QList<OtdelFileEntry> files = listOtdelFiles(project);
+        ASSERT_GE(files.size(), 2);
+        QMap<QString, QByteArray> before;
+        for (const OtdelFileEntry &file : files)
+            before.insert(file.path, TestDir::read(file.path));
+
+        form->show();
+        choose("cbDV", QStringLiteral("Бял бор"));
+        form->cbMark->setCurrentIndex(1);
+        form->btnSearch->click();
+        ASSERT_TRUE(filterStore().FilterMarkChanged);
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        ASSERT_TRUE(c.refuse());
+        form->reject();
+        if (std::exchange(asNobody, false))
+            ASSERT_EQ(::seteuid(0), 0);
+
+        const QString reason = fileErrorReason(c.code);
+        const QList<RecordingMessages::Entry> said = recordedMessages().entries;
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said[0].buttons, UserMessages::Buttons::YesNo);
+        EXPECT_TRUE(said[0].text.startsWith(QStringLiteral("Не може да бъде отворен файл %1 (%2).")
+                                                .arg(QDir::toNativeSeparators(files.first().path), reason)))
+            << said[0].text.toStdString();
+        const QStringList listed = memoryMessageLog().lines();
+        ASSERT_EQ(listed.size(), files.size() + 2) << listed.join(u'\n').toStdString();
+        EXPECT_TRUE(listed.first().startsWith(QStringLiteral("Обновяване на данни, маркиране - ")));
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_EQ(listed[i + 1], QStringLiteral("Не може да бъде отворен файл %1 (%2).")
+                                         .arg(QDir::toNativeSeparators(files[i].path), reason));
+        EXPECT_EQ(listed.last(), QStringLiteral("Маркерите не са записани в %1 файла с данни.").arg(files.size()));
+        EXPECT_FALSE(listed.join(u'\n').contains(QStringLiteral("Вероятно")));
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
+            TfrmLog window;
+            window.SetLines(listed);
+            window.show();
+            window.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS")
+                               + QStringLiteral("/write-back-refused-%1.png").arg(c.code));
+        }
+        for (const OtdelFileEntry &file : files)
+            EXPECT_EQ(TestDir::read(file.path), before.value(file.path)) << file.path.toStdString();
+
+        // Stopping at the question leaves the rest as they are, said in the same list.
+        if (c.code == EACCES && ::geteuid() == 0) {
+            form->show();
+            choose("cbDV", QStringLiteral("Бял бор"));
+            form->cbMark->setCurrentIndex(1);
+            form->btnSearch->click();
+            recordedMessages().clear();
+            memoryMessageLog().clear();
+            recordedMessages().answer = UserMessages::Answer::No;
+            ASSERT_TRUE(::seteuid(65534) == 0);
+            form->reject();
+            ASSERT_EQ(::seteuid(0), 0);
+            recordedMessages().answer = UserMessages::Answer::Ok;
+            EXPECT_EQ(recordedMessages().entries.size(), 1);
+            EXPECT_EQ(memoryMessageLog().lines().mid(1),
+                      (QStringList{QStringLiteral("Не може да бъде отворен файл %1 (%2).")
+                                       .arg(QDir::toNativeSeparators(files.first().path), reason),
+                                   QStringLiteral("Операцията е спряна при файл %1; следващите файлове не са променени.")
+                                       .arg(QDir::toNativeSeparators(files.first().path)),
+                                   QStringLiteral("Маркерите не са записани в %1 файла с данни.").arg(files.size())}));
+        }
+        QDir(project).removeRecursively();
+        QDir().mkpath(project);
+    }
 }
 
 TEST_F(FilterFormTest, HelpOpensThePageOfTheSearch)

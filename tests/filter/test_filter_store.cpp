@@ -433,9 +433,14 @@ TEST_F(FilterStoreTest, AFileChangedSinceLoadingIsReportedAndLeftAlone)
         ASSERT_TRUE(writeOtdelRecords(changed.path, records));
         const QByteArray changedBytes = TestDir::read(changed.path);
 
+        memoryMessageLog().clear();
         const UpdateMarkersResult written = UpdateMarkerData(store, progress);
-        ASSERT_EQ(written.messages.size(), 1) << c.name;
-        EXPECT_TRUE(written.messages.first().contains(QDir::toNativeSeparators(changed.path))) << c.name;
+        EXPECT_TRUE(written.messages.isEmpty()) << c.name;
+        EXPECT_EQ(written.leftAlone, 1) << c.name;
+        // Said in the list of the files left alone, not in a box of its own.
+        const QStringList listed = memoryMessageLog().lines();
+        EXPECT_EQ(listed.filter(QDir::toNativeSeparators(changed.path)).size(), 1) << c.name;
+        EXPECT_EQ(listed.last(), QStringLiteral("Маркерите не са записани в 1 файла с данни.")) << c.name;
         EXPECT_EQ(TestDir::read(changed.path), changedBytes) << c.name;
 
         QList<TPodotdelRec> after;
@@ -485,11 +490,13 @@ TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedO
     ASSERT_TRUE(QFile::remove(replaced.path));
     ASSERT_EQ(::mkfifo(QFile::encodeName(replaced.path).constData(), 0600), 0);
 
+    memoryMessageLog().clear();
     const UpdateMarkersResult written = UpdateMarkerData(store, progress);
-    ASSERT_EQ(written.messages.size(), 1);
-    EXPECT_EQ(written.messages.first(),
-              QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!")
-                  .arg(QDir::toNativeSeparators(replaced.path)));
+    EXPECT_TRUE(written.messages.isEmpty());
+    EXPECT_EQ(written.leftAlone, 1);
+    EXPECT_TRUE(memoryMessageLog().lines().contains(
+        QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!")
+            .arg(QDir::toNativeSeparators(replaced.path))));
     QList<TPodotdelRec> after;
     ASSERT_TRUE(readOtdelRecords(kept.path, after));
     for (const TPodotdelRec &record : after)

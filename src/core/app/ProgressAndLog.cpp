@@ -9,25 +9,50 @@ MessageLog *installedLog = nullptr;
 
 } // namespace
 
+namespace {
+
+QStringList splitLogLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return text.split(breaks);
+}
+
+} // namespace
+
 QString messageLogCutLine(int leftOut)
 {
     if (leftOut == 1)
-        return QStringLiteral("… списъкът е съкратен: още 1 ред не е показан.");
-    return QStringLiteral("… списъкът е съкратен: още %1 реда не са показани.").arg(leftOut);
+        return QStringLiteral("… списъкът е съкратен: тук 1 ред не е показан.");
+    return QStringLiteral("… списъкът е съкратен: тук %1 реда не са показани.").arg(leftOut);
+}
+
+void appendCappedLines(QStringList &lines, int &leftOut, const QStringList &added)
+{
+    lines.append(added);
+    if (leftOut == 0 && lines.size() <= kMessageLogLineCap + 1)
+        return;
+    if (leftOut == 0)
+        lines.insert(kMessageLogKeptFirst, QString());
+    const qsizetype drop = lines.size() - (kMessageLogKeptFirst + 1 + kMessageLogKeptLast);
+    if (drop > 0) {
+        lines.remove(kMessageLogKeptFirst + 1, drop);
+        leftOut += int(drop);
+    }
+    lines[kMessageLogKeptFirst] = messageLogCutLine(leftOut);
 }
 
 void MemoryMessageLog::addLine(const QString &text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    const QStringList added = text.split(breaks);
-    if (leftOut_ > 0 || lines_.size() > kMessageLogLineCap) {
-        if (leftOut_ > 0)
-            lines_.removeLast();
-        leftOut_ += int(added.size());
-        lines_.append(messageLogCutLine(leftOut_));
-        return;
-    }
-    lines_.append(added);
+    appendCappedLines(lines_, leftOut_, splitLogLines(text));
+}
+
+void MemoryMessageLog::setLines(const QStringList &lines)
+{
+    clear();
+    QStringList all;
+    for (const QString &line : lines)
+        all.append(splitLogLines(line));
+    appendCappedLines(lines_, leftOut_, all);
 }
 
 ProgressSink &progressSink()

@@ -42,7 +42,7 @@ public:
         leftOut_ = 0;
     }
     void addLine(const QString &text) override;
-    void setLines(const QStringList &lines) override { lines_ = lines; }
+    void setLines(const QStringList &lines) override;
     bool hasLines() const override { return !lines_.isEmpty(); }
     QStringList lines() const override { return lines_; }
     void showWindow() override { ++shownCount; }
@@ -55,9 +55,17 @@ private:
 
 // The message window accepts a line while it holds this many lines or fewer.
 inline constexpr int kMessageLogLineCap = 15000;
-// The closing line of a list the cap cut, so that neither the window nor a saved list
-// passes for the whole of it.
+// Past the cap the list keeps its first lines and its last ones, where a run says how it
+// ended: the lines left out are taken from between them.
+inline constexpr int kMessageLogKeptLast = 2000;
+inline constexpr int kMessageLogKeptFirst = kMessageLogLineCap - kMessageLogKeptLast;
+// The line that stands where the cap left lines out, so that neither the window nor a
+// saved list passes for the whole of it.
 QString messageLogCutLine(int leftOut);
+// Appends lines to a list under the cap. Once over it, the list holds its first
+// kMessageLogKeptFirst lines, the cut line with leftOut, and the latest
+// kMessageLogKeptLast lines; leftOut counts the lines taken out from the middle.
+void appendCappedLines(QStringList &lines, int &leftOut, const QStringList &added);
 
 ProgressSink &progressSink();
 void setProgressSink(ProgressSink *sink);     // not owned; nullptr restores the silent default

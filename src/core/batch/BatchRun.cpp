@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -34,11 +35,6 @@ void setBusy(bool busy)
 void tellBusy(const QString &caption)
 {
     showInformation(BatchRun::busyText(), caption);
-}
-
-QString fileInUseText(const QString &path)
-{
-    return QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!").arg(path);
 }
 
 
@@ -66,13 +62,16 @@ BatchGuard::~BatchGuard()
 }
 
 BatchRun::BatchRun(const QString &projectDir, const Options &options)
-    : projectDir_(projectDir), options_(options)
+    : projectDir_(projectDir), options_(options),
+      refused_(options.caption + projectCaptionSuffix(),
+               QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!"))
 {
 }
 
 BatchRun::~BatchRun()
 {
     finish();
+    reportLeftAlone();
     if (started_)
         setBusy(false);
 }
@@ -224,13 +223,23 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
     if (!readOtdelBytes(path, bytes, &reason, options_.writeBack ? OtdelFileOpen::ReadWrite : OtdelFileOpen::ReadOnly,
                         &failure)) {
         if (failure == OtdelReadFailure::Open && options_.skipFilesInUse) {
-            showMessage(fileInUseText(path));
-            return true;
+            if (refused_.refuse(path, reason))
+                return true;
+            // The user chose to stop at the first refused file: the files before it are
+            // kept, and the message window says where the run stopped.
+            if (!group_->commit()) {
+                stopAtFailedWrite(*group_);
+                return false;
+            }
+            stopMessage_ = QStringLiteral("операцията е спряна при отдел %1").arg(otdel);
+            finish();
+            return false;
         }
         // A FIFO or a file far past any compartment's size holds no records to work on:
-        // the run names it and goes on, as the project's summary and the search do.
+        // the run names it at the end and goes on, as the project's summary and the
+        // search do.
         if (failure == OtdelReadFailure::NotRegular || failure == OtdelReadFailure::TooLarge) {
-            showMessage(skippedOtdelFileText(path, failure));
+            refused_.leaveAlone(skippedOtdelFileText(path, failure));
             return true;
         }
         // The files before this one are written before the stop says they are.
@@ -329,6 +338,7 @@ void BatchRun::reportSummary(const QString &title, const QStringList &optionLine
     finish();
     if (changedCount_ == 0 && !stopped()) {
         showInformation(nothingText, nothingCaption);
+        reportLeftAlone();
         return;
     }
     MessageLog &log = messageLog();
@@ -344,4 +354,12 @@ void BatchRun::reportSummary(const QString &title, const QStringList &optionLine
     for (const QString &line : lines_)
         log.addLine(line);
     log.showWindow();
+    reportLeftAlone();
+}
+
+void BatchRun::reportLeftAlone()
+{
+    if (std::exchange(leftAloneReported_, true))
+        return;
+    refused_.report(options_.caption + projectCaptionSuffix(), QStringLiteral("%1 файла с данни не са променени."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch/RefusedFiles.h"
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QDateTime>
@@ -30,8 +31,9 @@ public:
         QString caption;         // the operation's caption: error boxes and the summary header
         QString progressMessage; // the progress window's message
         bool writeBack = true;   // false: the records are visited, no file changes
-        // A data file that cannot be opened: true reports that another user may have
-        // it open and goes on with the next compartment; false stops the run.
+        // A data file that cannot be opened: true goes on with the next compartment
+        // (the first such file asks whether to go on, and all are listed in the message
+        // window at the end); false stops the run.
         bool skipFilesInUse = false;
         bool clearLog = true;    // empties the message window at the start
         bool markedOnly = false; // only records with MARK set are visited
@@ -110,7 +112,12 @@ public:
     void reportSummary(const QString &title, const QStringList &optionLines, const QString &nothingCaption,
                        const QString &nothingText);
 
+    // The data files the run passed over or could not open, gathered; listed in the
+    // message window by reportSummary or, without it, when the run ends.
+    const RefusedFiles &leftAlone() const { return refused_; }
+
 private:
+    void reportLeftAlone();
     bool visitFile(int otdel, const QString &path, const OtdelVisitor &visit);
     void stop(int otdel, const QString &reason);
     void stopAtFailedWrite(const FileReplaceGroup &group);
@@ -137,6 +144,8 @@ private:
     int filesWritten_ = 0;
     QStringList lines_;
     QString stopMessage_;
+    RefusedFiles refused_;
+    bool leftAloneReported_ = false;
 };
 
 // Holds the program's one batch run for an operation that does not use the loop

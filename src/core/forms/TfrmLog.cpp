@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 TfrmLog *frmLog = nullptr;
@@ -128,22 +129,32 @@ int TfrmLog::lineCount() const
 void TfrmLog::AddLine(const QString &text)
 {
     const QStringList added = splitLines(text);
-    QTextCursor end(Memo1->document());
+    QTextDocument *document = Memo1->document();
+    QTextCursor end(document);
     end.movePosition(QTextCursor::End);
-    if (leftOut_ > 0 || lineCount() > kMessageLogLineCap) {
-        // Past the cap the lines are only counted, on one closing line kept up to date.
-        if (leftOut_ > 0)
-            end.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-        else
-            end.insertBlock();
-        leftOut_ += int(added.size());
-        end.insertText(messageLogCutLine(leftOut_));
-        return;
-    }
     if (lineCount() > 0)
         end.insertBlock();
     end.insertText(added.join(QLatin1Char('\n')));
     emptyLineAdded_ = true;
+    if (leftOut_ == 0 && lineCount() <= kMessageLogLineCap + 1)
+        return;
+    // Past the cap, as appendCappedLines does on a list: the lines after the first ones
+    // give way, one line there counts them, and the latest lines stay.
+    if (leftOut_ == 0) {
+        QTextCursor cut(document->findBlockByNumber(kMessageLogKeptFirst));
+        cut.insertBlock();
+    }
+    const int drop = lineCount() - (kMessageLogKeptFirst + 1 + kMessageLogKeptLast);
+    if (drop > 0) {
+        QTextCursor taken(document->findBlockByNumber(kMessageLogKeptFirst + 1));
+        taken.setPosition(document->findBlockByNumber(kMessageLogKeptFirst + 1 + drop).position(),
+                          QTextCursor::KeepAnchor);
+        taken.removeSelectedText();
+        leftOut_ += drop;
+    }
+    QTextCursor cut(document->findBlockByNumber(kMessageLogKeptFirst));
+    cut.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cut.insertText(messageLogCutLine(leftOut_));
 }
 
 void TfrmLog::SetLines(const QStringList &lines)
@@ -154,7 +165,9 @@ void TfrmLog::SetLines(const QStringList &lines)
     QStringList all;
     for (const QString &line : lines)
         all.append(splitLines(line));
-    Memo1->setPlainText(all.join(QLatin1Char('\n')));
+    QStringList kept;
+    appendCappedLines(kept, leftOut_, all);
+    Memo1->setPlainText(kept.join(QLatin1Char('\n')));
     emptyLineAdded_ = true;
 }
 

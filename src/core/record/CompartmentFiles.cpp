@@ -85,17 +85,23 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
     return present;
 }
 
-// Opened without blocking: a FIFO or a device under a data file's name holds no records
-// and must not stop the scan.
-bool fileHasRecords(const QString &path)
+// Opened as every reader opens a data file, without blocking: a FIFO or a device under a
+// data file's name holds no records and must not stop the scan. Something there that
+// cannot be read says why in refused; a file larger than any data file counts as one
+// with records, for its reader to refuse by name.
+bool fileHasRecords(const QString &path, QString *refused = nullptr)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    OpenedOtdelFile opened = openOtdelFileToRead(path);
+    if (opened.fd >= 0)
+        ::close(opened.fd);
+    if (opened.failure == OtdelReadFailure::TooLarge)
+        return true;
+    if (opened.fd < 0) {
+        if (refused && !opened.missing)
+            *refused = opened.error;
         return false;
-    struct stat st {};
-    const bool hasRecords = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kPodotdelRecSize;
-    ::close(fd);
-    return hasRecords;
+    }
+    return opened.size >= kPodotdelRecSize;
 }
 
 QString otdelFileName(int otdel, const QString &extension)
@@ -115,14 +121,35 @@ bool IsValidOtdel(uint16_t number)
     return number >= 1 && number <= kMaxOtdel;
 }
 
-bool OtdelFileHasData(const QString &projectDir, uint16_t otdel)
+QString passedOtdelText(int otdel, const QString &path, const QString &reason)
 {
-    const QString path = OtdelFilePath(projectDir, otdel);
-    return QFileInfo::exists(path) && fileHasRecords(path);
+    return QStringLiteral("Пропуснат е отдел %1: файлът %2 не може да бъде прочетен (%3).")
+        .arg(otdel)
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
-uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending)
+bool OtdelFileHasData(const QString &projectDir, uint16_t otdel, QString *passed)
 {
+    const QString path = OtdelFilePath(projectDir, otdel);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return false;
+    QString refused;
+    const bool hasData = fileHasRecords(path, &refused);
+    if (passed && !refused.isEmpty())
+        *passed = passedOtdelText(otdel, path, refused);
+    return hasData;
+}
+
+uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending, QStringList *passed)
+{
+    const auto hasRecords = [&](int otdel, const QString &path) {
+        QString refused;
+        if (fileHasRecords(path, passed ? &refused : nullptr))
+            return true;
+        if (!refused.isEmpty())
+            passed->append(passedOtdelText(otdel, path, refused));
+        return false;
+    };
     int listedFolder = -1;
     QStringList names(kOtdelsPerFolder);
     std::bitset<kOtdelsPerFolder> present;
@@ -132,7 +159,7 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
         const int slot = n % kOtdelsPerFolder;
         const QString exact = folderPath(projectDir, folder) + QLatin1Char('/') + otdelFileName(n, QStringLiteral("yrd"));
         if (QFileInfo::exists(exact)) {
-            if (fileHasRecords(exact))
+            if (hasRecords(n, exact))
                 return uint16_t(n);
             continue;
         }
@@ -146,7 +173,7 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
             n = folder * kOtdelsPerFolder + (ascending ? kOtdelsPerFolder - 1 : 0);
             continue;
         }
-        if (present.test(size_t(slot)) && fileHasRecords(names[slot]))
+        if (present.test(size_t(slot)) && hasRecords(n, names[slot]))
             return uint16_t(n);
     }
     return 0;

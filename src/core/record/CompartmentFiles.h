@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -26,13 +27,21 @@ bool IsValidOtdel(uint16_t number);
 
 // True when the compartment's data file exists and holds at least one whole record.
 // Only the size is looked at; the file is opened read-only, so a project on read-only
-// media still has data.
-bool OtdelFileHasData(const QString &projectDir, uint16_t otdel);
+// media still has data. Something under the name that cannot be read (no regular file,
+// a link loop, no permission) has none, and passed, when given, gets the sentence that
+// names it with its reason.
+bool OtdelFileHasData(const QString &projectDir, uint16_t otdel, QString *passed = nullptr);
 
 // The nearest compartment after `from` (before it, when not ascending) with data, or 0.
 // A compartment's file is looked for by its name first; a folder is listed at most
-// once, for the names that differ in letter case.
-uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending);
+// once, for the names that differ in letter case. Each compartment passed over because
+// its file cannot be read is named in passed, when given.
+uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending,
+                               QStringList *passed = nullptr);
+
+// What a command that moves through the compartments says of one it passed over:
+// "Пропуснат е отдел <n>: файлът <path> не може да бъде прочетен (<reason>)."
+QString passedOtdelText(int otdel, const QString &path, const QString &reason);
 
 // The lowest / highest compartment 1..9999 with data; 0 when there is none.
 uint16_t GetFirstOtdel(const QString &projectDir);

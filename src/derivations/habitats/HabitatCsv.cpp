@@ -4,6 +4,7 @@
 
 #include "core/record/SubcompartmentNames.h"
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
 
 #include <QFile>
 
@@ -14,7 +15,7 @@ HabitatCsvResult readHabitatCsv(const QString &path, HabitatCsv &csv, const Habi
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = fileErrorReason(file.errorString());
         return HabitatCsvResult::Unreadable;
     }
     QString text = codepage::decodeTextFile(file.readAll());

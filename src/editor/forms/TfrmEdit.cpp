@@ -235,7 +235,7 @@ void TfrmEdit::FormShow()
     CurrentGtu = 1;
     setWindowTitle(QStringLiteral("Въвеждане на данни - ") + appState().ProjectTitle + QLatin1Char(' ') +
                    appState().ProjectYear);
-    OpenOtdelFile(FindFirstOtdelFile());
+    openFirstOtdel();
 
     TableNames.close();
     if (!TableNames.open(QDir(appState().ExeDir).filePath(QStringLiteral("names.dbf")), DbfTable::Mode::ReadOnly)) {

@@ -381,6 +381,12 @@ private:
     // F4 / F5 and their menu items: ask to save, then the previous or next compartment.
     void moveToOtherOtdel(bool next);
     void openOtherOtdel(bool next);
+    void openFirstOtdel();
+    // Shows what an opening gave: the record, a new subcompartment, or the error said;
+    // false for a failure.
+    bool showOpenedOtdel(OtdelCursor::Opened opened, const QString &error);
+    // Names, in one box, the compartments the last command passed over.
+    void sayPassedOver();
     void askThenMove(int direction);
     // A move key or command: the field being edited is left first, then the question;
     // true when the move may go on.

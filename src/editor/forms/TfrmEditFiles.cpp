@@ -59,9 +59,36 @@ bool TfrmEdit::OpenOtdelFile(const QString &path)
 {
     prepareCursor();
     QString error;
-    switch (Cursor.open(path, &error)) {
+    return showOpenedOtdel(Cursor.open(path, &error), error);
+}
+
+// The form as it opens: the first compartment that can be read, the ones before it that
+// cannot named once.
+void TfrmEdit::openFirstOtdel()
+{
+    prepareCursor();
+    QString error;
+    const OtdelCursor::Opened opened = Cursor.OpenFirstOtdel(&error);
+    const QStringList passed = Cursor.takePassedOver();
+    // When none can be read, the list of those passed over says it all.
+    showOpenedOtdel(opened, passed.isEmpty() ? error : QString());
+    if (!passed.isEmpty())
+        showWarning(passed.join(QLatin1Char('\n')), windowTitle());
+}
+
+void TfrmEdit::sayPassedOver()
+{
+    const QStringList passed = Cursor.takePassedOver();
+    if (!passed.isEmpty())
+        showWarning(passed.join(QLatin1Char('\n')), windowTitle());
+}
+
+bool TfrmEdit::showOpenedOtdel(OtdelCursor::Opened opened, const QString &error)
+{
+    switch (opened) {
     case OtdelCursor::Opened::Failed:
-        showWarning(error, windowTitle());
+        if (!error.isEmpty())
+            showWarning(error, windowTitle());
         return false;
     case OtdelCursor::Opened::Records:
         ShowPodotdel();
@@ -110,6 +137,7 @@ void TfrmEdit::MovePodotdel(int direction)
     // A compartment without records can only take a new subcompartment: its save must
     // insert what the form names, never write a blank record as the file's only one.
     IsNewPodotdel = Cursor.count() == 0;
+    sayPassedOver();
 }
 
 void TfrmEdit::ShowPodotdel()
@@ -187,8 +215,22 @@ void TfrmEdit::moveToOtherOtdel(bool next)
 
 void TfrmEdit::openOtherOtdel(bool next)
 {
-    CloseOtdelFile();
-    OpenOtdelFile(next ? FindNextOtdelFile() : FindPrevOtdelFile());
+    prepareCursor();
+    switch (next ? Cursor.OpenNextOtdel() : Cursor.OpenPrevOtdel()) {
+    case OtdelCursor::Moved::Nothing:
+        break;
+    case OtdelCursor::Moved::Shown:
+        ShowPodotdel();
+        IsNewPodotdel = false;
+        showOtdelArea();
+        break;
+    case OtdelCursor::Moved::Empty:
+        NewPodotdel();
+        setStatusPanelText(0, QStringLiteral("подотдел: 1 от 1"));
+        showOtdelArea();
+        break;
+    }
+    sayPassedOver();
 }
 
 void TfrmEdit::askThenMove(int direction)

@@ -190,12 +190,18 @@ bool TfrmEdit::ListMarkedPodotdeli(const QString &projectDir)
     progress.reset();
     progress.start(QStringLiteral("Търсене на маркирани данни..."), QString(), GetLastOtdel(projectDir));
     progress.showWindow();
-    const PodotdelList list = ScanMarkedPodotdeli(projectDir, [&](int otdel, int) {
-        progress.setProgressText(QStringLiteral("отдел %1").arg(otdel));
-        progress.setProgress(otdel);
-        progress.processEvents();
-    });
+    QStringList passed;
+    const PodotdelList list = ScanMarkedPodotdeli(
+        projectDir,
+        [&](int otdel, int) {
+            progress.setProgressText(QStringLiteral("отдел %1").arg(otdel));
+            progress.setProgress(otdel);
+            progress.processEvents();
+        },
+        &passed);
     progress.closeWindow();
+    if (!passed.isEmpty())
+        showWarning(passed.join(QLatin1Char('\n')), windowTitle());
 
     // The shown subcompartment is read again from its file; a new one stays as it is.
     if (!wasNew && shownOtdel != 0)

@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/EventPacer.h"
+#include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
 #include "core/forms/TableColumnFit.h"
 #include "core/forms/TitleWidth.h"
@@ -96,10 +97,14 @@ void TfrmOtdeliMap::FillOtdeli()
     model_->removeRows(0, model_->rowCount());
     EventPacer pacer;
     pacer.restart();
-    const OtdeliGrid grid = FillOtdeliGrid(appState().ProjectDir, currentOtdel ? currentOtdel() : 0, [&](int) {
-        if (pacer.due())
-            QCoreApplication::processEvents();
-    });
+    QStringList passed;
+    const OtdeliGrid grid = FillOtdeliGrid(
+        appState().ProjectDir, currentOtdel ? currentOtdel() : 0,
+        [&](int) {
+            if (pacer.due())
+                QCoreApplication::processEvents();
+        },
+        &passed);
     const QColor blockGrey(229, 229, 229);
     for (const auto &cells : grid.rows) {
         QList<QStandardItem *> items;
@@ -121,6 +126,9 @@ void TfrmOtdeliMap::FillOtdeli()
     if (model_->rowCount() > 0)
         DBGridEh_Map->setCurrentIndex(model_->index(0, 0));
     StatusBar1->showMessage(QStringLiteral("отдели: %1").arg(grid.count));
+    // A compartment that shows "-" as its file cannot be read is named, once a filling.
+    if (!passed.isEmpty())
+        showWarning(passed.join(QLatin1Char('\n')), windowTitle());
 }
 
 void TfrmOtdeliMap::DBGridEh_MapDblClick()

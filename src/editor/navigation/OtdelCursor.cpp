@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,7 @@ QString OtdelCursor::pathOf(uint16_t otdel) const
 
 QString OtdelCursor::FindFirstOtdelFile()
 {
-    const uint16_t first = GetFirstOtdel(projectDir_);
+    const uint16_t first = AdjacentOtdelWithData(projectDir_, 0, true, &passed_);
     CurrentOtdel = first != 0 ? first : 1;
     FirstOtdel = CurrentOtdel;
     CurrentOtdelPath = pathOf(CurrentOtdel);
@@ -61,7 +62,7 @@ QString OtdelCursor::FindNextOtdelFile()
         CurrentOtdelPath = looseFile_;
         return CurrentOtdelPath;
     }
-    if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, true))
+    if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, true, &passed_))
         CurrentOtdel = found;
     CurrentOtdelPath = pathOf(CurrentOtdel);
     return CurrentOtdelPath;
@@ -73,7 +74,7 @@ QString OtdelCursor::FindPrevOtdelFile()
         CurrentOtdelPath = looseFile_;
         return CurrentOtdelPath;
     }
-    if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, false))
+    if (const uint16_t found = AdjacentOtdelWithData(projectDir_, CurrentOtdel, false, &passed_))
         CurrentOtdel = found;
     CurrentOtdelPath = pathOf(CurrentOtdel);
     return CurrentOtdelPath;
@@ -103,9 +104,10 @@ OtdelCursor::Opened OtdelCursor::open(const QString &path, QString *error)
             return Opened::Failed;
         }
         // A file that appeared meanwhile is never emptied.
-        if (!createEmptyFile(path)) {
+        QString reason;
+        if (!createEmptyFile(path, &reason)) {
             if (error)
-                *error = fileInUseText(path);
+                *error = reason.isEmpty() ? fileInUseText(path) : fileWriteFailureText(path, reason);
             return Opened::Failed;
         }
     }
@@ -187,18 +189,61 @@ OtdelCursor::Moved OtdelCursor::MovePodotdel(Direction direction)
 
 OtdelCursor::Moved OtdelCursor::OpenPrevOtdel()
 {
-    reopened_ = true;
-    close();
-    const Opened opened = open(FindPrevOtdelFile());
-    return opened == Opened::Records ? Moved::Shown : Moved::Empty;
+    return openAdjacentOtdel(false);
 }
 
 OtdelCursor::Moved OtdelCursor::OpenNextOtdel()
 {
+    return openAdjacentOtdel(true);
+}
+
+bool OtdelCursor::openPassingOver(QString path, bool next, QString *error)
+{
+    for (;;) {
+        const Opened opened = open(path, error);
+        if (opened != Opened::Failed)
+            return true;
+        // A file the scan took for one with records and that still cannot be read.
+        if (file_.path() == path && file_.failure() != OtdelReadFailure::None)
+            passed_.append(passedOtdelText(CurrentOtdel, path, file_.errorString()));
+        const uint16_t failed = CurrentOtdel;
+        path = next ? FindNextOtdelFile() : FindPrevOtdelFile();
+        if (CurrentOtdel == failed)
+            return false;
+    }
+}
+
+OtdelCursor::Moved OtdelCursor::openAdjacentOtdel(bool next)
+{
     reopened_ = true;
+    const uint16_t shownOtdel = CurrentOtdel;
+    const QString shownPath = CurrentOtdelPath;
+    const int shownPosition = position_;
+    const bool shownNew = IsNewPodotdel;
     close();
-    const Opened opened = open(FindNextOtdelFile());
-    return opened == Opened::Records ? Moved::Shown : Moved::Empty;
+    if (openPassingOver(next ? FindNextOtdelFile() : FindPrevOtdelFile(), next))
+        return count() > 0 ? Moved::Shown : Moved::Empty;
+    // No compartment that way can be read: the one shown stays open where it stood.
+    CurrentOtdel = shownOtdel;
+    open(shownPath);
+    position_ = shownPosition;
+    IsNewPodotdel = shownNew;
+    return Moved::Nothing;
+}
+
+OtdelCursor::Opened OtdelCursor::OpenFirstOtdel(QString *error)
+{
+    close();
+    if (!openPassingOver(FindFirstOtdelFile(), true, error))
+        return Opened::Failed;
+    // PageUp stops here, not at a compartment passed over before it.
+    FirstOtdel = CurrentOtdel;
+    return count() > 0 ? Opened::Records : Opened::Empty;
+}
+
+QStringList OtdelCursor::takePassedOver()
+{
+    return std::exchange(passed_, {});
 }
 
 int OtdelCursor::FindPodotdelByName(const QString &name)

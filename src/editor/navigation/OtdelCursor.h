@@ -5,6 +5,7 @@
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -37,7 +38,8 @@ public:
     bool IsNewPodotdel = false;
     int FoundPodotdelIndex = -1;
 
-    // The finders of compartments with data; each sets CurrentOtdelPath to what it answers.
+    // The finders of compartments with data; each sets CurrentOtdelPath to what it answers
+    // and names in passedOver() each compartment it passed over as its file cannot be read.
     QString FindFirstOtdelFile();
     QString FindNextOtdelFile();
     QString FindPrevOtdelFile();
@@ -67,9 +69,17 @@ public:
     // The last move closed the file and opened a compartment file again (the next or
     // previous one with data, or the same one at the project's ends).
     bool lastMoveReopened() const { return reopened_; }
-    // F4 / F5: the previous or next compartment with data, at its first record.
+    // F4 / F5: the previous or next compartment with data, at its first record. A
+    // compartment whose file cannot be read is passed over and named in passedOver(); when
+    // none that way can be read, the file shown stays open where it stood (Nothing).
     Moved OpenPrevOtdel();
     Moved OpenNextOtdel();
+    // The first compartment with data that can be read, passing over the others as the
+    // moves do; Failed with error when none can.
+    Opened OpenFirstOtdel(QString *error = nullptr);
+    // The compartments the finders and moves passed over since last asked, each named
+    // once with its path and reason; asking empties the list.
+    QStringList takePassedOver();
 
     // The index of the first record with that name (also the new position), or -1 with
     // the position past the last record.
@@ -92,6 +102,10 @@ public:
     bool DeletePodotdel(QString *error);
 
 private:
+    Moved openAdjacentOtdel(bool next);
+    // Opens path, and when it cannot be read the next compartment with data that way,
+    // and so on; false when none can.
+    bool openPassingOver(QString path, bool next, QString *error = nullptr);
     bool addable(const TPodotdelRec &record, QString *error) const;
     bool rewrite(const std::function<bool(QByteArray &bytes)> &change, QString *error);
     QString pathOf(uint16_t otdel) const;
@@ -102,4 +116,5 @@ private:
     OtdelFile file_;
     int position_ = 0;
     bool reopened_ = false;
+    QStringList passed_;
 };

@@ -30,14 +30,22 @@ PodotdelList ListOtdelRecords(OtdelCursor &cursor)
     return list;
 }
 
-PodotdelList ScanMarkedPodotdeli(const QString &projectDir, const std::function<void(int, int)> &progress)
+PodotdelList ScanMarkedPodotdeli(const QString &projectDir, const std::function<void(int, int)> &progress,
+                                 QStringList *passed)
 {
     PodotdelList list;
     const int last = GetLastOtdel(projectDir);
     for (int otdel = 0; otdel <= last; ++otdel) {
         const QString path = OtdelFilePath(projectDir, otdel);
         OtdelFile file;
-        if (QFileInfo::exists(path) && file.open(path)) {
+        QString refused;
+        if (!OtdelFileHasData(projectDir, uint16_t(otdel), &refused)) {
+            if (passed && !refused.isEmpty())
+                passed->append(refused);
+        } else if (!file.open(path)) {
+            if (passed)
+                passed->append(passedOtdelText(otdel, path, file.errorString()));
+        } else {
             TPodotdelRec record;
             for (int i = 0; i < file.recordCount(); ++i) {
                 if (file.readRecord(i, record) && record.MARK != 0) {
@@ -52,7 +60,8 @@ PodotdelList ScanMarkedPodotdeli(const QString &projectDir, const std::function<
     return list;
 }
 
-OtdeliGrid FillOtdeliGrid(const QString &projectDir, int openOtdel, const std::function<void(int)> &progress)
+OtdeliGrid FillOtdeliGrid(const QString &projectDir, int openOtdel, const std::function<void(int)> &progress,
+                          QStringList *passed)
 {
     OtdeliGrid grid;
     const int last = GetLastOtdel(projectDir);
@@ -60,8 +69,11 @@ OtdeliGrid FillOtdeliGrid(const QString &projectDir, int openOtdel, const std::f
     int column = 0;
     int rowOfBlock = 0;
     for (int n = 0; n <= last; ++n) {
+        QString refused;
         const bool hasData = (n == openOtdel && n != 0 && QFileInfo::exists(OtdelFilePath(projectDir, n)))
-            || OtdelFileHasData(projectDir, uint16_t(n));
+            || OtdelFileHasData(projectDir, uint16_t(n), &refused);
+        if (passed && !refused.isEmpty())
+            passed->append(refused);
         row[column] = hasData ? QString::number(n) : QStringLiteral("-");
         if (hasData)
             ++grid.count;

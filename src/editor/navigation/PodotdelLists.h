@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -26,9 +27,10 @@ PodotdelList ListOtdelRecords(OtdelCursor &cursor);
 
 // Every marked record of the project's compartments 0..last, in compartment and file
 // order. progress(compartment, last) is called after every compartment; the files are
-// opened read-only.
+// opened read-only. A compartment whose file cannot be read is named in passed.
 PodotdelList ScanMarkedPodotdeli(const QString &projectDir,
-                                 const std::function<void(int otdel, int last)> &progress = {});
+                                 const std::function<void(int otdel, int last)> &progress = {},
+                                 QStringList *passed = nullptr);
 
 // The compartment grid: blocks of 10 rows of 4 numbers (the 40 compartments of one
 // folder) with an empty row after each block; a compartment without data shows "-".
@@ -37,8 +39,9 @@ struct OtdeliGrid {
     QList<std::array<QString, 4>> rows;
     int count = 0;  // numbers written
 };
+// A compartment whose file cannot be read shows "-" and is named in passed.
 OtdeliGrid FillOtdeliGrid(const QString &projectDir, int openOtdel,
-                          const std::function<void(int otdel)> &progress = {});
+                          const std::function<void(int otdel)> &progress = {}, QStringList *passed = nullptr);
 
 // "подотд.: %d, площ: %1.1f"
 QString PodotdelListStatus(const PodotdelList &list);
