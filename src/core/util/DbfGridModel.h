@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/QueuedRefresh.h"
 #include "platform/DbfTable.h"
 
 #include <QAbstractTableModel>
@@ -48,7 +49,6 @@ Q_SIGNALS:
 private:
     // Record numbers found before the file was read afresh name other rows now.
     bool isCurrent() const { return reading_ == table_.reading(); }
-    void reloadLater() const;
     bool refuseStale();
 
     DbfTable &table_;
@@ -56,5 +56,5 @@ private:
     QList<int> records_;
     bool readOnly_ = false;
     quint64 reading_ = 0; // the reading of the table the records were found in
-    mutable bool reloadQueued_ = false;
+    QueuedRefresh reloadLater_{this, [this] { return !isCurrent(); }, [this] { reload(); }};
 };
