@@ -21,6 +21,7 @@ checks=(
   "file /usr/sbin/cupsreject cups-client a print test's queue that refuses jobs"
   "program update-mime-database shared-mime-info the MIME test's private database"
   "program gio libglib2.0-bin the MIME test's look-up of a file's type"
+  "file /usr/sbin/mkfs.ext2 e2fsprogs the table tests' file system with one-second times"
 )
 
 listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")

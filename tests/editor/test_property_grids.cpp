@@ -591,6 +591,8 @@ TEST_P(CoarseTimesGridTest, TheGridsShowTheFileAtTheNextStepAndDeleteTheShownRow
     EXPECT_EQ(cell(podotdGrid, 0, 2), c.change == GridChange::SameSize ? QStringLiteral("цяло") : QStringLiteral("част"));
     EXPECT_EQ(imotiGrid->model()->rowCount(), 2); // the property and the blank line
     EXPECT_EQ(podotdGrid->model()->rowCount(), 2);
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/grids-%1.png").arg(QString::fromStdString(gridCaseName(c))));
 
     form->findChild<QAction *>(QStringLiteral("Imoti_DeleteRecord"))->trigger();
     form->findChild<QAction *>(QStringLiteral("Podotd_DeleteRecord"))->trigger();

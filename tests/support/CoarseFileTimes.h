@@ -72,7 +72,9 @@ public:
             return;
         }
         file.close();
-        if (run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"),
+        const QString mkfs = QFile::exists(QStringLiteral("/usr/sbin/mkfs.ext2")) ? QStringLiteral("/usr/sbin/mkfs.ext2")
+                                                                                  : QStringLiteral("mkfs.ext2");
+        if (run(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"),
                                               QStringLiteral("128"), image})
             != 0) {
             reason_ = QStringLiteral("mkfs.ext2 failed or is missing");

@@ -23,6 +23,13 @@ void DbfGridModel::reload()
     endResetModel();
 }
 
+void DbfGridModel::followTable()
+{
+    table_.syncWithFile();
+    if (!isCurrent())
+        reload();
+}
+
 // A write by a record number from before the file was read afresh is refused; the grid
 // shows the table as it is now.
 bool DbfGridModel::refuseStale()

@@ -24,6 +24,9 @@ public:
     bool isReadOnly() const { return readOnly_; }
     // Takes the table's rows afresh (after the table was reopened or rewritten).
     void reload();
+    // Shows the table as the file holds it now: when another program changed the file
+    // since it was read, the grid takes its rows afresh.
+    void followTable();
     // Shows a row again after its record was rewritten outside the grid.
     void refreshRow(int row);
     int record(int row) const { return records_.value(row, -1); }
