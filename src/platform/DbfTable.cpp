@@ -436,17 +436,27 @@ struct FileStamp {
 // past what could be read are missing from content, as they are from the file.
 bool readContent(int fd, qint64 fileSize, QByteArray &content)
 {
-    qint64 length = fileSize;
-    char head[kHeaderSize];
-    if (readAt(fd, head, kHeaderSize, 0) == kHeaderSize) {
-        const quint64 claimed = quint64(le16(head + 8)) + quint64(le32(head + 4)) * le16(head + 10) + 1;
-        length = qint64(qMin<quint64>(quint64(fileSize), claimed));
+    // A row appended by another program meanwhile changes the header: read again then,
+    // so that the header read holds the rows read.
+    for (int attempt = 0;; ++attempt) {
+        qint64 length = fileSize;
+        char head[kHeaderSize];
+        const bool headRead = readAt(fd, head, kHeaderSize, 0) == kHeaderSize;
+        if (headRead) {
+            const quint64 claimed = quint64(le16(head + 8)) + quint64(le32(head + 4)) * le16(head + 10) + 1;
+            length = qint64(qMin<quint64>(quint64(fileSize), claimed));
+        }
+        if (length > kContentLimit)
+            return false;
+        content.resize(length);
+        content.resize(readAt(fd, content.data(), length, 0));
+        const size_t compared = size_t(qMin<qint64>(kHeaderSize, content.size()));
+        if (!headRead || attempt == 2 || std::memcmp(content.constData(), head, compared) == 0)
+            return true;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            fileSize = st.st_size;
     }
-    if (length > kContentLimit)
-        return false;
-    content.resize(length);
-    content.resize(readAt(fd, content.data(), length, 0));
-    return true;
 }
 
 // Whether the file behind fd holds, over the length of content, the same bytes.
