@@ -444,7 +444,8 @@ bool readContent(int fd, qint64 fileSize, QByteArray &content)
         const bool headRead = readAt(fd, head, kHeaderSize, 0) == kHeaderSize;
         if (headRead) {
             const quint64 claimed = quint64(le16(head + 8)) + quint64(le32(head + 4)) * le16(head + 10) + 1;
-            length = qint64(qMin<quint64>(quint64(fileSize), claimed));
+            // At least the header itself, so that a damaged one is named for what it is.
+            length = qint64(qMin<quint64>(quint64(fileSize), qMax<quint64>(claimed, kHeaderSize)));
         }
         if (length > kContentLimit)
             return false;
