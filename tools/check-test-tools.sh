@@ -24,6 +24,7 @@ checks=(
   "program update-desktop-database desktop-file-utils the install's desktop-entry cache"
   "program xvfb-run xvfb the placement tests' X server"
   "program openbox openbox the placement tests' window manager"
+  "file /usr/sbin/mkfs.ext2 e2fsprogs the table tests' file system with one-second times"
 )
 
 listed=$(grep -vE '^\s*(#|$)' "$here/packages.txt")

@@ -1,7 +1,5 @@
 #include "editor/SubcompartmentRowsModel.h"
 
-#include <QTimer>
-
 SubcompartmentRowsModel::SubcompartmentRowsModel(SubcompartmentRows &rows, QStringList fields, Stamp stamp,
                                                  QObject *parent)
     : QAbstractTableModel(parent), rows_(rows), fields_(std::move(fields)), stamp_(std::move(stamp))
@@ -61,7 +59,7 @@ DbfRow SubcompartmentRowsModel::shownRow(int row) const
         return edited_;
     if (row < rows_.count()) {
         if (!rows_.isCurrent()) {
-            refilterLater();
+            refilterLater_.request();
             return DbfRow();
         }
         return rows_.table().row(rows_.records().at(row));
@@ -71,24 +69,15 @@ DbfRow SubcompartmentRowsModel::shownRow(int row) const
 
 bool SubcompartmentRowsModel::refilterIfStale()
 {
+    // Another program may have written the file since it was read: this is where the
+    // user acts, so the grid acts on the file as it is now.
+    rows_.table().syncWithFile();
     if (rows_.isCurrent())
         return false;
     rows_.filter(rows_.otd(), rows_.name());
     reload();
     Q_EMIT rowsChanged();
     return true;
-}
-
-void SubcompartmentRowsModel::refilterLater() const
-{
-    if (refilterQueued_)
-        return;
-    refilterQueued_ = true;
-    auto *self = const_cast<SubcompartmentRowsModel *>(this);
-    QTimer::singleShot(0, self, [self] {
-        self->refilterQueued_ = false;
-        self->refilterIfStale();
-    });
 }
 
 QVariant SubcompartmentRowsModel::data(const QModelIndex &index, int role) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/QueuedRefresh.h"
 #include "editor/SubcompartmentRows.h"
 
 #include <QAbstractTableModel>
@@ -49,7 +50,6 @@ private:
     // Record numbers found before the file was read afresh name other rows now: the rows
     // are found again, at once where the grid acts and on the next turn where it paints.
     bool refilterIfStale();
-    void refilterLater() const;
 
     SubcompartmentRows &rows_;
     QStringList fields_;
@@ -59,5 +59,5 @@ private:
     DbfRow edited_;
     QString lastError_;
     bool emptiedWithoutTable_ = false;
-    mutable bool refilterQueued_ = false;
+    QueuedRefresh refilterLater_{this, [this] { return !rows_.isCurrent(); }, [this] { refilterIfStale(); }};
 };

@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileReplace.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <optional>
+#include <time.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +43,9 @@ thread_local int tlsCloseError = 0;
 // A file the table opened itself, to take its state and check its header before
 // shapelib reads it: shapelib's open takes this one instead of opening the path again.
 thread_local int tlsOpenedFd = -1;
+// The bytes of that file as the table read them in one pass (see HookFile::content).
+thread_local QByteArray tlsOpenedContent;
+thread_local bool tlsHoldsContent = false;
 
 // shapelib ignores what its writes, flushes and closes answer, and a header written
 // after a failed record write carries whatever its buffer held. So its files go
@@ -50,12 +56,17 @@ struct HookFile {
     int fd = -1;
     quint64 pos = 0;
     int error = 0; // the first failed write, flush or close
-    // Records are read one at a time; a block read ahead saves a call per record.
-    QByteArray cache;
-    quint64 cacheAt = 0;
+    // The table as it was read, in one pass, when this reading began; the table's own
+    // writes are kept in it. shapelib reads header and records from here, so every row,
+    // record number and look-up of a reading comes from the same bytes: a block read
+    // later could hold another program's change under record numbers found before it.
+    // A table too large to hold is read from the file record by record instead.
+    QByteArray content;
+    bool holdsContent = false;
 };
 
-constexpr qint64 kReadAhead = 64 * 1024;
+// Tables are small; a larger one is not held in memory.
+constexpr qint64 kContentLimit = qint64(256) * 1024 * 1024;
 
 HookFile *hookFile(SAFile file)
 {
@@ -80,10 +91,14 @@ SAFile hookOpen(const char *name, const char *access)
         flags |= a.contains('+') ? O_RDWR : O_RDONLY;
     const int fd = tlsOpenedFd >= 0 ? tlsOpenedFd : ::open(tlsTarget.constData(), flags, 0666);
     tlsOpenedFd = -1;
+    QByteArray content = std::exchange(tlsOpenedContent, {});
+    const bool holdsContent = std::exchange(tlsHoldsContent, false);
     if (fd < 0)
         return nullptr;
     auto *file = new HookFile;
     file->fd = fd;
+    file->content = std::move(content);
+    file->holdsContent = holdsContent;
     return reinterpret_cast<SAFile>(file);
 }
 
@@ -109,19 +124,13 @@ SAOffset hookRead(void *p, SAOffset size, SAOffset count, SAFile handle)
         return 0;
     char *into = static_cast<char *>(p);
     qint64 got = 0;
-    if (wanted >= kReadAhead) {
-        got = readAt(file->fd, into, wanted, file->pos);
+    if (file->holdsContent) {
+        got = std::clamp<qint64>(file->content.size() - qint64(qMin(file->pos, quint64(file->content.size()))), 0,
+                                 wanted);
+        if (got > 0)
+            std::memcpy(into, file->content.constData() + file->pos, size_t(got));
     } else {
-        const bool cached = file->pos >= file->cacheAt
-            && file->pos + quint64(wanted) <= file->cacheAt + quint64(file->cache.size());
-        if (!cached) {
-            file->cache.resize(kReadAhead);
-            file->cache.resize(readAt(file->fd, file->cache.data(), kReadAhead, file->pos));
-            file->cacheAt = file->pos;
-        }
-        const qint64 offset = qint64(file->pos - file->cacheAt);
-        got = std::clamp<qint64>(file->cache.size() - offset, 0, wanted);
-        std::memcpy(into, file->cache.constData() + offset, size_t(got));
+        got = readAt(file->fd, into, wanted, file->pos);
     }
     file->pos += quint64(got);
     return SAOffset(got) / size;
@@ -132,7 +141,6 @@ SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile handle)
     HookFile *file = hookFile(handle);
     if (file->error || size == 0)
         return 0;
-    file->cache.clear();
     const char *from = static_cast<const char *>(p);
     const qint64 wanted = qint64(size * count);
     // A write that grows the file (a new row, the end-of-file mark after it) and fails
@@ -165,6 +173,12 @@ SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile handle)
             (void)::pwrite(file->fd, overwritten.constData(), size_t(overwritten.size()), off_t(file->pos));
         (void)::ftruncate(file->fd, off_t(oldSize));
         return 0;
+    }
+    if (file->holdsContent && done > 0) {
+        const qint64 end = qint64(file->pos) + done;
+        if (end > file->content.size())
+            file->content.resize(end, '\0');
+        std::memcpy(file->content.data() + file->pos, from, size_t(done));
     }
     file->pos += quint64(done);
     return SAOffset(done) / size;
@@ -269,7 +283,7 @@ quint32 le32(const char *p)
 
 // Reads and checks the header before shapelib sees the file, so that a damaged table
 // is refused with a reason instead of being read past its data.
-bool readFieldList(QFile &file, DbfFieldList &fields, QString &reason)
+bool readFieldList(QIODevice &file, DbfFieldList &fields, QString &reason)
 {
     const qint64 fileSize = file.size();
     const QByteArray head = file.read(kHeaderSize);
@@ -350,25 +364,64 @@ QByteArray rightAligned(const QByteArray &value, int width)
     return QByteArray(width - value.size(), ' ') + value;
 }
 
+// File times as the tables see them; see DbfTable::roundFileTimesForTests.
+int fileTimeResolution = 0;
+
+qint64 nanoseconds(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+qint64 wallClock()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+timespec rounded(timespec t)
+{
+    if (fileTimeResolution > 0) {
+        t.tv_sec -= ((t.tv_sec % fileTimeResolution) + fileTimeResolution) % fileTimeResolution;
+        t.tv_nsec = 0;
+    }
+    return t;
+}
+
 // What a file on disk is at one moment: which file (a file put in place of another by a
-// rename is another file) and what was last done to it. Times to the nanosecond: a
-// rewrite of a row keeps the size.
+// rename is another file) and what was last done to it. Times to the nanosecond where the
+// file system keeps them: a rewrite of a row keeps the size.
 struct FileStamp {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;
     timespec modified {};
     timespec changed {};
+    // When the stamp was taken (the wall clock just before): not part of what is compared.
+    qint64 takenAt = 0;
 
-    static FileStamp of(const struct stat &st)
+    static FileStamp of(const struct stat &st, qint64 takenAt)
     {
-        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+        return {st.st_dev, st.st_ino, st.st_size, rounded(st.st_mtim), rounded(st.st_ctim), takenAt};
     }
     // A missing file has the stamp of none.
     static FileStamp ofPath(const QByteArray &path)
     {
+        const qint64 now = wallClock();
         struct stat st {};
-        return ::stat(path.constData(), &st) == 0 ? of(st) : FileStamp{};
+        return ::stat(path.constData(), &st) == 0 ? of(st, now) : FileStamp{};
+    }
+    // Whether an unchanged stamp shows an unchanged file. File systems keep times to a
+    // second or two (FAT to two, many shares to one), so a change made within that time
+    // of the stamp's own times may leave them as they were: only times at least two
+    // seconds older than the moment the stamp was taken vouch for the bytes read after it.
+    // (Version control systems call such a file "racily clean".) A stamp of no file has
+    // nothing to vouch for.
+    bool vouchesForContent() const
+    {
+        constexpr qint64 kCoarsestTimes = 2'000'000'000;
+        return size < 0
+            || (nanoseconds(modified) <= takenAt - kCoarsestTimes && nanoseconds(changed) <= takenAt - kCoarsestTimes);
     }
     bool operator==(const FileStamp &o) const
     {
@@ -377,6 +430,49 @@ struct FileStamp {
             && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
+
+// Reads the table file whole, as far as its header says the table goes (and the
+// end-of-file mark), in one pass. False when the table is too large to hold; the bytes
+// past what could be read are missing from content, as they are from the file.
+bool readContent(int fd, qint64 fileSize, QByteArray &content)
+{
+    // A row appended by another program meanwhile changes the header: read again then,
+    // so that the header read holds the rows read.
+    for (int attempt = 0;; ++attempt) {
+        qint64 length = fileSize;
+        char head[kHeaderSize];
+        const bool headRead = readAt(fd, head, kHeaderSize, 0) == kHeaderSize;
+        if (headRead) {
+            const quint64 claimed = quint64(le16(head + 8)) + quint64(le32(head + 4)) * le16(head + 10) + 1;
+            // At least the header itself, so that a damaged one is named for what it is.
+            length = qint64(qMin<quint64>(quint64(fileSize), qMax<quint64>(claimed, kHeaderSize)));
+        }
+        if (length > kContentLimit)
+            return false;
+        content.resize(length);
+        content.resize(readAt(fd, content.data(), length, 0));
+        const size_t compared = size_t(qMin<qint64>(kHeaderSize, content.size()));
+        if (!headRead || attempt == 2 || std::memcmp(content.constData(), head, compared) == 0)
+            return true;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            fileSize = st.st_size;
+    }
+}
+
+// Whether the file behind fd holds, over the length of content, the same bytes.
+bool fileHolds(int fd, const QByteArray &content)
+{
+    constexpr qint64 kBlock = 256 * 1024;
+    QByteArray block(qMin<qint64>(kBlock, qMax<qint64>(content.size(), 1)), Qt::Uninitialized);
+    for (qint64 at = 0; at < content.size(); at += kBlock) {
+        const qint64 length = qMin(kBlock, content.size() - at);
+        if (readAt(fd, block.data(), length, quint64(at)) != length
+            || std::memcmp(block.constData(), content.constData() + at, size_t(length)) != 0)
+            return false;
+    }
+    return true;
+}
 
 // Every reading of a file gets its own number, so that a row tells which one it came from.
 quint64 nextReading()
@@ -409,6 +505,9 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
+    // The moment of the reading: before the file's state is taken, so that any change
+    // after it gives the file later times than those taken.
+    const qint64 readAt = wallClock();
     // Not blocking: a FIFO put in the table's place meanwhile must not hang the program.
     const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -422,21 +521,29 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
         reason = notRegularFileReason();
         return nullptr;
     }
-    stamp = FileStamp::of(st);
+    stamp = FileStamp::of(st, readAt);
+    QByteArray content;
+    const bool holdsContent = readContent(fd, st.st_size, content);
     {
+        // The header is checked in the bytes shapelib will read.
+        QBuffer buffer(&content);
         QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        QIODevice &device = holdsContent ? static_cast<QIODevice &>(buffer) : file;
+        if (holdsContent ? !buffer.open(QIODevice::ReadOnly)
+                         : !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
             ::close(fd);
             failure = OpenFailure::CannotOpen;
             return nullptr;
         }
-        if (!readFieldList(file, fields, reason)) {
-            file.close();
+        if (!readFieldList(device, fields, reason)) {
+            device.close();
             ::close(fd);
             failure = OpenFailure::Damaged;
             return nullptr;
         }
     }
+    tlsOpenedContent = std::move(content);
+    tlsHoldsContent = holdsContent;
     SAHooks hooks = makeHooks();
     tlsTarget = name;
     tlsShapelibError.clear();
@@ -447,6 +554,8 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
     if (tlsOpenedFd >= 0) { // shapelib gave up before opening
         ::close(tlsOpenedFd);
         tlsOpenedFd = -1;
+        tlsOpenedContent.clear();
+        tlsHoldsContent = false;
     }
     if (!dbf) {
         // The library's own words are English: only the system's reason is passed on.
@@ -795,6 +904,9 @@ struct DbfTable::Handle {
     std::vector<KeyIndex> indexes; // built on first use, kept by every write
     FileStamp stamp;      // the file as this handle last read or wrote it
     quint64 reading = 0;  // the number of that reading
+    // The stamp cannot vouch for the file (see FileStamp::vouchesForContent): until a
+    // later check finds it old enough, each check compares the file's bytes.
+    bool stampUnsure = false;
     ~Handle() { release(); }
     // Answers the first failure of the file's writes, 0 when there was none.
     int release()
@@ -812,14 +924,19 @@ struct DbfTable::Handle {
         fields = std::make_shared<DbfFieldList>(std::move(fieldList));
         reading = readingNumber;
         stamp = before;
+        stampUnsure = !stamp.vouchesForContent();
         dbf->bUpdated = 0;
     }
     // The file as it is after this handle's own write (or opening): the next check
     // compares with this.
     void noteOwnWrite()
     {
+        const qint64 now = wallClock();
         struct stat st {};
-        stamp = dbf && ::fstat(hookFile(dbf->fp)->fd, &st) == 0 ? FileStamp::of(st) : FileStamp::ofPath(path);
+        stamp = dbf && ::fstat(hookFile(dbf->fp)->fd, &st) == 0 ? FileStamp::of(st, now) : FileStamp::ofPath(path);
+        // Another program's write within the file system's time of this one leaves the
+        // stamp as it is now.
+        stampUnsure = stampUnsure || !stamp.vouchesForContent();
         // The header is in the file already (every write commits it); closing must not
         // write it again over what another program may have written since.
         if (dbf)
@@ -841,7 +958,17 @@ struct DbfTable::Handle {
         } else {
             reading = number;
             stamp = FileStamp::ofPath(path);
+            stampUnsure = false; // nothing was read; a file back in place changes the stamp
         }
+    }
+    // Whether the file still holds the bytes this reading was made from (and those the
+    // handle wrote since). A table too large to be held is taken as its stamp says.
+    bool holdsWhatWasRead() const
+    {
+        if (!dbf)
+            return true;
+        const HookFile *file = hookFile(dbf->fp);
+        return !file->holdsContent || fileHolds(file->fd, file->content);
     }
 };
 
@@ -853,6 +980,11 @@ QString handleKey(const QString &path)
 }
 
 } // namespace
+
+void DbfTable::roundFileTimesForTests(int seconds)
+{
+    fileTimeResolution = qMax(0, seconds);
+}
 
 QHash<QString, std::weak_ptr<DbfTable::Handle>> &DbfTable::openHandles()
 {
@@ -931,8 +1063,24 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
 
 bool DbfTable::syncWithFile() const
 {
-    if (!handle_ || handle_->path.isEmpty() || FileStamp::ofPath(handle_->path) == handle_->stamp)
+    return followFile(true);
+}
+
+bool DbfTable::followFile(bool evenUnderAnUnchangedStamp) const
+{
+    if (!handle_ || handle_->path.isEmpty())
         return false;
+    const FileStamp now = FileStamp::ofPath(handle_->path);
+    if (now == handle_->stamp) {
+        if (!evenUnderAnUnchangedStamp || !handle_->stampUnsure)
+            return false;
+        if (handle_->holdsWhatWasRead()) {
+            // The bytes were compared after the stamp was taken: from here on, any change
+            // gives the file other times, once they are old enough to tell.
+            handle_->stampUnsure = !now.vouchesForContent();
+            return false;
+        }
+    }
     handle_->reload();
     return true;
 }
@@ -1163,10 +1311,13 @@ bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
     return layoutChanged ? failLayout() : failStale();
 }
 
+// A write compares the record it replaces (and the row count) with the file itself, so
+// the stamp is enough to follow the file here; comparing the whole file by content at
+// every write of a run would cost a read of the table per row.
 int DbfTable::append(const DbfRow &row)
 {
     // A new row goes after the rows the file holds now, also those another program added.
-    syncWithFile();
+    followFile(false);
     if (!checkWritable())
         return -1;
     return writeRow(-1, row, true);
@@ -1174,7 +1325,7 @@ int DbfTable::append(const DbfRow &row)
 
 bool DbfTable::update(int record, const DbfRow &row)
 {
-    syncWithFile();
+    followFile(false);
     return writeRow(record, row, false) >= 0;
 }
 
@@ -1216,7 +1367,7 @@ int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
 
 bool DbfTable::remove(int record)
 {
-    syncWithFile();
+    followFile(false);
     if (!checkWritable())
         return false;
     if (record < 0 || record >= count())

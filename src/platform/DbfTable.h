@@ -98,7 +98,10 @@ private:
 // every object sees it. Another program may change the file meanwhile: opening a table,
 // a walk over its rows and a look-up first check the file (its identity, size and
 // times) and read it afresh when it changed, and a write never puts back a row read
-// before such a change.
+// before such a change. File times are coarse on many file systems: while they are too
+// recent to vouch for the file, the check compares the file's bytes with those read.
+// The rows, record numbers and look-ups of one reading all come from one pass over the
+// file.
 class DbfTable {
 public:
     enum class Mode { ReadOnly, ReadWrite };
@@ -114,9 +117,12 @@ public:
     // The file name is matched without regard to letter case.
     bool open(const QString &path, Mode mode = Mode::ReadWrite);
     // Reads the file afresh when it is no longer what the table read or wrote last
-    // (replaced, resized or written since); every table object on it follows. Answers
-    // whether it did.
+    // (replaced, resized or written since, or other bytes under times too recent to
+    // tell); every table object on it follows. Answers whether it did.
     bool syncWithFile() const;
+    // Tests: the tables see file times rounded down to this many seconds, as a file
+    // system with coarse times keeps them (0: as the file system gives them).
+    static void roundFileTimesForTests(int seconds);
     // Writes a new empty table in place of any existing file and opens it read-write.
     bool create(const QString &path, const DbfFieldList &fields);
     void close();
@@ -181,6 +187,8 @@ public:
 
 private:
     bool fail(Error error, const QString &message);
+    // syncWithFile(); a write checks the record itself and follows the stamp only.
+    bool followFile(bool evenUnderAnUnchangedStamp) const;
     bool checkWritable();
     bool failStale();
     bool failLayout();

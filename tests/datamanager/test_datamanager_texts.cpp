@@ -140,6 +140,32 @@ TEST(CyrillicRepair, DamagedTextIsMendedAndSoundTextLeftAlone)
     EXPECT_EQ(repairCyrillicText(once), once);
 }
 
+// Signs that touch a Latin letter or a digit stay as written, in sound Latin text and in
+// a damaged text, whose words around them are mended; the cases of short damaged words
+// between numbers stay as they were mended before.
+TEST(CyrillicRepair, SignsTouchingLatinLettersOrDigitsStayAndTheWordsAroundThemAreMended)
+{
+    const struct {
+        QString stored;
+        const char *expected;
+    } cases[] = {
+        {QString::fromUtf8("«Rila»–5"), "«Rila»–5"},
+        {QString::fromUtf8("Rila™—BG"), "Rila™—BG"},
+        {QString::fromUtf8("№5, §3, ±2°"), "№5, §3, ±2°"},
+        {damaged("склон 15°–20°, до № 5"), "склон 15°–20°, до № 5"},
+        {damaged("Рила™—2925 м"), "Рила™—2925 м"},
+        {damaged("гора 10%–20% и «A»"), "гора 10%–20% и «A»"},
+        {damaged("15 до 20"), "15 до 20"},
+        {damaged("1 СТ 2"), "1 СТ 2"},
+        {QString::fromUtf8("10%–20%"), "10%–20%"},
+        {QString::fromUtf8("15°–20°"), "15°–20°"},
+        {QString::fromUtf8("1 №§ 2"), "1 №§ 2"},
+        {damaged("бук с габър"), "бук с габър"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(repairCyrillicText(c.stored), QString::fromUtf8(c.expected)) << c.expected;
+}
+
 TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)
 {
     TestDir dir;

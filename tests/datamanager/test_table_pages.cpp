@@ -7,6 +7,7 @@
 #include "datamanager/forms/TfrmDataManager.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "support/CoarseFileTimes.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -205,6 +206,64 @@ TEST_F(TablePagesTest, ARefusedNotesEditSaysSoAndShowsTheTableAsItIsNow)
     // The rows shown now are written as the user edits them.
     EXPECT_TRUE(model->setData(model->index(1, 2), QStringLiteral("Нов")));
     EXPECT_EQ(reader.row(1).text(u"ROW1"), QStringLiteral("Нов"));
+}
+
+// On a file system with times in whole seconds another program swaps the two notes in
+// place, keeping the size, in the second the page read the table: the page shown again
+// shows the file's notes, and a delete removes the note shown.
+TEST_F(TablePagesTest, NotesSwappedInTheSecondOfTheReadAreShownAtTheNextStep)
+{
+    appState().ReadOnlyMode = false;
+    CoarseFileTimes coarse(1);
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
+    {
+        DbfTable notes;
+        createNotes(notes);
+        for (const auto &[pod, text] : {std::pair{"в", "Първи"}, std::pair{"г", "Втори"}}) {
+            DbfRow note = notes.newRow();
+            note.setInteger(u"OTD", 7);
+            note.setText(u"POD", QString::fromUtf8(pod));
+            note.setText(u"ROW1", QString::fromUtf8(text));
+            ASSERT_GE(notes.append(note), 0);
+        }
+    }
+    // Holds the file open, as the open project does.
+    DbfTable held;
+    ASSERT_TRUE(held.open(path, DbfTable::Mode::ReadOnly));
+    const QByteArray before = TestDir::read(path);
+    const int headerLength = quint8(before[8]) | quint8(before[9]) << 8;
+    const int recordLength = quint8(before[10]) | quint8(before[11]) << 8;
+    const QByteArray swapped = before.left(headerLength) + before.mid(headerLength + recordLength, recordLength)
+        + before.mid(headerLength, recordLength) + before.mid(headerLength + 2 * recordLength);
+    int notesPage = 0;
+    while (!manager.PageControl1->widget(notesPage)->isAncestorOf(pages->DBGridPodotdNotes))
+        ++notesPage;
+    bool inTheSecond = false;
+    for (int attempt = 0; attempt < 4 && !inTheSecond; ++attempt) {
+        ASSERT_TRUE(writeInPlace(path, 0, before));
+        waitForFreshTimeUnit(1);
+        ASSERT_TRUE(writeInPlace(path, 0, before.left(4)));
+        show(10);
+        show(notesPage);
+        ASSERT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("Първи"));
+        const QList<qint64> atRead = coarseStamp(path, 1);
+        ASSERT_TRUE(writeInPlace(path, 0, swapped));
+        inTheSecond = coarseStamp(path, 1) == atRead;
+    }
+    ASSERT_TRUE(inTheSecond) << "the change never fell in the second of the read";
+
+    show(10);
+    show(notesPage);
+    EXPECT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("Втори"));
+    ASSERT_EQ(cell(pages->DBGridPodotdNotes, 1, 2), QStringLiteral("Първи"));
+    ASSERT_EQ(cell(pages->DBGridPodotdNotes, 1, 1), QStringLiteral("в"));
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        manager.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/notes-swapped.png"));
+    ASSERT_TRUE(pages->DBGridPodotdNotes->model()->removeRows(1, 1));
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(reader.rowCount(), 1);
+    EXPECT_EQ(reader.row(reader.liveRecords().constFirst()).text(u"ROW1"), QStringLiteral("Втори"));
 }
 
 TEST_F(TablePagesTest, TheNotesImportAsksBeforeReplacingNotes)

@@ -11,6 +11,8 @@
 #include "editor/SubcompartmentRows.h"
 #include "editor/forms/PropertyGrids.h"
 #include "editor/forms/TfrmEdit.h"
+#include "platform/CodePage.h"
+#include "support/CoarseFileTimes.h"
 #include "support/PaintedRegion.h"
 #include "support/TestFiles.h"
 
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -192,14 +195,16 @@ TEST_F(PropertyGridsFormTest, TitleCountsThePropertiesOfTheShownSubcompartment)
 
 // Another program changes "imoti.dbf" while the description form keeps it open: the
 // next subcompartment shown lists the file's rows as they are now, and an edit of a row
-// shown before the change is refused instead of putting the old row back.
+// shown before the change is refused (as the user starts it, the grid then showing the
+// file) instead of putting the old row back.
 TEST_F(PropertyGridsFormTest, ShowingASubcompartmentReadsTheTableAsItIsNow)
 {
     auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("1001"));
     ASSERT_TRUE(changeFileOutside(imotiPath(), TestDir::read(imotiPath()).indexOf("1001"), "7001"));
-    ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("5001")));
-    EXPECT_FALSE(form->postPropertyGrids());
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("5001")));
+    EXPECT_TRUE(form->postPropertyGrids());
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("7001"));
     EXPECT_TRUE(TestDir::read(imotiPath()).contains("7001"));
     EXPECT_FALSE(TestDir::read(imotiPath()).contains("5001"));
 
@@ -422,5 +427,242 @@ TEST_F(PropertyGridsFormTest, AGridThatLosesRowsIsPaintedOnce)
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(count.paints, 1);
 }
+
+// The old-subcompartment grid (its notes) on 12 а: another program rewrites "podotd.dbf"
+// with its first row gone before the user types into the first row shown. The edit is
+// refused, nothing is written, and the grid shows the table as it is now; the next edit
+// goes onto the row shown.
+TEST_F(PropertyGridsFormTest, AnOldSubcompartmentEditAfterAnotherProgramRewroteTheTableIsRefused)
+{
+    {
+        DbfTable podotd;
+        ASSERT_TRUE(podotd.open(podotdPath()));
+        for (const auto &[otdOld, note] : {std::pair{6, "друга"}, std::pair{7, "трета"}}) {
+            DbfRow row = podotd.newRow();
+            row.setInteger(u"OTD", 12);
+            row.setText(u"POD", QStringLiteral("а"));
+            row.setInteger(u"OTD_OLD", otdOld);
+            row.setText(u"ZABELEJKA", QString::fromUtf8(note));
+            ASSERT_GE(podotd.append(row), 0);
+        }
+    }
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("PodotdGrid"));
+    QAbstractItemModel *model = grid->model();
+    ASSERT_EQ(model->index(0, 2).data().toString(), QStringLiteral("друга"));
+
+    QByteArray file = TestDir::read(podotdPath());
+    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    file.remove(headerLength, recordLength);
+    file[4] = char(quint8(file[4]) - 1);
+    const QString shorter = project.file(QStringLiteral("shorter.dbf"));
+    {
+        QFile out(shorter);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file), file.size());
+    }
+    ASSERT_TRUE(QFile::remove(podotdPath()));
+    ASSERT_TRUE(QFile::rename(shorter, podotdPath()));
+
+    EXPECT_FALSE(model->setData(model->index(0, 2), QStringLiteral("нова")));
+    EXPECT_TRUE(form->postPropertyGrids());
+    EXPECT_EQ(TestDir::read(podotdPath()), file);
+    ASSERT_EQ(model->index(0, 2).data().toString(), QStringLiteral("трета"));
+
+    ASSERT_TRUE(model->setData(model->index(0, 2), QStringLiteral("нова")));
+    ASSERT_TRUE(form->postPropertyGrids());
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(podotdPath(), DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(reader.rowCount(), 1);
+    EXPECT_EQ(reader.row(0).text(u"ZABELEJKA"), QStringLiteral("нова"));
+    EXPECT_EQ(reader.row(0).integer(u"OTD_OLD"), 7);
+}
+
+enum class GridChange { SameSize, Swap, OtherColumn };
+
+struct GridCase {
+    GridChange change;
+    bool inTheSecondOfTheRead;
+};
+
+std::string gridCaseName(const GridCase &c)
+{
+    const char *changes[] = {"SameSizeChange", "RowsSwapped", "OtherColumn"};
+    return std::string(changes[int(c.change)]) + (c.inTheSecondOfTheRead ? "InTheSecond" : "Later");
+}
+
+std::string gridCaseName(const testing::TestParamInfo<GridCase> &info)
+{
+    return gridCaseName(info.param);
+}
+
+void PrintTo(const GridCase &c, std::ostream *out)
+{
+    *out << gridCaseName(c);
+}
+
+// The form on 12 в, its rows after 12 а's in neither table: another program writes the
+// tables, the form reads them (a page step), and in the same second of file times or a
+// later one the program changes the rows in place, keeping the sizes; the tables see
+// times in whole seconds.
+class CoarseTimesGridTest : public PropertyGridsFormTest, public testing::WithParamInterface<GridCase> {
+protected:
+    void SetUp() override
+    {
+        PropertyGridsFormTest::SetUp();
+        DbfTable imoti;
+        ASSERT_TRUE(imoti.open(imotiPath()));
+        for (const auto &[pod, id] : {std::pair{"в", "02676.287.30"}, std::pair{"а", "02676.43.12"}}) {
+            DbfRow row = imoti.newRow();
+            row.setInteger(u"OTD", 12);
+            row.setText(u"POD", QString::fromUtf8(pod));
+            row.setText(u"IMOT_ID", QString::fromUtf8(id));
+            ASSERT_GE(imoti.append(row), 0);
+        }
+        DbfTable podotd;
+        ASSERT_TRUE(podotd.open(podotdPath()));
+        for (const auto &[pod, otdOld, note] : {std::tuple{"в", 5, "част"}, std::tuple{"а", 6, "друга"}}) {
+            DbfRow row = podotd.newRow();
+            row.setInteger(u"OTD", 12);
+            row.setText(u"POD", QString::fromUtf8(pod));
+            row.setInteger(u"OTD_OLD", otdOld);
+            row.setText(u"POD_OLD", QStringLiteral("б"));
+            row.setText(u"ZABELEJKA", QString::fromUtf8(note));
+            ASSERT_GE(podotd.append(row), 0);
+        }
+        QTest::keyClick(form.get(), Qt::Key_PageDown);
+        ASSERT_EQ(form->field(QStringLiteral("editPOD"))->text(), QStringLiteral("в"));
+    }
+
+    static qint64 offsetOf(const QByteArray &file, int record)
+    {
+        const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+        const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+        return headerLength + qint64(record) * recordLength;
+    }
+
+    // The program's change: in imoti.dbf on records 4 (12 в) and 5 (12 а), in podotd.dbf
+    // on records 0 (12 в) and 1 (12 а).
+    void change(GridChange how)
+    {
+        const QByteArray imoti = TestDir::read(imotiPath());
+        const QByteArray podotd = TestDir::read(podotdPath());
+        const qint64 length = offsetOf(imoti, 1) - offsetOf(imoti, 0);
+        const qint64 podotdLength = offsetOf(podotd, 1) - offsetOf(podotd, 0);
+        switch (how) {
+        case GridChange::SameSize:
+            ASSERT_TRUE(writeInPlace(imotiPath(), imoti.indexOf("02676.287.30"), "02676.287.31"));
+            ASSERT_TRUE(writeInPlace(podotdPath(), podotd.indexOf(codepage::encodeWin1251(QStringLiteral("част"))),
+                                     codepage::encodeWin1251(QStringLiteral("цяло"))));
+            break;
+        case GridChange::Swap:
+            ASSERT_TRUE(writeInPlace(imotiPath(), offsetOf(imoti, 4),
+                                     imoti.mid(offsetOf(imoti, 5), length) + imoti.mid(offsetOf(imoti, 4), length)));
+            ASSERT_TRUE(writeInPlace(podotdPath(), offsetOf(podotd, 0),
+                                     podotd.mid(offsetOf(podotd, 1), podotdLength) + podotd.mid(offsetOf(podotd, 0), podotdLength)));
+            break;
+        case GridChange::OtherColumn: {
+            // OTD_OLD of 12 в's row, 5 to 7; the property table keeps its rows.
+            const qint64 otdOld = offsetOf(podotd, 0) + 1 + 11 + 10;
+            ASSERT_EQ(podotd.mid(otdOld, 11).trimmed(), "5");
+            ASSERT_TRUE(writeInPlace(podotdPath(), otdOld + 10, "7"));
+            break;
+        }
+        }
+    }
+
+    // Another program's write that leaves the tables' bytes as they are and their times
+    // in this second.
+    void touchTables()
+    {
+        for (const QString &path : {imotiPath(), podotdPath()}) {
+            const QByteArray bytes = TestDir::read(path);
+            ASSERT_TRUE(writeInPlace(path, 0, bytes.left(4)));
+        }
+    }
+
+    void pageAwayAndBack()
+    {
+        QTest::keyClick(form.get(), Qt::Key_PageUp);
+        QTest::keyClick(form.get(), Qt::Key_PageDown);
+        QCoreApplication::processEvents();
+    }
+
+    CoarseFileTimes coarse{1};
+};
+
+TEST_P(CoarseTimesGridTest, TheGridsShowTheFileAtTheNextStepAndDeleteTheShownRows)
+{
+    const GridCase c = GetParam();
+    if (c.inTheSecondOfTheRead) {
+        // The change is meant to fall in the second of the read; where a loaded machine
+        // misses it, the rows are put back and all is done again in a fresh second.
+        bool inTheSecond = false;
+        for (int attempt = 0; attempt < 4 && !inTheSecond; ++attempt) {
+            const QByteArray imoti = TestDir::read(imotiPath());
+            const QByteArray podotd = TestDir::read(podotdPath());
+            waitForFreshTimeUnit(1);
+            touchTables();
+            pageAwayAndBack();
+            const QList<qint64> imotiAtRead = coarseStamp(imotiPath(), 1);
+            const QList<qint64> podotdAtRead = coarseStamp(podotdPath(), 1);
+            change(c.change);
+            inTheSecond = coarseStamp(imotiPath(), 1) == imotiAtRead && coarseStamp(podotdPath(), 1) == podotdAtRead;
+            if (!inTheSecond) {
+                ASSERT_TRUE(writeInPlace(imotiPath(), 0, imoti));
+                ASSERT_TRUE(writeInPlace(podotdPath(), 0, podotd));
+            }
+        }
+        ASSERT_TRUE(inTheSecond) << "the change never fell in the second of the read";
+    } else {
+        waitForFreshTimeUnit(1);
+        touchTables();
+        pageAwayAndBack();
+        waitForFreshTimeUnit(1);
+        change(c.change);
+    }
+
+    pageAwayAndBack();
+    auto *imotiGrid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
+    auto *podotdGrid = form->findChild<QTableView *>(QStringLiteral("PodotdGrid"));
+    const auto cell = [](QTableView *grid, int row, int column) {
+        return grid->model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(cell(imotiGrid, 0, 0),
+              c.change == GridChange::SameSize ? QStringLiteral("02676.287.31") : QStringLiteral("02676.287.30"));
+    EXPECT_EQ(cell(podotdGrid, 0, 0), c.change == GridChange::OtherColumn ? QStringLiteral("7") : QStringLiteral("5"));
+    EXPECT_EQ(cell(podotdGrid, 0, 2), c.change == GridChange::SameSize ? QStringLiteral("цяло") : QStringLiteral("част"));
+    EXPECT_EQ(imotiGrid->model()->rowCount(), 2); // the property and the blank line
+    EXPECT_EQ(podotdGrid->model()->rowCount(), 2);
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        form->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/grids-%1.png").arg(QString::fromStdString(gridCaseName(c))));
+
+    form->findChild<QAction *>(QStringLiteral("Imoti_DeleteRecord"))->trigger();
+    form->findChild<QAction *>(QStringLiteral("Podotd_DeleteRecord"))->trigger();
+    // 12 в's rows are gone, 12 а's stay.
+    const auto liveRows = [](const QString &path, const char *field) {
+        DbfTable reader;
+        EXPECT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+        QStringList live;
+        reader.forEachRow([&live, field](int, const DbfRow &row) {
+            live << row.text(QString::fromLatin1(field));
+            return true;
+        });
+        return live;
+    };
+    EXPECT_EQ(liveRows(imotiPath(), "IMOT_ID"), (QStringList{QStringLiteral("1001"), QStringLiteral("1002"),
+                                                              QStringLiteral("1003"), QStringLiteral("1004"),
+                                                              QStringLiteral("02676.43.12")}));
+    EXPECT_EQ(liveRows(podotdPath(), "ZABELEJKA"), QStringList{QStringLiteral("друга")});
+    EXPECT_TRUE(podotdGrid->model()->index(0, 2).data().toString().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CoarseFileTimes, CoarseTimesGridTest,
+                         testing::Values(GridCase{GridChange::SameSize, true}, GridCase{GridChange::Swap, true},
+                                         GridCase{GridChange::OtherColumn, true}, GridCase{GridChange::SameSize, false},
+                                         GridCase{GridChange::Swap, false}, GridCase{GridChange::OtherColumn, false}),
+                         [](const testing::TestParamInfo<GridCase> &info) { return gridCaseName(info); });
 
 } // namespace

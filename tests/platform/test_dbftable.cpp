@@ -2,6 +2,7 @@
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
+#include "support/CoarseFileTimes.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -865,4 +868,191 @@ TEST(DbfTable, AReadOnlyOpenKeepsAReadWriteTableWritable)
     EXPECT_EQ(idsOf(writer).size(), 2);
     appendRow(writer, 3, QStringLiteral("в"), QStringLiteral("300"));
     EXPECT_EQ(idsOf(reader).size(), 3);
+}
+
+namespace {
+
+// A table of some 74 KB: 900 rows of other subcompartments, then 1 в with property
+// "02676.287.30" and 1 а with "02676.43.12", past the first 64 KB of the file.
+constexpr int kShown = 900;
+
+const QByteArray &largeTable()
+{
+    static const QByteArray bytes = [] {
+        TestDir dir;
+        const QString path = dir.file(QStringLiteral("large.dbf"));
+        DbfTable table;
+        EXPECT_TRUE(table.create(path, kImoti));
+        const auto add = [&table](int otd, const QString &pod, const QString &id, double area) {
+            DbfRow row = table.newRow();
+            row.setInteger(u"OTD", otd);
+            row.setText(u"POD", pod);
+            row.setText(u"IMOT_ID", id);
+            row.setReal(u"ZEMID", area);
+            EXPECT_GE(table.append(row), 0);
+        };
+        for (int i = 0; i < kShown; ++i)
+            add(100 + i, QStringLiteral("а"), QStringLiteral("F%1").arg(i), 1);
+        add(1, QStringLiteral("в"), QStringLiteral("02676.287.30"), 12.5);
+        add(1, QStringLiteral("а"), QStringLiteral("02676.43.12"), 3);
+        table.close();
+        return TestDir::read(path);
+    }();
+    return bytes;
+}
+
+qint64 recordOffset(const QByteArray &file, int record)
+{
+    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    return headerLength + qint64(record) * recordLength;
+}
+
+enum class StaleChange { SameSize, Swap, OtherColumn };
+enum class StaleWhen { InTheSecondOfTheRead, Later };
+
+struct StaleCase {
+    StaleChange change;
+    StaleWhen when;
+    std::string name() const
+    {
+        const char *changes[] = {"same-size change in place", "two rows swapped in place",
+                                 "another column of the shown row"};
+        return std::string(changes[int(change)])
+            + (when == StaleWhen::Later ? ", made later" : ", made in the second of the read");
+    }
+};
+
+// Another program's change of the large table's rows, in place, keeping its size.
+void makeChange(const QString &path, StaleChange change)
+{
+    const QByteArray file = TestDir::read(path);
+    const qint64 shown = recordOffset(file, kShown);
+    const qint64 next = recordOffset(file, kShown + 1);
+    switch (change) {
+    case StaleChange::SameSize:
+        ASSERT_TRUE(writeInPlace(path, file.indexOf("02676.287.30", shown), "02676.287.31"));
+        break;
+    case StaleChange::Swap:
+        ASSERT_TRUE(writeInPlace(path, shown, file.mid(next, next - shown) + file.mid(shown, next - shown)));
+        break;
+    case StaleChange::OtherColumn:
+        ASSERT_TRUE(writeInPlace(path, file.indexOf("12.5", shown), "99.5"));
+        break;
+    }
+}
+
+// Each case on its own copy of the large table in folder, the tables seeing times in
+// units of `seconds`: another program writes the file, a table reads it and finds 1 в,
+// and within the same unit of file times or after it the program changes the rows. The
+// next walk, look-up and opening show the file's bytes, a delete by the number the
+// look-up found removes 1 в's row, and until then the number found before names the row
+// as it was read.
+void runStaleReads(const QString &folder, int seconds)
+{
+    const StaleCase cases[] = {
+        {StaleChange::SameSize, StaleWhen::InTheSecondOfTheRead}, {StaleChange::Swap, StaleWhen::InTheSecondOfTheRead},
+        {StaleChange::OtherColumn, StaleWhen::InTheSecondOfTheRead}, {StaleChange::SameSize, StaleWhen::Later},
+        {StaleChange::Swap, StaleWhen::Later}, {StaleChange::OtherColumn, StaleWhen::Later}};
+    constexpr int kCases = int(std::size(cases));
+    QString paths[kCases];
+    DbfTable tables[kCases];
+    QList<int> found[kCases];
+    // A change meant to fall in the unit of the read may miss it on a loaded machine:
+    // then all is done again, in a fresh unit.
+    bool withinTheUnit = false;
+    for (int attempt = 0; attempt < 4 && !withinTheUnit; ++attempt) {
+        QList<qint64> stampAtRead[kCases];
+        for (int i = 0; i < kCases; ++i) {
+            tables[i].close();
+            paths[i] = QDir(folder).filePath(QStringLiteral("imoti%1.dbf").arg(i));
+            QFile::remove(paths[i]);
+            {
+                QFile out(paths[i]);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                ASSERT_EQ(out.write(largeTable()), largeTable().size());
+            }
+        }
+        waitForFreshTimeUnit(seconds);
+        for (int i = 0; i < kCases; ++i) {
+            // The write that makes the file's times those of this unit: the first row's own bytes.
+            const qint64 first = recordOffset(largeTable(), 0);
+            ASSERT_TRUE(writeInPlace(paths[i], first, largeTable().mid(first, 12)));
+            ASSERT_TRUE(tables[i].open(paths[i], DbfTable::Mode::ReadWrite)) << tables[i].errorString().toStdString();
+            found[i] = tables[i].recordsWhere(tables[i].fieldIndex(u"OTD"), 1, tables[i].fieldIndex(u"POD"),
+                                              QStringLiteral("в"));
+            ASSERT_EQ(found[i], QList<int>{kShown});
+            stampAtRead[i] = coarseStamp(paths[i], seconds);
+            if (cases[i].when == StaleWhen::InTheSecondOfTheRead)
+                makeChange(paths[i], cases[i].change);
+        }
+        withinTheUnit = true;
+        for (int i = 0; i < kCases; ++i) {
+            if (cases[i].when == StaleWhen::InTheSecondOfTheRead)
+                withinTheUnit = withinTheUnit && coarseStamp(paths[i], seconds) == stampAtRead[i];
+        }
+    }
+    ASSERT_TRUE(withinTheUnit) << "the changes never fell in the unit of file times of the read";
+    waitForFreshTimeUnit(seconds);
+    for (int i = 0; i < kCases; ++i) {
+        if (cases[i].when == StaleWhen::Later)
+            makeChange(paths[i], cases[i].change);
+    }
+
+    for (int i = 0; i < kCases; ++i) {
+        SCOPED_TRACE(cases[i].name());
+        DbfTable &table = tables[i];
+        // Painting a view by the numbers found before, with no check of the file: the
+        // rows as they were read, never other bytes under those numbers.
+        EXPECT_EQ(table.row(0).text(u"IMOT_ID"), QStringLiteral("F0"));
+        EXPECT_EQ(table.row(found[i].constFirst()).text(u"POD"), QStringLiteral("в"));
+
+        const int shownRecord = cases[i].change == StaleChange::Swap ? kShown + 1 : kShown;
+        const QString id = cases[i].change == StaleChange::SameSize ? QStringLiteral("02676.287.31")
+                                                                     : QStringLiteral("02676.287.30");
+        const QString area = cases[i].change == StaleChange::OtherColumn ? QStringLiteral("99.5") : QStringLiteral("12.5");
+        // The next walk.
+        QStringList ids = idsOf(table);
+        ASSERT_EQ(ids.size(), kShown + 2);
+        EXPECT_EQ(ids.at(shownRecord), id);
+        // The next look-up.
+        const QList<int> now
+            = table.recordsWhere(table.fieldIndex(u"OTD"), 1, table.fieldIndex(u"POD"), QStringLiteral("в"));
+        ASSERT_EQ(now, QList<int>{shownRecord});
+        EXPECT_EQ(table.row(now.constFirst()).text(u"IMOT_ID"), id);
+        EXPECT_EQ(table.row(now.constFirst()).text(u"ZEMID"), area);
+        // Another opening.
+        DbfTable other;
+        ASSERT_TRUE(other.open(paths[i], DbfTable::Mode::ReadOnly));
+        EXPECT_EQ(other.row(shownRecord).text(u"ZEMID"), area);
+        // The delete by the number found now.
+        ASSERT_TRUE(table.remove(now.constFirst())) << table.errorString().toStdString();
+        const QByteArray file = TestDir::read(paths[i]);
+        EXPECT_EQ(file.at(recordOffset(file, shownRecord)), '*');
+        EXPECT_EQ(file.at(recordOffset(file, kShown + kShown + 1 - shownRecord)), ' ');
+    }
+}
+
+} // namespace
+
+// Another program changes a table in place, keeping its size, in the second the table
+// was read here or later, on file systems whose times are whole seconds or two: what is
+// shown next is the file as it is, and a delete hits the row shown.
+TEST(DbfTable, CoarseFileTimesNeverHideAChangeFromTheNextStep)
+{
+    for (const int seconds : {1, 2}) {
+        SCOPED_TRACE(seconds == 1 ? "times in whole seconds" : "times in two seconds");
+        TestDir dir;
+        CoarseFileTimes coarse(seconds);
+        runStaleReads(dir.path(), seconds);
+    }
+}
+
+// The same on an ext2 with one-second times, where the test may mount one.
+TEST(DbfTable, AChangeOnAFileSystemWithOneSecondTimesIsShownAtTheNextStep)
+{
+    CoarseTimesMount mount;
+    if (!mount.isMounted())
+        GTEST_SKIP() << "no ext2 with one-second times: " << mount.reason().toStdString();
+    runStaleReads(mount.path(), 1);
 }

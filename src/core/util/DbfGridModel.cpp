@@ -1,7 +1,5 @@
 #include "core/util/DbfGridModel.h"
 
-#include <QTimer>
-
 #include <cmath>
 
 DbfGridModel::DbfGridModel(DbfTable &table, QList<Column> columns, QObject *parent)
@@ -25,17 +23,11 @@ void DbfGridModel::reload()
     endResetModel();
 }
 
-void DbfGridModel::reloadLater() const
+void DbfGridModel::followTable()
 {
-    if (reloadQueued_)
-        return;
-    reloadQueued_ = true;
-    auto *self = const_cast<DbfGridModel *>(this);
-    QTimer::singleShot(0, self, [self] {
-        self->reloadQueued_ = false;
-        if (!self->isCurrent())
-            self->reload();
-    });
+    table_.syncWithFile();
+    if (!isCurrent())
+        reload();
 }
 
 // A write by a record number from before the file was read afresh is refused; the grid
@@ -68,7 +60,7 @@ QVariant DbfGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || !table_.isOpen())
         return {};
     if (!isCurrent()) {
-        reloadLater();
+        reloadLater_.request();
         return {};
     }
     const DbfRow row = table_.row(records_.value(index.row(), -1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/QueuedRefresh.h"
 #include "platform/DbfTable.h"
 
 #include <QAbstractTableModel>
@@ -23,6 +24,9 @@ public:
     bool isReadOnly() const { return readOnly_; }
     // Takes the table's rows afresh (after the table was reopened or rewritten).
     void reload();
+    // Shows the table as the file holds it now: when another program changed the file
+    // since it was read, the grid takes its rows afresh.
+    void followTable();
     // Shows a row again after its record was rewritten outside the grid.
     void refreshRow(int row);
     int record(int row) const { return records_.value(row, -1); }
@@ -48,7 +52,6 @@ Q_SIGNALS:
 private:
     // Record numbers found before the file was read afresh name other rows now.
     bool isCurrent() const { return reading_ == table_.reading(); }
-    void reloadLater() const;
     bool refuseStale();
 
     DbfTable &table_;
@@ -56,5 +59,5 @@ private:
     QList<int> records_;
     bool readOnly_ = false;
     quint64 reading_ = 0; // the reading of the table the records were found in
-    mutable bool reloadQueued_ = false;
+    QueuedRefresh reloadLater_{this, [this] { return !isCurrent(); }, [this] { reload(); }};
 };

@@ -268,6 +268,10 @@ void TablePages::pageActivated(int page)
         LoadCurrentImoti();
     if (page == 11 || page == 13)
         LoadCurrentOldpod();
+    // The notes grid is over the file itself: shown again, it shows the file as it is.
+    const QWidget *sheet = form()->PageControl1->widget(page);
+    if (TableNotes.isOpen() && sheet && sheet->isAncestorOf(DBGridPodotdNotes))
+        notesModel->followTable();
 }
 
 bool TablePages::loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, const QString &openCaption)
