@@ -235,6 +235,16 @@ void FutureCompositionGrid::RemoveEmptyBSRows()
         ColorBSRows();
 }
 
+bool FutureCompositionGrid::CloseUpEmptyRows()
+{
+    const GridColumnCells *const moved[] = {&cells_[DRV], &cells_[UCH], &cells_[B]};
+    if (!removeRowsWithoutSpecies(cells_[DRV], moved, [this](int row) { shiftRowsUp(row); }))
+        return false;
+    ColorBSRows();
+    CalcBSAreas();
+    return true;
+}
+
 // Live in the viewing configuration too: the copy shows on screen and reaches the record
 // in memory (copiedFromCurrent), and nothing saves it there.
 void FutureCompositionGrid::copyFromCurrent()
