@@ -670,10 +670,7 @@ void CompositionGrid::RemoveEmptySSRows()
 
 bool CompositionGrid::CloseUpEmptyRows()
 {
-    std::vector<const GridColumnCells *> columns;
-    for (const GridColumnCells &column : cells_)
-        columns.push_back(&column);
-    if (!removeRowsWithoutSpecies(cells_[DRV], columns, [this](int row) { shiftRowsUp(row); }))
+    if (!closeUpRowsWithoutSpecies(cells_[DRV], [this](int row) { shiftRowsUp(row); }))
         return false;
     SplitAreaAndStock();
     showRowsAgain();

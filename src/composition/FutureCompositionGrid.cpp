@@ -237,8 +237,7 @@ void FutureCompositionGrid::RemoveEmptyBSRows()
 
 bool FutureCompositionGrid::CloseUpEmptyRows()
 {
-    const GridColumnCells *const moved[] = {&cells_[DRV], &cells_[UCH], &cells_[B]};
-    if (!removeRowsWithoutSpecies(cells_[DRV], moved, [this](int row) { shiftRowsUp(row); }))
+    if (!closeUpRowsWithoutSpecies(cells_[DRV], [this](int row) { shiftRowsUp(row); }))
         return false;
     ColorBSRows();
     CalcBSAreas();

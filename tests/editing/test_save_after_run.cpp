@@ -8,6 +8,7 @@
 #include "datamanager/forms/TfrmDataManager.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -77,6 +78,9 @@ TEST_F(SaveAfterRunTest, AnEditAfterTheRunKeepsTheRunsValue)
     showActive(form.get());
     EXPECT_EQ(text(u"editGTU"_s), u"4"_s);
     EXPECT_FALSE(form->DataModified);
+    // QTA_GRAB_DIR: where a look at the form back after the run is saved.
+    if (const QString grabs = qEnvironmentVariable("QTA_GRAB_DIR"); !grabs.isEmpty())
+        form->grab().save(QDir(grabs).filePath(u"form-after-run.png"_s));
 
     enterText(u"editAGEMAX"_s, u"90"_s);
     QTest::keyClick(form->focusWidget(), Qt::Key_F2);

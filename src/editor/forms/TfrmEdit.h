@@ -491,6 +491,11 @@ private:
     QObject *fieldEntryFilter_ = nullptr;
     // A record of the file is being shown under the user's edits.
     bool followingFile_ = false;
+    bool saving_ = false;
+    // The shown subcompartment's record as the file held it when it was last read or
+    // written: what the user's edits are told from, whatever the form's handlers set in
+    // CurrentPodotdel meanwhile.
+    TPodotdelRec shownFileRecord_{};
     // The record shown last, which a new subcompartment given up by a delete returns to.
     uint16_t lastShownOtdel_ = 0;
     int lastShownPosition_ = -1;

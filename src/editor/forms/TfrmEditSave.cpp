@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <cstring>
 #include <optional>
@@ -85,6 +86,9 @@ bool TfrmEdit::Menu_SaveClick()
     // areas and the stock all work on what will be stored.
     followFileRecord();
     prepareRowsForSave();
+    // The boxes of the checks give the form its activation back: the save has looked at
+    // the file already and merges with it again as it writes.
+    const QScopedValueRollback saving(saving_, true);
     if (!valuesFitRecord() || !ValidateDescription())
         return false;
     if (IsNewPodotdel)
@@ -134,7 +138,7 @@ bool TfrmEdit::UpdatePodotdel()
     const std::optional<quint8> gtuForAll = GtuChanged ? std::optional<quint8>(CurrentGtu) : std::nullopt;
     const TPodotdelRec edited = CurrentPodotdel;
     TPodotdelRec written;
-    if (!Cursor.UpdatePodotdel(before, edited, &error, gtuForAll, &written)) {
+    if (!Cursor.UpdatePodotdel(shownFileRecord_, edited, &error, gtuForAll, &written)) {
         CurrentPodotdel = before;
         CurrentGtu = gtuBefore;
         GtuChanged = gtuChangedBefore;
@@ -142,6 +146,7 @@ bool TfrmEdit::UpdatePodotdel()
         return false;
     }
     CurrentPodotdel = written;
+    shownFileRecord_ = written;
     // What the file took besides the user's edits since the form last looked is shown.
     if (std::memcmp(&written, &edited, sizeof written) != 0)
         RecordToForm();
@@ -193,15 +198,15 @@ bool standDiffers(const TPodotdelRec &a, const TPodotdelRec &b)
 
 bool TfrmEdit::followFileRecord()
 {
-    if (followingFile_ || !RecordShown || IsNewPodotdel || !Cursor.isOpen())
+    if (followingFile_ || saving_ || !RecordShown || IsNewPodotdel || !Cursor.isOpen())
         return false;
     TPodotdelRec now;
     // A record the file no longer holds stays shown; its save says why it cannot be made.
-    if (!Cursor.shownAsInFile(CurrentPodotdel, now) || std::memcmp(&now, &CurrentPodotdel, sizeof now) == 0)
+    if (!Cursor.shownAsInFile(shownFileRecord_, now) || std::memcmp(&now, &shownFileRecord_, sizeof now) == 0)
         return false;
-    const TPodotdelRec shown = CurrentPodotdel;
+    const TPodotdelRec shown = shownFileRecord_;
     const quint8 gtu = CurrentGtu;
-    TPodotdelRec edited = shown;
+    TPodotdelRec edited = CurrentPodotdel;
     // A text that does not convert yet is left to its field: the next step looks again.
     if (!collectForm(edited, false, nullptr)) {
         CurrentGtu = gtu;
@@ -213,10 +218,16 @@ bool TfrmEdit::followFileRecord()
     for (int row = 1; row <= 4; ++row)
         notes += field(QStringLiteral("EditNotesRow%1").arg(row))->text();
 
+    // Where the user stands in the cuts and purposes is no part of the record.
+    const bool cutsEdited = cutsEdited_;
+    const bool purposesEdited = purposesEdited_;
     followingFile_ = true;
     CurrentPodotdel = merged;
     RecordToForm();
     CurrentPodotdel = now;
+    shownFileRecord_ = now;
+    cutsEdited_ = cutsEdited;
+    purposesEdited_ = purposesEdited;
     // The user's unsaved notes rows stay as typed.
     if (NotesModified) {
         for (int row = 1; row <= 4; ++row)
