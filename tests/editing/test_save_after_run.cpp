@@ -123,3 +123,23 @@ TEST_F(SaveAfterRunTest, UnsavedEditsBeforeTheRunAreKeptBesideTheRunsValue)
         form.reset();
     }
 }
+
+// Another program writes the record while the form stays active: the next field the user
+// clicks shows the file's values around the edit just typed.
+TEST_F(SaveAfterRunTest, TheNextFieldEnteredShowsWhatAnotherProgramWrote)
+{
+    showDescriptionForm(form);
+    focus(u"editAGEMAX"_s);
+    type(u"editAGEMAX"_s, u"90"_s);
+    TPodotdelRec changed = stored().at(0);
+    changed.GTU = 4;
+    changed.SKLOP = 7;
+    ASSERT_TRUE(writeOtdelRecords(path(), {changed, stored().at(1)}));
+    QTest::mouseClick(edit(u"editSORT"_s), Qt::LeftButton);
+    ASSERT_EQ(focused(), u"editSORT"_s);
+    EXPECT_EQ((QStringList{text(u"editGTU"_s), text(u"editSKLOP"_s), text(u"editAGEMAX"_s)}),
+              (QStringList{u"4"_s, u"7"_s, u"90"_s}));
+    EXPECT_TRUE(form->DataModified);
+    // Nothing is written until the user saves.
+    EXPECT_EQ(stored().at(0).AGEMAX, 0);
+}

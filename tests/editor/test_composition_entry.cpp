@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 
 using namespace Qt::StringLiterals;
 
@@ -261,4 +262,28 @@ TEST_F(CompositionEntryTest, AreasAndStockFollowAnAreaAnotherProgramWroteMeanwhi
     form->gridSS->CalcZapasTabular();
     EXPECT_EQ(shown, (QStringList{text(u"editV1"_s), text(u"editV2"_s)}));
     EXPECT_EQ((QStringList{QString::number(stored.V[0]), QString::number(stored.V[1])}), shown);
+}
+
+// A new area puts redistributed use back to the standard percentage. Another program then
+// marks the record: the next field entered shows the mark, the use stays standard, and
+// the save stores the area, the standard use and the mark.
+TEST_F(CompositionEntryTest, AUseModeResetByTheAreaSurvivesTheFilesChange)
+{
+    TPodotdelRec r = oakAndHornbeam();
+    r.POLZV_MODE = 2;
+    show(r);
+    ASSERT_TRUE(form->NPOLZ2->isChecked());
+    typeAndLeave(u"editArea"_s, u"8.0"_s, u"editSORT"_s);
+    ASSERT_TRUE(form->NPOLZ1->isChecked());
+
+    TPodotdelRec other = saved(6).value(0);
+    other.MARK = 1;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {other}));
+    QTest::mouseClick(edit(u"editVP"_s), Qt::LeftButton);
+    EXPECT_TRUE(form->findChild<QCheckBox *>(u"chbMark"_s)->isChecked());
+    EXPECT_TRUE(form->NPOLZ1->isChecked());
+    key(Qt::Key_F2);
+    EXPECT_EQ(status(), u"Данните са обновени!"_s);
+    const TPodotdelRec stored = saved(6).value(0);
+    EXPECT_EQ((QList<int>{stored.AREA, stored.POLZV_MODE, stored.MARK}), (QList<int>{80, 1, 1}));
 }
