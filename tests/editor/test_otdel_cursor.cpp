@@ -271,6 +271,20 @@ TEST_F(OtdelCursorTest, DeletesAndShowsTheNeighbour)
     }
 }
 
+// Another program put a record in front of the shown one after the file was opened: the
+// delete removes the shown subcompartment, not the record now at its old place.
+TEST_F(OtdelCursorTest, DeletingRemovesTheShownRecordWhereTheFileNowHoldsIt)
+{
+    put(6, {QStringLiteral("а"), QStringLiteral("б")});
+    const QString path = OtdelFilePath(dir.path(), 6);
+    cursor.open(path);
+    cursor.setPosition(1);
+    put(6, {QStringLiteral("а"), QStringLiteral("а1"), QStringLiteral("б")});
+    QString error;
+    ASSERT_TRUE(cursor.DeletePodotdel(&error)) << error.toStdString();
+    EXPECT_EQ(namesIn(path), (QStringList{"а", "а1"}));
+}
+
 TEST_F(OtdelCursorTest, NextFreeNameStepsOverLettersThatNameNothing)
 {
     const struct {

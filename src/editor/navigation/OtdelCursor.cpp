@@ -447,18 +447,27 @@ bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &
 
 bool OtdelCursor::DeletePodotdel(QString *error)
 {
-    const int n = count();
-    const int r = position_;
-    if (r < 0 || r >= n)
+    // The record the form stands on, as it was read: in the file as it is at the write it
+    // is found by its name, so a record another party moved in front of it stays.
+    TPodotdelRec shown;
+    if (!recordAt(position_, shown))
         return true;
+    int r = 0;
     const bool written = rewrite(
         [&](QByteArray &bytes) {
+            r = indexOfShown(bytes, shown.POD, position_);
+            if (r < 0) {
+                if (error)
+                    *error = notInFileText(shown, CurrentOtdelPath);
+                return false;
+            }
             bytes.remove(qsizetype(r) * kPodotdelRecSize, kPodotdelRecSize);
             return true;
         },
         error);
     if (!written)
         return false;
-    position_ = r < n - 1 ? r : std::max(r - 1, 0);
+    const int n = count();
+    position_ = r < n ? r : std::max(n - 1, 0);
     return true;
 }
