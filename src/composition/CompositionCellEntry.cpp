@@ -542,11 +542,7 @@ void CompositionGrid::cellLeft(CellPlace place, QLineEdit *edit)
             edit->clear();
             DeleteCompositionRow(r);
         }
-        ColorSSRows();
-        if (!(form_.economicClass && form_.economicClass->text() == u"изб"_s && stockMode_ == 5
-              && useMode_ == 5))
-            CalcSSAreas();
-        stockStep();
+        SplitAreaAndStock();
         Q_EMIT modified();
         break;
     case PR:

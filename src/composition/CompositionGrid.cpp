@@ -668,6 +668,24 @@ void CompositionGrid::RemoveEmptySSRows()
         showRowsAgain();
 }
 
+bool CompositionGrid::CloseUpEmptyRows()
+{
+    if (!closeUpRowsWithoutSpecies(cells_[DRV], [this](int row) { shiftRowsUp(row); }))
+        return false;
+    SplitAreaAndStock();
+    showRowsAgain();
+    return true;
+}
+
+void CompositionGrid::SplitAreaAndStock()
+{
+    ColorSSRows();
+    // A selection cut whose stock and use both come from calipering keeps its row areas.
+    if (!(form_.economicClass && form_.economicClass->text() == u"изб"_s && stockMode_ == 5 && useMode_ == 5))
+        CalcSSAreas();
+    stockStep();
+}
+
 bool CompositionGrid::rowInsertAllowed(int row) const
 {
     if (row < 1 || row > 9 || cell(DRV, row)->text().isEmpty()

@@ -123,6 +123,13 @@ public:
     void ClearCompositionRow(int row);
     void DeleteCompositionRow(int row);
     void RemoveEmptySSRows();
+    // Rows left without a species, however they were emptied, are closed up and the area
+    // split and the stock worked out again for the stand that is left; true when a row
+    // moved. The save runs it, so no gap row is ever stored.
+    bool CloseUpEmptyRows();
+    // The area split over the rows and the stock of the stock mode, as leaving a
+    // participation works them out.
+    void SplitAreaAndStock();
     void InsertCompositionRow(int row);
     void AddCompositionRowAfter(int row);
     // "Изтрий всички редове" after the user's confirmation.

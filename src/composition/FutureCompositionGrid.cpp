@@ -235,6 +235,15 @@ void FutureCompositionGrid::RemoveEmptyBSRows()
         ColorBSRows();
 }
 
+bool FutureCompositionGrid::CloseUpEmptyRows()
+{
+    if (!closeUpRowsWithoutSpecies(cells_[DRV], [this](int row) { shiftRowsUp(row); }))
+        return false;
+    ColorBSRows();
+    CalcBSAreas();
+    return true;
+}
+
 // Live in the viewing configuration too: the copy shows on screen and reaches the record
 // in memory (copiedFromCurrent), and nothing saves it there.
 void FutureCompositionGrid::copyFromCurrent()

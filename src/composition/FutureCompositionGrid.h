@@ -56,6 +56,9 @@ public:
     void ClearBSRow(int row);
     void DeleteBSRow(int row);
     void RemoveEmptyBSRows();
+    // Rows left without a species are closed up and the area split again; true when a
+    // row moved. The save runs it, so no gap row is ever stored.
+    bool CloseUpEmptyRows();
     // "копирай от сег.съст.": the species and participations of the current first storey.
     void copyFromCurrent();
 

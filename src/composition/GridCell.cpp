@@ -134,6 +134,25 @@ bool removeRowsWithoutSpecies(const GridColumnCells &species, std::span<const Gr
     return deleted;
 }
 
+bool closeUpRowsWithoutSpecies(const GridColumnCells &species, const std::function<void(int row)> &deleteRow)
+{
+    const auto hasSpecies = [&species](int row) { return !species[size_t(row - 1)]->text().isEmpty(); };
+    bool deleted = false;
+    int last = kCompositionRows;
+    while (last > 0 && !hasSpecies(last))
+        --last;
+    for (int row = 1; row < last;) {
+        if (hasSpecies(row)) {
+            ++row;
+            continue;
+        }
+        deleteRow(row);
+        deleted = true;
+        --last;
+    }
+    return deleted;
+}
+
 void focusInWindow(const QWidget *panel, const QString &name)
 {
     if (QWidget *target = panel->window()->findChild<QWidget *>(name))

@@ -83,5 +83,9 @@ void showAreaSplit(const QLineEdit *areaField, const GridColumnCells &species,
 // already close up is left as it is, its stored totals and branch use with it.
 bool removeRowsWithoutSpecies(const GridColumnCells &species, std::span<const GridColumnCells *const> moved,
                               const std::function<void(int row)> &deleteRow);
+// Every row without a species that stands above a row with one is deleted (deleteRow
+// moves the rows below it up), so the species rows close up; rows after the last species
+// are left as they are. Answers whether a row was deleted.
+bool closeUpRowsWithoutSpecies(const GridColumnCells &species, const std::function<void(int row)> &deleteRow);
 // Focus to the named control of the panel's window, when it has one.
 void focusInWindow(const QWidget *panel, const QString &name);

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 
 using namespace Qt::StringLiterals;
 
@@ -174,4 +175,115 @@ TEST_F(CompositionEntryTest, TabNeverReachesTheCopyButton)
     EXPECT_EQ(text(u"editBS_DRV1"_s), u"габър"_s);
     EXPECT_EQ(text(u"editBS_B1"_s), u"2"_s);
     EXPECT_EQ(text(u"editBS_DRV2"_s), QString());
+}
+
+// Compartment 1, б: 3.3 ha of бял бор 7 and смърч 3 in one storey, the stock by table.
+// Row 1's species cleared with the mouse (a click, Ctrl+A, BackSpace) and the focus
+// clicked on to row 2's participation, which takes 10: the participation of the cleared
+// row is never left, yet the save stores no gap row, and the area and the stock are the
+// remaining смърч's on the whole area.
+TEST_F(CompositionEntryTest, ASpeciesClearedWithTheMouseLeavesNoGapRowAtTheSave)
+{
+    constexpr quint16 kPine = 1;
+    constexpr quint16 kSpruce = 2;
+    TPodotdelRec r = oakAndHornbeam();
+    r.OTD = 1;
+    r.POD = PodotdelNameToCode(u"б"_s);
+    r.AREA = 33;
+    r.DRV[0] = kPine;
+    r.DRV[1] = kSpruce;
+    r.ARE[0] = 23;
+    r.ARE[1] = 10;
+    show(r);
+    ASSERT_EQ(text(u"editDRV1"_s), u"бял бор"_s);
+
+    QTest::mouseClick(edit(u"editDRV1"_s), Qt::LeftButton);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    QTest::mouseClick(edit(u"editUCH2"_s), Qt::LeftButton);
+    ASSERT_EQ(focused(), u"editUCH2"_s);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    type(u"editUCH2"_s, u"10"_s);
+    ASSERT_EQ(text(u"editUCH2"_s), u"10"_s);
+    key(Qt::Key_Return);
+    key(Qt::Key_F2);
+    EXPECT_EQ(status(), u"Данните са обновени!"_s);
+
+    const TPodotdelRec stored = saved(1).value(0);
+    EXPECT_EQ((QList<int>{stored.DRV[0], stored.UCH[0], stored.ARE[0], stored.ETAJ[0]}),
+              (QList<int>{kSpruce, 10, 33, 1}));
+    EXPECT_EQ((QList<int>{stored.DRV[1], stored.UCH[1], stored.ARE[1], stored.VXA[1], stored.V[1]}),
+              (QList<int>{0, 0, 0, 0, 0}));
+    // The form shows what it stored.
+    EXPECT_EQ((QStringList{text(u"editDRV1"_s), text(u"editUCH1"_s), text(u"editARE1"_s), text(u"editDRV2"_s)}),
+              (QStringList{u"смърч"_s, u"10"_s, u"3.3"_s, QString()}));
+
+    // The stock is the table's for the pure смърч stand on the whole area.
+    TPodotdelRec pure = r;
+    pure.POD = PodotdelNameToCode(u"в"_s);
+    pure.DRV[0] = kSpruce;
+    pure.UCH[0] = 10;
+    pure.ARE[0] = 33;
+    pure.AGE[0] = r.AGE[1];
+    pure.H[0] = r.H[1];
+    pure.D[0] = r.D[1];
+    pure.DRV[1] = pure.UCH[1] = pure.ARE[1] = pure.AGE[1] = pure.H[1] = pure.D[1] = pure.PYL[1] = pure.PR[1] = 0;
+    pure.VXA[1] = pure.V[1] = pure.ETAJ[1] = 0;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {pure}));
+    form->GoToOtdel(7);
+    form->gridSS->CalcZapasTabular();
+    ASSERT_NE(text(u"editV1"_s), QString());
+    EXPECT_EQ(QString::number(stored.VXA[0]), text(u"editVXA1"_s));
+    EXPECT_EQ(QString::number(stored.V[0]), text(u"editV1"_s));
+}
+
+// The participations changed to 6 and 4 split 7.3 ha; before the save another program
+// writes 9.0 ha into the record. The save keeps that area and splits it again over the
+// rows as the user left them, with the stock worked out for it.
+TEST_F(CompositionEntryTest, AreasAndStockFollowAnAreaAnotherProgramWroteMeanwhile)
+{
+    show(oakAndHornbeam());
+    typeAndLeave(u"editUCH1"_s, u"6"_s, u"editUCH2"_s);
+    typeAndLeave(u"editUCH2"_s, u"4"_s, u"editSORT"_s);
+    ASSERT_EQ((QStringList{text(u"editARE1"_s), text(u"editARE2"_s)}), (QStringList{u"4.4"_s, u"2.9"_s}));
+
+    TPodotdelRec other = saved(6).value(0);
+    other.AREA = 90;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {other}));
+    key(Qt::Key_F2);
+    EXPECT_EQ(status(), u"Данните са обновени!"_s);
+    const TPodotdelRec stored = saved(6).value(0);
+    EXPECT_EQ((QList<int>{stored.AREA, stored.UCH[0], stored.UCH[1], stored.ARE[0], stored.ARE[1]}),
+              (QList<int>{90, 6, 4, 54, 36}));
+    EXPECT_EQ(text(u"editArea"_s), u"9.0"_s);
+    // The stock stored is the table's for the stand as shown.
+    const QStringList shown{text(u"editV1"_s), text(u"editV2"_s)};
+    form->gridSS->CalcZapasTabular();
+    EXPECT_EQ(shown, (QStringList{text(u"editV1"_s), text(u"editV2"_s)}));
+    EXPECT_EQ((QStringList{QString::number(stored.V[0]), QString::number(stored.V[1])}), shown);
+}
+
+// A new area puts redistributed use back to the standard percentage. Another program then
+// marks the record: the next field entered shows the mark, the use stays standard, and
+// the save stores the area, the standard use and the mark.
+TEST_F(CompositionEntryTest, AUseModeResetByTheAreaSurvivesTheFilesChange)
+{
+    TPodotdelRec r = oakAndHornbeam();
+    r.POLZV_MODE = 2;
+    show(r);
+    ASSERT_TRUE(form->NPOLZ2->isChecked());
+    typeAndLeave(u"editArea"_s, u"8.0"_s, u"editSORT"_s);
+    ASSERT_TRUE(form->NPOLZ1->isChecked());
+
+    TPodotdelRec other = saved(6).value(0);
+    other.MARK = 1;
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 6), {other}));
+    QTest::mouseClick(edit(u"editVP"_s), Qt::LeftButton);
+    EXPECT_TRUE(form->findChild<QCheckBox *>(u"chbMark"_s)->isChecked());
+    EXPECT_TRUE(form->NPOLZ1->isChecked());
+    key(Qt::Key_F2);
+    EXPECT_EQ(status(), u"Данните са обновени!"_s);
+    const TPodotdelRec stored = saved(6).value(0);
+    EXPECT_EQ((QList<int>{stored.AREA, stored.POLZV_MODE, stored.MARK}), (QList<int>{80, 1, 1}));
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,9 +159,11 @@ TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
     const QString path = OtdelFilePath(dir.path(), 5);
     cursor.open(path);
     cursor.MovePodotdel(OtdelCursor::Next);
+    TPodotdelRec shown;
+    ASSERT_TRUE(cursor.current(shown));
     TPodotdelRec changed = rec(5, QStringLiteral("б"), 77, 9);
     QString error;
-    ASSERT_TRUE(cursor.UpdatePodotdel(changed, &error, 9));
+    ASSERT_TRUE(cursor.UpdatePodotdel(shown, changed, &error, 9));
     QList<TPodotdelRec> records;
     readOtdelRecords(path, records);
     ASSERT_EQ(records.size(), 3);
@@ -168,6 +172,58 @@ TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
         EXPECT_EQ(r.GTU, 9);
     EXPECT_EQ(cursor.position(), 1);
     EXPECT_EQ(cursor.SumOtdelArea(), 10 + 77 + 10);
+}
+
+// Another program replaced the file after it was opened: records moved and the shown
+// one took another forestry section. The save goes onto the shown subcompartment where
+// it now stands, with only the edited field; once that record is gone nothing is written.
+TEST_F(OtdelCursorTest, ASaveGoesOntoTheShownRecordAsTheFileHoldsItNow)
+{
+    put(5, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+    const QString path = OtdelFilePath(dir.path(), 5);
+    cursor.open(path);
+    cursor.MovePodotdel(OtdelCursor::Next);
+    TPodotdelRec shown;
+    ASSERT_TRUE(cursor.current(shown));
+    TPodotdelRec edited = shown;
+    edited.AREA = 77;
+
+    ASSERT_TRUE(writeOtdelRecords(path, {rec(5, QStringLiteral("в")), rec(5, QStringLiteral("а")),
+                                         rec(5, QStringLiteral("б"), 10, 4)}));
+    TPodotdelRec now;
+    ASSERT_TRUE(cursor.shownAsInFile(shown, now));
+    EXPECT_EQ(now.GTU, 4);
+    QString error;
+    TPodotdelRec written;
+    ASSERT_TRUE(cursor.UpdatePodotdel(shown, edited, &error, std::nullopt, &written)) << error.toStdString();
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(path, records));
+    EXPECT_EQ(namesIn(path), (QStringList{"в", "а", "б"}));
+    EXPECT_EQ((QList<int>{records[2].AREA, records[2].GTU}), (QList<int>{77, 4}));
+    EXPECT_EQ((QList<int>{records[0].AREA, records[1].AREA}), (QList<int>{10, 10}));
+    EXPECT_EQ(std::memcmp(&written, &records[2], sizeof written), 0);
+    EXPECT_EQ(cursor.position(), 2);
+
+    ASSERT_TRUE(writeOtdelRecords(path, {rec(5, QStringLiteral("а")), rec(5, QStringLiteral("в"))}));
+    const QByteArray before = TestDir::read(path);
+    EXPECT_FALSE(cursor.UpdatePodotdel(shown, edited, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("5:б"))) << error.toStdString();
+    EXPECT_EQ(TestDir::read(path), before);
+}
+
+// A new subcompartment takes its place in the sort order of the file as it is at the
+// write, also when another program added records after the file was opened.
+TEST_F(OtdelCursorTest, ANewSubcompartmentIsPlacedInTheFileAsItIsNow)
+{
+    put(5, {QStringLiteral("а"), QStringLiteral("в")});
+    const QString path = OtdelFilePath(dir.path(), 5);
+    cursor.open(path);
+    ASSERT_TRUE(writeOtdelRecords(path, {rec(5, QStringLiteral("а")), rec(5, QStringLiteral("б")),
+                                         rec(5, QStringLiteral("г")), rec(5, QStringLiteral("д"))}));
+    QString error;
+    ASSERT_TRUE(cursor.InsertPodotdelSorted(rec(5, QStringLiteral("в")), &error)) << error.toStdString();
+    EXPECT_EQ(namesIn(path), (QStringList{"а", "б", "в", "г", "д"}));
+    EXPECT_EQ(shownName(), QStringLiteral("5/в"));
 }
 
 // While a batch run or an import holds the project, a save waits: nothing is written and
@@ -182,12 +238,13 @@ TEST_F(OtdelCursorTest, ASaveDuringARunWritesNothing)
     {
         BatchGuard run(QStringLiteral("Промяна на данни"));
         ASSERT_TRUE(run.acquired());
-        EXPECT_FALSE(cursor.UpdatePodotdel(rec(5, QStringLiteral("а"), 77, 9), &error, 9));
+        EXPECT_FALSE(cursor.UpdatePodotdel(rec(5, QStringLiteral("а")), rec(5, QStringLiteral("а"), 77, 9), &error, 9));
         EXPECT_EQ(error, BatchRun::busyText());
         EXPECT_FALSE(cursor.InsertPodotdelSorted(rec(5, QStringLiteral("в"), 5, 9), &error));
         EXPECT_EQ(TestDir::read(path), before);
     }
-    EXPECT_TRUE(cursor.UpdatePodotdel(rec(5, QStringLiteral("а"), 77, 9), &error, 9)) << error.toStdString();
+    EXPECT_TRUE(cursor.UpdatePodotdel(rec(5, QStringLiteral("а")), rec(5, QStringLiteral("а"), 77, 9), &error, 9))
+        << error.toStdString();
 }
 
 TEST_F(OtdelCursorTest, DeletesAndShowsTheNeighbour)
@@ -212,6 +269,20 @@ TEST_F(OtdelCursorTest, DeletesAndShowsTheNeighbour)
         EXPECT_EQ(shownName(), QStringLiteral("6/") + c.shown);
         cursor.close();
     }
+}
+
+// Another program put a record in front of the shown one after the file was opened: the
+// delete removes the shown subcompartment, not the record now at its old place.
+TEST_F(OtdelCursorTest, DeletingRemovesTheShownRecordWhereTheFileNowHoldsIt)
+{
+    put(6, {QStringLiteral("а"), QStringLiteral("б")});
+    const QString path = OtdelFilePath(dir.path(), 6);
+    cursor.open(path);
+    cursor.setPosition(1);
+    put(6, {QStringLiteral("а"), QStringLiteral("а1"), QStringLiteral("б")});
+    QString error;
+    ASSERT_TRUE(cursor.DeletePodotdel(&error)) << error.toStdString();
+    EXPECT_EQ(namesIn(path), (QStringList{"а", "а1"}));
 }
 
 TEST_F(OtdelCursorTest, NextFreeNameStepsOverLettersThatNameNothing)
@@ -243,7 +314,7 @@ TEST_F(OtdelCursorTest, TheViewingConfigurationCreatesAndWritesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_EQ(cursor.MovePodotdel(OtdelCursor::Next), OtdelCursor::Moved::Empty);
     QString error;
-    EXPECT_FALSE(cursor.UpdatePodotdel(rec(1, QStringLiteral("а")), &error));
+    EXPECT_FALSE(cursor.UpdatePodotdel(TPodotdelRec{}, rec(1, QStringLiteral("а")), &error));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
     cursor.setWritable(true);
@@ -267,7 +338,7 @@ TEST_F(OtdelCursorTest, ARecordWithoutCompartmentOrNameIsNeverAdded)
         EXPECT_FALSE(error.isEmpty());
         // Past the last record an update would append it.
         cursor.setPosition(cursor.count());
-        EXPECT_FALSE(cursor.UpdatePodotdel(rec(c.otdel, c.name), &error)) << c.otdel;
+        EXPECT_FALSE(cursor.UpdatePodotdel(TPodotdelRec{}, rec(c.otdel, c.name), &error)) << c.otdel;
         EXPECT_EQ(TestDir::read(path), before);
     }
 }

@@ -199,11 +199,12 @@ const QList<Writer> &writers()
              OtdelCursor cursor;
              cursor.setProjectDir(f.project);
              cursor.open(OtdelFilePath(f.project, 1));
-             TPodotdelRec record{};
-             cursor.current(record);
+             TPodotdelRec shown{};
+             cursor.current(shown);
+             TPodotdelRec record = shown;
              record.AREA = 99;
              QString error;
-             return unlessFalse(cursor.UpdatePodotdel(record, &error), error);
+             return unlessFalse(cursor.UpdatePodotdel(shown, record, &error), error);
          }},
         {"the description form's delete",
          [](Fixture &f) {

@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 
+#include <QFile>
 #include <QtCore/qglobal.h>
 
 #include <algorithm>
@@ -50,4 +51,17 @@ bool OtdelFile::readRecord(int index, TPodotdelRec &record)
         return false;
     record = read;
     return true;
+}
+
+bool OtdelFile::replacedUnderItsName() const
+{
+    if (fd_ < 0)
+        return false;
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd_, &open) != 0)
+        return false;
+    if (::stat(QFile::encodeName(path_).constData(), &named) != 0)
+        return true;
+    return open.st_dev != named.st_dev || open.st_ino != named.st_ino;
 }

@@ -28,6 +28,10 @@ public:
     // past the size a data file can have.
     int recordCount() const;
     bool readRecord(int index, TPodotdelRec &record);
+    // Another file now stands under the name the open one was opened by (a writer that
+    // replaces a file renames a new one over it), or the name is gone: reads through
+    // the open file would see the old contents.
+    bool replacedUnderItsName() const;
 
 private:
     int fd_ = -1;

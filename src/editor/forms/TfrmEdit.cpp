@@ -285,6 +285,14 @@ void TfrmEdit::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
+void TfrmEdit::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Back in the form after a run or another program: the shown record as the file holds it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        followFileRecord();
+}
+
 void TfrmEdit::N4Click()
 {
     close();

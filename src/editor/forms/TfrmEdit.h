@@ -259,6 +259,14 @@ public:
     quint8 LastSavedZem = 0; // land area of the last new subcompartment saved
     bool InsertPodotdelSorted(const QString &name);
     bool UpdatePodotdel();
+    // Where the file's record of the shown subcompartment changed since it was shown (a
+    // run, another instance or another program wrote it), the form shows the file's
+    // values with the user's unsaved edits over them, and takes the file's record as the
+    // one shown. True when it did. Run at the next step: the form activated, a field
+    // entered, a save.
+    bool followFileRecord();
+    // The rows of both compositions left without a species closed up before a save.
+    void prepareRowsForSave();
     void N6Click(); // "Изтриване"
     void DeletePodotdel();
     void Menu_NewPodotdClick();
@@ -350,6 +358,7 @@ protected:
     void applyFormColours();
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -484,6 +493,13 @@ private:
     void leaveControl(QWidget *control);
     FieldVisits visits_;
     QObject *fieldEntryFilter_ = nullptr;
+    // A record of the file is being shown under the user's edits.
+    bool followingFile_ = false;
+    bool saving_ = false;
+    // The shown subcompartment's record as the file held it when it was last read or
+    // written: what the user's edits are told from, whatever the form's handlers set in
+    // CurrentPodotdel meanwhile.
+    TPodotdelRec shownFileRecord_{};
     // The record shown last, which a new subcompartment given up by a delete returns to.
     uint16_t lastShownOtdel_ = 0;
     int lastShownPosition_ = -1;

@@ -517,6 +517,10 @@ bool TfrmEdit::fieldEntryEvent(QWidget *control, QEvent *event)
                                 edit->objectName() == QLatin1String("editPOD"));
 
     if (type == QEvent::FocusIn) {
+        // The next step of the user: what the file took meanwhile is shown first.
+        followFileRecord();
+        if (!control->hasFocus())
+            return false;
         // A field a handler sent the focus away from while a box held the window never
         // saw the focus go: its visit ends here, before this one begins.
         if (auto *unfinished = qobject_cast<QWidget *>(visits_.unfinishedOther(control))) {

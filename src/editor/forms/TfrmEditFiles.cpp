@@ -145,6 +145,7 @@ void TfrmEdit::ShowPodotdel()
     RecordShown = false;
     if (!Cursor.current(CurrentPodotdel))
         return;
+    shownFileRecord_ = CurrentPodotdel;
     RecordToForm();
     FilterImotiPodotd(quint16(field(QStringLiteral("editOTD"))->text().toUInt()),
                       field(QStringLiteral("editPOD"))->text());

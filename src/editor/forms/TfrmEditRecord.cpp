@@ -181,7 +181,9 @@ void TfrmEdit::RecordToForm()
     for (const char *name : {"chbMark", "chbPodrast"})
         setFieldTextColour(named<QCheckBox>(QString::fromUtf8(name)), colorFromBgr(LabelTextColor));
     ClearStatusMessage();
-    ResetGroupFocus();
+    // The file's record shown under the user's edits leaves the focus where the user is.
+    if (!followingFile_)
+        ResetGroupFocus();
 
     showText(field(QStringLiteral("editOTD")), QString::number(r.OTD));
     showText(field(QStringLiteral("editPOD")), PodotdelCodeToName(r.POD));

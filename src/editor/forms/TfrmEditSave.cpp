@@ -7,9 +7,12 @@
 #include "core/app/Options.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
+#include "composition/CompositionGrid.h"
+#include "composition/FutureCompositionGrid.h"
 #include "core/land/LandAreas.h"
 #include "core/project/NotesTable.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/RecordEdits.h"
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/FieldEntryHandlers.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
@@ -19,7 +22,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -76,6 +81,14 @@ bool TfrmEdit::leaveFieldAndAskSave()
 
 bool TfrmEdit::Menu_SaveClick()
 {
+    // Every save passes here: the form first shows what the file holds now under the
+    // user's edits, and closes up the rows left without a species, so the checks, the
+    // areas and the stock all work on what will be stored.
+    followFileRecord();
+    prepareRowsForSave();
+    // The boxes of the checks give the form its activation back: the save has looked at
+    // the file already and merges with it again as it writes.
+    const QScopedValueRollback saving(saving_, true);
     if (!valuesFitRecord() || !ValidateDescription())
         return false;
     if (IsNewPodotdel)
@@ -123,13 +136,20 @@ bool TfrmEdit::UpdatePodotdel()
     prepareCursor();
     // A changed forestry section goes into the whole compartment with the record.
     const std::optional<quint8> gtuForAll = GtuChanged ? std::optional<quint8>(CurrentGtu) : std::nullopt;
-    if (!Cursor.UpdatePodotdel(CurrentPodotdel, &error, gtuForAll)) {
+    const TPodotdelRec edited = CurrentPodotdel;
+    TPodotdelRec written;
+    if (!Cursor.UpdatePodotdel(shownFileRecord_, edited, &error, gtuForAll, &written)) {
         CurrentPodotdel = before;
         CurrentGtu = gtuBefore;
         GtuChanged = gtuChangedBefore;
         showWarning(error, windowTitle());
         return false;
     }
+    CurrentPodotdel = written;
+    shownFileRecord_ = written;
+    // What the file took besides the user's edits since the form last looked is shown.
+    if (std::memcmp(&written, &edited, sizeof written) != 0)
+        RecordToForm();
     field(QStringLiteral("editOTD"))->setText(QString::number(CurrentPodotdel.OTD));
     field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(CurrentPodotdel.POD));
     if (NotesModified)
@@ -143,6 +163,87 @@ bool TfrmEdit::UpdatePodotdel()
     return true;
 }
 
+void TfrmEdit::prepareRowsForSave()
+{
+    const bool current = gridSS->CloseUpEmptyRows();
+    const bool future = gridBS->CloseUpEmptyRows();
+    if (current || future)
+        CheckModified();
+}
+
+namespace {
+
+#define DIFFERS(member)                                                                                           \
+    recordBytesDiffer(a, b, int(offsetof(TPodotdelRec, member)), int(sizeof(TPodotdelRec::member)))
+
+// The fields the composition's row areas, stock and use are worked out from.
+bool standInputsDiffer(const TPodotdelRec &a, const TPodotdelRec &b)
+{
+    return DIFFERS(AREA) || DIFFERS(VP) || DIFFERS(SK) || DIFFERS(SECHG) || DIFFERS(PRC) || DIFFERS(SECH) ||
+           DIFFERS(SECHP) || DIFFERS(MASOVA_PYLNOTA) || DIFFERS(ZAPAS_MODE) || DIFFERS(POLZV_MODE) ||
+           DIFFERS(BON_MODE) || DIFFERS(DRV) || DIFFERS(UCH) || DIFFERS(PR) || DIFFERS(AGE) || DIFFERS(PYL) ||
+           DIFFERS(H) || DIFFERS(B) || DIFFERS(D);
+}
+
+// The inputs, or what was worked out from them.
+bool standDiffers(const TPodotdelRec &a, const TPodotdelRec &b)
+{
+    return standInputsDiffer(a, b) || DIFFERS(ARE) || DIFFERS(VXA) || DIFFERS(V) || DIFFERS(VK) || DIFFERS(POLZ) ||
+           DIFFERS(POLZK);
+}
+
+#undef DIFFERS
+
+} // namespace
+
+bool TfrmEdit::followFileRecord()
+{
+    if (followingFile_ || saving_ || !RecordShown || IsNewPodotdel || !Cursor.isOpen())
+        return false;
+    TPodotdelRec now;
+    // A record the file no longer holds stays shown; its save says why it cannot be made.
+    if (!Cursor.shownAsInFile(shownFileRecord_, now) || std::memcmp(&now, &shownFileRecord_, sizeof now) == 0)
+        return false;
+    const TPodotdelRec shown = shownFileRecord_;
+    const quint8 gtu = CurrentGtu;
+    TPodotdelRec edited = CurrentPodotdel;
+    // A text that does not convert yet is left to its field: the next step looks again.
+    if (!collectForm(edited, false, nullptr)) {
+        CurrentGtu = gtu;
+        return false;
+    }
+    const bool gtuChanged = GtuChanged;
+    const TPodotdelRec merged = mergeRecordEdits(shown, edited, now);
+    QStringList notes;
+    for (int row = 1; row <= 4; ++row)
+        notes += field(QStringLiteral("EditNotesRow%1").arg(row))->text();
+
+    // Where the user stands in the cuts and purposes is no part of the record.
+    const bool cutsEdited = cutsEdited_;
+    const bool purposesEdited = purposesEdited_;
+    followingFile_ = true;
+    CurrentPodotdel = merged;
+    RecordToForm();
+    CurrentPodotdel = now;
+    shownFileRecord_ = now;
+    cutsEdited_ = cutsEdited;
+    purposesEdited_ = purposesEdited;
+    // The user's unsaved notes rows stay as typed.
+    if (NotesModified) {
+        for (int row = 1; row <= 4; ++row)
+            field(QStringLiteral("EditNotesRow%1").arg(row))->setText(notes.at(row - 1));
+    }
+    GtuChanged = gtuChanged;
+    setStatusPanelText(0, QStringLiteral("подотдел: %1 от %2").arg(Cursor.position() + 1).arg(Cursor.count()));
+    // Areas and stock the user's edits worked out from values the file has changed since
+    // are worked out again from what is shown now; without such edits the file's own
+    // stand in the record stands.
+    if (standDiffers(shown, edited) && standInputsDiffer(edited, merged))
+        gridSS->SplitAreaAndStock();
+    followingFile_ = false;
+    CheckModified();
+    return true;
+}
 void TfrmEdit::N6Click()
 {
     DeletePodotdel();

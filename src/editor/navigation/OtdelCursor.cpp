@@ -2,6 +2,7 @@
 
 #include "core/batch/BatchRun.h"
 #include "core/record/CompartmentFiles.h"
+#include "core/record/RecordEdits.h"
 #include "core/record/SubcompartmentNames.h"
 #include "platform/FileReplace.h"
 
@@ -134,13 +135,77 @@ bool OtdelCursor::recordAt(int index, TPodotdelRec &record)
     return file_.readRecord(index, record);
 }
 
+void OtdelCursor::followReplacedFile()
+{
+    if (!file_.isOpen() || !file_.replacedUnderItsName())
+        return;
+    const QString path = file_.path();
+    // A name that is gone leaves the file open as it was: there is nothing newer to read.
+    if (QFileInfo::exists(path))
+        file_.open(path);
+}
+
 bool OtdelCursor::current(TPodotdelRec &record)
 {
+    followReplacedFile();
     return recordAt(position_, record);
+}
+
+namespace {
+
+uint16_t podAt(const QByteArray &bytes, int index)
+{
+    uint16_t pod = 0;
+    std::memcpy(&pod, bytes.constData() + qsizetype(index) * kPodotdelRecSize + offsetof(TPodotdelRec, POD),
+                sizeof pod);
+    return pod;
+}
+
+// The index of the shown subcompartment among the whole records of bytes: the preferred
+// index while it still holds that name, else the first record of the name; -1 when none.
+int indexOfShown(const QByteArray &bytes, uint16_t pod, int preferred)
+{
+    const int n = int(bytes.size() / kPodotdelRecSize);
+    if (preferred >= 0 && preferred < n && podAt(bytes, preferred) == pod)
+        return preferred;
+    for (int i = 0; i < n; ++i) {
+        if (podAt(bytes, i) == pod)
+            return i;
+    }
+    return -1;
+}
+
+QString notInFileText(const TPodotdelRec &shown, const QString &path)
+{
+    return QStringLiteral("Подотдел %1:%2 вече не е във файла %3 - променен е от друга програма. Данните не са "
+                          "записани!")
+        .arg(shown.OTD)
+        .arg(PodotdelCodeToName(shown.POD), QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+bool OtdelCursor::shownAsInFile(const TPodotdelRec &shown, TPodotdelRec &now)
+{
+    followReplacedFile();
+    TPodotdelRec record;
+    if (recordAt(position_, record) && record.POD == shown.POD) {
+        now = record;
+        return true;
+    }
+    for (int i = 0; i < count(); ++i) {
+        if (recordAt(i, record) && record.POD == shown.POD) {
+            position_ = i;
+            now = record;
+            return true;
+        }
+    }
+    return false;
 }
 
 qint64 OtdelCursor::SumOtdelArea()
 {
+    followReplacedFile();
     qint64 sum = 0;
     TPodotdelRec record;
     for (int i = 0; i < count(); ++i) {
@@ -248,6 +313,7 @@ QStringList OtdelCursor::takePassedOver()
 
 int OtdelCursor::FindPodotdelByName(const QString &name)
 {
+    followReplacedFile();
     const uint16_t code = PodotdelNameToCode(name);
     FoundPodotdelIndex = -1;
     TPodotdelRec record;
@@ -264,6 +330,7 @@ int OtdelCursor::FindPodotdelByName(const QString &name)
 
 QString OtdelCursor::NextFreePodotdelName()
 {
+    followReplacedFile();
     if (count() == 0)
         return QStringLiteral("а");
     TPodotdelRec last;
@@ -344,25 +411,27 @@ bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *erro
 {
     if (!addable(record, error))
         return false;
-    const int n = count();
-    if (n >= kMaxPodotdelsPerOtdel) {
-        if (error)
-            *error = QStringLiteral("Отдел %1 съдържа %2 подотдела. Нов подотдел неможе да бъде добавен!")
-                         .arg(CurrentOtdel)
-                         .arg(n);
-        return false;
-    }
     const uint16_t key = PodotdelCodeToSortKey(record.POD);
-    int index = n;
-    TPodotdelRec existing;
-    for (int i = 0; i < n; ++i) {
-        if (recordAt(i, existing) && PodotdelCodeToSortKey(existing.POD) >= key) {
-            index = i;
-            break;
-        }
-    }
+    int index = 0;
+    // The place and the limit are taken from the file as it is at the write: records
+    // another party added or removed meanwhile count.
     const bool written = rewrite(
         [&](QByteArray &bytes) {
+            const int n = int(bytes.size() / kPodotdelRecSize);
+            if (n >= kMaxPodotdelsPerOtdel) {
+                if (error)
+                    *error = QStringLiteral("Отдел %1 съдържа %2 подотдела. Нов подотдел неможе да бъде добавен!")
+                                 .arg(CurrentOtdel)
+                                 .arg(n);
+                return false;
+            }
+            index = n;
+            for (int i = 0; i < n; ++i) {
+                if (PodotdelCodeToSortKey(podAt(bytes, i)) >= key) {
+                    index = i;
+                    break;
+                }
+            }
             bytes.insert(qsizetype(index) * kPodotdelRecSize, recordBytes(record));
             return true;
         },
@@ -374,45 +443,76 @@ bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *erro
     return true;
 }
 
-bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &record, QString *error, std::optional<uint8_t> gtuForAll)
+bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &edited, QString *error,
+                                 std::optional<uint8_t> gtuForAll, TPodotdelRec *written)
 {
-    const int index = std::min(position_, count());
-    if (index == count() && !addable(record, error))
+    // A new subcompartment stands past the last record of the file as it was shown: it
+    // is added, not merged. A shown record that others moved or removed is looked up.
+    const bool append = position_ >= count();
+    followReplacedFile();
+    if (append && !addable(edited, error))
         return false;
-    const bool written = rewrite(
+    int index = 0;
+    TPodotdelRec record = edited;
+    const bool rewritten = rewrite(
         [&](QByteArray &bytes) {
-            const qsizetype offset = qsizetype(index) * kPodotdelRecSize;
-            if (index < count())
+            const int n = int(bytes.size() / kPodotdelRecSize);
+            if (append) {
+                index = n;
+                bytes.insert(qsizetype(index) * kPodotdelRecSize, recordBytes(record));
+            } else {
+                index = indexOfShown(bytes, shown.POD, position_);
+                if (index < 0) {
+                    if (error)
+                        *error = notInFileText(shown, CurrentOtdelPath);
+                    return false;
+                }
+                const qsizetype offset = qsizetype(index) * kPodotdelRecSize;
+                TPodotdelRec now;
+                std::memcpy(&now, bytes.constData() + offset, kPodotdelRecSize);
+                record = mergeRecordEdits(shown, edited, now);
                 bytes.replace(offset, kPodotdelRecSize, recordBytes(record));
-            else
-                bytes.insert(offset, recordBytes(record));
+            }
             // Whole records only: bytes past the last one are carried as they are.
             for (qsizetype at = 0; gtuForAll && at + kPodotdelRecSize <= bytes.size(); at += kPodotdelRecSize)
                 bytes[at + qsizetype(offsetof(TPodotdelRec, GTU))] = char(*gtuForAll);
+            if (gtuForAll)
+                record.GTU = *gtuForAll;
             return true;
         },
         error);
-    if (!written)
+    if (!rewritten)
         return false;
     position_ = index;
     IsNewPodotdel = false;
+    if (written)
+        *written = record;
     return true;
 }
 
 bool OtdelCursor::DeletePodotdel(QString *error)
 {
-    const int n = count();
-    const int r = position_;
-    if (r < 0 || r >= n)
+    // The record the form stands on, as it was read: in the file as it is at the write it
+    // is found by its name, so a record another party moved in front of it stays.
+    TPodotdelRec shown;
+    if (!recordAt(position_, shown))
         return true;
+    int r = 0;
     const bool written = rewrite(
         [&](QByteArray &bytes) {
+            r = indexOfShown(bytes, shown.POD, position_);
+            if (r < 0) {
+                if (error)
+                    *error = notInFileText(shown, CurrentOtdelPath);
+                return false;
+            }
             bytes.remove(qsizetype(r) * kPodotdelRecSize, kPodotdelRecSize);
             return true;
         },
         error);
     if (!written)
         return false;
-    position_ = r < n - 1 ? r : std::max(r - 1, 0);
+    const int n = count();
+    position_ = r < n ? r : std::max(n - 1, 0);
     return true;
 }

@@ -56,9 +56,15 @@ public:
     int position() const { return position_; }
     void setPosition(int position) { position_ = position; }
     // The record at the position, read from the file now, so markers written by others
-    // since the file was opened are seen.
+    // since the file was opened are seen, also when another program or a run replaced
+    // the file meanwhile.
     bool current(TPodotdelRec &record);
     bool recordAt(int index, TPodotdelRec &record);
+    // The shown subcompartment as the file holds it now: the record at the position when
+    // it still has the shown name, else the first record of that name, which becomes the
+    // position (another party may have added or removed records before it). False when
+    // the file no longer holds it.
+    bool shownAsInFile(const TPodotdelRec &shown, TPodotdelRec &now);
     // Tenths of a hectare over every record.
     qint64 SumOtdelArea();
 
@@ -92,13 +98,16 @@ public:
     // A new record at its place in the sort order; the position then stands on it. A
     // record without a valid compartment number and name is never added.
     bool InsertPodotdelSorted(const TPodotdelRec &record, QString *error);
-    // Over the record at the position, or appended while a new one stands past the end.
-    // A forestry section given for all goes into every record of the compartment in the
-    // same rewrite, so the compartment never holds two sections.
-    bool UpdatePodotdel(const TPodotdelRec &record, QString *error,
-                        std::optional<uint8_t> gtuForAll = std::nullopt);
-    // Removes the record at the position; the position stays on the record that
-    // followed, or steps back when the last one went.
+    // The fields edited changed against shown go onto the shown subcompartment as the
+    // file holds it at the moment of the write (found as shownAsInFile finds it); every
+    // other field keeps what the file holds. Appended while a new one stands past the
+    // end. A forestry section given for all goes into every record of the compartment in
+    // the same rewrite, so the compartment never holds two sections. written, where
+    // given, receives the record as written.
+    bool UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &edited, QString *error,
+                        std::optional<uint8_t> gtuForAll = std::nullopt, TPodotdelRec *written = nullptr);
+    // Removes the shown record, found in the file as it is at the moment of the write;
+    // the position stays on the record that followed, or steps back when the last one went.
     bool DeletePodotdel(QString *error);
 
 private:
@@ -108,6 +117,9 @@ private:
     bool openPassingOver(QString path, bool next, QString *error = nullptr);
     bool addable(const TPodotdelRec &record, QString *error) const;
     bool rewrite(const std::function<bool(QByteArray &bytes)> &change, QString *error);
+    // The open file follows a replacement of the file under its name (a run or another
+    // program writes a new file and renames it over the old one).
+    void followReplacedFile();
     QString pathOf(uint16_t otdel) const;
 
     QString projectDir_;
