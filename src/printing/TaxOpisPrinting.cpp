@@ -249,8 +249,3 @@ bool ExportTaxOpisWmf(const QString &path, QString *message, QStringList *files)
         *files = names;
     return true;
 }
-
-QString TaxOpisExportPath(const QString &chosen, const QString &extension)
-{
-    return chosen.endsWith(extension, Qt::CaseSensitive) ? chosen : chosen + extension;
-}

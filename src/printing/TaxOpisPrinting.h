@@ -71,7 +71,3 @@ bool ExportTaxOpisWmf(const QString &path, QString *message = nullptr, QStringLi
 QString TaxOpisWmfPagePath(const QString &path, int page);
 // The files a metafile export of the prepared pages to path writes, in page order.
 QStringList TaxOpisWmfPaths(const QString &path);
-
-// The name an export writes: the chosen name with the extension appended unless it
-// already ends in exactly that extension (".PDF" is not ".pdf").
-QString TaxOpisExportPath(const QString &chosen, const QString &extension);

@@ -259,13 +259,6 @@ TEST_F(DescriptionOutput, APrintFromThePreviewThatFailsEndsAsCtrlPDoes)
     EXPECT_EQ(TestDir::read(pdf), older);
 }
 
-TEST(TaxOpisExportPath, AppendsTheExtensionUnlessItIsExactlyThere)
-{
-    EXPECT_EQ(TaxOpisExportPath("/tmp/report.pdf", ".pdf"), "/tmp/report.pdf");
-    EXPECT_EQ(TaxOpisExportPath("/tmp/report.PDF", ".pdf"), "/tmp/report.PDF.pdf");
-    EXPECT_EQ(TaxOpisExportPath("/tmp/report", ".wmf"), "/tmp/report.wmf");
-}
-
 // The description of a subcompartment whose every growing text is as long as the data
 // allows: a long project title, ten purposes, nine cuttings, eleven rows of the longest
 // species names and widest values, old subcompartments and property numbers on two lines,
