@@ -137,13 +137,16 @@ void startProgress(const QString &message, int maximum)
 }
 
 // Walks the data lines with the progress window; the visitor gets the line and its row number.
-void forEachDataLine(const CsvImportFile &file, const std::function<void(const QString &, int)> &visit)
+void forEachDataLine(const CsvImportFile &file, const QString &path, const std::function<void(const QString &, int)> &visit)
 {
     startProgress(QStringLiteral("Зареждане на данни от файл..."), int(file.records().size()) + 1);
     for (int i = 0; i < file.records().size(); ++i) {
         progressSink().processEvents();
         progressSink().setProgress(i + 1);
-        visit(file.records().at(i), i + 1);
+        if (file.unclosedQuote(i))
+            messageLog().addLine(unclosedQuoteLine(i + 1, path));
+        else
+            visit(file.records().at(i), i + 1);
     }
     progressSink().closeWindow();
 }
@@ -164,7 +167,7 @@ StagingLoadResult loadImoti(StagingTable &staging, const QString &path, bool kee
     if (!keepRows)
         staging.clear();
     QSet<QString> keys;
-    forEachDataLine(file, [&](const QString &line, int row) {
+    forEachDataLine(file, path, [&](const QString &line, int row) {
         qint64 otd = 0;
         QString name, id, masiv, imot;
         double area = 0;
@@ -212,7 +215,7 @@ StagingLoadResult loadOldpod(StagingTable &staging, const QString &path, qint64 
     if (result.outcome != StagingLoadResult::Outcome::Loaded)
         return result;
     QSet<QString> keys;
-    forEachDataLine(file, [&](const QString &line, int row) {
+    forEachDataLine(file, path, [&](const QString &line, int row) {
         qint64 otd = 0, oldOtd = 0;
         QString name, oldName, note;
         double newArea = 0, cutArea = 0;
