@@ -39,8 +39,8 @@ qint64 limitOf(const QLineEdit *edit)
     return edit->text().toLongLong();
 }
 
-// The open dialog offering both layouts; the chosen path goes into the edit and on to
-// the load of its layout. A cancelled dialog does nothing.
+// The open dialog offering both layouts; the chosen path goes on to the load of its
+// layout. A cancelled dialog does nothing.
 void chooseLayoutFile(QWidget *parent, QLineEdit *edit,
                       const std::function<void(const QString &, SideTableLayout)> &load)
 {
@@ -49,7 +49,6 @@ void chooseLayoutFile(QWidget *parent, QLineEdit *edit,
         QFileDialog::getOpenFileName(parent, QStringLiteral("Избор на файл"), QString(), kLayoutFilters, &selected);
     if (path.isEmpty())
         return;
-    edit->setText(QDir::toNativeSeparators(path));
     load(path, selected.startsWith(QLatin1String("CSV (Trelis")) ? SideTableLayout::Intersection
                                                                  : SideTableLayout::Standard);
 }
@@ -127,6 +126,8 @@ void TablePages::imotiFileChosen(const QString &path, SideTableLayout layout)
     if (!guard.acquired())
         return;
     ImotiDataPresent = ImotiCsvPending = false;
+    const QString shownBefore = FilenameEditImoti->text();
+    FilenameEditImoti->setText(QDir::toNativeSeparators(path));
     const StagingLoadResult result =
         layout == SideTableLayout::Intersection
             ? LoadCSVImoti(*RxMemImoti, path, chbImotiKeepData->isChecked(), limitOf(EditImotiLimitArea))
@@ -135,6 +136,8 @@ void TablePages::imotiFileChosen(const QString &path, SideTableLayout layout)
     case StagingLoadResult::Outcome::Nothing: return;
     case StagingLoadResult::Outcome::Empty: LabelImoti->setText(QStringLiteral("Данни")); return;
     case StagingLoadResult::Outcome::Stopped:
+        // The grid holds what it held: so does the file edit.
+        FilenameEditImoti->setText(shownBefore);
         showWarning(result.message, captioned("Импортиране идентификатори на имоти"));
         return;
     case StagingLoadResult::Outcome::Loaded: break;
@@ -338,13 +341,18 @@ void TablePages::oldpodFileChosen(const QString &path, SideTableLayout layout)
     const bool intersection = layout == SideTableLayout::Intersection;
     if (intersection)
         OldpodCsvPending = false;
+    const QString shownBefore = FilenameEditOldPod->text();
+    FilenameEditOldPod->setText(QDir::toNativeSeparators(path));
     const StagingLoadResult result =
         intersection ? LoadCSV_Oldpod_TrelisInt(*RxMemOldpod, path, limitOf(EditOldpodLimit), limitOf(EditOldpodLimit2))
                      : LoadCSV_Oldpod_Manual(*RxMemOldpod, path);
     switch (result.outcome) {
     case StagingLoadResult::Outcome::Nothing: return;
     case StagingLoadResult::Outcome::Empty: LabelOldpod->setText(QStringLiteral("Данни")); return;
-    case StagingLoadResult::Outcome::Stopped: showWarning(result.message, caption); return;
+    case StagingLoadResult::Outcome::Stopped:
+        FilenameEditOldPod->setText(shownBefore);
+        showWarning(result.message, caption);
+        return;
     case StagingLoadResult::Outcome::Loaded: break;
     }
     LabelOldpod->setText(rowCountText(RxMemOldpod->rowCount()));
