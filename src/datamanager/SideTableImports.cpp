@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/ProjectTables.h"
@@ -164,8 +165,8 @@ StagingLoadResult loadImoti(StagingTable &staging, const QString &path, bool kee
                              : QStringLiteral("Невалиден CSV файл \"%1\"."));
     if (result.outcome != StagingLoadResult::Outcome::Loaded)
         return result;
-    if (!keepRows)
-        staging.clear();
+    QList<QVariantList> rows;
+    int passedOver = 0; // lines the load leaves out by its rules: small pieces, repeats
     QSet<QString> keys;
     forEachDataLine(file, path, [&](const QString &line, int row) {
         qint64 otd = 0;
@@ -194,14 +195,36 @@ StagingLoadResult loadImoti(StagingTable &staging, const QString &path, bool kee
         });
         if (!masiv.isEmpty() && !imot.isEmpty())
             id = masiv + QLatin1Char('.') + imot;
-        if (otd == 0 || name.isEmpty() || id.isEmpty() || (intersection && area < double(areaLimit)))
+        if (otd == 0 || name.isEmpty() || id.isEmpty())
             return;
         const QString key = (podKey(otd, name) + QLatin1Char(':') + id).toLower();
-        if (keys.contains(key))
+        if ((intersection && area < double(areaLimit)) || keys.contains(key)) {
+            ++passedOver;
             return;
+        }
         keys.insert(key);
-        staging.appendRow({otd, name, id});
+        rows.append({otd, name, id});
     });
+    // The rows shown are replaced by fewer than the file's lines only when the user says so.
+    const int dataLines = file.dataLineCount() - passedOver;
+    if (!keepRows && rows.size() < dataLines
+        && !askYesNo(QStringLiteral("Файлът %1 съдържа %2 реда с данни, а ще бъдат заредени %3. Редовете, които не могат "
+                                    "да бъдат заредени, са изброени в прозореца със съобщения.\n\nДа бъдат ли заменени "
+                                    "данните в таблицата?")
+                         .arg(path)
+                         .arg(dataLines)
+                         .arg(rows.size()),
+                     QStringLiteral("Импортиране идентификатори на имоти - %1 %2")
+                         .arg(appState().ProjectTitle, appState().ProjectYear),
+                     UserMessages::Icon::Warning)) {
+        messageLog().showWindow();
+        result.outcome = StagingLoadResult::Outcome::Stopped;
+        return result;
+    }
+    if (!keepRows)
+        staging.clear();
+    for (const QVariantList &values : std::as_const(rows))
+        staging.appendRow(values);
     return result;
 }
 

@@ -359,3 +359,33 @@ TEST_F(SideTablePagesTest, ANotesImportThatLosesLinesAsksBeforeReplacing)
     pages->notesFileChosen(path);
     EXPECT_EQ(tableRows("notes.dbf"), 1);
 }
+
+// A properties file that would replace the rows shown by fewer rows than it has lines
+// asks first; "Не" keeps the rows and the file edit as they were.
+TEST_F(SideTablePagesTest, APropertiesLoadThatLosesLinesAsksBeforeReplacingTheRows)
+{
+    show(10);
+    // "Запази съществуващите данни" off: a load replaces the rows shown.
+    QTest::mouseClick(pages->chbImotiKeepData, Qt::LeftButton);
+    ASSERT_FALSE(pages->chbImotiKeepData->isChecked());
+    const QString first = dir.write(QStringLiteral("first.csv"), codepage::encodeWin1251(QStringLiteral(
+        "Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;100.1\r\n1;а;100.2\r\n")));
+    pages->imotiFileChosen(first, SideTableLayout::Standard);
+    ASSERT_EQ(pages->RxMemImoti->rowCount(), 2);
+    const QString second = csv("Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;\"200.1\r\n1;а;200.2\r\n");
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::No;
+    pages->imotiFileChosen(second, SideTableLayout::Standard);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Файлът %1 съдържа 2 реда с данни, а ще бъдат заредени 1.").arg(second)));
+    EXPECT_EQ(pages->RxMemImoti->rowCount(), 2);
+    EXPECT_EQ(pages->RxMemImoti->text(0, 2), QStringLiteral("100.1"));
+    EXPECT_EQ(pages->FilenameEditImoti->text(), QDir::toNativeSeparators(first));
+    EXPECT_EQ(memoryMessageLog().shownCount, 1);
+
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    pages->imotiFileChosen(second, SideTableLayout::Standard);
+    ASSERT_EQ(pages->RxMemImoti->rowCount(), 1);
+    EXPECT_EQ(pages->RxMemImoti->text(0, 2), QStringLiteral("200.2"));
+    EXPECT_EQ(pages->FilenameEditImoti->text(), QDir::toNativeSeparators(second));
+}

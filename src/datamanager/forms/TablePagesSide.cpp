@@ -41,8 +41,7 @@ qint64 limitOf(const QLineEdit *edit)
 
 // The open dialog offering both layouts; the chosen path goes on to the load of its
 // layout. A cancelled dialog does nothing.
-void chooseLayoutFile(QWidget *parent, QLineEdit *edit,
-                      const std::function<void(const QString &, SideTableLayout)> &load)
+void chooseLayoutFile(QWidget *parent, const std::function<void(const QString &, SideTableLayout)> &load)
 {
     QString selected;
     const QString path =
@@ -114,7 +113,7 @@ void TablePages::connectSideTablePages()
 
 void TablePages::chooseImotiFile()
 {
-    chooseLayoutFile(form(), FilenameEditImoti,
+    chooseLayoutFile(form(),
                      [this](const QString &path, SideTableLayout layout) { imotiFileChosen(path, layout); });
 }
 
@@ -138,7 +137,8 @@ void TablePages::imotiFileChosen(const QString &path, SideTableLayout layout)
     case StagingLoadResult::Outcome::Stopped:
         // The grid holds what it held: so does the file edit.
         FilenameEditImoti->setText(shownBefore);
-        showWarning(result.message, captioned("Импортиране идентификатори на имоти"));
+        if (!result.message.isEmpty())
+            showWarning(result.message, captioned("Импортиране идентификатори на имоти"));
         return;
     case StagingLoadResult::Outcome::Loaded: break;
     }
@@ -326,7 +326,7 @@ void TablePages::btnImotiSaveAsXLSClick()
 
 void TablePages::chooseOldpodFile()
 {
-    chooseLayoutFile(form(), FilenameEditOldPod,
+    chooseLayoutFile(form(),
                      [this](const QString &path, SideTableLayout layout) { oldpodFileChosen(path, layout); });
 }
 
