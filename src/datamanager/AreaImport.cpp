@@ -116,10 +116,14 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
         });
         return read && appended;
     };
-    result.message = runStagingLoad(table, projectDir, QStringLiteral("plosti.dbf"), areaStagingFields(), path, file, fill);
+    bool stopped = false;
+    result.message =
+        runStagingLoad(table, projectDir, QStringLiteral("plosti.dbf"), areaStagingFields(), path, file, fill, &stopped);
+    if (stopped)
+        return AreaLoadResult{.stopped = true};
     if (!result.message.isEmpty() || cancelled) {
         if (!result.message.isEmpty())
-            result = AreaLoadResult{false, result.message, 0, 0, {}};
+            result = AreaLoadResult{.message = result.message};
         return result;
     }
     result.loaded = true;

@@ -14,6 +14,7 @@ const DbfFieldList &areaStagingFields();
 struct AreaLoadResult {
     bool loaded = false;   // the whole file was read (a cancelled load keeps its rows)
     QString message;       // why nothing was loaded, for an error box
+    bool stopped = false;  // the user stopped the load: the table is as it was
     int rows = 0;
     qint64 totalTenths = 0; // the stored areas' sum
     QString status;        // the status bar's text

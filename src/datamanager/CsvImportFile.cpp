@@ -6,27 +6,52 @@
 
 #include <QFileInfo>
 
-QStringList splitCsvRecords(const QString &text, bool quotesGroup)
+#include <algorithm>
+
+CsvRecords splitCsvRecords(const QString &text, bool quotesGroup, int quotedWidth)
 {
-    QStringList records;
-    QString current;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('"') && quotesGroup)
-            quoted = !quoted;
-        if (!quoted && (c == QLatin1Char('\r') || c == QLatin1Char('\n'))) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            records.append(current);
-            current.clear();
+    CsvRecords out;
+    const qsizetype size = text.size();
+    const auto isBreak = [&](qsizetype i) { return text.at(i) == u'\r' || text.at(i) == u'\n'; };
+    // The position after the line break at i (a CR LF is one break).
+    const auto afterBreak = [&](qsizetype i) {
+        return text.at(i) == u'\r' && i + 1 < size && text.at(i + 1) == u'\n' ? i + 2 : i + 1;
+    };
+    qsizetype start = 0;       // of the current record
+    qsizetype opened = -1;     // the open quote, -1 outside quotes
+    qsizetype firstBreak = -1; // the first line break inside the open quote
+    qsizetype i = 0;
+    while (i <= size) {
+        if (opened >= 0 && (i == size || (firstBreak >= 0 && i - opened > quotedWidth))) {
+            // The quote does not close within its limits: its line is a bad line and the
+            // lines after it are read on.
+            const qsizetype lineEnd = firstBreak >= 0 ? firstBreak : size;
+            out.unclosed.append(int(out.records.size()));
+            out.records.append(text.mid(start, lineEnd - start));
+            i = start = firstBreak >= 0 ? afterBreak(firstBreak) : size + 1;
+            opened = firstBreak = -1;
             continue;
         }
-        current += c;
+        if (i == size)
+            break;
+        if (quotesGroup && text.at(i) == u'"') {
+            opened = opened < 0 ? i : -1;
+            firstBreak = -1;
+        }
+        if (isBreak(i)) {
+            if (opened < 0) {
+                out.records.append(text.mid(start, i - start));
+                i = start = afterBreak(i);
+                continue;
+            }
+            if (firstBreak < 0)
+                firstBreak = i;
+        }
+        ++i;
     }
-    if (!current.isEmpty())
-        records.append(current);
-    return records;
+    if (start < size)
+        out.records.append(text.mid(start));
+    return out;
 }
 
 QString importFileRefusal(const QString &path)
@@ -50,9 +75,9 @@ QString importTextRefusal(const QString &path, QByteArrayView bytes)
     return {};
 }
 
-bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGroup, QString *refusal)
+bool readCsvTextRecords(const QString &path, CsvRecords &records, bool quotesGroup, QString *refusal, int quotedWidth)
 {
-    records.clear();
+    records = {};
     QString why = importFileRefusal(path);
     QByteArray bytes;
     if (why.isEmpty()) {
@@ -65,13 +90,49 @@ bool readCsvTextRecords(const QString &path, QStringList &records, bool quotesGr
             *refusal = why;
         return false;
     }
-    records = splitCsvRecords(codepage::decodeTextFile(bytes), quotesGroup);
+    records = splitCsvRecords(codepage::decodeTextFile(bytes), quotesGroup, quotedWidth);
     return true;
 }
 
-CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList &names, const QStringList &required,
-                                          Records records)
+QString unclosedQuoteLine(int row, const QString &path)
 {
+    return QStringLiteral("Незатворени кавички в ред %1, файл %2").arg(row).arg(path);
+}
+
+namespace {
+
+// Where double quotes are ordinary characters a field that begins with one and has no
+// closing one (a doubled quote inside stands for one) is what a quoting writer would
+// have run over into the next field or line.
+bool opensUnclosedQuote(QStringView field)
+{
+    field = field.trimmed();
+    if (!field.startsWith(u'"'))
+        return false;
+    for (qsizetype i = 1; i < field.size(); ++i) {
+        if (field.at(i) != u'"')
+            continue;
+        if (i + 1 < field.size() && field.at(i + 1) == u'"') {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CsvImportFile::dataLineCount() const
+{
+    return int(std::count_if(records_.begin(), records_.end(),
+                             [](const QString &record) { return !record.trimmed().isEmpty(); }));
+}
+
+CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList &names, const QStringList &required,
+                                          Records records, int quotedWidth)
+{
+    unclosed_.clear();
     delimiter_ = QChar();
     refusal_.clear();
     columns_.clear();
@@ -79,9 +140,10 @@ CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList
     missing_.clear();
     if (!QFileInfo::exists(path))
         return Status::Missing;
-    QStringList lines;
-    if (!readCsvTextRecords(path, lines, records == Records::Quoted, &refusal_))
+    CsvRecords read;
+    if (!readCsvTextRecords(path, read, records == Records::Quoted, &refusal_, quotedWidth))
         return refusal_.isEmpty() ? Status::CannotOpen : Status::Refused;
+    QStringList &lines = read.records;
     if (lines.size() < 2)
         return Status::TooShort;
     const QString delimiter = DetectCsvDelimiter(lines.first());
@@ -103,6 +165,17 @@ CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList
         return missing_.size() == required.size() && IsUtf8TextFile(path) ? Status::Encoding : Status::MissingNames;
     lines.removeFirst();
     records_ = lines;
+    for (int index : std::as_const(read.unclosed)) {
+        if (index > 0)
+            unclosed_.insert(index - 1);
+    }
+    if (records == Records::Lines) {
+        for (int i = 0; i < records_.size(); ++i) {
+            const QStringList fields = records_[i].split(delimiter_);
+            if (std::any_of(fields.begin(), fields.end(), [](const QString &f) { return opensUnclosedQuote(f); }))
+                unclosed_.insert(i);
+        }
+    }
     return Status::Ok;
 }
 

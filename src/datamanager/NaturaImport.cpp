@@ -123,8 +123,9 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
         });
         return read && appended;
     };
-    result.message = runStagingLoad(table, projectDir, QStringLiteral("natura.dbf"), naturaStagingFields(), path, file, fill);
-    if (!result.message.isEmpty())
+    result.message = runStagingLoad(table, projectDir, QStringLiteral("natura.dbf"), naturaStagingFields(), path, file, fill,
+                                    &result.stopped);
+    if (!result.message.isEmpty() || result.stopped)
         return result;
     result.loaded = true;
     result.rows = table.rowCount();

@@ -14,6 +14,7 @@ const DbfFieldList &naturaStagingFields();
 struct NaturaLoadResult {
     bool loaded = false;
     QString message; // why nothing was loaded, for an error box
+    bool stopped = false; // the user stopped the load: the table is as it was
     int rows = 0;
     QString status;  // the status bar's text
 };

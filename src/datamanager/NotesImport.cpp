@@ -2,6 +2,8 @@
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
+#include "core/project/NotesTable.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/CsvText.h"
@@ -67,7 +69,8 @@ namespace {
 // cannot be used (empty for a missing or too short one).
 bool openNotesCsv(CsvImportFile &file, const QString &path, const QStringList &names, NotesImportResult &result)
 {
-    const CsvImportFile::Status status = file.read(path, names, names);
+    const CsvImportFile::Status status =
+        file.read(path, names, names, CsvImportFile::Records::Quoted, kPodotdNotesRowWidth);
     result.message =
         file.statusMessage(status, path, QStringLiteral("Невалиден CSV файл \"%1\". Не е разпознат разделител!"));
     return status == CsvImportFile::Status::Ok;
@@ -84,6 +87,10 @@ QList<NoteLine> readNoteLines(const CsvImportFile &file, const QString &path, in
     const QStringList &records = file.records();
     for (int i = 0; i < records.size(); ++i) {
         const int row = i + 1;
+        if (file.unclosedQuote(i)) {
+            log.append(unclosedQuoteLine(row, path));
+            continue;
+        }
         const QStringList fields = SplitCsvLine(records[i], file.delimiter());
         if (fields.size() <= 2) {
             log.append(QStringLiteral("Некоректни данни в ред %1, файл %2").arg(row).arg(path));
@@ -211,6 +218,22 @@ NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QSt
         taken.append(&line);
     }
     const int written = int(taken.size());
+    // Lines that cannot be taken are named in the message window, but a table that would
+    // end with fewer notes than the file has lines is replaced only when the user says so.
+    const int dataLines = file.dataLineCount();
+    if (kept.size() + taken.size() < dataLines
+        && !askYesNo(QStringLiteral("Файлът %1 съдържа %2 реда с данни, а в таблицата ще останат %3 записа. Редовете, "
+                                    "които не могат да бъдат въведени, ще бъдат изброени в прозореца със съобщения.\n\n"
+                                    "Да бъдат ли заменени данните в таблицата?")
+                         .arg(path)
+                         .arg(dataLines)
+                         .arg(kept.size() + taken.size()),
+                     QStringLiteral("Въвеждане на допълнителна информация към подотделите"),
+                     UserMessages::Icon::Warning)) {
+        result.log.append(QString());
+        result.log.append(QStringLiteral("Допълнителната информация не беше променена."));
+        return result;
+    }
     QString error;
     const bool rewritten = rewriteTable(notes, [&](DbfTable &table) {
         for (const DbfRow &old : kept) {

@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
+#include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
 #include "core/project/OldSubcompartmentsTable.h"
 #include "core/project/ProjectTables.h"
@@ -137,13 +138,16 @@ void startProgress(const QString &message, int maximum)
 }
 
 // Walks the data lines with the progress window; the visitor gets the line and its row number.
-void forEachDataLine(const CsvImportFile &file, const std::function<void(const QString &, int)> &visit)
+void forEachDataLine(const CsvImportFile &file, const QString &path, const std::function<void(const QString &, int)> &visit)
 {
     startProgress(QStringLiteral("Зареждане на данни от файл..."), int(file.records().size()) + 1);
     for (int i = 0; i < file.records().size(); ++i) {
         progressSink().processEvents();
         progressSink().setProgress(i + 1);
-        visit(file.records().at(i), i + 1);
+        if (file.unclosedQuote(i))
+            messageLog().addLine(unclosedQuoteLine(i + 1, path));
+        else
+            visit(file.records().at(i), i + 1);
     }
     progressSink().closeWindow();
 }
@@ -161,10 +165,10 @@ StagingLoadResult loadImoti(StagingTable &staging, const QString &path, bool kee
                              : QStringLiteral("Невалиден CSV файл \"%1\"."));
     if (result.outcome != StagingLoadResult::Outcome::Loaded)
         return result;
-    if (!keepRows)
-        staging.clear();
+    QList<QVariantList> rows;
+    int passedOver = 0; // lines the load leaves out by its rules: small pieces, repeats
     QSet<QString> keys;
-    forEachDataLine(file, [&](const QString &line, int row) {
+    forEachDataLine(file, path, [&](const QString &line, int row) {
         qint64 otd = 0;
         QString name, id, masiv, imot;
         double area = 0;
@@ -191,14 +195,36 @@ StagingLoadResult loadImoti(StagingTable &staging, const QString &path, bool kee
         });
         if (!masiv.isEmpty() && !imot.isEmpty())
             id = masiv + QLatin1Char('.') + imot;
-        if (otd == 0 || name.isEmpty() || id.isEmpty() || (intersection && area < double(areaLimit)))
+        if (otd == 0 || name.isEmpty() || id.isEmpty())
             return;
         const QString key = (podKey(otd, name) + QLatin1Char(':') + id).toLower();
-        if (keys.contains(key))
+        if ((intersection && area < double(areaLimit)) || keys.contains(key)) {
+            ++passedOver;
             return;
+        }
         keys.insert(key);
-        staging.appendRow({otd, name, id});
+        rows.append({otd, name, id});
     });
+    // The rows shown are replaced by fewer than the file's lines only when the user says so.
+    const int dataLines = file.dataLineCount() - passedOver;
+    if (!keepRows && rows.size() < dataLines
+        && !askYesNo(QStringLiteral("Файлът %1 съдържа %2 реда с данни, а ще бъдат заредени %3. Редовете, които не могат "
+                                    "да бъдат заредени, са изброени в прозореца със съобщения.\n\nДа бъдат ли заменени "
+                                    "данните в таблицата?")
+                         .arg(path)
+                         .arg(dataLines)
+                         .arg(rows.size()),
+                     QStringLiteral("Импортиране идентификатори на имоти - %1 %2")
+                         .arg(appState().ProjectTitle, appState().ProjectYear),
+                     UserMessages::Icon::Warning)) {
+        messageLog().showWindow();
+        result.outcome = StagingLoadResult::Outcome::Stopped;
+        return result;
+    }
+    if (!keepRows)
+        staging.clear();
+    for (const QVariantList &values : std::as_const(rows))
+        staging.appendRow(values);
     return result;
 }
 
@@ -212,7 +238,7 @@ StagingLoadResult loadOldpod(StagingTable &staging, const QString &path, qint64 
     if (result.outcome != StagingLoadResult::Outcome::Loaded)
         return result;
     QSet<QString> keys;
-    forEachDataLine(file, [&](const QString &line, int row) {
+    forEachDataLine(file, path, [&](const QString &line, int row) {
         qint64 otd = 0, oldOtd = 0;
         QString name, oldName, note;
         double newArea = 0, cutArea = 0;

@@ -18,7 +18,8 @@ struct StagingLoadResult {
     enum class Outcome {
         Nothing, // the file is missing: nothing happened
         Empty,   // fewer than two lines: nothing loaded
-        Stopped, // the file cannot be used: message says why; the staging table is untouched
+        Stopped, // the file cannot be used (message says why), or the user kept the rows
+                 // shown rather than take fewer than the file's lines: the staging table is untouched
         Loaded,
     };
     Outcome outcome = Outcome::Nothing;
@@ -30,8 +31,9 @@ struct StagingLoadResult {
 enum class SideTableLayout { Intersection, Standard };
 
 // Bad values go to the message window with their row numbers; the row is judged on what
-// was read before the bad value. keepRows false empties the staging table first (once
-// the file has proved usable). areaLimit is in square metres. A row whose compartment,
+// was read before the bad value. keepRows false replaces the staging table's rows, and
+// asks first when the file gives fewer rows than it has lines (the area limit and
+// repeats aside). areaLimit is in square metres. A row whose compartment,
 // name and identifier (letter case aside) came earlier in the same file is passed over.
 StagingLoadResult LoadCSVImoti(StagingTable &staging, const QString &path, bool keepRows, qint64 areaLimit);
 StagingLoadResult LoadCSVImoti_Standart(StagingTable &staging, const QString &path, bool keepRows);

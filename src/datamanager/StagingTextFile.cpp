@@ -109,8 +109,9 @@ bool StagingTextFile::forEachLine(const std::function<bool(int number, const QSt
     return forEachRawLine(path_, [&](QByteArrayView line) {
         if (number == 0 && line.startsWith(kUtf8Mark))
             line = line.sliced(kUtf8Mark.size());
-        // A file that changed since it was opened ends at the lines counted.
-        if (++number > lineCount_)
+        // A file that changed since it was opened ends at the lines counted; a load the
+        // user stopped ends here.
+        if (++number > lineCount_ || progressSink().stopRequested())
             return false;
         return take(number, utf8_ ? QString::fromUtf8(line) : codepage::decodeWin1251(line));
     });
@@ -150,23 +151,34 @@ QString takeField(QString &line, QChar delimiter)
 }
 
 QString runStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
-                       const QString &path, StagingTextFile &file, const std::function<bool(DbfTable &fresh)> &fill)
+                       const QString &path, StagingTextFile &file, const std::function<bool(DbfTable &fresh)> &fill,
+                       bool *stopped)
 {
+    if (stopped)
+        *stopped = false;
     QString refusal;
     if (!file.open(path, &refusal))
         return refusal.isEmpty() ? QStringLiteral("Не може да бъде отворен файл %1").arg(path) : refusal;
     ProgressSink &progress = progressSink();
     progress.reset();
     progress.start(QStringLiteral("Зареждане на данни от файл..."), QString(), file.lineCount());
+    progress.offerStop();
     progress.showWindow();
     const QString target = projectFilePath(folder, fileName);
     bool filled = false;
     QString error;
+    // A stopped load is not put in place: the table stays as it was.
     const bool built = buildTable(target, fields, [&](DbfTable &fresh) {
         filled = true;
-        return fill(fresh);
+        return fill(fresh) && !progress.stopRequested();
     }, &error);
+    const bool stop = progress.stopRequested();
     progress.closeWindow();
+    if (stop) {
+        if (stopped)
+            *stopped = true;
+        return {};
+    }
     if (!built)
         return filled ? error : QStringLiteral("Не може да бъде отворена база %1.\n%2").arg(fileName, error);
     const QString index = projectFilePath(folder, QFileInfo(fileName).completeBaseName() + QStringLiteral(".mdx"));

@@ -47,9 +47,12 @@ QString takeField(QString &line, QChar delimiter);
 // and answers false on a failure. Only a fill that answers true puts the new table in
 // the old one's place (and deletes the old index file); table is then open on it.
 // Otherwise the old table stays as it was, open as it was, and nothing of the new rows
-// can be used. Answers the message of a failure, empty on success.
+// can be used. The progress window offers "Прекъсване": a load stopped with it leaves the
+// old table as it was, with stopped set and no message. Answers the message of a
+// failure, empty on success.
 QString runStagingLoad(DbfTable &table, const QString &folder, const QString &fileName, const DbfFieldList &fields,
-                       const QString &path, StagingTextFile &file, const std::function<bool(DbfTable &fresh)> &fill);
+                       const QString &path, StagingTextFile &file, const std::function<bool(DbfTable &fresh)> &fill,
+                       bool *stopped = nullptr);
 
 // A decimal number text ("10.3", "-2", "0,7" with the separator given) in tenths,
 // rounded half to even, exactly; false for anything else.

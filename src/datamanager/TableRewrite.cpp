@@ -39,7 +39,9 @@ bool buildTable(const QString &target, const DbfFieldList &fields, const std::fu
     DbfTable fresh;
     if (!fresh.create(replacement.temporaryPath(), fields))
         return fail(fresh.errorString());
-    if (fill && !fill(fresh)) {
+    // The temporary's name is this process's own: no other program writes it.
+    fresh.setOnlyWriter();
+    if ((fill && !fill(fresh)) || !fresh.writeHeldRows()) {
         const QString message = fresh.errorString();
         return fail(message.isEmpty() ? fileWriteFailureText(target, QStringLiteral("грешка при запис")) : message);
     }

@@ -994,7 +994,10 @@ QHash<QString, std::weak_ptr<DbfTable::Handle>> &DbfTable::openHandles()
 
 DbfTable::DbfTable() = default;
 
-DbfTable::~DbfTable() = default;
+DbfTable::~DbfTable()
+{
+    writeHeldRows();
+}
 
 DbfTable::DbfTable(DbfTable &&other) noexcept = default;
 
@@ -1063,6 +1066,8 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
 
 bool DbfTable::syncWithFile() const
 {
+    if (heldCount_ > 0)
+        const_cast<DbfTable *>(this)->writeHeldRows();
     return followFile(true);
 }
 
@@ -1161,7 +1166,35 @@ bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget
 
 void DbfTable::close()
 {
+    writeHeldRows();
     handle_.reset();
+}
+
+bool DbfTable::writeHeldRows()
+{
+    if (heldCount_ == 0)
+        return true;
+    QByteArray rows = std::exchange(held_, {});
+    const int n = std::exchange(heldCount_, 0);
+    if (!checkWritable())
+        return false;
+    // After the records, where the end-of-file mark was; shapelib then counts them and
+    // the header says so.
+    DBFHandle dbf = handle_->dbf;
+    rows.append('\x1A');
+    const SAOffset at = SAOffset(dbf->nHeaderLength) + SAOffset(dbf->nRecordLength) * SAOffset(dbf->nRecords);
+    const bool written = dbf->sHooks.FSeek(dbf->fp, at, SEEK_SET) == 0
+        && dbf->sHooks.FWrite(rows.data(), SAOffset(rows.size()), 1, dbf->fp) == 1;
+    if (written && !writeError(dbf)) {
+        dbf->nRecords += n;
+        dbf->nCurrentRecord = -1;
+        commitToFile();
+        if (!writeError(dbf))
+            return true;
+    }
+    const QString message = refusedWriteMessage(dbf, path_);
+    handle_->reload(true);
+    return fail(Error::WriteFailed, message);
 }
 
 const std::shared_ptr<const DbfFieldList> &DbfTable::fieldList() const
@@ -1201,6 +1234,8 @@ int DbfTable::fieldIndex(QStringView name) const
 
 int DbfTable::recordCount() const
 {
+    if (heldCount_ > 0)
+        const_cast<DbfTable *>(this)->writeHeldRows();
     // Record numbers are found by their count: from here on they belong to this reading.
     if (handle_)
         seen_ = handle_->reading;
@@ -1234,6 +1269,8 @@ QList<int> DbfTable::liveRecords() const
 
 DbfRow DbfTable::row(int record) const
 {
+    if (heldCount_ > 0)
+        const_cast<DbfTable *>(this)->writeHeldRows();
     if (!isOpen() || record < 0 || record >= count())
         return {};
     const char *tuple = DBFReadTuple(handle_->dbf, record);
@@ -1316,11 +1353,36 @@ bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
 // every write of a run would cost a read of the table per row.
 int DbfTable::append(const DbfRow &row)
 {
+    if (onlyWriter_)
+        return holdRow(row);
     // A new row goes after the rows the file holds now, also those another program added.
     followFile(false);
     if (!checkWritable())
         return -1;
     return writeRow(-1, row, true);
+}
+
+// No other program writes the file, so nothing is checked on disk; the rows go in
+// blocks, and a block that cannot be written is refused as any write is.
+int DbfTable::holdRow(const DbfRow &row)
+{
+    if (!checkWritable())
+        return -1;
+    const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
+    if (!row.isValid() || !row.sameLayout(*fieldList()))
+        return failLayout(), -1;
+    if (row.raw().size() != length)
+        return fail(Error::WriteFailed, QStringLiteral("Грешка при запис във файл ") + path_), -1;
+    const qsizetype at = held_.size();
+    held_.append(row.raw());
+    if (held_.at(at) != '*')
+        held_[at] = ' ';
+    const int record = count() + heldCount_++;
+    if (!handle_->indexes.empty())
+        reindex(record, &row);
+    if (held_.size() >= kHeldRowsBytes && !writeHeldRows())
+        return -1;
+    return record;
 }
 
 bool DbfTable::update(int record, const DbfRow &row)

@@ -131,6 +131,14 @@ public:
     // afterwards; when the rename fails the old file stays, open in them as before.
     static bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
 
+    // Marks this process as the only writer of the file, as of a new table filled beside
+    // the file it will replace, whose name no other program knows: appends then skip the
+    // check of the file on disk and are held and written in blocks. Any other use of the
+    // table writes the held rows first; writeHeldRows() does it and answers whether they
+    // are in the file (false with the error).
+    void setOnlyWriter() { onlyWriter_ = true; }
+    bool writeHeldRows();
+
     bool isOpen() const;
     // Which reading of the file the table shows; it changes whenever the file was read
     // afresh, so that a view holding record numbers finds them again.
@@ -200,6 +208,8 @@ private:
     // from another reading or table.
     int writeRow(int record, const DbfRow &row, bool appending);
     void commitToFile();
+    int holdRow(const DbfRow &row);
+    static constexpr qsizetype kHeldRowsBytes = 1 << 20;
 
     struct Handle;
     struct KeyIndex;
@@ -213,4 +223,7 @@ private:
     Error error_ = Error::None;
     QString errorString_;
     mutable quint64 seen_ = 0; // the reading in which this object last found record numbers
+    bool onlyWriter_ = false;
+    QByteArray held_; // rows appended and not yet written (only writer)
+    int heldCount_ = 0;
 };

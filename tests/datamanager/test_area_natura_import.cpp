@@ -8,12 +8,16 @@
 #include "datamanager/NaturaImport.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "core/project/ProjectLeftovers.h"
+#include "support/FileTree.h"
+#include "support/KillAt.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 
 #include <array>
 
@@ -487,6 +491,31 @@ TEST_F(StagingImportTest, TheZoneListNamesEachZoneOnceWithTheCoveredArea)
     memoryMessageLog().clear();
     ASSERT_TRUE(NaturaList(dir.path()));
     EXPECT_EQ(log().last(), QStringLiteral("Няма въведени данни в проекта за зони по Натура 2000!"));
+}
+
+// An area load killed part-way (the program ended by the system or the user) leaves its
+// new table's temporary beside "plosti.dbf"; the sweep the project's next opening makes
+// removes it, and the project is as it was before the load.
+TEST_F(StagingImportTest, AKilledAreaLoadLeavesNothingOnceTheProjectIsOpenedAgain)
+{
+    ASSERT_TRUE(LoadAreaCSV(table, dir.path(), text("1;а;1\r\n")).loaded);
+    table.close();
+    QByteArray big;
+    for (int line = 0; line < 20000; ++line)
+        big += QByteArray::number(line % 9999 + 1) + ";а;1.5\r\n";
+    const QString path = file(big);
+    const QMap<QString, QByteArray> before = filesUnder(dir.path());
+    const QString project = dir.path();
+    ASSERT_TRUE(runKilled([&] {
+        DbfTable staging;
+        LoadAreaCSV(staging, project, path);
+    }, 5000));
+    const QStringList left = QDir(project).entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden);
+    ASSERT_FALSE(left.isEmpty()); // what the kill left
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral("~plosti.dbf.qta-")) || left.first().startsWith(QStringLiteral("~~plosti.dbf.qta-")))
+        << left.join(QLatin1Char(' ')).toStdString();
+    removeProjectLeftovers(project);
+    EXPECT_TRUE(filesUnder(project) == before) << filesUnder(project).keys().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

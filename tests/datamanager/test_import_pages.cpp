@@ -4,13 +4,19 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/record/SubcompartmentRecord.h"
+#include "core/forms/TfrmProgress.h"
 #include "datamanager/forms/ImportPages.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "platform/CodePage.h"
+#include "support/FileTree.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -101,6 +107,74 @@ TEST_F(ImportPagesTest, TheNaturaPageTestsAndWritesTheLoadedZones)
     QList<TPodotdelRec> records;
     ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 1), records));
     EXPECT_EQ(records.value(0).NATURA1, 1);
+}
+
+// "Прекъсване" in the progress window stops a long area load: the project's files are
+// byte for byte as before, no temporary is left, and the page still shows the file and
+// the rows it showed.
+TEST_F(ImportPagesTest, TheProgressWindowsStopButtonLeavesTheProjectAsItWas)
+{
+    TfrmProgress progress(&manager);
+    setProgressSink(&progress);
+    const QString first = csv("ОТДЕЛ;ПОДОТДЕЛ;ПЛОЩ\r\n1;а;4.2\r\n1;б;0.5\r\n");
+    area->areaFileChosen(first, AreaPage::AreaFilter::Csv);
+    ASSERT_EQ(area->DBGridArea->model()->rowCount(), 2);
+    QByteArray big;
+    for (int line = 0; line < 300000; ++line)
+        big += QByteArray::number(line % 9999 + 1) + ";а;1.5\r\n";
+    const QString second = dir.write(QStringLiteral("big.csv"), big);
+    const QMap<QString, QByteArray> before = filesUnder(dir.path());
+
+    // The user clicks once the load has gone some way.
+    bool clicked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (clicked || !progress.btnStop->isVisible() || progress.myGauge->value() < 1000)
+            return;
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            progress.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/progress-stop.png"));
+        EXPECT_EQ(progress.btnStop->text(), QStringLiteral("Прекъсване"));
+        QTest::mouseClick(progress.btnStop, Qt::LeftButton);
+        clicked = true;
+    });
+    user.start(0);
+    area->areaFileChosen(second, AreaPage::AreaFilter::Csv);
+    user.stop();
+    setProgressSink(nullptr);
+
+    ASSERT_TRUE(clicked);
+    EXPECT_LT(progress.myGauge->value(), 300000); // stopped before the end
+    EXPECT_TRUE(filesUnder(dir.path()) == before);
+    EXPECT_TRUE(recordedMessages().entries.isEmpty());
+    EXPECT_EQ(area->FilenameEditArea->text(), QDir::toNativeSeparators(first));
+    EXPECT_EQ(area->DBGridArea->model()->rowCount(), 2);
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_FALSE(progress.btnStop->isVisible());
+
+    // The next load is not stopped by the click before it.
+    area->areaFileChosen(csv("ОТДЕЛ;ПОДОТДЕЛ;ПЛОЩ\r\n2;а;1\r\n"), AreaPage::AreaFilter::Csv);
+    EXPECT_EQ(area->DBGridArea->model()->rowCount(), 1);
+}
+
+// A file an import refuses leaves the file edit naming the file whose rows the grid
+// holds, on both staging pages, so that "Въвеждане" applies what the edit names.
+TEST_F(ImportPagesTest, ARefusedFileLeavesTheFileEditAndTheGridTogether)
+{
+    const QString good = csv("ОТДЕЛ;ПОДОТДЕЛ;ПЛОЩ\r\n1;а;4.2\r\n1;б;0.5\r\n");
+    const QString binary = dir.write(QStringLiteral("binary.csv"), QByteArray("1;а;1\r\n\0\0\0", 10));
+    area->areaFileChosen(good, AreaPage::AreaFilter::Csv);
+    area->areaFileChosen(binary, AreaPage::AreaFilter::Csv);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries[0].text.contains(QStringLiteral("не е текстов файл")));
+    EXPECT_EQ(area->FilenameEditArea->text(), QDir::toNativeSeparators(good));
+    EXPECT_EQ(area->DBGridArea->model()->rowCount(), 2);
+
+    manager.PageControl1->setCurrentIndex(2);
+    const QString zones = dir.write(QStringLiteral("zones.csv"), codepage::encodeWin1251(QStringLiteral("1;а;BG0000287;\r\n")));
+    natura->naturaFileChosen(zones);
+    natura->naturaFileChosen(binary);
+    EXPECT_EQ(natura->FilenameEditNatura->text(), QDir::toNativeSeparators(zones));
+    EXPECT_EQ(natura->DBGridNatura->model()->rowCount(), 1);
 }
 
 } // namespace

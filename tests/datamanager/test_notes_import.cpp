@@ -292,4 +292,38 @@ TEST_F(NotesImportTest, OneRowImportWithoutRecordsLeavesTheTable)
     EXPECT_EQ(allNotes(), (QList<Note>{{"9", "а", "kept"}}));
 }
 
+// Quotes group a note's lines, up to the width of a note row: a quote closed within it
+// keeps its line break; one that does not close within it, or before the file ends, is
+// one bad line, and every line after it is read.
+TEST_F(NotesImportTest, AQuoteThatDoesNotCloseWithinTheRowsWidthIsOneBadLine)
+{
+    const QString header = QStringLiteral("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n");
+    const QString longTail = QString(300, QLatin1Char('x'));
+    const struct {
+        QString lines;
+        QList<Note> notes;
+        QList<int> badRows;
+    } cases[] = {
+        {QStringLiteral("3;а;\"ред едно\r\nред две\";;;\r\n4;а;x;;;\r\n"),
+         {{"3", "а", "ред едно\r\nред две"}, {"4", "а", "x"}}, {}},
+        {QStringLiteral("3;а;x;;;\r\n3;б;\"без край;;;\r\n4;а;y;;;\r\n"), {{"3", "а", "x"}, {"4", "а", "y"}}, {2}},
+        {QStringLiteral("3;а;x;;;\r\n4;а;\"без край"), {{"3", "а", "x"}}, {2}},
+        // Closed only after more than a row's width: the lines it ran over are read, and
+        // the one with the lone closing quote is a bad line of its own.
+        {QStringLiteral("3;а;\"") + longTail + QStringLiteral("\r\n3;б;y;;;\r\n4;а;z\";;;\r\n"),
+         {{"3", "б", "y"}}, {1, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        const QString path = csv(codepage::encodeWin1251(header + c.lines));
+        const NotesImportResult result = importNotesCsv(notes, path, dir.path(), false);
+        ASSERT_TRUE(result.imported) << result.message.toStdString();
+        EXPECT_EQ(allNotes(), c.notes);
+        QStringList expected;
+        for (int row : c.badRows)
+            expected.append(QStringLiteral("Незатворени кавички в ред %1, файл %2").arg(row).arg(path));
+        EXPECT_EQ(result.log.filter(QStringLiteral("Незатворени кавички")), expected);
+    }
+}
+
 } // namespace

@@ -268,3 +268,124 @@ TEST_F(SideTablePagesTest, TheNotesNavigatorMovesAddsAndDeletesRows)
 }
 
 } // namespace
+
+// One unmatched double quote among good lines: the notes, properties and old
+// subcompartments imports each name that line and take every good line, before and
+// after it. In the notes' file quotes group text over line breaks, so the quote would
+// run on to the field's width and beyond; in the others a line is a record.
+TEST_F(SideTablePagesTest, AnUnclosedQuoteIsOneBadLineInEveryImport)
+{
+    for (int otd = 1; otd <= 30; ++otd) {
+        TPodotdelRec r{};
+        r.OTD = uint16_t(otd);
+        r.POD = PodotdelNameToCode(QStringLiteral("а"));
+        dir.write(QStringLiteral("0/%1.yrd").arg(otd), podotdelRecordBytes(r));
+    }
+    writeNotes({});
+    const struct {
+        int page;
+        const char *header;
+        const char *bad;
+        const char *good; // %1 the compartment
+        std::function<int()> rows;
+    } cases[] = {
+        {16, "Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4", "1;а;\"незатворени кавички;ред2;;", "%1;а;бележка %1 за подотдела;;;",
+         [&] { return pages->DBGridPodotdNotes->model()->rowCount(); }},
+        {10, "Отдел;Подотдел;Идентификатор_на_имот", "1;а;\"100.1", "%1;а;%100.1",
+         [&] { return pages->RxMemImoti->rowCount(); }},
+        {11, "Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка", "1;а;3;\"б;", "%1;а;3;б;",
+         [&] { return pages->RxMemOldpod->rowCount(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        show(c.page);
+        memoryMessageLog().clear();
+        recordedMessages().clear();
+        // The bad line is the second data line: one good line before it, 28 after.
+        QString text = QString::fromUtf8(c.header) + QStringLiteral("\r\n") + QString::fromUtf8(c.good).arg(2)
+                       + QStringLiteral("\r\n") + QString::fromUtf8(c.bad) + QStringLiteral("\r\n");
+        for (int otd = 3; otd <= 30; ++otd)
+            text += QString::fromUtf8(c.good).arg(otd) + QStringLiteral("\r\n");
+        const QString path = dir.write(QStringLiteral("in.csv"), codepage::encodeWin1251(text));
+        if (c.page == 16)
+            pages->notesFileChosen(path);
+        else if (c.page == 10)
+            pages->imotiFileChosen(path, SideTableLayout::Standard);
+        else
+            pages->oldpodFileChosen(path, SideTableLayout::Standard);
+        EXPECT_EQ(c.rows(), 29);
+        EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Незатворени кавички в ред 2, файл %1").arg(path)))
+            << memoryMessageLog().lines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A notes file that would leave the table with fewer notes than it has lines asks
+// first; "Не" keeps the notes the table held, byte for byte.
+TEST_F(SideTablePagesTest, ANotesImportThatLosesLinesAsksBeforeReplacing)
+{
+    writeNotes({1, 1, 1});
+    show(16);
+    const QString notes = dir.file(QStringLiteral("notes.dbf"));
+    const QByteArray before = TestDir::read(notes);
+    const QString path = csv("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n"
+                             "1;а;\"незатворени;;;\r\n"
+                             "9;а;извън проекта;;;\r\n"
+                             "1;а;добра;;;\r\n");
+    recordedMessages().clear();
+    // Yes to "replace the notes?", No to "fewer notes than lines: replace?".
+    struct Answers : RecordingMessages {
+        Answer show(const QString &text, const QString &caption, Icon icon, Buttons buttons) override
+        {
+            RecordingMessages::show(text, caption, icon, buttons);
+            return text.contains(QStringLiteral("реда с данни")) ? Answer::No : Answer::Yes;
+        }
+    } answers;
+    setUserMessages(&answers);
+    pages->notesFileChosen(path);
+    setUserMessages(nullptr);
+    ASSERT_EQ(answers.entries.size(), 2);
+    EXPECT_EQ(answers.entries[1].text,
+              QStringLiteral("Файлът %1 съдържа 3 реда с данни, а в таблицата ще останат 1 записа. Редовете, които не могат "
+                             "да бъдат въведени, ще бъдат изброени в прозореца със съобщения.\n\nДа бъдат ли заменени "
+                             "данните в таблицата?")
+                  .arg(path));
+    EXPECT_EQ(TestDir::read(notes), before);
+    EXPECT_EQ(pages->DBGridPodotdNotes->model()->rowCount(), 3);
+    const QStringList log = memoryMessageLog().lines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Незатворени кавички в ред 1, файл %1").arg(path)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Допълнителната информация не беше променена.")));
+
+    // Yes takes the one good line.
+    pages->notesFileChosen(path);
+    EXPECT_EQ(tableRows("notes.dbf"), 1);
+}
+
+// A properties file that would replace the rows shown by fewer rows than it has lines
+// asks first; "Не" keeps the rows and the file edit as they were.
+TEST_F(SideTablePagesTest, APropertiesLoadThatLosesLinesAsksBeforeReplacingTheRows)
+{
+    show(10);
+    // "Запази съществуващите данни" off: a load replaces the rows shown.
+    QTest::mouseClick(pages->chbImotiKeepData, Qt::LeftButton);
+    ASSERT_FALSE(pages->chbImotiKeepData->isChecked());
+    const QString first = dir.write(QStringLiteral("first.csv"), codepage::encodeWin1251(QStringLiteral(
+        "Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;100.1\r\n1;а;100.2\r\n")));
+    pages->imotiFileChosen(first, SideTableLayout::Standard);
+    ASSERT_EQ(pages->RxMemImoti->rowCount(), 2);
+    const QString second = csv("Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;\"200.1\r\n1;а;200.2\r\n");
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::No;
+    pages->imotiFileChosen(second, SideTableLayout::Standard);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Файлът %1 съдържа 2 реда с данни, а ще бъдат заредени 1.").arg(second)));
+    EXPECT_EQ(pages->RxMemImoti->rowCount(), 2);
+    EXPECT_EQ(pages->RxMemImoti->text(0, 2), QStringLiteral("100.1"));
+    EXPECT_EQ(pages->FilenameEditImoti->text(), QDir::toNativeSeparators(first));
+    EXPECT_EQ(memoryMessageLog().shownCount, 1);
+
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    pages->imotiFileChosen(second, SideTableLayout::Standard);
+    ASSERT_EQ(pages->RxMemImoti->rowCount(), 1);
+    EXPECT_EQ(pages->RxMemImoti->text(0, 2), QStringLiteral("200.2"));
+    EXPECT_EQ(pages->FilenameEditImoti->text(), QDir::toNativeSeparators(second));
+}

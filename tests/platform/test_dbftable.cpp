@@ -504,6 +504,58 @@ TEST(DbfTable, ARefusedWriteIsReportedAndLeavesTheFileAsItWas)
     }
 }
 
+// The only writer of a new table holds its appends and writes them in blocks: the file
+// it leaves is byte for byte the one of checked appends, rows read back before and after
+// a block, and a block that cannot be written is reported and leaves the file as it was.
+TEST(DbfTable, AnOnlyWritersHeldAppendsGiveTheSameFile)
+{
+    TestDir dir;
+    const int rows = 30000; // more than one block
+    const auto fill = [&](DbfTable &table, bool onlyWriter) {
+        ASSERT_TRUE(table.create(dir.file(onlyWriter ? QStringLiteral("held.dbf") : QStringLiteral("checked.dbf")), kImoti));
+        if (onlyWriter)
+            table.setOnlyWriter();
+        for (int i = 0; i < rows; ++i) {
+            DbfRow row = table.newRow();
+            ASSERT_TRUE(row.setInteger(u"OTD", i + 1));
+            ASSERT_TRUE(row.setText(u"POD", QStringLiteral("а%1").arg(i % 7)));
+            ASSERT_EQ(table.append(row), i) << table.errorString().toStdString();
+        }
+    };
+    DbfTable checked;
+    fill(checked, false);
+    checked.close();
+    DbfTable held;
+    fill(held, true);
+    EXPECT_EQ(held.row(rows - 1).integer(u"OTD"), rows);
+    EXPECT_EQ(held.rowCount(), rows);
+    DbfRow more = held.newRow();
+    ASSERT_TRUE(more.setInteger(u"OTD", 1));
+    ASSERT_EQ(held.append(more), rows);
+    ASSERT_TRUE(held.writeHeldRows());
+    held.close();
+    ASSERT_TRUE(checked.open(dir.file(QStringLiteral("checked.dbf"))));
+    ASSERT_EQ(checked.append(more), rows);
+    checked.close();
+    EXPECT_TRUE(TestDir::read(dir.file(QStringLiteral("held.dbf"))) == TestDir::read(dir.file(QStringLiteral("checked.dbf"))));
+
+    DbfTable full;
+    const QString path = dir.file(QStringLiteral("full.dbf"));
+    ASSERT_TRUE(full.create(path, kImoti));
+    full.setOnlyWriter();
+    const QByteArray empty = TestDir::read(path);
+    {
+        FileSizeLimit limit(rlim_t(empty.size() + 100));
+        for (int i = 0; i < 10; ++i)
+            ASSERT_GE(full.append(full.newRow()), 0);
+        EXPECT_FALSE(full.writeHeldRows());
+        EXPECT_EQ(full.error(), DbfTable::Error::WriteFailed);
+        EXPECT_EQ(full.errorString(), fileWriteFailureText(path, fileErrorReason(EFBIG)));
+    }
+    EXPECT_EQ(TestDir::read(path), empty);
+    EXPECT_EQ(full.rowCount(), 0);
+}
+
 // An emptied table that cannot be written whole never takes the place of the old
 // file, and leaves nothing beside it; table objects open on the file keep its rows.
 TEST(DbfTable, AnEmptiedTableThatCannotBeWrittenNeverReplacesTheOldOne)

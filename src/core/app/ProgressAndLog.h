@@ -19,6 +19,11 @@ public:
     // Lets pending window messages through between steps.
     virtual void processEvents() {}
     virtual void closeWindow() {}
+    // Offers the user a way to stop the run until the next reset; the run asks
+    // stopRequested() after letting events through and, when it answers true, ends
+    // leaving what it would have replaced as it was.
+    virtual void offerStop() {}
+    virtual bool stopRequested() const { return false; }
 };
 
 // The message window as operations see it: lines in, shown when the operation ends.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,10 +42,20 @@ TfrmProgress::TfrmProgress(QWidget *owner)
     overGauge->setContentsMargins(0, 0, 0, 0);
     overGauge->addWidget(LabelProgress);
 
+    btnStop = new QPushButton(QStringLiteral("Прекъсване"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setFocusPolicy(Qt::NoFocus); // the window takes no keyboard focus
+    btnStop->hide();
+    connect(btnStop, &QPushButton::clicked, this, [this] {
+        stopRequested_ = true;
+        btnStop->setEnabled(false);
+    });
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 12);
     layout->addWidget(LabelMessage);
     layout->addWidget(myGauge);
+    layout->addWidget(btnStop, 0, Qt::AlignHCenter);
     setStyleSheet(QStringLiteral("TfrmProgress { border: 1px solid #808080; }"));
 
     Timer1 = new QTimer(this);
@@ -56,6 +67,9 @@ TfrmProgress::TfrmProgress(QWidget *owner)
 void TfrmProgress::Reset()
 {
     positionPending_ = textPending_ = false;
+    stopRequested_ = false;
+    btnStop->hide();
+    setFixedSize(420, 86);
     myGauge->setRange(0, 0);
     myGauge->setValue(0);
     LabelMessage->clear();
@@ -98,6 +112,14 @@ void TfrmProgress::setProgressText(const QString &text)
 
 // The gauge holds a position outside its range at the nearest end, as the old gauge
 // did; a bare progress bar would keep its previous position instead.
+void TfrmProgress::offerStop()
+{
+    stopRequested_ = false;
+    btnStop->setEnabled(true);
+    btnStop->show();
+    setFixedSize(420, 120);
+}
+
 void TfrmProgress::showPending()
 {
     if (positionPending_)
@@ -119,6 +141,9 @@ void TfrmProgress::closeWindow()
 {
     showPending();
     hide();
+    // The next run offers its own way to stop, or none.
+    btnStop->hide();
+    setFixedSize(420, 86);
 }
 
 void TfrmProgress::showEvent(QShowEvent *event)

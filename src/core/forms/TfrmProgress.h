@@ -7,6 +7,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 // The shared progress window: the operation, the current item over a green gauge.
@@ -35,11 +36,15 @@ public:
     void setProgressText(const QString &text) override;
     void processEvents() override;
     void closeWindow() override;
+    void offerStop() override;
+    bool stopRequested() const override { return stopRequested_; }
 
     QLabel *LabelMessage = nullptr;
     QProgressBar *myGauge = nullptr;
     QLabel *LabelProgress = nullptr;
     QTimer *Timer1 = nullptr;
+    // "Прекъсване": shown only for runs that can be stopped.
+    QPushButton *btnStop = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +59,7 @@ private:
     bool positionPending_ = false;
     QString pendingText_;
     bool textPending_ = false;
+    bool stopRequested_ = false;
 };
 
 // The one progress window of the program; set by the program main.

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,17 +80,25 @@ DbfGridModel *makeGrid(DbfTable &table, QTableView *grid, const GridColumn (&col
 }
 
 // A load into a staging table: one at a time, its grid disabled meanwhile, then the
-// grid shows the new table and the status bar what was read.
+// grid shows the new table and the status bar what was read. The file edit names the
+// file the grid holds: a file refused or a load stopped leaves the name before it.
 template <class Load>
-void runStagingLoad(const QString &caption, QTableView *grid, DbfGridModel *model, QStatusBar *status, Load &&load)
+void runStagingLoad(const QString &caption, QLineEdit *edit, const QString &path, QTableView *grid,
+                    DbfGridModel *model, QStatusBar *status, Load &&load)
 {
+    if (!QFileInfo::exists(path))
+        return;
     BatchGuard guard(caption);
     if (!guard.acquired())
         return;
+    const QString shownBefore = edit->text();
+    edit->setText(QDir::toNativeSeparators(path));
     grid->setEnabled(false);
     const auto result = load();
     grid->setEnabled(true);
     model->reload();
+    if (!result.message.isEmpty() || result.stopped)
+        edit->setText(shownBefore);
     if (!result.message.isEmpty())
         showError(result.message, caption);
     if (result.loaded)
@@ -136,13 +145,12 @@ void AreaPage::chooseAreaFile()
         QFileDialog::getOpenFileName(form(), QStringLiteral("Избор на файл"), QString(), kAreaFilter, &selected);
     if (path.isEmpty())
         return;
-    FilenameEditArea->setText(QDir::toNativeSeparators(path));
     areaFileChosen(path, selected.contains(QLatin1String("*.are")) ? AreaFilter::Are : AreaFilter::Csv);
 }
 
 void AreaPage::areaFileChosen(const QString &path, AreaFilter filter)
 {
-    runStagingLoad(QStringLiteral("Вход на площи"), DBGridArea, areaModel, StatusBarArea, [&] {
+    runStagingLoad(QStringLiteral("Вход на площи"), FilenameEditArea, path, DBGridArea, areaModel, StatusBarArea, [&] {
         return filter == AreaFilter::Are ? LoadArea(tableArea, appState().ProjectDir, path, chbAreDosCyr->isChecked())
                                          : LoadAreaCSV(tableArea, appState().ProjectDir, path);
     });
@@ -214,13 +222,13 @@ void NaturaPage::chooseNaturaFile()
         QStringLiteral("CSV (Comma delimited) (*.csv);;Text files (*.txt);;All Files (*)"));
     if (path.isEmpty())
         return;
-    FilenameEditNatura->setText(QDir::toNativeSeparators(path));
     naturaFileChosen(path);
 }
 
 void NaturaPage::naturaFileChosen(const QString &path)
 {
-    runStagingLoad(QStringLiteral("Вход на зони Натура 2000"), DBGridNatura, naturaModel, StatusBarNatura,
+    runStagingLoad(QStringLiteral("Вход на зони Натура 2000"), FilenameEditNatura, path, DBGridNatura, naturaModel,
+                   StatusBarNatura,
                    [&] { return LoadNatura(tableNatura, appState().ProjectDir, path); });
 }
 

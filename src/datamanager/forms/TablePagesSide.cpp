@@ -40,17 +40,15 @@ qint64 limitOf(const QLineEdit *edit)
     return edit->text().toLongLong();
 }
 
-// The open dialog offering both layouts; the chosen path goes into the edit and on to
-// the load of its layout. A cancelled dialog does nothing.
-void chooseLayoutFile(QWidget *parent, QLineEdit *edit,
-                      const std::function<void(const QString &, SideTableLayout)> &load)
+// The open dialog offering both layouts; the chosen path goes on to the load of its
+// layout. A cancelled dialog does nothing.
+void chooseLayoutFile(QWidget *parent, const std::function<void(const QString &, SideTableLayout)> &load)
 {
     QString selected;
     const QString path =
         QFileDialog::getOpenFileName(parent, QStringLiteral("Избор на файл"), QString(), kLayoutFilters, &selected);
     if (path.isEmpty())
         return;
-    edit->setText(QDir::toNativeSeparators(path));
     load(path, selected.startsWith(QLatin1String("CSV (Trelis")) ? SideTableLayout::Intersection
                                                                  : SideTableLayout::Standard);
 }
@@ -123,7 +121,7 @@ void TablePages::connectSideTablePages()
 
 void TablePages::chooseImotiFile()
 {
-    chooseLayoutFile(form(), FilenameEditImoti,
+    chooseLayoutFile(form(),
                      [this](const QString &path, SideTableLayout layout) { imotiFileChosen(path, layout); });
 }
 
@@ -135,6 +133,8 @@ void TablePages::imotiFileChosen(const QString &path, SideTableLayout layout)
     if (!guard.acquired())
         return;
     ImotiDataPresent = ImotiCsvPending = false;
+    const QString shownBefore = FilenameEditImoti->text();
+    FilenameEditImoti->setText(QDir::toNativeSeparators(path));
     const StagingLoadResult result =
         layout == SideTableLayout::Intersection
             ? LoadCSVImoti(*RxMemImoti, path, chbImotiKeepData->isChecked(), limitOf(EditImotiLimitArea))
@@ -143,7 +143,10 @@ void TablePages::imotiFileChosen(const QString &path, SideTableLayout layout)
     case StagingLoadResult::Outcome::Nothing: return;
     case StagingLoadResult::Outcome::Empty: LabelImoti->setText(QStringLiteral("Данни")); return;
     case StagingLoadResult::Outcome::Stopped:
-        showWarning(result.message, captioned("Импортиране идентификатори на имоти"));
+        // The grid holds what it held: so does the file edit.
+        FilenameEditImoti->setText(shownBefore);
+        if (!result.message.isEmpty())
+            showWarning(result.message, captioned("Импортиране идентификатори на имоти"));
         return;
     case StagingLoadResult::Outcome::Loaded: break;
     }
@@ -330,7 +333,7 @@ void TablePages::btnImotiSaveAsXLSClick()
 
 void TablePages::chooseOldpodFile()
 {
-    chooseLayoutFile(form(), FilenameEditOldPod,
+    chooseLayoutFile(form(),
                      [this](const QString &path, SideTableLayout layout) { oldpodFileChosen(path, layout); });
 }
 
@@ -345,13 +348,18 @@ void TablePages::oldpodFileChosen(const QString &path, SideTableLayout layout)
     const bool intersection = layout == SideTableLayout::Intersection;
     if (intersection)
         OldpodCsvPending = false;
+    const QString shownBefore = FilenameEditOldPod->text();
+    FilenameEditOldPod->setText(QDir::toNativeSeparators(path));
     const StagingLoadResult result =
         intersection ? LoadCSV_Oldpod_TrelisInt(*RxMemOldpod, path, limitOf(EditOldpodLimit), limitOf(EditOldpodLimit2))
                      : LoadCSV_Oldpod_Manual(*RxMemOldpod, path);
     switch (result.outcome) {
     case StagingLoadResult::Outcome::Nothing: return;
     case StagingLoadResult::Outcome::Empty: LabelOldpod->setText(QStringLiteral("Данни")); return;
-    case StagingLoadResult::Outcome::Stopped: showWarning(result.message, caption); return;
+    case StagingLoadResult::Outcome::Stopped:
+        FilenameEditOldPod->setText(shownBefore);
+        showWarning(result.message, caption);
+        return;
     case StagingLoadResult::Outcome::Loaded: break;
     }
     LabelOldpod->setText(rowCountText(RxMemOldpod->rowCount()));
