@@ -6,6 +6,7 @@
 
 #include "core/MainWindowFixture.h"
 #include "core/forms/TfrmZem.h"
+#include "support/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,29 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Whether a window manager frames the windows: a frame that is not yet known is waited
-// for, so that what is measured is where the user sees the window.
-bool framed()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-void waitForFrame(QWidget *window)
-{
-    if (!framed())
-        return;
-    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
-    // Then until the window manager has placed it: its frame stays where it is for a while.
-    QRect last = window->frameGeometry();
-    int still = 0;
-    QTest::qWaitFor([&] {
-        const QRect now = window->frameGeometry();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 15;
-    }, 5000);
-}
 
 class WindowPlacement : public MainWindowTest {
 protected:

@@ -9,6 +9,7 @@
 #include "editor/forms/TfrmEdit.h"
 #include "editor/forms/TfrmOtdeliMap.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
+#include "support/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -27,29 +28,6 @@ TPodotdelRec record(uint16_t otd, const char *name)
     r.GTU = 1;
     r.AREA = 10;
     return r;
-}
-
-// Whether a window manager frames the windows (the test is also run under one): a frame
-// not yet known is waited for, so that what is measured is where the user sees it.
-bool framed()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-void waitForFrame(QWidget *window)
-{
-    if (!framed())
-        return;
-    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
-    // Then until the window manager has placed it: its frame stays where it is for a while.
-    QRect last = window->frameGeometry();
-    int still = 0;
-    QTest::qWaitFor([&] {
-        const QRect now = window->frameGeometry();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 15;
-    }, 5000);
 }
 
 // The rows of the grid that show whole.
