@@ -65,8 +65,10 @@ struct HookFile {
     bool holdsContent = false;
 };
 
-// Tables are small; a larger one is not held in memory.
-constexpr qint64 kContentLimit = qint64(256) * 1024 * 1024;
+// Project tables are small; a larger one (a land-area table of a whole forestry unit)
+// is not held in memory, since copying it at every opening would cost an import more
+// than its rows, and its stamp alone vouches for it.
+constexpr qint64 kContentLimit = qint64(64) * 1024 * 1024;
 
 HookFile *hookFile(SAFile file)
 {
@@ -173,6 +175,12 @@ SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile handle)
             (void)::pwrite(file->fd, overwritten.constData(), size_t(overwritten.size()), off_t(file->pos));
         (void)::ftruncate(file->fd, off_t(oldSize));
         return 0;
+    }
+    if (file->holdsContent && qint64(file->pos) + done > kContentLimit) {
+        // Grown past what is held: from here on read from the file, as a table that was
+        // this large when it was opened.
+        file->holdsContent = false;
+        file->content = QByteArray();
     }
     if (file->holdsContent && done > 0) {
         const qint64 end = qint64(file->pos) + done;
