@@ -236,6 +236,23 @@ protected:
         ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), list));
     }
 
+    // Prints compartments from..to through the batch dialog, its question answered; gives
+    // the run's closing message, which must be an error.
+    QString batchFailure(int from, int to) const
+    {
+        TfrmPrintTaxOpisDialog batch;
+        batch.EditOtOtd->setText(QString::number(from));
+        batch.EditDoOtd->setText(QString::number(to));
+        recordedMessages().clear();
+        batch.btnPrint->click();
+        const auto &entries = recordedMessages().entries;
+        EXPECT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
+        if (entries.size() != 2)
+            return {};
+        EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
+        return entries[1].text;
+    }
+
     static PrintServer *server;
     static bool started;
     TestDir dir;
@@ -264,15 +281,7 @@ TEST_F(PrintServerTest, AQueueThatStartsRejectingMidRunStopsTheBatch)
     writeCompartment(2, 3);
     AfterDescriptions reject(4, [] { PrintServer::run(QStringLiteral("cupsreject"), {kQueue}); });
     setProgressSink(&reject);
-    TfrmPrintTaxOpisDialog batch;
-    batch.EditOtOtd->setText(QStringLiteral("1"));
-    batch.EditDoOtd->setText(QStringLiteral("2"));
-    recordedMessages().clear();
-    batch.btnPrint->click();
-    const auto &entries = recordedMessages().entries;
-    ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
-    EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
-    const QString text = entries[1].text;
+    const QString text = batchFailure(1, 2);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Принтерът %1 не прие заданието за печат: ").arg(kQueue)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("not accepting jobs"), Qt::CaseInsensitive)) << text.toStdString();
@@ -425,16 +434,9 @@ TEST_F(PrintServerTest, AStoppedServerIsNamedAsNotAnswering)
         if (c.stopAfter == 0)
             server->stop();
         setProgressSink(&stop);
-        TfrmPrintTaxOpisDialog batch;
-        batch.EditOtOtd->setText(QStringLiteral("1"));
-        batch.EditDoOtd->setText(QStringLiteral("2"));
-        recordedMessages().clear();
-        batch.btnPrint->click();
+        const QString text = batchFailure(1, 2);
         setProgressSink(nullptr);
-        const auto &entries = recordedMessages().entries;
-        ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
-        EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
-        EXPECT_EQ(entries[1].text.toStdString(),
+        EXPECT_EQ(text.toStdString(),
                   (notAnswering + QStringLiteral("\nНе са изпратени към принтера %1 броя таксационни описания.")
                                       .arg(c.notSent))
                       .toStdString());
@@ -451,15 +453,7 @@ TEST_F(PrintServerTest, ADocumentRefusedAfterTheJobWasCreatedIsAFailedPrint)
     server->stop();
     ASSERT_TRUE(server->start(QStringLiteral("LimitRequestBody 4096\n")));
     PrintServer::run(QStringLiteral("cupsaccept"), {kQueue});
-    TfrmPrintTaxOpisDialog batch;
-    batch.EditOtOtd->setText(QStringLiteral("1"));
-    batch.EditDoOtd->setText(QStringLiteral("1"));
-    recordedMessages().clear();
-    batch.btnPrint->click();
-    const auto &entries = recordedMessages().entries;
-    ASSERT_EQ(entries.size(), 2) << recordedMessages().texts().join(" | ").toStdString();
-    EXPECT_EQ(entries[1].icon, UserMessages::Icon::Error);
-    const QString text = entries[1].text;
+    const QString text = batchFailure(1, 1);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Принтерът %1 не прие заданието за печат: ").arg(kQueue)))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("не отговаря"))) << text.toStdString();
