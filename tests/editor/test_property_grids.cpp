@@ -133,6 +133,22 @@ TEST_F(PropertyGridsTest, OldSubcompartmentRowNeedsANameOrARemark)
     EXPECT_FALSE(podotd.remove(kept.record));
 }
 
+// The table at path without its first row, written beside it as "shorter.dbf", as another
+// program deleting that row would leave it once put in place.
+QString withoutFirstRow(const TestDir &project, const QString &path)
+{
+    QByteArray file = TestDir::read(path);
+    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    file.remove(headerLength, recordLength);
+    file[4] = char(quint8(file[4]) - 1);
+    const QString shorter = project.file(QStringLiteral("shorter.dbf"));
+    QFile out(shorter);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_EQ(out.write(file), file.size());
+    return shorter;
+}
+
 class PropertyGridsFormTest : public PropertyGridsTest {
 protected:
     void SetUp() override
@@ -222,17 +238,8 @@ TEST_F(PropertyGridsFormTest, TheGridFollowsTheTableAnotherReaderReadAfresh)
 {
     auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));
     ASSERT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("1003"));
-    QByteArray file = TestDir::read(imotiPath());
-    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
-    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
-    file.remove(headerLength, recordLength);
-    file[4] = char(quint8(file[4]) - 1);
-    const QString shorter = project.file(QStringLiteral("shorter.dbf"));
-    {
-        QFile out(shorter);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(file), file.size());
-    }
+    const QString shorter = withoutFirstRow(project, imotiPath());
+    const QByteArray file = TestDir::read(shorter);
     ASSERT_TRUE(QFile::rename(imotiPath(), project.file(QStringLiteral("gone.dbf"))));
     ASSERT_TRUE(QFile::rename(shorter, imotiPath()));
     DbfTable reader;
@@ -452,17 +459,8 @@ TEST_F(PropertyGridsFormTest, AnOldSubcompartmentEditAfterAnotherProgramRewroteT
     QAbstractItemModel *model = grid->model();
     ASSERT_EQ(model->index(0, 2).data().toString(), QStringLiteral("друга"));
 
-    QByteArray file = TestDir::read(podotdPath());
-    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
-    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
-    file.remove(headerLength, recordLength);
-    file[4] = char(quint8(file[4]) - 1);
-    const QString shorter = project.file(QStringLiteral("shorter.dbf"));
-    {
-        QFile out(shorter);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(file), file.size());
-    }
+    const QString shorter = withoutFirstRow(project, podotdPath());
+    const QByteArray file = TestDir::read(shorter);
     ASSERT_TRUE(QFile::remove(podotdPath()));
     ASSERT_TRUE(QFile::rename(shorter, podotdPath()));
 
