@@ -430,6 +430,8 @@ QByteArray withText(QByteArray record, const DbfField &field, const char *utf8)
 // the deleted one does not come back.
 TEST_F(SideTablePagesTest, AWriteBackKeepsWhatOthersWroteAfterThePageReadTheTable)
 {
+    // The others' changes fall within the file times' unit of the page's read, as on FAT.
+    CoarseFileTimes coarse(2);
     TPodotdelRec r{};
     r.OTD = 1;
     QByteArray otdel;
