@@ -14,13 +14,17 @@
 #include "datamanager/TableRewrite.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -319,9 +323,22 @@ const SideTable &oldpodSide()
     return side;
 }
 
-// The rows of the project table appended to the staging table; a missing table adds none.
+// A table row's values in the order of the side's staging columns.
+QVariantList tableRowValues(const SideTable &side, const DbfFieldList &fields, const DbfRow &row)
+{
+    QVariantList values;
+    for (const QString &field : side.tableFields) {
+        const auto it = std::find_if(fields.begin(), fields.end(),
+                                     [&](const DbfField &f) { return f.name.compare(field, Qt::CaseInsensitive) == 0; });
+        values.append(it == fields.end() ? QVariant() : QVariant(row.text(int(it - fields.begin()))));
+    }
+    return values;
+}
+
+// The page's copy read anew from the project table; a missing table gives no rows.
 bool readSideTable(const SideTable &side, StagingTable &staging, const QString &projectDir, QString *message)
 {
+    staging.reset();
     const QString path = projectFilePath(projectDir, side.fileName);
     if (!QFileInfo::exists(path))
         return true;
@@ -331,14 +348,8 @@ bool readSideTable(const SideTable &side, StagingTable &staging, const QString &
             *message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
         return false;
     }
-    QList<int> columns;
-    for (const QString &field : side.tableFields)
-        columns.append(table.fieldIndex(field));
     table.forEachRow([&](int, const DbfRow &row) {
-        QVariantList values;
-        for (int column : columns)
-            values.append(column < 0 ? QVariant() : QVariant(row.text(column)));
-        staging.appendRow(values);
+        staging.appendReadRow(tableRowValues(side, table.fields(), row), row.raw());
         return true;
     });
     return true;
@@ -353,9 +364,182 @@ QString rowKey(const StagingTable &staging, int row)
     return parts.join(QLatin1Char(':')).toLower();
 }
 
+// A table row's values joined as rowKey joins a staging row's.
+QString tableRowKey(const SideTable &side, const DbfTable &table, const DbfRow &row)
+{
+    QStringList parts;
+    for (const QString &field : side.tableFields) {
+        const int index = table.fieldIndex(field);
+        const bool number = index >= 0 && table.fields()[index].type != 'C';
+        parts.append(number ? QString::number(row.integer(index)) : row.text(index));
+    }
+    return parts.join(QLatin1Char(':')).toLower();
+}
+
+// Decides, in the order of the table written, whether one of the page's rows is
+// written: its row in the copy, its key, and how many of the page's rows came before.
+using TakeRow = std::function<bool(int row, const QString &key, int ordinal)>;
+
+// The page's copy written back onto the table as it is at the write, the one way every
+// write of the two pages goes, because the description form and other programs write
+// the table while the page shows its copy: a run replaces only what it read, and a row
+// is written only over the bytes it was read from.
+// - A row the page read and still holds is written where the table holds those bytes
+//   now, the user's edits put over them field by field; one the page read and took out
+//   goes from there.
+// - A row the page never read (written by others since), or one others changed since
+//   the page read it, stays where it is, byte for byte.
+// - A row the page read that the table no longer holds as read is not put back; had the
+//   user edited it, the edit is added as a new row beside the others' change.
+// - The page's new rows follow at the end.
+// take decides which of the page's rows are written; a row whose key a row before it in
+// the table written holds is not. The table is compared with its bytes as merged just
+// before the new one takes its place; when another program wrote it in between, the
+// write starts again from the table as it is then. Afterwards the copy stands for the
+// table as written. Answers false with the message when nothing was written.
+bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, const TakeRow &take, int *written,
+               QString *message)
+{
+    const QString path = old.path();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QByteArray before;
+        if (!readRegularFile(path, before)) {
+            *message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+            return false;
+        }
+        QList<DbfRow> current;
+        old.forEachRow([&](int, const DbfRow &row) {
+            current.append(row);
+            return true;
+        });
+        QByteArray after;
+        if (!readRegularFile(path, after) || after != before)
+            continue;
+
+        // Which rows of the table are the page's, by the bytes they were read from.
+        QHash<QByteArray, QList<int>> byRecord;
+        for (int c = 0; c < current.size(); ++c)
+            byRecord[current[c].raw()].append(c);
+        const auto claim = [&](const QByteArray &record) {
+            const auto it = byRecord.find(record);
+            return it == byRecord.end() || it->isEmpty() ? -1 : it->takeFirst();
+        };
+        constexpr int kOthers = -1, kTakenOut = -2;
+        QList<int> owner(current.size(), kOthers);
+        QList<int> found(staging.rowCount(), -1);
+        for (int s = 0; s < staging.rowCount(); ++s) {
+            if (staging.record(s).isEmpty())
+                continue;
+            found[s] = claim(staging.record(s));
+            if (found[s] >= 0)
+                owner[found[s]] = s;
+        }
+        for (const QByteArray &record : staging.takenOut()) {
+            const int c = claim(record);
+            if (c >= 0)
+                owner[c] = kTakenOut;
+        }
+        const auto outdated = [&](int s) { return found[s] < 0 && !staging.record(s).isEmpty() && !staging.isEdited(s); };
+
+        struct Entry {
+            int row;     // in the copy, or kOthers
+            int current; // in the table now, or -1 for a row added
+        };
+        QList<Entry> plan;
+        for (int c = 0; c < current.size(); ++c) {
+            if (owner[c] != kTakenOut)
+                plan.append({owner[c], c});
+        }
+        for (int s = 0; s < staging.rowCount(); ++s) {
+            if (found[s] < 0 && !outdated(s))
+                plan.append({s, -1});
+        }
+        QSet<QString> keys;
+        QList<bool> writes;
+        int ordinal = 0;
+        for (const Entry &e : std::as_const(plan)) {
+            if (e.row == kOthers) {
+                keys.insert(tableRowKey(side, old, current[e.current]));
+                writes.append(true);
+                continue;
+            }
+            const QString key = rowKey(staging, e.row);
+            const bool write = take(e.row, key, ++ordinal) && !keys.contains(key);
+            if (write)
+                keys.insert(key);
+            writes.append(write);
+        }
+
+        // The form stays live while the rows are walked; a copy changed meanwhile is
+        // merged again.
+        if (staging.rowCount() != int(found.size()))
+            continue;
+
+        QList<QByteArray> records(plan.size()); // each row as written
+        bool changed = false;
+        const bool replaced = rewriteTable(
+            old,
+            [&](DbfTable &table) {
+                for (int i = 0; i < plan.size(); ++i) {
+                    if (!writes[i])
+                        continue;
+                    const Entry &e = plan[i];
+                    DbfRow row = e.current >= 0 ? carriedRow(table, old, current[e.current]) : table.newRow();
+                    if (e.row >= 0) {
+                        for (int f = 0; f < side.tableFields.size(); ++f) {
+                            if (e.current < 0 || staging.isEdited(e.row, f))
+                                row.setText(side.tableFields[f],
+                                            staging.value(e.row, staging.columns()[f].field).toString());
+                        }
+                    }
+                    records[i] = row.raw();
+                    if (table.append(row) < 0)
+                        return false;
+                }
+                return true;
+            },
+            message,
+            [&] {
+                QByteArray now;
+                changed = !readRegularFile(path, now) || now != before;
+                return !changed;
+            });
+        if (changed)
+            continue;
+        if (!replaced)
+            return false;
+
+        // The copy now shows the table as written, then the page's rows it does not
+        // hold, as they were; the page's outdated copies of rows others changed go.
+        QList<StagingTable::Entry> copy;
+        QList<bool> inTable(staging.rowCount(), false);
+        *written = 0;
+        for (int i = 0; i < plan.size(); ++i) {
+            if (!writes[i])
+                continue;
+            const Entry &e = plan[i];
+            if (e.row == kOthers) {
+                copy.append({tableRowValues(side, old.fields(), current[e.current]), records[i]});
+                continue;
+            }
+            copy.append({staging.rowValues(e.row), records[i]});
+            inTable[e.row] = true;
+            ++*written;
+        }
+        for (int s = 0; s < staging.rowCount(); ++s) {
+            if (!inTable[s] && !outdated(s))
+                copy.append({staging.rowValues(s), {}});
+        }
+        staging.replaceRows(copy);
+        return true;
+    }
+    *message = DbfTable::changedOutsideText(path);
+    return false;
+}
+
 // keepExisting: rows the table holds already are written also when projectOnly would
 // leave their subcompartment out, as the apply adds to the table.
-ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, const QString &projectDir,
+ApplyResult applySideTable(const SideTable &side, StagingTable &staging, const QString &projectDir,
                            bool projectOnly, bool keepExisting, const QString &writeMessage)
 {
     ApplyResult result;
@@ -376,13 +560,7 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
     QSet<QString> existing;
     if (keepExisting) {
         old.forEachRow([&](int, const DbfRow &row) {
-            QStringList parts;
-            for (const QString &field : side.tableFields) {
-                const int index = old.fieldIndex(field);
-                const bool number = index >= 0 && old.fields()[index].type != 'C';
-                parts.append(number ? QString::number(row.integer(index)) : row.text(index));
-            }
-            existing.insert(parts.join(QLatin1Char(':')).toLower());
+            existing.insert(tableRowKey(side, old, row));
             return true;
         });
     }
@@ -395,31 +573,16 @@ ApplyResult applySideTable(const SideTable &side, const StagingTable &staging, c
 
     // The new table takes the old one's place only when whole.
     startProgress(writeMessage, staging.rowCount());
-    QSet<QString> written;
-    const bool rewritten = rewriteTable(old, [&](DbfTable &table) {
-        for (int i = 0; i < staging.rowCount(); ++i) {
-            progressSink().setProgress(i + 1);
-            progressSink().processEvents();
-            const QString pod = podKey(staging.text(i, 0).toLongLong(), staging.text(i, 1));
-            const QString key = rowKey(staging, i);
-            if (projectOnly && !project.contains(pod.toLower()) && !existing.contains(key))
-                continue;
-            if (written.contains(key))
-                continue;
-            written.insert(key);
-            DbfRow row = table.newRow();
-            for (int f = 0; f < side.tableFields.size(); ++f)
-                row.setText(side.tableFields[f], staging.value(i, staging.columns()[f].field).toString());
-            if (table.append(row) < 0)
-                return false;
-        }
-        return true;
-    }, &result.message);
+    const bool written = writeBack(side, staging, old, [&](int row, const QString &key, int ordinal) {
+        progressSink().setProgress(std::min(ordinal, staging.rowCount()));
+        progressSink().processEvents();
+        const QString pod = podKey(staging.text(row, 0).toLongLong(), staging.text(row, 1));
+        return !projectOnly || project.contains(pod.toLower()) || existing.contains(key);
+    }, &result.written, &result.message);
     progressSink().closeWindow();
-    if (!rewritten)
+    if (!written)
         return result;
     result.applied = true;
-    result.written = int(written.size());
     result.tableRows = old.rowCount();
     return result;
 }
@@ -578,12 +741,12 @@ bool readOldpodTable(StagingTable &staging, const QString &projectDir, QString *
     return readSideTable(oldpodSide(), staging, projectDir, message);
 }
 
-ApplyResult ImotiIn(const StagingTable &staging, const QString &projectDir, bool projectOnly)
+ApplyResult ImotiIn(StagingTable &staging, const QString &projectDir, bool projectOnly)
 {
     return applySideTable(imotiSide(), staging, projectDir, projectOnly, false, QStringLiteral("Въвеждане на имоти от файл..."));
 }
 
-ApplyResult Oldpod_In(const StagingTable &staging, const QString &projectDir, bool projectOnly)
+ApplyResult Oldpod_In(StagingTable &staging, const QString &projectDir, bool projectOnly)
 {
     messageLog().clear();
     return applySideTable(oldpodSide(), staging, projectDir, projectOnly, true,
@@ -605,7 +768,7 @@ CorrespondenceResult Oldpod_Test(const QString &projectDir)
                          QStringLiteral("Липсва в списъка със стари подотдели"));
 }
 
-bool emptySideTable(const QString &projectDir, const QString &fileName, QString *message)
+bool emptySideTable(StagingTable &staging, const QString &projectDir, const QString &fileName, QString *message)
 {
     DbfTable table;
     if (!table.open(projectFilePath(projectDir, fileName), DbfTable::Mode::ReadWrite)) {
@@ -613,8 +776,18 @@ bool emptySideTable(const QString &projectDir, const QString &fileName, QString 
             *message = QStringLiteral("Не може да бъде отворен файл %1").arg(fileName);
         return false;
     }
-    // A new empty table put in place whole: every row goes, or none.
-    return rewriteTable(table, {}, message);
+    const SideTable &side = fileName == imotiSide().fileName ? imotiSide() : oldpodSide();
+    // The rows the page read go, put in place whole: all of them, or none.
+    int written = 0;
+    QString error;
+    if (!writeBack(side, staging, table, [](int, const QString &, int) { return false; }, &written, &error)) {
+        if (message)
+            *message = error;
+        return false;
+    }
+    // The copy holds what is left: the rows others wrote.
+    readSideTable(side, staging, projectDir, nullptr);
+    return true;
 }
 
 bool saveImotiCsv(const StagingTable &staging, const QString &path, QString *message)

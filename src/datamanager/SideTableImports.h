@@ -43,9 +43,9 @@ StagingLoadResult LoadCSV_Oldpod_TrelisInt(StagingTable &staging, const QString 
                                            qint64 shareLimit);
 StagingLoadResult LoadCSV_Oldpod_Manual(StagingTable &staging, const QString &path);
 
-// The rows of the project table appended to the staging table in table order, the
-// table only read: a missing one adds nothing. False with the message when the table is
-// there but cannot be opened.
+// The staging table read anew from the project table, its rows in table order, each
+// with the bytes it was read from; the table only read: a missing one gives no rows.
+// False with the message when the table is there but cannot be opened.
 bool readImotiTable(StagingTable &staging, const QString &projectDir, QString *message);
 bool readOldpodTable(StagingTable &staging, const QString &projectDir, QString *message);
 
@@ -60,10 +60,12 @@ struct ApplyResult {
 };
 
 // Writes the staging table's distinct rows (only those of subcompartments with records
-// when projectOnly) as a new table and puts it in place of the project table by a
-// rename: a failure leaves the old table whole.
-ApplyResult ImotiIn(const StagingTable &staging, const QString &projectDir, bool projectOnly);
-ApplyResult Oldpod_In(const StagingTable &staging, const QString &projectDir, bool projectOnly);
+// when projectOnly) in place of the rows it read from the project table, onto the table
+// as it is now: rows others wrote since stay. The new table takes the old one's place by
+// a rename: a failure leaves the old table whole. The staging table then stands for the
+// table as written.
+ApplyResult ImotiIn(StagingTable &staging, const QString &projectDir, bool projectOnly);
+ApplyResult Oldpod_In(StagingTable &staging, const QString &projectDir, bool projectOnly);
 
 struct CorrespondenceResult {
     QString message; // a box instead of a report
@@ -75,8 +77,10 @@ struct CorrespondenceResult {
 CorrespondenceResult ImotiTest(const QString &projectDir);
 CorrespondenceResult Oldpod_Test(const QString &projectDir);
 
-// Deletes every row of the project table; false with the message when it cannot be opened.
-bool emptySideTable(const QString &projectDir, const QString &fileName, QString *message);
+// Deletes from the project table the rows the staging table read from it, where the
+// table still holds them as read; rows others wrote or changed since stay. False with
+// the message when the table cannot be opened or written.
+bool emptySideTable(StagingTable &staging, const QString &projectDir, const QString &fileName, QString *message);
 
 // The staging table in the standard layout (Windows-1251, CR LF, no quoting).
 bool saveImotiCsv(const StagingTable &staging, const QString &path, QString *message);

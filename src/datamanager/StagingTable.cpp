@@ -8,7 +8,19 @@ StagingTable::StagingTable(QList<Column> columns, QObject *parent)
 void StagingTable::clear()
 {
     beginResetModel();
+    for (const Row &row : std::as_const(rows_)) {
+        if (!row.record.isEmpty())
+            takenOut_.append(row.record);
+    }
     rows_.clear();
+    endResetModel();
+}
+
+void StagingTable::reset()
+{
+    beginResetModel();
+    rows_.clear();
+    takenOut_.clear();
     endResetModel();
 }
 
@@ -24,29 +36,74 @@ QVariant StagingTable::stored(int column, const QVariant &value) const
     return value.toString().left(c.width);
 }
 
-void StagingTable::appendRow(const QVariantList &values)
+QVariantList StagingTable::storedRow(const QVariantList &values) const
 {
     QVariantList row;
     for (int c = 0; c < columns_.size(); ++c)
         row.append(stored(c, values.value(c)));
+    return row;
+}
+
+void StagingTable::append(const QVariantList &values, const QByteArray &record)
+{
+    const QVariantList row = storedRow(values);
     const int at = int(rows_.size());
     beginInsertRows({}, at, at);
-    rows_.append(row);
+    rows_.append({row, record, record.isEmpty() ? QVariantList() : row});
     endInsertRows();
+}
+
+void StagingTable::appendRow(const QVariantList &values)
+{
+    append(values, {});
+}
+
+void StagingTable::appendReadRow(const QVariantList &values, const QByteArray &record)
+{
+    append(values, record);
+}
+
+QByteArray StagingTable::record(int row) const
+{
+    return rows_.value(row).record;
+}
+
+bool StagingTable::isEdited(int row, int column) const
+{
+    const Row r = rows_.value(row);
+    return r.record.isEmpty() || r.values.value(column) != r.readValues.value(column);
+}
+
+bool StagingTable::isEdited(int row) const
+{
+    const Row r = rows_.value(row);
+    return r.record.isEmpty() || r.values != r.readValues;
+}
+
+void StagingTable::replaceRows(const QList<Entry> &rows)
+{
+    beginResetModel();
+    rows_.clear();
+    takenOut_.clear();
+    for (const Entry &entry : rows) {
+        const QVariantList values = storedRow(entry.values);
+        rows_.append({values, entry.record, entry.record.isEmpty() ? QVariantList() : values});
+    }
+    endResetModel();
 }
 
 QVariant StagingTable::value(int row, const QString &field) const
 {
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].field == field)
-            return rows_.value(row).value(c);
+            return rows_.value(row).values.value(c);
     }
     return {};
 }
 
 QString StagingTable::text(int row, int column) const
 {
-    const QVariant v = rows_.value(row).value(column);
+    const QVariant v = rows_.value(row).values.value(column);
     return columns_.value(column).width == 0 ? QString::number(v.toLongLong()) : v.toString();
 }
 
@@ -64,7 +121,7 @@ QVariant StagingTable::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return rows_.value(index.row()).value(index.column());
+    return rows_.value(index.row()).values.value(index.column());
 }
 
 QVariant StagingTable::headerData(int section, Qt::Orientation orientation, int role) const
@@ -83,7 +140,7 @@ bool StagingTable::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    rows_[index.row()][index.column()] = stored(index.column(), value);
+    rows_[index.row()].values[index.column()] = stored(index.column(), value);
     Q_EMIT dataChanged(index, index);
     return true;
 }
@@ -93,12 +150,8 @@ bool StagingTable::insertRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || row > rows_.size() || count < 1)
         return false;
     beginInsertRows({}, row, row + count - 1);
-    for (int i = 0; i < count; ++i) {
-        QVariantList empty;
-        for (int c = 0; c < columns_.size(); ++c)
-            empty.append(stored(c, QVariant()));
-        rows_.insert(row, empty);
-    }
+    for (int i = 0; i < count; ++i)
+        rows_.insert(row, {storedRow({}), {}, {}});
     endInsertRows();
     return true;
 }
@@ -108,6 +161,10 @@ bool StagingTable::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count < 1 || row + count > rows_.size())
         return false;
     beginRemoveRows({}, row, row + count - 1);
+    for (int i = row; i < row + count; ++i) {
+        if (!rows_[i].record.isEmpty())
+            takenOut_.append(rows_[i].record);
+    }
     rows_.remove(row, count);
     endRemoveRows();
     return true;

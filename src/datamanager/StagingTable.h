@@ -9,6 +9,10 @@
 // The page's own copy of a project table's rows, shown and edited in its grid before
 // anything is written back: rows stay in the order they were appended, texts are cut
 // to their column's width, an integer column left empty stays empty and reads as 0.
+// A row read from the table remembers the bytes it was read from, and a row read and
+// taken out of the copy is remembered too: the table may have been written by others
+// since, so a write-back goes onto the table as it is then and puts a row only over
+// the bytes it came from.
 class StagingTable : public QAbstractTableModel {
     Q_OBJECT
 
@@ -23,9 +27,30 @@ public:
     explicit StagingTable(QList<Column> columns, QObject *parent = nullptr);
 
     const QList<Column> &columns() const { return columns_; }
+    // The rows go; those read from the table count as taken out of it.
     void clear();
+    // Everything goes, what was read too: the copy starts anew.
+    void reset();
     // Values in column order; missing values are empty.
     void appendRow(const QVariantList &values);
+    // A row as read from the table, with its record's bytes there.
+    void appendReadRow(const QVariantList &values, const QByteArray &record);
+    // The bytes the row was read from or last written as; empty for a row the table
+    // never held.
+    QByteArray record(int row) const;
+    // Whether the row's values differ from those it was read with, in one column or any.
+    bool isEdited(int row, int column) const;
+    bool isEdited(int row) const;
+    // Rows read from the table and taken out of the copy since.
+    const QList<QByteArray> &takenOut() const { return takenOut_; }
+    QVariantList rowValues(int row) const { return rows_.value(row).values; }
+    // The copy anew after a write-back: rows with the bytes the table holds them as
+    // (empty for a row it does not hold); nothing counts as taken out.
+    struct Entry {
+        QVariantList values;
+        QByteArray record;
+    };
+    void replaceRows(const QList<Entry> &rows);
     QVariant value(int row, const QString &field) const;
     // The value as text, an integer column's as a number (an empty one as 0).
     QString text(int row, int column) const;
@@ -41,7 +66,16 @@ public:
 
 private:
     QVariant stored(int column, const QVariant &value) const;
+    QVariantList storedRow(const QVariantList &values) const;
+    void append(const QVariantList &values, const QByteArray &record);
+
+    struct Row {
+        QVariantList values;
+        QByteArray record;      // as read or written; empty when the table never held it
+        QVariantList readValues; // the values the record gave
+    };
 
     QList<Column> columns_;
-    QList<QVariantList> rows_;
+    QList<Row> rows_;
+    QList<QByteArray> takenOut_;
 };

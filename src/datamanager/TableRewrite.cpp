@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <memory>
 
-bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error)
+bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error,
+                  const std::function<bool()> &stillCurrent)
 {
     // A binary integer field of the old database engine is written as the numeric
     // integer field new tables use.
@@ -17,11 +18,11 @@ bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fres
         if (field.type == 'I')
             field = DbfField::integer(field.name);
     }
-    return buildTable(table.path(), fields, fill, error);
+    return buildTable(table.path(), fields, fill, error, stillCurrent);
 }
 
 bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
-                QString *error)
+                QString *error, const std::function<bool()> &stillCurrent)
 {
     FileReplacement replacement(target);
     // The messages of the new table name its temporary file; the user knows the table.
@@ -46,6 +47,8 @@ bool buildTable(const QString &target, const DbfFieldList &fields, const std::fu
         return fail(message.isEmpty() ? fileWriteFailureText(target, QStringLiteral("грешка при запис")) : message);
     }
     fresh.close();
+    if (stillCurrent && !stillCurrent())
+        return fail(QString());
     QString message;
     if (!DbfTable::replaceFile(replacement.temporaryPath(), target, &message))
         return fail(message);

@@ -10,10 +10,14 @@
 // append the rows, and puts it in place of the file through the checked replacement:
 // the table and every other object open on the file are on the new table afterwards.
 // Any failure leaves the old file as it was and answers false with the message.
-bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error);
+// stillCurrent, when given, is asked when the new table is whole, just before it takes
+// the old one's place: false leaves the old file as it is and answers false with no
+// message.
+bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error,
+                  const std::function<bool()> &stillCurrent = {});
 // The same for a table at target (there or not yet) built anew with the fields.
 bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
-                QString *error);
+                QString *error, const std::function<bool()> &stillCurrent = {});
 
 // A row of the old table as a row of the new one: byte for byte where the two have the
 // same fields, so that no text is changed on the way, else field by field.

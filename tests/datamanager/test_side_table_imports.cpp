@@ -268,6 +268,8 @@ TEST_F(SideTableTest, ApplyReplacesThePropertyTableAndOpenTablesFollow)
     DbfTable held;
     ASSERT_TRUE(held.open(dir.file(QStringLiteral("imoti.dbf")), DbfTable::Mode::ReadWrite));
 
+    // The page read the table; the apply replaces what it read.
+    ASSERT_TRUE(readImotiTable(imoti, dir.path(), nullptr));
     imoti.appendRow({1, QStringLiteral("а"), QStringLiteral("100.1")});
     imoti.appendRow({1, QStringLiteral("а"), QStringLiteral("100.1")});
     imoti.appendRow({1, QStringLiteral("б"), QStringLiteral("200.2")});
@@ -283,9 +285,9 @@ TEST_F(SideTableTest, ApplyReplacesThePropertyTableAndOpenTablesFollow)
 
     const ApplyResult all = ImotiIn(imoti, dir.path(), false);
     ASSERT_TRUE(all.applied);
-    EXPECT_EQ(all.written, 3);
-    EXPECT_EQ(held.rowCount(), 3);
-    EXPECT_EQ(imoti.rowCount(), 4); // the staging table stays as it was
+    EXPECT_EQ(all.written, 4); // the row read and left out by the first apply is written now
+    EXPECT_EQ(held.rowCount(), 4);
+    EXPECT_EQ(imoti.rowCount(), 5); // the staging table stays as it was
 }
 
 TEST_F(SideTableTest, AFailedApplyKeepsTheOldTable)
@@ -362,3 +364,48 @@ TEST_F(SideTableTest, CorrespondenceTestsReportBothSides)
 }
 
 } // namespace
+
+// The copy's rows whose table row another program changed after the page read it: an
+// edited one is added beside the other program's row rather than written over it, and
+// one taken out of the copy (a load that replaces the rows shown) is not taken out of
+// the table. Written back again with nothing changed meanwhile, the table stays byte
+// for byte: the copy stands for the table as written.
+TEST_F(SideTableTest, RowsOthersChangedAreNeitherWrittenOverNorTakenOut)
+{
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    const struct {
+        const char *name;
+        std::function<void(StagingTable &)> user;
+        QList<Row> expected; // R1 is changed to "x" by another program
+    } cases[] = {
+        {"edited",
+         [](StagingTable &copy) { ASSERT_TRUE(copy.setData(copy.index(0, 2), QStringLiteral("edit"))); },
+         {{"1", "а", "x"}, {"1", "б", "200.2"}, {"1", "а", "edit"}}},
+        {"taken out",
+         [](StagingTable &copy) {
+             copy.clear();
+             copy.appendRow({1, QStringLiteral("в"), QStringLiteral("300.3")});
+         },
+         {{"1", "а", "x"}, {"1", "в", "300.3"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTable(QStringLiteral("imoti.dbf"), imotiFields(), {{"1", "а", "100.1"}, {"1", "б", "200.2"}});
+        StagingTable copy{imotiStagingColumns()};
+        ASSERT_TRUE(readImotiTable(copy, dir.path(), nullptr));
+        c.user(copy);
+        {
+            DbfTable other;
+            ASSERT_TRUE(other.open(path, DbfTable::Mode::ReadWrite));
+            DbfRow row = other.row(0);
+            row.setText(u"IMOT_ID", QStringLiteral("x"));
+            ASSERT_TRUE(other.update(0, row));
+        }
+        const ApplyResult first = ImotiIn(copy, dir.path(), false);
+        ASSERT_TRUE(first.applied) << first.message.toStdString();
+        EXPECT_EQ(tableRows(QStringLiteral("imoti.dbf")), c.expected);
+        const QByteArray written = TestDir::read(path);
+        ASSERT_TRUE(ImotiIn(copy, dir.path(), false).applied);
+        EXPECT_EQ(TestDir::read(path), written);
+    }
+}

@@ -9,6 +9,7 @@
 #include "datamanager/forms/TfrmDataManager.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "support/CoarseFileTimes.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -388,4 +389,234 @@ TEST_F(SideTablePagesTest, APropertiesLoadThatLosesLinesAsksBeforeReplacingTheRo
     ASSERT_EQ(pages->RxMemImoti->rowCount(), 1);
     EXPECT_EQ(pages->RxMemImoti->text(0, 2), QStringLiteral("200.2"));
     EXPECT_EQ(pages->FilenameEditImoti->text(), QDir::toNativeSeparators(second));
+}
+
+namespace {
+
+// The live records of a table file, as raw bytes, in file order.
+QList<QByteArray> liveRecords(const QString &path)
+{
+    const QByteArray bytes = TestDir::read(path);
+    QList<QByteArray> records;
+    if (bytes.size() < 12)
+        return records;
+    const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+    const int recordLength = quint8(bytes[10]) | quint8(bytes[11]) << 8;
+    const int count = int(quint8(bytes[4]) | quint8(bytes[5]) << 8 | quint8(bytes[6]) << 16 | quint8(bytes[7]) << 24);
+    for (int r = 0; r < count; ++r) {
+        const QByteArray record = bytes.mid(headerLength + qsizetype(r) * recordLength, recordLength);
+        if (record.startsWith(' '))
+            records.append(record);
+    }
+    return records;
+}
+
+// The record with the text put into its character field, padded with blanks.
+QByteArray withText(QByteArray record, const DbfField &field, const char *utf8)
+{
+    const QByteArray text = codepage::encodeWin1251(QString::fromUtf8(utf8)).leftJustified(field.width, ' ');
+    return record.replace(field.offset, field.width, text);
+}
+
+} // namespace
+
+// The properties and old-subcompartments pages keep the copy of their table that they
+// read when shown. After that the description form (through its own table object in this
+// process) deletes one row and adds another, and another program changes a third row in
+// place. What the page then writes back goes onto the table as it is at the write: the
+// apply puts the user's grid edit over the bytes the edited row was read from and adds
+// the loaded row, "Изтрий всички" takes out the rows the page read; in both the rows the
+// others wrote stay byte for byte, the changed row is not put back as it was read and
+// the deleted one does not come back.
+TEST_F(SideTablePagesTest, AWriteBackKeepsWhatOthersWroteAfterThePageReadTheTable)
+{
+    // The others' changes fall within the file times' unit of the page's read, as on FAT.
+    CoarseFileTimes coarse(2);
+    TPodotdelRec r{};
+    r.OTD = 1;
+    QByteArray otdel;
+    for (const char *name : {"а", "б", "в", "г", "д", "е"}) {
+        r.POD = PodotdelNameToCode(QString::fromUtf8(name));
+        otdel += podotdelRecordBytes(r);
+    }
+    dir.write(QStringLiteral("0/1.yrd"), otdel);
+
+    using Values = QList<const char *>;
+    const struct Page {
+        int index;
+        const char *file;
+        DbfFieldList fields;
+        const char *changedField; // the character field another program changes in place
+        int editedColumn;         // the staging column the user edits, the same field
+        QList<Values> rows;       // R1-R4 read by the page, then the description form's row
+        const char *csv;          // the row loaded and applied
+        Values loaded;
+        const char *applyButton;
+        const char *emptyButton;
+    } cases[] = {
+        {10, "imoti.dbf",
+         {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+          DbfField::character(QStringLiteral("IMOT_ID"), 32)},
+         "IMOT_ID", 2,
+         {{"1", "а", "100.1"}, {"1", "б", "200.2"}, {"1", "в", "300.3"}, {"1", "г", "400.4"}, {"1", "д", "500.5"}},
+         "Отдел;Подотдел;Идентификатор_на_имот\r\n1;е;600.6\r\n", {"1", "е", "600.6"}, "btnImoti",
+         "btnImotiEmptyTable"},
+        {11, "podotd.dbf",
+         {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+          DbfField::integer(QStringLiteral("OTD_OLD")), DbfField::character(QStringLiteral("POD_OLD"), 10),
+          DbfField::character(QStringLiteral("ZABELEJKA"), 10)},
+         "ZABELEJKA", 4,
+         {{"1", "а", "7", "а", ""}, {"1", "б", "7", "б", ""}, {"1", "в", "7", "в", ""}, {"1", "г", "7", "г", ""},
+          {"1", "д", "7", "д", ""}},
+         "Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;е;7;е;\r\n", {"1", "е", "7", "е", ""},
+         "btnOldPod", "btnOldpodEmptyTable"},
+    };
+    const auto makeRow = [](DbfTable &table, const Values &values) {
+        DbfRow row = table.newRow();
+        for (int f = 0; f < values.size(); ++f)
+            row.setText(f, QString::fromUtf8(values[f]));
+        return row;
+    };
+    for (const Page &page : cases) {
+        for (const bool apply : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(page.file, apply ? "apply" : "empty").toStdString());
+            const QString path = dir.file(QString::fromLatin1(page.file));
+            {
+                DbfTable table;
+                ASSERT_TRUE(table.create(path, page.fields));
+                for (int i = 0; i < 4; ++i)
+                    ASSERT_GE(table.append(makeRow(table, page.rows[i])), 0);
+            }
+            const QList<QByteArray> read = liveRecords(path);
+            show(page.index);
+            QTableView *grid = page.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
+            ASSERT_EQ(grid->model()->rowCount(), 4);
+
+            // The description form's own table object on the file takes out R4 and adds a row.
+            DbfTable form;
+            ASSERT_TRUE(form.open(path, DbfTable::Mode::ReadWrite));
+            ASSERT_TRUE(form.remove(3));
+            ASSERT_GE(form.append(makeRow(form, page.rows[4])), 0);
+            // Another program changes R3 in place.
+            const DbfField changed = form.fields()[form.fieldIndex(QString::fromLatin1(page.changedField))];
+            const QByteArray changedR3 = withText(read[2], changed, "част");
+            const QByteArray before = TestDir::read(path);
+            const int headerLength = quint8(before[8]) | quint8(before[9]) << 8;
+            ASSERT_TRUE(writeInPlace(path, headerLength + 2 * read[2].size(), changedR3));
+            const QByteArray added = liveRecords(path).constLast();
+
+            QList<QByteArray> expected;
+            if (apply) {
+                // The user edits R1 in the grid and loads one more row.
+                const QModelIndex cell = grid->model()->index(0, page.editedColumn);
+                grid->setCurrentIndex(cell);
+                QTest::keyClick(grid, Qt::Key_F2);
+                QLineEdit *editor = nullptr;
+                for (QLineEdit *edit : grid->findChildren<QLineEdit *>()) {
+                    if (edit->isVisible())
+                        editor = edit;
+                }
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                for (const QChar ch : QStringLiteral("нова"))
+                    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents(); // the grid takes the value after the key
+                ASSERT_EQ(cell.data().toString(), QStringLiteral("нова"));
+                const QString file = csv(page.csv);
+                if (page.index == 10)
+                    pages->imotiFileChosen(file, SideTableLayout::Standard);
+                else
+                    pages->oldpodFileChosen(file, SideTableLayout::Standard);
+                ASSERT_EQ(grid->model()->rowCount(), 5);
+                recordedMessages().clear();
+                click(page.applyButton);
+                expected = {withText(read[0], changed, "нова"), read[1], changedR3, added};
+            } else {
+                recordedMessages().clear();
+                click(page.emptyButton);
+                expected = {changedR3, added};
+            }
+            const QList<QByteArray> now = liveRecords(path);
+            if (apply) {
+                ASSERT_EQ(now.size(), 5) << texts().join(QLatin1Char('\n')).toStdString();
+                DbfTable table;
+                ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+                const DbfRow last = table.row(table.liveRecords().constLast());
+                for (int f = 0; f < page.loaded.size(); ++f)
+                    EXPECT_EQ(last.text(f), QString::fromUtf8(page.loaded[f])) << f;
+                EXPECT_EQ(now.mid(0, 4), expected);
+                // The page shows the table as written.
+                ASSERT_EQ(grid->model()->rowCount(), 5);
+                EXPECT_EQ(grid->model()->index(2, page.editedColumn).data().toString(), QStringLiteral("част"));
+                EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QStringLiteral("д"));
+                EXPECT_EQ((page.index == 10 ? pages->LabelImoti : pages->LabelOldpod)->text(),
+                          QStringLiteral("Данни (5 записа)"));
+                if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+                    manager.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS")
+                                        + QStringLiteral("/%1-after-apply.png").arg(QString::fromLatin1(page.file)));
+            } else {
+                EXPECT_EQ(now, expected);
+                // The page shows what is left.
+                EXPECT_EQ(grid->model()->rowCount(), 2);
+            }
+            manager.close();
+        }
+    }
+}
+
+// Another program appends a row while the apply walks the page's rows, letting window
+// messages through: the table is compared before the new one takes its place, and the
+// apply starts again from the table as it is then, so the row stays.
+TEST_F(SideTablePagesTest, ARowWrittenWhileTheApplyRunsStays)
+{
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    const DbfFieldList fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+                              DbfField::character(QStringLiteral("IMOT_ID"), 32)};
+    const auto append = [](DbfTable &table, const char *id) {
+        DbfRow row = table.newRow();
+        row.setInteger(u"OTD", 1);
+        row.setText(u"POD", QStringLiteral("а"));
+        row.setText(u"IMOT_ID", QString::fromLatin1(id));
+        return table.append(row) >= 0;
+    };
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.create(path, fields));
+        ASSERT_TRUE(append(table, "100.1"));
+    }
+    show(10);
+    pages->imotiFileChosen(csv("Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;200.2\r\n"), SideTableLayout::Standard);
+    ASSERT_EQ(pages->RxMemImoti->rowCount(), 2);
+
+    struct Writer : ProgressSink {
+        QString path;
+        std::function<bool(DbfTable &, const char *)> append;
+        QByteArray written;
+        bool writing = false; // the apply walks the rows it writes
+        void start(const QString &message, const QString &, int) override
+        {
+            writing = message == QStringLiteral("Въвеждане на имоти от файл...");
+        }
+        void processEvents() override
+        {
+            if (!writing || !written.isEmpty())
+                return;
+            DbfTable other;
+            if (other.open(path, DbfTable::Mode::ReadWrite) && append(other, "300.3"))
+                written = liveRecords(path).constLast();
+        }
+    } writer;
+    writer.path = path;
+    writer.append = append;
+    setProgressSink(&writer);
+    click("btnImoti");
+    setProgressSink(nullptr);
+    ASSERT_FALSE(writer.written.isEmpty());
+    const QList<QByteArray> now = liveRecords(path);
+    ASSERT_EQ(now.size(), 3) << texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(now[1], writer.written);
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(table.row(table.liveRecords().constLast()).text(u"IMOT_ID"), QStringLiteral("200.2"));
 }

@@ -311,3 +311,36 @@ TEST(StagingTable, CutsTextsAndReadsEmptyNumbersAsZero)
 }
 
 } // namespace
+
+namespace {
+
+// The repair link writes the table, not the page's copy: it reads each row when it
+// repairs it and writes it over those bytes, so a row another program added after the
+// page read the table stays, and the page shows it afterwards.
+TEST_F(TablePagesTest, TheRepairKeepsARowWrittenAfterThePageReadTheTable)
+{
+    writeImoti({{3, codepage::decodeWin1251("\xA1" "1")}});
+    show(10);
+    ASSERT_EQ(pages->DBGridImoti->model()->rowCount(), 1);
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    {
+        DbfTable other;
+        ASSERT_TRUE(other.open(path, DbfTable::Mode::ReadWrite));
+        DbfRow row = other.newRow();
+        row.setInteger(u"OTD", 4);
+        row.setText(u"POD", QStringLiteral("в"));
+        row.setText(u"IMOT_ID", QStringLiteral("4.4"));
+        ASSERT_GE(other.append(row), 0);
+    }
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    pages->LabelCyrFix_Imoti->linkActivated(QString());
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("б1"));
+    EXPECT_EQ(table.row(1).text(u"IMOT_ID"), QStringLiteral("4.4"));
+    ASSERT_EQ(pages->DBGridImoti->model()->rowCount(), 2);
+    EXPECT_EQ(cell(pages->DBGridImoti, 1, 2), QStringLiteral("4.4"));
+}
+
+} // namespace

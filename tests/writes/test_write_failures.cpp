@@ -336,8 +336,11 @@ const QList<Writer> &writers()
          16, false},
         {"the property table emptied",
          [](Fixture &f) {
+             // The page empties the rows it read.
+             StagingTable staging(imotiStagingColumns());
              QString message;
-             return unlessFalse(emptySideTable(f.project, QStringLiteral("imoti.dbf"), &message), message);
+             EXPECT_TRUE(readImotiTable(staging, f.project, &message));
+             return unlessFalse(emptySideTable(staging, f.project, QStringLiteral("imoti.dbf"), &message), message);
          }},
         {"the full notes import",
          [](Fixture &f) {

@@ -256,8 +256,8 @@ void TablePages::formShow()
 
 void TablePages::formClose()
 {
-    RxMemImoti->clear();
-    RxMemOldpod->clear();
+    RxMemImoti->reset();
+    RxMemOldpod->reset();
     LabelImoti->setText(QStringLiteral("Данни"));
     LabelOldpod->setText(QStringLiteral("Данни"));
 }

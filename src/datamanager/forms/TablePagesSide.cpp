@@ -185,8 +185,9 @@ struct TablePages::ApplyPage {
     QString nothingLoaded;
     QString warningWords;
     QString errorCaption;
-    ApplyResult (*apply)(const StagingTable &, const QString &, bool);
+    ApplyResult (*apply)(StagingTable &, const QString &, bool);
     StagingTable *staging;
+    QLabel *label;
     QCheckBox *projectOnly;
     QStatusBar *status;
     bool &csvPending;
@@ -215,6 +216,8 @@ void TablePages::applyStaging(const ApplyPage &page)
     }
     page.csvPending = false;
     page.dataPresent = result.tableRows > 0;
+    // The grid shows the table as written, with what others wrote meanwhile.
+    page.label->setText(rowCountText(page.staging->rowCount()));
     page.status->showMessage(QStringLiteral("Импортирани общо %1 записа за %2")
                                  .arg(page.countTableRows ? result.tableRows : result.written)
                                  .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start)));
@@ -228,7 +231,7 @@ void TablePages::btnImotiClick()
                   QStringLiteral("Изберете входен CSV файл или директория с данни за идентификатори на имоти!"),
                   QStringLiteral("Въвеждането на идентификатори на имоти ще препокрие съществуващите, уверете се че "
                                  "сте направили архивно копие на проекта!"),
-                  QStringLiteral("Импорт на имоти от файл"), ImotiIn, RxMemImoti, chbImotiMode, StatusBarImoti,
+                  QStringLiteral("Импорт на имоти от файл"), ImotiIn, RxMemImoti, LabelImoti, chbImotiMode, StatusBarImoti,
                   ImotiCsvPending, ImotiDataPresent, false});
 }
 
@@ -282,13 +285,14 @@ void TablePages::btnImotiEmptyTableClick()
                   captioned("Изтриване идентификатори на имоти"), UserMessages::Icon::Warning))
         return;
     QString message;
-    if (!emptySideTable(appState().ProjectDir, QStringLiteral("imoti.dbf"), &message)) {
+    if (!emptySideTable(*RxMemImoti, appState().ProjectDir, QStringLiteral("imoti.dbf"), &message)) {
         showError(message, QStringLiteral("Изтриване на имоти"));
         return;
     }
-    RxMemImoti->clear();
-    LabelImoti->setText(rowCountText(0));
-    ImotiDataPresent = ImotiCsvPending = false;
+    // The rows others wrote after the page read the table stay in it: the page shows them.
+    LabelImoti->setText(rowCountText(RxMemImoti->rowCount()));
+    ImotiDataPresent = RxMemImoti->rowCount() > 0;
+    ImotiCsvPending = false;
 }
 
 bool TablePages::saveStagingAs(StagingTable *staging, const QString &chosen, bool xls, bool imoti)
@@ -372,7 +376,7 @@ void TablePages::btnOldPodClick()
                   QStringLiteral("Изберете входен CSV файл с данни за стари подотдели!"),
                   QStringLiteral("Въвеждането на стари подотдели от файл ще ДОБАВИ данни към съществуващите, уверете "
                                  "се че сте направили архивно копие на проекта!"),
-                  QStringLiteral("Импорт на стари подотдели от файл"), Oldpod_In, RxMemOldpod, chbOldPodMode,
+                  QStringLiteral("Импорт на стари подотдели от файл"), Oldpod_In, RxMemOldpod, LabelOldpod, chbOldPodMode,
                   StatusBarOldpod, OldpodCsvPending, OldpodDataPresent, true});
 }
 
@@ -392,12 +396,12 @@ void TablePages::btnOldpodEmptyTableClick()
                   captioned("Изтриване на стари подотдели"), UserMessages::Icon::Warning))
         return;
     QString message;
-    if (!emptySideTable(appState().ProjectDir, QStringLiteral("podotd.dbf"), &message)) {
+    if (!emptySideTable(*RxMemOldpod, appState().ProjectDir, QStringLiteral("podotd.dbf"), &message)) {
         showError(message, QStringLiteral("Изтриване на стари подотдели"));
         return;
     }
-    RxMemOldpod->clear();
-    LabelOldpod->setText(rowCountText(0));
+    // As on the property page; the flags stay as they were.
+    LabelOldpod->setText(rowCountText(RxMemOldpod->rowCount()));
 }
 
 void TablePages::btnOldpodSaveAsCSVClick()
