@@ -1,7 +1,8 @@
 // A save from the description form over a compartment file that another program wrote
 // after the record was shown: what the form works out when it reads its own fields back
 // is the user's edit only where the user touched that field or what it is worked out
-// from.
+// from, and a new subcompartment whose name another instance saved meanwhile is not
+// added a second time.
 
 #include "EditingForm.h"
 
@@ -191,3 +192,63 @@ TEST_F(SaveOverFileTest, WhatTheFormWorksOutIsAnEditOnlyWhereTheUserTouchedIt)
     }
 }
 
+// "Нов подотдел" starts г after а and в; another instance saves a г of its own before
+// this one's F2, or the user, asked on leaving the name, saves the new one under в. The
+// file is left as it was, the user is told which subcompartment the file already holds,
+// and what was typed stays in the form, still a new subcompartment to be saved.
+TEST_F(SaveOverFileTest, ANewSubcompartmentIsNotAddedUnderANameTheFileHolds)
+{
+    const struct {
+        const char *name;
+        bool otherInstance;
+        QString refused;
+    } cases[] = {
+        {"another instance saved the name meanwhile", true, u"г"_s},
+        {"the name typed to go to is taken", false, u"в"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordedMessages().clear();
+        TPodotdelRec a = pineAndSpruce();
+        TPodotdelRec v = a;
+        v.POD = PodotdelNameToCode(u"в"_s);
+        ASSERT_TRUE(writeOtdelRecords(path(), {a, v}));
+        showDescriptionForm(form);
+        focus(u"editOTD"_s);
+        form->Menu_NewPodotd->trigger();
+        ASSERT_TRUE(form->IsNewPodotdel);
+        ASSERT_EQ(text(u"editPOD"_s), u"г"_s);
+        enterText(u"editArea"_s, u"2.5"_s);
+        enterText(u"editAGEMAX"_s, u"90"_s);
+        if (c.otherInstance) {
+            TPodotdelRec theirs = a;
+            theirs.POD = PodotdelNameToCode(u"г"_s);
+            theirs.AREA = 77;
+            ASSERT_TRUE(writeOtdelRecords(path(), {a, v, theirs}));
+        }
+        const QByteArray before = TestDir::read(path());
+        if (c.otherInstance) {
+            QTest::keyClick(form->focusWidget(), Qt::Key_F2);
+        } else {
+            AskSaveBeforeMove = 1;
+            recordedMessages().answer = UserMessages::Answer::Yes;
+            enterText(u"editPOD"_s, c.refused);
+        }
+
+        EXPECT_EQ(TestDir::read(path()), before);
+        const RecordingMessages::Entry told = recordedMessages().entries.value(recordedMessages().entries.size() - 1);
+        EXPECT_EQ(told.text, u"Подотдел 5:%1 вече е записан във файла %2. Данните не са записани!"_s.arg(
+                                 c.refused, QDir::toNativeSeparators(path())));
+        EXPECT_EQ(told.icon, UserMessages::Icon::Warning);
+        EXPECT_TRUE(form->IsNewPodotdel);
+        EXPECT_EQ((QStringList{text(u"editPOD"_s), text(u"editArea"_s), text(u"editAGEMAX"_s)}),
+                  (QStringList{c.refused, u"2.5"_s, u"90"_s}));
+        EXPECT_TRUE(form->DataModified);
+        // QTA_GRAB_DIR: where a look at the form kept after the refusal is saved.
+        if (const QString grabs = qEnvironmentVariable("QTA_GRAB_DIR"); !grabs.isEmpty())
+            form->grab().save(QDir(grabs).filePath(u"refused-new-%1.png"_s.arg(c.otherInstance ? 1 : 2)));
+        form.reset();
+        AskSaveBeforeMove = 0;
+        recordedMessages().answer = UserMessages::Answer::Ok;
+    }
+}
