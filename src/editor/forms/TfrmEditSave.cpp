@@ -164,6 +164,20 @@ bool TfrmEdit::UpdatePodotdel()
     return true;
 }
 
+void TfrmEdit::takeShownReadBack()
+{
+    // Reading the fields back decides nothing: a section typed stays typed.
+    const quint8 gtu = CurrentGtu;
+    const bool gtuChanged = GtuChanged;
+    TPodotdelRec readBack = shownFileRecord_;
+    // A stored value no field can give back: the edits are told from the record itself.
+    if (!collectForm(readBack, false, nullptr))
+        readBack = shownFileRecord_;
+    CurrentGtu = gtu;
+    GtuChanged = gtuChanged;
+    shownReadBack_ = readBack;
+}
+
 void TfrmEdit::prepareRowsForSave()
 {
     const bool current = gridSS->CloseUpEmptyRows();
