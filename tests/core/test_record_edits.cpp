@@ -20,7 +20,14 @@ TPodotdelRec standOfPine()
     r.UCH[0] = 7;
     r.DRV[1] = 2;
     r.UCH[1] = 3;
+    r.ETAJ[0] = r.ETAJ[1] = 1;
     r.AGEMAX = 60;
+    r.EKNM = 2676;
+    r.OBS = 102;
+    r.SECH[0] = 121;
+    r.SECHP[0] = 10;
+    r.SECH[1] = 151;
+    r.SECHP[1] = 30;
     setShortStringText(r.SHEMA, QStringLiteral("2x1"));
     return r;
 }
@@ -57,6 +64,36 @@ TEST(RecordEdits, TheUsersFieldsGoOntoTheFilesRecord)
          [](TPodotdelRec &r) {
              setShortStringText(r.SHEMA, QStringLiteral("3x1"));
              r.MARK = 1;
+         }},
+        {"storeys come from the form with an edited participation, though they read back the same",
+         [](TPodotdelRec &r) {
+             r.UCH[0] = 6;
+             r.UCH[1] = 4;
+             r.ETAJ[0] = r.ETAJ[1] = 1;
+         },
+         [](TPodotdelRec &r) {
+             r.ETAJ[0] = 1;
+             r.ETAJ[1] = 2;
+         },
+         [](TPodotdelRec &r) {
+             r.UCH[0] = 6;
+             r.UCH[1] = 4;
+             r.ETAJ[0] = r.ETAJ[1] = 1;
+         }},
+        {"the municipality comes from the form with an edited settlement",
+         [](TPodotdelRec &r) { r.EKNM = 21498; }, [](TPodotdelRec &r) { r.OBS = 113; },
+         [](TPodotdelRec &r) { r.EKNM = 21498; }},
+        {"an edited cut takes the cuts as the form lists them, the tenth stays the file's",
+         [](TPodotdelRec &r) { r.SECHP[1] = 50; },
+         [](TPodotdelRec &r) {
+             r.SECH[1] = 0;
+             r.SECH[2] = 151;
+             r.SECHP[2] = 30;
+             r.SECH[9] = 211;
+         },
+         [](TPodotdelRec &r) {
+             r.SECHP[1] = 50;
+             r.SECH[9] = 211;
          }},
         {"a user who changed nothing leaves the file's record whole",
          [](TPodotdelRec &) {}, [](TPodotdelRec &r) {

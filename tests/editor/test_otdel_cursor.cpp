@@ -226,6 +226,30 @@ TEST_F(OtdelCursorTest, ANewSubcompartmentIsPlacedInTheFileAsItIsNow)
     EXPECT_EQ(shownName(), QStringLiteral("5/в"));
 }
 
+// Another instance saved a subcompartment of the same name after this one was started as
+// new: neither the insert nor the append past the last record adds it a second time, the
+// file stays as the other instance left it and the error names the subcompartment.
+TEST_F(OtdelCursorTest, ANameTheFileHoldsAtTheWriteIsNotAddedAgain)
+{
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "insert");
+        put(5, {QStringLiteral("а"), QStringLiteral("в")});
+        const QString path = OtdelFilePath(dir.path(), 5);
+        cursor.open(path);
+        cursor.setPosition(cursor.count());
+        ASSERT_TRUE(writeOtdelRecords(path, {rec(5, QStringLiteral("а")), rec(5, QStringLiteral("б"), 77),
+                                             rec(5, QStringLiteral("в"))}));
+        const QByteArray theirs = TestDir::read(path);
+        QString error;
+        const TPodotdelRec mine = rec(5, QStringLiteral("б"), 25);
+        EXPECT_FALSE(append ? cursor.UpdatePodotdel(TPodotdelRec{}, mine, &error)
+                            : cursor.InsertPodotdelSorted(mine, &error));
+        EXPECT_EQ(TestDir::read(path), theirs);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Подотдел 5:б вече е записан във файла "))) << error.toStdString();
+        cursor.close();
+    }
+}
+
 // While a batch run or an import holds the project, a save waits: nothing is written and
 // the error says why.
 TEST_F(OtdelCursorTest, ASaveDuringARunWritesNothing)

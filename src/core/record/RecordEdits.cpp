@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -39,9 +40,30 @@ const FieldEntry kFields[] = {
     WHOLE(NOVOUSTOENA), WHOLE(GR_STROEJ), WHOLE(HMIN), WHOLE(HMAX), WHOLE(DMIN), WHOLE(DMAX), WHOLE(LESFOND),
     WHOLE(SL),
 };
+
+// Fields the form works out when it reads its own fields back, from the fields they are
+// worked out of. The read-back is the user's edit only where one of those was edited.
+#define FIRST(member, n) FieldEntry{int(offsetof(TPodotdelRec, member)), \
+    int(sizeof(std::remove_all_extents_t<decltype(TPodotdelRec::member)>)), n}
+struct WorkedOut {
+    std::vector<FieldEntry> from;
+    std::vector<FieldEntry> fields;
+};
+const std::vector<WorkedOut> kWorkedOut = {
+    // The storeys group the rows by their participations (the older viewer's rule also
+    // by the species with a stock).
+    {{EACH(UCH), EACH(DRV), EACH(V)}, {EACH(ETAJ)}},
+    {{WHOLE(EKNM)}, {WHOLE(OBS)}},
+    // The afforested area is the sum of the first six rows.
+    {{FIRST(BS_ZALES_ROW, 6)}, {WHOLE(BS_ZALES)}},
+    // The first nine cuts are shown side by side whatever gaps the record holds, so an
+    // edit of one is an edit of the list; the tenth is kept as stored.
+    {{FIRST(SECH, 9), FIRST(SECHP, 9)}, {FIRST(SECH, 9), FIRST(SECHP, 9)}},
+};
 // clang-format on
 #undef WHOLE
 #undef EACH
+#undef FIRST
 
 std::vector<RecordFieldSpan> buildSpans()
 {
@@ -51,6 +73,15 @@ std::vector<RecordFieldSpan> buildSpans()
             spans.push_back({field.offset + i * field.elementSize, field.elementSize});
     }
     return spans;
+}
+
+bool differs(const TPodotdelRec &a, const TPodotdelRec &b, const std::vector<FieldEntry> &fields)
+{
+    for (const FieldEntry &field : fields) {
+        if (recordBytesDiffer(a, b, field.offset, field.elementSize * field.count))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -75,6 +106,12 @@ TPodotdelRec mergeRecordEdits(const TPodotdelRec &shown, const TPodotdelRec &edi
     for (const RecordFieldSpan &span : recordFieldSpans()) {
         if (recordBytesDiffer(shown, edited, span.offset, span.size))
             std::memcpy(out + span.offset, in + span.offset, size_t(span.size));
+    }
+    for (const WorkedOut &rule : kWorkedOut) {
+        if (!differs(shown, edited, rule.from))
+            continue;
+        for (const FieldEntry &field : rule.fields)
+            std::memcpy(out + field.offset, in + field.offset, size_t(field.elementSize * field.count));
     }
     return merged;
 }

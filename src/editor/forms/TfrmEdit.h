@@ -500,6 +500,12 @@ private:
     // written: what the user's edits are told from, whatever the form's handlers set in
     // CurrentPodotdel meanwhile.
     TPodotdelRec shownFileRecord_{};
+    // The form's own read-back of shownFileRecord_: its fields collected back as a save
+    // collects them while they still show that record. The user's edits are told from
+    // it, so what the form works out when it reads its fields (the storeys, the
+    // municipality of the settlement, the cuts side by side) is no edit of the user's.
+    TPodotdelRec shownReadBack_{};
+    void takeShownReadBack();
     // The record shown last, which a new subcompartment given up by a delete returns to.
     uint16_t lastShownOtdel_ = 0;
     int lastShownPosition_ = -1;

@@ -147,6 +147,7 @@ void TfrmEdit::ShowPodotdel()
         return;
     shownFileRecord_ = CurrentPodotdel;
     RecordToForm();
+    takeShownReadBack();
     FilterImotiPodotd(quint16(field(QStringLiteral("editOTD"))->text().toUInt()),
                       field(QStringLiteral("editPOD"))->text());
     setPropertyGridsEnabled(true);

@@ -138,7 +138,7 @@ bool TfrmEdit::UpdatePodotdel()
     const std::optional<quint8> gtuForAll = GtuChanged ? std::optional<quint8>(CurrentGtu) : std::nullopt;
     const TPodotdelRec edited = CurrentPodotdel;
     TPodotdelRec written;
-    if (!Cursor.UpdatePodotdel(shownFileRecord_, edited, &error, gtuForAll, &written)) {
+    if (!Cursor.UpdatePodotdel(shownReadBack_, edited, &error, gtuForAll, &written)) {
         CurrentPodotdel = before;
         CurrentGtu = gtuBefore;
         GtuChanged = gtuChangedBefore;
@@ -152,6 +152,7 @@ bool TfrmEdit::UpdatePodotdel()
         RecordToForm();
     field(QStringLiteral("editOTD"))->setText(QString::number(CurrentPodotdel.OTD));
     field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(CurrentPodotdel.POD));
+    takeShownReadBack();
     if (NotesModified)
         saveNotesRows(*this);
     IsNewPodotdel = false;
@@ -161,6 +162,20 @@ bool TfrmEdit::UpdatePodotdel()
     DataModified = false;
     refreshModifiedMark();
     return true;
+}
+
+void TfrmEdit::takeShownReadBack()
+{
+    // Reading the fields back decides nothing: a section typed stays typed.
+    const quint8 gtu = CurrentGtu;
+    const bool gtuChanged = GtuChanged;
+    TPodotdelRec readBack = shownFileRecord_;
+    // A stored value no field can give back: the edits are told from the record itself.
+    if (!collectForm(readBack, false, nullptr))
+        readBack = shownFileRecord_;
+    CurrentGtu = gtu;
+    GtuChanged = gtuChanged;
+    shownReadBack_ = readBack;
 }
 
 void TfrmEdit::prepareRowsForSave()
@@ -204,7 +219,7 @@ bool TfrmEdit::followFileRecord()
     // A record the file no longer holds stays shown; its save says why it cannot be made.
     if (!Cursor.shownAsInFile(shownFileRecord_, now) || std::memcmp(&now, &shownFileRecord_, sizeof now) == 0)
         return false;
-    const TPodotdelRec shown = shownFileRecord_;
+    const TPodotdelRec shown = shownReadBack_;
     const quint8 gtu = CurrentGtu;
     TPodotdelRec edited = CurrentPodotdel;
     // A text that does not convert yet is left to its field: the next step looks again.
@@ -222,10 +237,17 @@ bool TfrmEdit::followFileRecord()
     const bool cutsEdited = cutsEdited_;
     const bool purposesEdited = purposesEdited_;
     followingFile_ = true;
-    CurrentPodotdel = merged;
-    RecordToForm();
+    // The file's record is read back as the form shows it, the base of the edits to come,
+    // and then shown under the user's edits; the window is painted once, at the end.
+    setUpdatesEnabled(false);
     CurrentPodotdel = now;
     shownFileRecord_ = now;
+    RecordToForm();
+    takeShownReadBack();
+    CurrentPodotdel = merged;
+    RecordToForm();
+    setUpdatesEnabled(true);
+    CurrentPodotdel = now;
     cutsEdited_ = cutsEdited;
     purposesEdited_ = purposesEdited;
     // The user's unsaved notes rows stay as typed.

@@ -183,6 +183,15 @@ QString notInFileText(const TPodotdelRec &shown, const QString &path)
         .arg(PodotdelCodeToName(shown.POD), QDir::toNativeSeparators(path));
 }
 
+// A subcompartment is held once in its compartment's file: another instance or program
+// may have written one of the name since this one was started as new.
+QString alreadyInFileText(const TPodotdelRec &record, const QString &path)
+{
+    return QStringLiteral("Подотдел %1:%2 вече е записан във файла %3. Данните не са записани!")
+        .arg(record.OTD)
+        .arg(PodotdelCodeToName(record.POD), QDir::toNativeSeparators(path));
+}
+
 } // namespace
 
 bool OtdelCursor::shownAsInFile(const TPodotdelRec &shown, TPodotdelRec &now)
@@ -425,6 +434,11 @@ bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *erro
                                  .arg(n);
                 return false;
             }
+            if (indexOfShown(bytes, record.POD, -1) >= 0) {
+                if (error)
+                    *error = alreadyInFileText(record, CurrentOtdelPath);
+                return false;
+            }
             index = n;
             for (int i = 0; i < n; ++i) {
                 if (PodotdelCodeToSortKey(podAt(bytes, i)) >= key) {
@@ -458,6 +472,11 @@ bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &
         [&](QByteArray &bytes) {
             const int n = int(bytes.size() / kPodotdelRecSize);
             if (append) {
+                if (indexOfShown(bytes, record.POD, -1) >= 0) {
+                    if (error)
+                        *error = alreadyInFileText(record, CurrentOtdelPath);
+                    return false;
+                }
                 index = n;
                 bytes.insert(qsizetype(index) * kPodotdelRecSize, recordBytes(record));
             } else {

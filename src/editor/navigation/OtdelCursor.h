@@ -96,14 +96,16 @@ public:
 
     // Writes. Each answers false with the message to show, the file unchanged.
     // A new record at its place in the sort order; the position then stands on it. A
-    // record without a valid compartment number and name is never added.
+    // record without a valid compartment number and name is never added, nor one whose
+    // name the file holds at the moment of the write.
     bool InsertPodotdelSorted(const TPodotdelRec &record, QString *error);
-    // The fields edited changed against shown go onto the shown subcompartment as the
-    // file holds it at the moment of the write (found as shownAsInFile finds it); every
-    // other field keeps what the file holds. Appended while a new one stands past the
-    // end. A forestry section given for all goes into every record of the compartment in
-    // the same rewrite, so the compartment never holds two sections. written, where
-    // given, receives the record as written.
+    // The fields edited changed against shown (the form's read-back of the shown record,
+    // see mergeRecordEdits) go onto the shown subcompartment as the file holds it at the
+    // moment of the write (found by its name as shownAsInFile finds it); every other
+    // field keeps what the file holds. Appended while a new one stands past the end, by
+    // the rules of the insert. A forestry section given for all goes into every record
+    // of the compartment in the same rewrite, so the compartment never holds two
+    // sections. written, where given, receives the record as written.
     bool UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &edited, QString *error,
                         std::optional<uint8_t> gtuForAll = std::nullopt, TPodotdelRec *written = nullptr);
     // Removes the shown record, found in the file as it is at the moment of the write;
