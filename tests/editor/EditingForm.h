@@ -10,6 +10,7 @@
 #include "core/app/UserMessages.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/TfrmMain.h"
+#include "core/land/LandAreas.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/CompartmentFiles.h"
@@ -17,6 +18,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/taxation/TaxTables.h"
 #include "editor/forms/TfrmEdit.h"
+#include "platform/DbfTable.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -28,6 +30,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A land area in the project's table of land areas, opened by the test: its number,
+// the settlement's EKATTE code and the settlement's name.
+inline void addZem(int id, const QString &eknm, const QString &name)
+{
+    DbfRow row = zemTable().newRow();
+    row.setText(u"ZEMID", QString::number(id));
+    row.setText(u"EKNM", eknm);
+    row.setText(u"IME", name);
+    ASSERT_GE(zemTable().append(row), 0);
+}
 
 // The subcompartment names and the program's nomenclatures, zones and protected sites.
 inline void loadFormNomenclatures()

@@ -92,15 +92,6 @@ protected:
         appState() = AppState{};
     }
 
-    static void addZem(int id, const QString &eknm, const QString &name)
-    {
-        DbfRow row = zemTable().newRow();
-        row.setText(u"ZEMID", QString::number(id));
-        row.setText(u"EKNM", eknm);
-        row.setText(u"IME", name);
-        ASSERT_GE(zemTable().append(row), 0);
-    }
-
     void showForm(bool viewing = false, TfrmEdit::Build build = TfrmEdit::Build::QTAView)
     {
         showDescriptionForm(form, viewing, build);

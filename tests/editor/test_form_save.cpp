@@ -518,11 +518,7 @@ TEST_F(FormSaveTest, NewSubcompartmentProposesTheLandAreaLastSaved)
 {
     EnterZemAfterPod = 1;
     ASSERT_TRUE(OpenZemTable(project.path()));
-    DbfRow row = zemTable().newRow();
-    row.setText(u"ZEMID", QStringLiteral("44"));
-    row.setText(u"EKNM", QStringLiteral("02676"));
-    row.setText(u"IME", QStringLiteral("гр. БАНСКО"));
-    ASSERT_GE(zemTable().append(row), 0);
+    addZem(44, QStringLiteral("02676"), QStringLiteral("гр. БАНСКО"));
     put(5, {QStringLiteral("а")});
     showForm();
     const auto label = [this](const char *name) { return form->findChild<QLabel *>(QString::fromUtf8(name)); };

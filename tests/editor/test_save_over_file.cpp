@@ -43,14 +43,6 @@ protected:
         CloseZemTable();
         AskSaveBeforeMove = 0;
     }
-    static void addZem(int id, const QString &eknm, const QString &name)
-    {
-        DbfRow row = zemTable().newRow();
-        row.setText(u"ZEMID", QString::number(id));
-        row.setText(u"EKNM", eknm);
-        row.setText(u"IME", name);
-        ASSERT_GE(zemTable().append(row), 0);
-    }
 
     // 5 а, 3.3 ha of land area 3 in Банско (settlement 02676 of municipality 0102): бял
     // бор 7 and смърч 3 in one storey with their stock by hand, 1.2 ha afforested, and
