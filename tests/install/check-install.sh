@@ -35,9 +35,12 @@ if [ "$type" != application/x-qtaview-project ]; then
   echo "after the install project.qta is typed as $type, not as a QTA View project"
   exit 1
 fi
-if ! in_prefix gio mime application/x-qtaview-project | grep -q qtaview.desktop; then
+# Read whole before it is searched: grep -q stops at the first match, and gio, cut off
+# while it still writes, would fail the pipe (pipefail) with QTAView offered.
+offered=$(in_prefix gio mime application/x-qtaview-project)
+if ! grep -q qtaview.desktop <<<"$offered"; then
   echo "after the install QTAView is not offered for a project"
-  in_prefix gio mime application/x-qtaview-project
+  printf '%s\n' "$offered"
   exit 1
 fi
 echo "after the install project.qta is a QTA View project, opened with QTAView"
