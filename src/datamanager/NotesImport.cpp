@@ -235,7 +235,16 @@ NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QSt
         return result;
     }
     QString error;
-    const bool rewritten = rewriteTable(notes, [&](DbfTable &table) {
+    // The other subcompartments' notes are carried as the table holds them at the write.
+    const auto plan = [&](const QList<DbfRow> &rows) {
+        kept.clear();
+        for (const DbfRow &row : rows) {
+            if (markedOnly && !project.marked.contains(key(int(row.integer(otdField)), row.text(podField))))
+                kept.append(row);
+        }
+        return true;
+    };
+    const bool rewritten = rewriteTableFromRows(notes, plan, [&](DbfTable &table) {
         for (const DbfRow &old : kept) {
             if (table.append(carriedRow(table, notes, old)) < 0)
                 return false;
@@ -281,7 +290,9 @@ NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const 
         std::array<QString, 4> rows;
     };
     QList<Entry> entries;
+    QList<QByteArray> read; // the rows the lines are merged into
     notes.forEachRow([&](int, const DbfRow &row) {
+        read.append(row.raw());
         Entry e{int(row.integer(u"OTD")), row.text(u"POD"), {}};
         for (int r = 0; r < 4; ++r)
             e.rows[r] = row.text(QStringLiteral("ROW%1").arg(r + 1));
@@ -353,7 +364,13 @@ NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const 
         }
         if (!output.isEmpty()) {
             QString error;
-            const bool rewritten = rewriteTable(notes, [&](DbfTable &table) {
+            // The merged notes replace only the rows they were merged from: a table another
+            // program wrote meanwhile is left to it, with the message that says so.
+            const auto unchanged = [&](const QList<DbfRow> &rows) {
+                return std::equal(rows.begin(), rows.end(), read.begin(), read.end(),
+                                  [](const DbfRow &row, const QByteArray &raw) { return row.raw() == raw; });
+            };
+            const bool rewritten = rewriteTableFromRows(notes, unchanged, [&](DbfTable &table) {
                 for (const Entry &e : output) {
                     DbfRow row = table.newRow();
                     row.setInteger(u"OTD", e.otd);
@@ -400,8 +417,20 @@ int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly, QSt
     });
     if (deleted == 0)
         return 0;
-    // Written anew and put in place whole: all the notes go, or none.
-    const bool rewritten = rewriteTable(notes, [&](DbfTable &table) {
+    // Written anew and put in place whole: all the notes go, or none; those kept are
+    // the others as the table holds them at the write.
+    const auto plan = [&](const QList<DbfRow> &rows) {
+        kept.clear();
+        deleted = 0;
+        for (const DbfRow &row : rows) {
+            if (markedOnly && !marked.contains(key(int(row.integer(otdField)), row.text(podField))))
+                kept.append(row);
+            else
+                ++deleted;
+        }
+        return true;
+    };
+    const bool rewritten = rewriteTableFromRows(notes, plan, [&](DbfTable &table) {
         for (const DbfRow &old : kept) {
             if (table.append(carriedRow(table, notes, old)) < 0)
                 return false;

@@ -14,7 +14,6 @@
 #include "datamanager/TableRewrite.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
-#include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 
 #include <QDateTime>
@@ -400,22 +399,19 @@ using TakeRow = std::function<bool(int row, const QString &key, int ordinal)>;
 bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, const TakeRow &take, int *written,
                QString *message)
 {
-    const QString path = old.path();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        QByteArray before;
-        if (!readRegularFile(path, before)) {
-            *message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
-            return false;
-        }
-        QList<DbfRow> current;
-        old.forEachRow([&](int, const DbfRow &row) {
-            current.append(row);
-            return true;
-        });
-        QByteArray after;
-        if (!readRegularFile(path, after) || after != before)
-            continue;
+    constexpr int kOthers = -1, kTakenOut = -2;
+    struct Entry {
+        int row;     // in the copy, or kOthers
+        int current; // in the table now, or -1 for a row added
+    };
+    QList<DbfRow> current;
+    QList<int> found; // each row of the copy in current, or -1
+    QList<Entry> entries;
+    QList<bool> writes;
+    const auto outdated = [&](int s) { return found[s] < 0 && !staging.record(s).isEmpty() && !staging.isEdited(s); };
 
+    const auto plan = [&](const QList<DbfRow> &rows) {
+        current = rows;
         // Which rows of the table are the page's, by the bytes they were read from.
         QHash<QByteArray, QList<int>> byRecord;
         for (int c = 0; c < current.size(); ++c)
@@ -424,9 +420,8 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
             const auto it = byRecord.find(record);
             return it == byRecord.end() || it->isEmpty() ? -1 : it->takeFirst();
         };
-        constexpr int kOthers = -1, kTakenOut = -2;
         QList<int> owner(current.size(), kOthers);
-        QList<int> found(staging.rowCount(), -1);
+        found = QList<int>(staging.rowCount(), -1);
         for (int s = 0; s < staging.rowCount(); ++s) {
             if (staging.record(s).isEmpty())
                 continue;
@@ -439,25 +434,20 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
             if (c >= 0)
                 owner[c] = kTakenOut;
         }
-        const auto outdated = [&](int s) { return found[s] < 0 && !staging.record(s).isEmpty() && !staging.isEdited(s); };
 
-        struct Entry {
-            int row;     // in the copy, or kOthers
-            int current; // in the table now, or -1 for a row added
-        };
-        QList<Entry> plan;
+        entries.clear();
         for (int c = 0; c < current.size(); ++c) {
             if (owner[c] != kTakenOut)
-                plan.append({owner[c], c});
+                entries.append({owner[c], c});
         }
         for (int s = 0; s < staging.rowCount(); ++s) {
             if (found[s] < 0 && !outdated(s))
-                plan.append({s, -1});
+                entries.append({s, -1});
         }
         QSet<QString> keys;
-        QList<bool> writes;
+        writes.clear();
         int ordinal = 0;
-        for (const Entry &e : std::as_const(plan)) {
+        for (const Entry &e : std::as_const(entries)) {
             if (e.row == kOthers) {
                 keys.insert(tableRowKey(side, old, current[e.current]));
                 writes.append(true);
@@ -469,72 +459,57 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
                 keys.insert(key);
             writes.append(write);
         }
-
         // The form stays live while the rows are walked; a copy changed meanwhile is
         // merged again.
-        if (staging.rowCount() != int(found.size()))
-            continue;
+        return staging.rowCount() == int(found.size());
+    };
 
-        QList<QByteArray> records(plan.size()); // each row as written
-        bool changed = false;
-        const bool replaced = rewriteTable(
-            old,
-            [&](DbfTable &table) {
-                for (int i = 0; i < plan.size(); ++i) {
-                    if (!writes[i])
-                        continue;
-                    const Entry &e = plan[i];
-                    DbfRow row = e.current >= 0 ? carriedRow(table, old, current[e.current]) : table.newRow();
-                    if (e.row >= 0) {
-                        for (int f = 0; f < side.tableFields.size(); ++f) {
-                            if (e.current < 0 || staging.isEdited(e.row, f))
-                                row.setText(side.tableFields[f],
-                                            staging.value(e.row, staging.columns()[f].field).toString());
-                        }
-                    }
-                    records[i] = row.raw();
-                    if (table.append(row) < 0)
-                        return false;
-                }
-                return true;
-            },
-            message,
-            [&] {
-                QByteArray now;
-                changed = !readRegularFile(path, now) || now != before;
-                return !changed;
-            });
-        if (changed)
-            continue;
-        if (!replaced)
-            return false;
-
-        // The copy now shows the table as written, then the page's rows it does not
-        // hold, as they were; the page's outdated copies of rows others changed go.
-        QList<StagingTable::Entry> copy;
-        QList<bool> inTable(staging.rowCount(), false);
-        *written = 0;
-        for (int i = 0; i < plan.size(); ++i) {
+    QList<QByteArray> records; // each row as written
+    const auto fill = [&](DbfTable &table) {
+        records = QList<QByteArray>(entries.size());
+        for (int i = 0; i < entries.size(); ++i) {
             if (!writes[i])
                 continue;
-            const Entry &e = plan[i];
-            if (e.row == kOthers) {
-                copy.append({tableRowValues(side, old.fields(), current[e.current]), records[i]});
-                continue;
+            const Entry &e = entries[i];
+            DbfRow row = e.current >= 0 ? carriedRow(table, old, current[e.current]) : table.newRow();
+            if (e.row >= 0) {
+                for (int f = 0; f < side.tableFields.size(); ++f) {
+                    if (e.current < 0 || staging.isEdited(e.row, f))
+                        row.setText(side.tableFields[f], staging.value(e.row, staging.columns()[f].field).toString());
+                }
             }
-            copy.append({staging.rowValues(e.row), records[i]});
-            inTable[e.row] = true;
-            ++*written;
+            records[i] = row.raw();
+            if (table.append(row) < 0)
+                return false;
         }
-        for (int s = 0; s < staging.rowCount(); ++s) {
-            if (!inTable[s] && !outdated(s))
-                copy.append({staging.rowValues(s), {}});
-        }
-        staging.replaceRows(copy);
         return true;
+    };
+    if (!rewriteTableFromRows(old, plan, fill, message))
+        return false;
+
+    // The copy now shows the table as written, then the page's rows it does not hold, as
+    // they were; the page's outdated copies of rows others changed go.
+    QList<StagingTable::Entry> copy;
+    QList<bool> inTable(staging.rowCount(), false);
+    *written = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!writes[i])
+            continue;
+        const Entry &e = entries[i];
+        if (e.row == kOthers) {
+            copy.append({tableRowValues(side, old.fields(), current[e.current]), records[i]});
+            continue;
+        }
+        copy.append({staging.rowValues(e.row), records[i]});
+        inTable[e.row] = true;
+        ++*written;
     }
-    *message = DbfTable::changedOutsideText(path);
-    return false;
+    for (int s = 0; s < staging.rowCount(); ++s) {
+        if (!inTable[s] && !outdated(s))
+            copy.append({staging.rowValues(s), {}});
+    }
+    staging.replaceRows(copy);
+    return true;
 }
 
 // keepExisting: rows the table holds already are written also when projectOnly would

@@ -1,6 +1,7 @@
 #include "datamanager/TableRewrite.h"
 
 #include "platform/DbfTable.h"
+#include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 
 #include <QDir>
@@ -19,6 +20,40 @@ bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fres
             field = DbfField::integer(field.name);
     }
     return buildTable(table.path(), fields, fill, error, stillCurrent);
+}
+
+bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const QList<DbfRow> &rows)> &plan,
+                          const std::function<bool(DbfTable &fresh)> &fill, QString *error)
+{
+    const QString path = table.path();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // The rows are those of the bytes read before and after them.
+        QByteArray before;
+        if (!readRegularFile(path, before)) {
+            if (error)
+                *error = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+            return false;
+        }
+        QList<DbfRow> rows;
+        table.forEachRow([&](int, const DbfRow &row) {
+            rows.append(row);
+            return true;
+        });
+        QByteArray after;
+        if (!readRegularFile(path, after) || after != before || !plan(rows))
+            continue;
+        bool changed = false;
+        const bool replaced = rewriteTable(table, fill, error, [&] {
+            QByteArray now;
+            changed = !readRegularFile(path, now) || now != before;
+            return !changed;
+        });
+        if (!changed)
+            return replaced;
+    }
+    if (error)
+        *error = DbfTable::changedOutsideText(path);
+    return false;
 }
 
 bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,

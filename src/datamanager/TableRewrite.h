@@ -15,6 +15,14 @@
 // message.
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error,
                   const std::function<bool()> &stillCurrent = {});
+// Rewrites a table from its own rows, as a run that keeps some of them does. plan is
+// given the rows as the file holds them and decides what fill then writes; it answers
+// false when what it planned from has moved meanwhile, and is asked again. When another
+// program writes the file between the reading and the replacement, both run again on the
+// table as it is then, so that the run replaces only what it read; after five such tries
+// the old file stays and the answer is false with the message.
+bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const QList<DbfRow> &rows)> &plan,
+                          const std::function<bool(DbfTable &fresh)> &fill, QString *error);
 // The same for a table at target (there or not yet) built anew with the fields.
 bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
                 QString *error, const std::function<bool()> &stillCurrent = {});

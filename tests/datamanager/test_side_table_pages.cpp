@@ -620,3 +620,63 @@ TEST_F(SideTablePagesTest, ARowWrittenWhileTheApplyRunsStays)
     ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
     EXPECT_EQ(table.row(table.liveRecords().constLast()).text(u"IMOT_ID"), QStringLiteral("200.2"));
 }
+
+// A notes import for the marked subcompartments alone carries the others' notes over.
+// Another program adds a note for an unmarked subcompartment while the import writes the
+// table: the import starts again from the table as it is then, and that note stays, byte
+// for byte, beside the one imported.
+TEST_F(SideTablePagesTest, AMarkedOnlyNotesImportKeepsANoteWrittenWhileItRuns)
+{
+    QByteArray otdel;
+    for (const auto &[name, marked] : {std::pair{u"а"_qs, true}, std::pair{u"б"_qs, false}}) {
+        TPodotdelRec r{};
+        r.OTD = 1;
+        r.POD = PodotdelNameToCode(name);
+        r.MARK = marked ? 1 : 0;
+        otdel += podotdelRecordBytes(r);
+    }
+    dir.write(QStringLiteral("0/1.yrd"), otdel);
+    writeNotes({1});
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
+    show(16);
+    pages->cbNotesImportInMarkedOnly->setChecked(true);
+
+    // Writes once the new table is being written beside the old one.
+    struct Writer : ProgressSink {
+        QString path;
+        qsizetype files = 0; // in the folder before the import
+        QByteArray written;
+        qsizetype filesNow() const { return QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(); }
+        void processEvents() override
+        {
+            if (!written.isEmpty() || filesNow() <= files)
+                return;
+            DbfTable other;
+            if (!other.open(path, DbfTable::Mode::ReadWrite))
+                return;
+            DbfRow row = other.newRow();
+            row.setInteger(u"OTD", 1);
+            row.setText(u"POD", QStringLiteral("б"));
+            row.setText(u"ROW1", QStringLiteral("от друга програма"));
+            if (other.append(row) >= 0)
+                written = liveRecords(path).constLast();
+        }
+    } writer;
+    writer.path = path;
+    const QString in = csv("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n1;а;внесена;;;\r\n");
+    writer.files = writer.filesNow();
+    const QList<QByteArray> before = liveRecords(path);
+    setProgressSink(&writer);
+    pages->notesFileChosen(in);
+    setProgressSink(nullptr);
+
+    ASSERT_FALSE(writer.written.isEmpty());
+    const QList<QByteArray> now = liveRecords(path);
+    ASSERT_EQ(now.size(), 3) << texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(now[0], before[0]);
+    EXPECT_EQ(now[1], writer.written);
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(table.row(table.liveRecords().constLast()).text(u"ROW1"), QStringLiteral("внесена"));
+    EXPECT_EQ(pages->DBGridPodotdNotes->model()->rowCount(), 3);
+}
