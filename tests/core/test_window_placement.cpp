@@ -55,8 +55,7 @@ protected:
                     qEnvironmentVariable("QTA_SCREENSHOTS")
                     + QStringLiteral("/%1-%2-showing%3.png").arg(QGuiApplication::platformName(), QLatin1String(name)).arg(showing));
             QTest::keyClick(window, Qt::Key_Escape);
-            QTest::qWaitFor([window] { return !window->isVisible(); }, 2000);
-            if (window->isVisible())
+            if (!QTest::qWaitFor([window] { return !window->isVisible(); }, 2000))
                 return {};
             QTest::qWait(framed() ? 200 : 10);
         }
@@ -72,8 +71,9 @@ protected:
             // Centred across the main window; below its bar, as the screen's top allows.
             EXPECT_LE(std::abs(frame.center().x() - main->frameGeometry().center().x()), 1);
         }
-        if (framed())
+        if (framed()) {
             EXPECT_GT(frames[0].top(), room.top() - 1) << "the title bar is on the screen";
+        }
         EXPECT_EQ(frames[1], frames[0]);
         EXPECT_EQ(frames[2], frames[0]);
     }

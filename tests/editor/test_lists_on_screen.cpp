@@ -110,7 +110,7 @@ TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
     // Shown, and where it stands once a window manager had its say.
     const auto shownAt = [](QWidget *list) {
         EXPECT_TRUE(list->isVisible());
-        QTest::qWaitForWindowExposed(list);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
         waitForFrame(list);
         QTest::qWait(framed() ? 300 : 10);
         return list->frameGeometry();
@@ -130,7 +130,8 @@ TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
     const int rightmost = room.right() + 1 - edit->frameGeometry().width();
     for (const int x : {(room.width() - edit->frameGeometry().width()) / 2, rightmost}) {
         edit->move(x, room.top());
-        QTest::qWaitFor([&] { return edit->frameGeometry().topLeft() == QPoint(x, room.top()); }, 2000);
+        // A window manager may keep it elsewhere: the lists are measured against where it is.
+        static_cast<void>(QTest::qWaitFor([&] { return edit->frameGeometry().topLeft() == QPoint(x, room.top()); }, 2000));
         const QRect form = edit->frameGeometry();
         QList<QRect> firstShowing;
         for (int showing = 1; showing <= 3; ++showing) {

@@ -385,8 +385,9 @@ TEST_F(FilterFormTest, AWriteBackRefusedEverywhereAsksOnceAndListsTheFilesWithTh
         memoryMessageLog().clear();
         ASSERT_TRUE(c.refuse());
         form->reject();
-        if (std::exchange(asNobody, false))
+        if (std::exchange(asNobody, false)) {
             ASSERT_EQ(::seteuid(0), 0);
+        }
 
         const QString reason = fileErrorReason(c.code);
         const QList<RecordingMessages::Entry> said = recordedMessages().entries;

@@ -17,14 +17,16 @@ inline void waitForFrame(QWidget *window)
 {
     if (!framed())
         return;
-    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
+    if (!QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000))
+        return; // never framed: the placement checks say what that means
     // Then until the window manager has placed it: its frame stays where it is for a while.
     QRect last = window->frameGeometry();
     int still = 0;
-    QTest::qWaitFor([&] {
+    // A frame still moving after that is taken where it stands.
+    static_cast<void>(QTest::qWaitFor([&] {
         const QRect now = window->frameGeometry();
         still = now == last ? still + 1 : 0;
         last = now;
         return still >= 15;
-    }, 5000);
+    }, 5000));
 }
