@@ -78,6 +78,19 @@ protected:
         EXPECT_TRUE(readOtdelRecords(OtdelFilePath(project.path(), otd), records));
         return records;
     }
+    // The stock stored for a stand whose first row is the only one: what the form works
+    // out by the tables for the same row alone, as the pure stand of compartment 7.
+    void expectTheStockOfThePureStand(TPodotdelRec pure, const TPodotdelRec &stored)
+    {
+        pure.DRV[1] = pure.UCH[1] = pure.ARE[1] = pure.AGE[1] = pure.H[1] = pure.D[1] = pure.PYL[1] = pure.PR[1] = 0;
+        pure.VXA[1] = pure.V[1] = pure.ETAJ[1] = 0;
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {pure}));
+        form->GoToOtdel(7);
+        form->gridSS->CalcZapasTabular();
+        ASSERT_NE(text(u"editV1"_s), QString());
+        EXPECT_EQ(QString::number(stored.VXA[0]), text(u"editVXA1"_s));
+        EXPECT_EQ(QString::number(stored.V[0]), text(u"editV1"_s));
+    }
 };
 
 } // namespace
@@ -120,14 +133,7 @@ TEST_F(CompositionEntryTest, AClearedSpeciesClosesUpItsRowWithAreasAndStock)
     pure.AGE[0] = 70;
     pure.H[0] = 170;
     pure.D[0] = 18;
-    pure.DRV[1] = pure.UCH[1] = pure.ARE[1] = pure.AGE[1] = pure.H[1] = pure.D[1] = pure.PYL[1] = pure.PR[1] = 0;
-    pure.VXA[1] = pure.V[1] = pure.ETAJ[1] = 0;
-    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {pure}));
-    form->GoToOtdel(7);
-    form->gridSS->CalcZapasTabular();
-    ASSERT_NE(text(u"editV1"_s), QString());
-    EXPECT_EQ(QString::number(stored.VXA[0]), text(u"editVXA1"_s));
-    EXPECT_EQ(QString::number(stored.V[0]), text(u"editV1"_s));
+    expectTheStockOfThePureStand(pure, stored);
 }
 
 // A species cleared in the middle of the stand and its participation left as the clear
@@ -228,14 +234,7 @@ TEST_F(CompositionEntryTest, ASpeciesClearedWithTheMouseLeavesNoGapRowAtTheSave)
     pure.AGE[0] = r.AGE[1];
     pure.H[0] = r.H[1];
     pure.D[0] = r.D[1];
-    pure.DRV[1] = pure.UCH[1] = pure.ARE[1] = pure.AGE[1] = pure.H[1] = pure.D[1] = pure.PYL[1] = pure.PR[1] = 0;
-    pure.VXA[1] = pure.V[1] = pure.ETAJ[1] = 0;
-    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 7), {pure}));
-    form->GoToOtdel(7);
-    form->gridSS->CalcZapasTabular();
-    ASSERT_NE(text(u"editV1"_s), QString());
-    EXPECT_EQ(QString::number(stored.VXA[0]), text(u"editVXA1"_s));
-    EXPECT_EQ(QString::number(stored.V[0]), text(u"editV1"_s));
+    expectTheStockOfThePureStand(pure, stored);
 }
 
 // The participations changed to 6 and 4 split 7.3 ha; before the save another program

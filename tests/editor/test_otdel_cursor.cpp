@@ -48,6 +48,17 @@ protected:
         ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otdel), records));
     }
 
+    // Compartment 5 with а, б and в, opened and showing б; the file's path.
+    QString showB(TPodotdelRec &shown)
+    {
+        put(5, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+        const QString path = OtdelFilePath(dir.path(), 5);
+        cursor.open(path);
+        cursor.MovePodotdel(OtdelCursor::Next);
+        EXPECT_TRUE(cursor.current(shown));
+        return path;
+    }
+
     QString shownName()
     {
         TPodotdelRec r;
@@ -155,12 +166,9 @@ TEST_F(OtdelCursorTest, TakesThe301stSubcompartmentAndRefusesTheNextLeavingTheFi
 
 TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
 {
-    put(5, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
-    const QString path = OtdelFilePath(dir.path(), 5);
-    cursor.open(path);
-    cursor.MovePodotdel(OtdelCursor::Next);
     TPodotdelRec shown;
-    ASSERT_TRUE(cursor.current(shown));
+    const QString path = showB(shown);
+    ASSERT_EQ(PodotdelCodeToName(shown.POD), QStringLiteral("б"));
     TPodotdelRec changed = rec(5, QStringLiteral("б"), 77, 9);
     QString error;
     ASSERT_TRUE(cursor.UpdatePodotdel(shown, changed, &error, 9));
@@ -179,12 +187,9 @@ TEST_F(OtdelCursorTest, UpdatesInPlaceAndCarriesTheForestrySection)
 // it now stands, with only the edited field; once that record is gone nothing is written.
 TEST_F(OtdelCursorTest, ASaveGoesOntoTheShownRecordAsTheFileHoldsItNow)
 {
-    put(5, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
-    const QString path = OtdelFilePath(dir.path(), 5);
-    cursor.open(path);
-    cursor.MovePodotdel(OtdelCursor::Next);
     TPodotdelRec shown;
-    ASSERT_TRUE(cursor.current(shown));
+    const QString path = showB(shown);
+    ASSERT_EQ(PodotdelCodeToName(shown.POD), QStringLiteral("б"));
     TPodotdelRec edited = shown;
     edited.AREA = 77;
 
