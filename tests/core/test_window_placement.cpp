@@ -25,11 +25,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         waitForFrame(main.get());
         room = main->screen()->availableGeometry();
-        // The main window's title bar against the screen's top edge.
-        main->move(room.left() + 40, room.top());
+        // The main window's title bar against the screen's top edge. Moved by its inside:
+        // Qt moves a window by its frame as last told, which may be older than the frame.
+        const QRect frame = shownFrame(main.get());
+        main->setGeometry(main->geometry().translated(room.left() + 40 - frame.left(), room.top() - frame.top()));
         QTest::qWait(10);
         waitForFrame(main.get());
-        ASSERT_EQ(main->frameGeometry().top(), room.top());
+        ASSERT_EQ(shownFrame(main.get()).top(), room.top());
     }
 
     void TearDown() override
@@ -49,7 +51,7 @@ protected:
                 return {};
             waitForFrame(window);
             QTest::qWait(framed() ? 300 : 10); // a window manager takes its time to place a window
-            frames.append(window->frameGeometry());
+            frames.append(shownFrame(window));
             if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
                 QGuiApplication::primaryScreen()->grabWindow(0).save(
                     qEnvironmentVariable("QTA_SCREENSHOTS")
@@ -69,7 +71,7 @@ protected:
             EXPECT_TRUE(room.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                               << frame.height();
             // Centred across the main window; below its bar, as the screen's top allows.
-            EXPECT_LE(std::abs(frame.center().x() - main->frameGeometry().center().x()), 1);
+            EXPECT_LE(std::abs(frame.center().x() - shownFrame(main.get()).center().x()), 1);
         }
         if (framed()) {
             EXPECT_GT(frames[0].top(), room.top() - 1) << "the title bar is on the screen";
@@ -96,7 +98,7 @@ TEST_F(WindowPlacement, TheOpenProjectDialogOpensAtOnePlaceOnTheScreen)
     expectPlacedOnTheMainWindow(frames);
     // Its size came before its place: it does not grow past the screen after it is shown.
     QTest::qWait(framed() ? 300 : 10);
-    EXPECT_TRUE(room.contains(openProject->frameGeometry()));
+    EXPECT_TRUE(room.contains(shownFrame(openProject.get())));
 }
 
 } // namespace

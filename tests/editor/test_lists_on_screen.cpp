@@ -76,6 +76,7 @@ TEST_F(ListsOnScreen, TheMainWindowsCompartmentListShowsTwentyRowsAtLeast)
     // The main window where the program shows it: centred on the screen.
     main->move(room.center() - main->rect().center());
     QTest::qWait(framed() ? 300 : 0);
+    waitForFrame(main.get()); // framed, as the user sees it before the command
 
     item("N11")->trigger();
     QTest::qWait(50);
@@ -84,7 +85,7 @@ TEST_F(ListsOnScreen, TheMainWindowsCompartmentListShowsTwentyRowsAtLeast)
     auto *grid = otdeli->findChild<QTableView *>(QStringLiteral("DBGridEh_Map"));
     ASSERT_GE(grid->model()->rowCount(), 40);
     EXPECT_GE(rowsInView(*grid), 20);
-    EXPECT_TRUE(room.contains(otdeli->frameGeometry()));
+    EXPECT_TRUE(room.contains(shownFrame(otdeli.get())));
 }
 
 TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
@@ -102,7 +103,7 @@ TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
     const auto fieldsCovered = [&](const QWidget *list) {
         for (const char *name : {"editOTD", "editPOD"}) {
             const QLineEdit *field = edit->field(QString::fromUtf8(name));
-            if (QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).intersects(list->frameGeometry()))
+            if (QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).intersects(shownFrame(list)))
                 return true;
         }
         return false;
@@ -113,7 +114,7 @@ TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
         waitForFrame(list);
         QTest::qWait(framed() ? 300 : 10);
-        return list->frameGeometry();
+        return shownFrame(list);
     };
     // Where a list stands against the form: at its right edge where the screen has room
     // there, else at its left edge where that side has room, else against the screen's
@@ -127,12 +128,12 @@ TEST_F(ListsOnScreen, TheFormsListsLeaveItsCompartmentFieldsInView)
     };
     // Centred; and against the screen's right edge, where the lists find room only on the
     // left. Each showing, again and again, finds them at one place.
-    const int rightmost = room.right() + 1 - edit->frameGeometry().width();
-    for (const int x : {(room.width() - edit->frameGeometry().width()) / 2, rightmost}) {
+    const int rightmost = room.right() + 1 - shownFrame(edit.get()).width();
+    for (const int x : {(room.width() - shownFrame(edit.get()).width()) / 2, rightmost}) {
         edit->move(x, room.top());
         // A window manager may keep it elsewhere: the lists are measured against where it is.
-        static_cast<void>(QTest::qWaitFor([&] { return edit->frameGeometry().topLeft() == QPoint(x, room.top()); }, 2000));
-        const QRect form = edit->frameGeometry();
+        static_cast<void>(QTest::qWaitFor([&] { return shownFrame(edit.get()).topLeft() == QPoint(x, room.top()); }, 2000));
+        const QRect form = shownFrame(edit.get());
         QList<QRect> firstShowing;
         for (int showing = 1; showing <= 3; ++showing) {
             SCOPED_TRACE(QStringLiteral("x %1, showing %2").arg(x).arg(showing).toStdString());

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -16,12 +17,23 @@ QRect freeArea(const QWidget *window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// Asked of the window system rather than of the widget, whose copy Qt refreshes only when
+// the window moves or changes its size. A window manager that has only begun to build a
+// frame has it smaller than the window inside: such a frame is not known yet.
 QMargins marginsOf(const QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
-    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-            frame.bottom() - inside.bottom()};
+    QMargins margins;
+    if (const QWindow *handle = window->windowHandle()) {
+        margins = handle->frameMargins();
+    } else {
+        const QRect frame = window->frameGeometry();
+        const QRect inside = window->geometry();
+        margins = {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                   frame.bottom() - inside.bottom()};
+    }
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+        return {};
+    return margins;
 }
 
 // What the window manager puts around the window's inside, title bar included: the
@@ -121,6 +133,11 @@ QSize frameSizeOf(QWidget *window, const QWidget *besideWindow)
     return QRect(QPoint(), finalSize(window)).marginsAdded(frameMarginsOf(window, besideWindow)).size();
 }
 
+QRect frameOf(const QWidget *window)
+{
+    return window->geometry().marginsAdded(marginsOf(window));
+}
+
 void centreOnOwner(QWidget *window)
 {
     const QWidget *owner = ownerOf(window);
@@ -130,7 +147,7 @@ void centreOnOwner(QWidget *window)
     }
     const QMargins margins = frameMarginsOf(window, owner);
     QRect frame = QRect(QPoint(), finalSize(window)).marginsAdded(margins);
-    frame.moveCenter(owner->frameGeometry().center());
+    frame.moveCenter(frameOf(owner).center());
     placeFrame(window, keptOnScreen(frame, freeArea(owner)), margins);
 }
 

@@ -8,6 +8,9 @@ class QWidget;
 // adds included (before the window's first showing it is taken from another window's),
 // at the size the window's layout gives it.
 
+// The window's frame where the user sees it; the window alone while the window manager
+// has not yet framed it.
+QRect frameOf(const QWidget *window);
 // The wanted frame moved as little as needed to lie within the screen's free area; a
 // frame larger than the area keeps its top-left corner, and so its title bar, on it.
 QRect keptOnScreen(const QRect &wanted, const QRect &room);

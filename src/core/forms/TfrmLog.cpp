@@ -193,8 +193,8 @@ void TfrmLog::showWindow()
         // Centred on the main window, kept on the screen: a main window near an edge would
         // put the title bar out of reach. Once more when shown, with the window's frame.
         const auto place = [&] {
-            QRect frame = frameGeometry();
-            frame.moveCenter(main->frameGeometry().center());
+            QRect frame = frameOf(this);
+            frame.moveCenter(frameOf(main).center());
             placeOnScreen(this, frame.topLeft(), main);
         };
         if (main)

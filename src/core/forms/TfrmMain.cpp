@@ -479,7 +479,7 @@ void TfrmMain::N11Click()
     QWidget *list = formRegistry().frmOtdeliMap;
     if (!list)
         return;
-    const QRect frame = frameGeometry();
+    const QRect frame = frameOf(this);
     // Beside the main window and as high as it; the main window is a bar of menus and
     // buttons, so the list reaches down to the end of the screen's free area instead.
     int listHeight = height();

@@ -1,5 +1,7 @@
 #include "core/forms/TfrmProgress.h"
 
+#include "core/forms/ScreenPlacement.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -87,7 +89,7 @@ void TfrmProgress::Start(const QString &message, const QString &progressText, in
 void TfrmProgress::showWindow()
 {
     const QWidget *owner = parentWidget();
-    const QRect area = owner ? owner->frameGeometry()
+    const QRect area = owner ? frameOf(owner)
                              : (screen() ? screen()->availableGeometry() : QRect());
     if (area.isValid())
         move(area.center() - rect().center());

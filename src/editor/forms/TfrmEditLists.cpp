@@ -47,7 +47,7 @@ void TfrmEdit::showListBeside(QWidget *list, int tag)
     // window manager that placed it by a rule of its own meanwhile does not keep it
     // there, over "отдел" and "подотдел".
     const auto place = [this, list] {
-        const QRect frame = frameGeometry();
+        const QRect frame = frameOf(this);
         // Where the screen ends before the list does, it goes to the form's left side
         // when there is room there, and otherwise over the form's right part: never over
         // the compartment and subcompartment fields at the form's top left.
