@@ -6,6 +6,7 @@
 #include "core/forms/TfrmProgress.h"
 #include "platform/CodePage.h"
 #include "support/TestFiles.h"
+#include "support/WindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +33,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <string>
 
 #include <sys/mount.h>
 
@@ -220,8 +223,9 @@ TEST(MessageWindow, TimerRunsOnlyWhileShownAndFocusStays)
     EXPECT_FALSE(log->Timer1->isActive());
 }
 
-// The window opens centred on the main window, moved only as far as needed to keep it,
-// title bar and all, on the screen.
+// The message window and the progress window open centred on the main window, moved only
+// as far as needed to keep them, title bar and all, on the screen. Run offscreen and under
+// a window manager (tests/CMakeLists.txt), which frames the one and not the frameless other.
 TEST(MessageWindow, OpensCentredOnTheMainWindowAndKeptOnTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -234,24 +238,47 @@ TEST(MessageWindow, OpensCentredOnTheMainWindowAndKeptOnTheScreen)
         {"a short main window at the top", QRect(screen.left() + 20, screen.top(), 600, 40), false},
         {"at the bottom right", QRect(screen.right() - 200, screen.bottom() - 30, 200, 30), false},
     };
+    const struct {
+        const char *name;
+        std::function<QWidget *(QWidget *main)> show;
+    } windows[] = {
+        {"message-window",
+         [](QWidget *main) {
+             auto *log = new TfrmLog(main);
+             log->AddLine(QStringLiteral("ред"));
+             static_cast<MessageLog *>(log)->showWindow();
+             return log;
+         }},
+        {"progress-window",
+         [](QWidget *main) {
+             auto *progress = new TfrmProgress(main);
+             ProgressSink &sink = *progress;
+             sink.start(QStringLiteral("Моля изчакайте..."), QStringLiteral("отдел 1"), 40);
+             sink.showWindow();
+             return progress;
+         }},
+    };
     for (const auto &c : cases) {
-        QWidget main;
-        main.setGeometry(c.main);
-        main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main)) << c.name;
-        auto *log = new TfrmLog(&main);
-        log->AddLine(QStringLiteral("ред"));
-        static_cast<MessageLog *>(log)->showWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(log)) << c.name;
-        const QRect frame = log->frameGeometry();
-        EXPECT_TRUE(screen.contains(frame)) << c.name << ": " << frame.x() << "," << frame.y() << " " << frame.width()
-                                            << "x" << frame.height();
-        if (c.centred) {
-            EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << c.name;
+        for (const auto &w : windows) {
+            const std::string name = std::string(w.name) + ", main window " + c.name;
+            QWidget main;
+            main.setGeometry(c.main);
+            main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main)) << name;
+            waitForFrame(&main);
+            QWidget *window = w.show(&main);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+            waitForFrame(window);
+            const QRect frame = shownFrame(window);
+            EXPECT_TRUE(screen.contains(frame)) << name << ": " << frame.x() << "," << frame.y() << " " << frame.width()
+                                                << "x" << frame.height();
+            if (c.centred) {
+                EXPECT_LE((frame.center() - shownFrame(&main).center()).manhattanLength(), 2) << name;
+            }
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+                main.screen()->grabWindow(0).save(qEnvironmentVariable("QTA_SCREENSHOTS")
+                                                  + QStringLiteral("/%1-%2.png").arg(QLatin1String(w.name)).arg(&c - cases));
         }
-        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
-            main.screen()->grabWindow(0).save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/log-window-%1.png")
-                                                                                             .arg(&c - cases));
     }
 }
 

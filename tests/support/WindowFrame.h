@@ -25,7 +25,7 @@ inline QRect shownFrame(const QWidget *window)
 
 inline void waitForFrame(QWidget *window)
 {
-    if (!framed())
+    if (!framed() || window->windowFlags() & Qt::FramelessWindowHint)
         return;
     // A frame being built can be smaller than the window inside it.
     const auto built = [window] {

@@ -38,9 +38,12 @@ QMargins marginsOf(const QWidget *window)
 
 // What the window manager puts around the window's inside, title bar included: the
 // window's own frame once it has been shown; before that the frame of its owner or of
-// another shown window, which that window manager gives alike.
+// another shown window, which that window manager gives alike. A frameless window (the
+// progress window) has none.
 QMargins frameMarginsOf(const QWidget *window, const QWidget *owner)
 {
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
     const QMargins own = marginsOf(window);
     if (!own.isNull())
         return own;

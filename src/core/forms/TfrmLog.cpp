@@ -189,19 +189,14 @@ QStringList TfrmLog::lines() const
 void TfrmLog::showWindow()
 {
     if (!isVisible()) {
-        const QWidget *main = parentWidget();
         // Centred on the main window, kept on the screen: a main window near an edge would
         // put the title bar out of reach. Once more when shown, with the window's frame.
-        const auto place = [&] {
-            QRect frame = frameOf(this);
-            frame.moveCenter(frameOf(main).center());
-            placeOnScreen(this, frame.topLeft(), main);
-        };
-        if (main)
-            place();
+        const bool placed = parentWidget() != nullptr;
+        if (placed)
+            centreOnOwner(this);
         show();
-        if (main)
-            place();
+        if (placed)
+            centreOnOwner(this);
     }
     raise();
 }

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,11 +87,9 @@ void TfrmProgress::Start(const QString &message, const QString &progressText, in
 
 void TfrmProgress::showWindow()
 {
-    const QWidget *owner = parentWidget();
-    const QRect area = owner ? frameOf(owner)
-                             : (screen() ? screen()->availableGeometry() : QRect());
-    if (area.isValid())
-        move(area.center() - rect().center());
+    // Over the window whose run it shows (the screen's centre without one), kept on the
+    // screen.
+    centreOnOwner(this);
     showPending();
     show();
     raise();
