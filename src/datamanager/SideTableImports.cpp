@@ -19,12 +19,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
-
 #include <functional>
 
 namespace {
@@ -323,13 +322,12 @@ const SideTable &oldpodSide()
 }
 
 // A table row's values in the order of the side's staging columns.
-QVariantList tableRowValues(const SideTable &side, const DbfFieldList &fields, const DbfRow &row)
+QVariantList tableRowValues(const SideTable &side, const DbfTable &table, const DbfRow &row)
 {
     QVariantList values;
     for (const QString &field : side.tableFields) {
-        const auto it = std::find_if(fields.begin(), fields.end(),
-                                     [&](const DbfField &f) { return f.name.compare(field, Qt::CaseInsensitive) == 0; });
-        values.append(it == fields.end() ? QVariant() : QVariant(row.text(int(it - fields.begin()))));
+        const int index = table.fieldIndex(field);
+        values.append(index < 0 ? QVariant() : QVariant(row.text(index)));
     }
     return values;
 }
@@ -348,7 +346,7 @@ bool readSideTable(const SideTable &side, StagingTable &staging, const QString &
         return false;
     }
     table.forEachRow([&](int, const DbfRow &row) {
-        staging.appendReadRow(tableRowValues(side, table.fields(), row), row.raw());
+        staging.appendReadRow(tableRowValues(side, table, row), row.raw());
         return true;
     });
     return true;
@@ -497,7 +495,7 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
             continue;
         const Entry &e = entries[i];
         if (e.row == kOthers) {
-            copy.append({tableRowValues(side, old.fields(), current[e.current]), records[i]});
+            copy.append({tableRowValues(side, old, current[e.current]), records[i]});
             continue;
         }
         copy.append({staging.rowValues(e.row), records[i]});

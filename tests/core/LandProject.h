@@ -10,6 +10,7 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/record/SubcompartmentRecord.h"
+#include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -18,11 +19,6 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 struct RecordSpec {
     QString name;

@@ -8,18 +8,13 @@
 #include "composition/CompositionGrid.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/taxation/TaxTables.h"
+#include "support/QStringPrinter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 
 using namespace Qt::StringLiterals;
-
-// Failures print the texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

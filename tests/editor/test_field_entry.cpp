@@ -18,6 +18,7 @@
 #include "editor/forms/TfrmEdit.h"
 #include "platform/DbfTable.h"
 #include "support/TestFiles.h"
+#include "support/QStringPrinter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,12 +36,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-// Failures print the texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -8,16 +8,11 @@
 
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/SideNomenclatures.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 
 using namespace Qt::StringLiterals;
-
-// Failures print the texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "filter/forms/TfrmFilter.h"
 #include "platform/DbfTable.h"
 #include "support/FileTree.h"
+#include "support/QStringPrinter.h"
 #include "support/SaveDialogDriver.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -32,11 +33,6 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -183,13 +183,19 @@ QString notInFileText(const TPodotdelRec &shown, const QString &path)
         .arg(PodotdelCodeToName(shown.POD), QDir::toNativeSeparators(path));
 }
 
+
 // A subcompartment is held once in its compartment's file: another instance or program
-// may have written one of the name since this one was started as new.
-QString alreadyInFileText(const TPodotdelRec &record, const QString &path)
+// may have written one of the name since this one was started as new. False, with the
+// message to show, when the file as read for the write holds the name already.
+bool nameFreeInFile(const QByteArray &bytes, const TPodotdelRec &record, const QString &path, QString *error)
 {
-    return QStringLiteral("Подотдел %1:%2 вече е записан във файла %3. Данните не са записани!")
-        .arg(record.OTD)
-        .arg(PodotdelCodeToName(record.POD), QDir::toNativeSeparators(path));
+    if (indexOfShown(bytes, record.POD, -1) < 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("Подотдел %1:%2 вече е записан във файла %3. Данните не са записани!")
+                     .arg(record.OTD)
+                     .arg(PodotdelCodeToName(record.POD), QDir::toNativeSeparators(path));
+    return false;
 }
 
 } // namespace
@@ -434,11 +440,8 @@ bool OtdelCursor::InsertPodotdelSorted(const TPodotdelRec &record, QString *erro
                                  .arg(n);
                 return false;
             }
-            if (indexOfShown(bytes, record.POD, -1) >= 0) {
-                if (error)
-                    *error = alreadyInFileText(record, CurrentOtdelPath);
+            if (!nameFreeInFile(bytes, record, CurrentOtdelPath, error))
                 return false;
-            }
             index = n;
             for (int i = 0; i < n; ++i) {
                 if (PodotdelCodeToSortKey(podAt(bytes, i)) >= key) {
@@ -472,11 +475,8 @@ bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &
         [&](QByteArray &bytes) {
             const int n = int(bytes.size() / kPodotdelRecSize);
             if (append) {
-                if (indexOfShown(bytes, record.POD, -1) >= 0) {
-                    if (error)
-                        *error = alreadyInFileText(record, CurrentOtdelPath);
+                if (!nameFreeInFile(bytes, record, CurrentOtdelPath, error))
                     return false;
-                }
                 index = n;
                 bytes.insert(qsizetype(index) * kPodotdelRecSize, recordBytes(record));
             } else {
