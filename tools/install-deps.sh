@@ -5,7 +5,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 mapfile -t packages < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  # Read whole, then searched: grep -q leaving at its match could fail the pipe.
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == *'install ok installed'* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
