@@ -11,6 +11,8 @@
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmPrintTaxOpisDialogShort.h"
 #include "printing/forms/TfrmReportTaxShort.h"
+#include "platform/DbfTable.h"
+#include "platform/report/ReportRenderer.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -315,6 +317,108 @@ protected:
         return text.remove(blanks);
     }
 
+    QString pdf() const { return dir.file(QStringLiteral("short.pdf")); }
+
+    // The printed page's text, or only that of the left part of the blocks of its left
+    // half (the margin of 10 mm and 550 layout units, in points).
+    QString pdfText(bool leftPart) const
+    {
+        QStringList arguments{QStringLiteral("-layout"), pdf(), QStringLiteral("-")};
+        if (leftPart)
+            arguments = QStringList{QStringLiteral("-x"), QStringLiteral("28"), QStringLiteral("-y"), QStringLiteral("0"),
+                                    QStringLiteral("-W"), QStringLiteral("206"), QStringLiteral("-H"),
+                                    QStringLiteral("600")}
+                        + arguments;
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), arguments);
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // Prints the whole project in one run through the dialog.
+    void printAll() const
+    {
+        TfrmPrintTaxOpisDialogShort dialog;
+        dialog.cbNewPage->setChecked(false);
+        dialog.show();
+        dialog.BitBtn2->click();
+    }
+
+    // The composition row i (from 1) of the block as a line of the page reads it: the
+    // species and its seven values in their order, one blank apart.
+    static QString compositionLine(const ShortTaxRow &row, int i)
+    {
+        QStringList cells;
+        for (const char *field : {"DV", "UCH", "PR", "A", "PYLN", "H", "B", "D"})
+            cells.append(row.field(QString::fromLatin1(field) + QString::number(i)));
+        return cells.join(u' ');
+    }
+
+    // The printed lines as the words pdftotext finds in the file, each line's words in
+    // their order across the page, one blank apart; two words whose boxes overlap (a
+    // text run into the next column) are added to overlaps.
+    QStringList printedLines(QStringList &overlaps) const
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf(), QStringLiteral("-")});
+        process.waitForFinished(60000);
+        const QString html = QString::fromUtf8(process.readAllStandardOutput());
+        struct Word {
+            int page;
+            double left, right, middle;
+            QString text;
+        };
+        static const QRegularExpression wordPattern(QStringLiteral(
+            R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        QList<Word> words;
+        int page = 0;
+        for (const QRegularExpressionMatch &m : wordPattern.globalMatch(html)) {
+            if (m.captured(0) == QStringLiteral("<page ")) {
+                ++page;
+                continue;
+            }
+            QString text = m.captured(5);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            words.append({page, m.captured(1).toDouble(), m.captured(3).toDouble(),
+                          (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2, text});
+        }
+        std::stable_sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
+            return a.page != b.page ? a.page < b.page : a.middle < b.middle;
+        });
+        // A line holds the words whose middles lie within 3 points of its first word's:
+        // lines of print are 9 points apart, and a word drawn smaller stays on its line.
+        QStringList lines;
+        for (qsizetype first = 0; first < words.size();) {
+            qsizetype end = first;
+            while (end < words.size() && words[end].page == words[first].page
+                   && words[end].middle - words[first].middle < 3)
+                ++end;
+            QList<Word> line = words.mid(first, end - first);
+            std::stable_sort(line.begin(), line.end(), [](const Word &a, const Word &b) { return a.left < b.left; });
+            QStringList texts;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (i > 0 && line[i - 1].right > line[i].left + 0.05)
+                    overlaps.append(line[i - 1].text + QStringLiteral(" | ") + line[i].text);
+                texts.append(line[i].text);
+            }
+            lines.append(texts.join(u' '));
+            first = end;
+        }
+        return lines;
+    }
+
+    // Whether one of the lines holds the text whole, between blanks.
+    static bool printedWhole(const QStringList &lines, const QString &text)
+    {
+        const QString wanted = QLatin1Char(' ') + text + QLatin1Char(' ');
+        return std::any_of(lines.begin(), lines.end(), [&wanted](const QString &line) {
+            return (QLatin1Char(' ') + line + QLatin1Char(' ')).contains(wanted);
+        });
+    }
+
     TestDir dir;
     TfrmReportTaxShort report;
 };
@@ -350,22 +454,7 @@ TEST_F(ShortDescriptionNames, EverySpeciesNameAndTheLongestPurposesLineAreWhole)
     TfrmPrintTaxOpisDialogShort dialog;
     dialog.show();
     dialog.BitBtn2->click();
-    const QString pdf = dir.file(QStringLiteral("short.pdf"));
-    ASSERT_TRUE(QFileInfo::exists(pdf)) << recordedMessages().texts().join(u'\n').toStdString();
-    // The page's text, or only that of the left part of the blocks of its left half
-    // (the margin of 10 mm and 550 layout units, in points).
-    const auto pdfText = [&pdf](bool leftPart) {
-        QStringList arguments{QStringLiteral("-layout"), pdf, QStringLiteral("-")};
-        if (leftPart)
-            arguments = QStringList{QStringLiteral("-x"), QStringLiteral("28"), QStringLiteral("-y"), QStringLiteral("0"),
-                                    QStringLiteral("-W"), QStringLiteral("206"), QStringLiteral("-H"),
-                                    QStringLiteral("600")}
-                        + arguments;
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), arguments);
-        process.waitForFinished(20000);
-        return QString::fromUtf8(process.readAllStandardOutput());
-    };
+    ASSERT_TRUE(QFileInfo::exists(pdf())) << recordedMessages().texts().join(u'\n').toStdString();
     const QString text = pdfText(false);
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains(QChar(0x2026))) << "a text is cut";
@@ -400,7 +489,116 @@ TEST_F(ShortDescriptionNames, EverySpeciesNameAndTheLongestPurposesLineAreWhole)
     // Two lines below the purposes, and one more of about a line for its second line.
     EXPECT_NEAR(topOf(QStringLiteral("-, 0 градуса")) - purposesTop, 3 * 25.0, 2.0);
     if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
-        QFile::copy(pdf, qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/short-names.pdf"));
+        QFile::copy(pdf(), qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/short-names.pdf"));
+}
+
+// The demo's records, with heights of two places and a decimal and ages of three places:
+// every value of every composition row prints whole beside its species,
+// and nothing of any block is cut.
+TEST_F(ShortDescriptionNames, EveryValueOfTheDemoPrintsWhole)
+{
+    const QString folder = writeDemo(3, 160);
+    ASSERT_FALSE(folder.isEmpty());
+    openTestProject(folder);
+    recordedMessages().answer = UserMessages::Answer::Ok;
+    QList<ShortTaxRow> rows;
+    ASSERT_TRUE(FillShortTaxRows(folder, 1, kMaxOtdel, rows));
+    // The demo holds the widest values the columns are made for.
+    const auto holds = [&rows](const char *field, qsizetype length) {
+        return std::any_of(rows.begin(), rows.end(), [&](const ShortTaxRow &row) {
+            for (int i = 1; i <= 11; ++i)
+                if (row.field(QString::fromLatin1(field) + QString::number(i)).size() == length)
+                    return true;
+            return false;
+        });
+    };
+    ASSERT_TRUE(holds("H", 4));
+    ASSERT_TRUE(holds("A", 3));
+
+    printAll();
+    ASSERT_TRUE(QFileInfo::exists(pdf())) << recordedMessages().texts().join(u'\n').toStdString();
+    QStringList overlaps;
+    const QStringList lines = printedLines(overlaps);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_FALSE(lines.join(u'\n').contains(QChar(0x2026))) << "a text is cut";
+    EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(u'\n').toStdString();
+    int checked = 0;
+    for (const ShortTaxRow &row : std::as_const(rows))
+        for (int i = 1; i <= 11; ++i) {
+            if (row.field(QStringLiteral("DV%1").arg(i)).isEmpty())
+                continue;
+            const QString line = compositionLine(row, i);
+            EXPECT_TRUE(printedWhole(lines, line)) << row.field(QStringLiteral("OTDPOD")).toStdString() << ": "
+                                                   << line.toStdString();
+            ++checked;
+        }
+    ASSERT_GT(checked, int(rows.size()));
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        QFile::copy(pdf(), qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/short-demo.pdf"));
+}
+
+// A site's names.dbf with a species whose name, one word, is wider than the species
+// column: it prints whole, drawn smaller, with the row's values beside it, heights and
+// diameters of their widest.
+TEST_F(ShortDescriptionNames, ASpeciesNameWiderThanItsColumnPrintsWhole)
+{
+    const QString name = QStringLiteral("Шумящомъжколюшка");
+    const ReportControl *column = report.qrOldTax.control(QStringLiteral("QRDBText_DV1"));
+    ASSERT_NE(column, nullptr);
+    ASSERT_GT(reportTextSize(report.qrOldTax.baseFont, 0, name, 0).width(), column->width);
+
+    const QString site = dir.file(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QTA_PROGRAM_DIR "/names.dbf"), site + QStringLiteral("/names.dbf")));
+    quint16 code = 0;
+    for (const TNameRec &r : std::as_const(NameRecs))
+        if (r.TIP == QLatin1String("dv"))
+            code = std::max(code, r.CODE);
+    ++code;
+    {
+        DbfTable names;
+        ASSERT_TRUE(names.open(site + QStringLiteral("/names.dbf")));
+        DbfRow row = names.newRow();
+        row.setText(u"TIP", QStringLiteral("dv"));
+        row.setInteger(u"CODE", code);
+        row.setText(u"EKRAN", name);
+        row.setText(u"PRINT", name);
+        ASSERT_GE(names.append(row), 0);
+    }
+    struct ProgramNamesBack {
+        ~ProgramNamesBack() { LoadNames(QTA_PROGRAM_DIR); }
+    } back;
+    ASSERT_TRUE(LoadNames(site));
+    ASSERT_EQ(NameCodeToEkran(QStringLiteral("dv"), code), name);
+
+    TPodotdelRec r{};
+    r.OTD = 1;
+    r.POD = 1;
+    r.VP = 1;
+    const quint16 species[] = {code, codesOf("dv").value(0)};
+    for (int i = 0; i < 2; ++i) {
+        r.DRV[i] = species[i];
+        r.ETAJ[i] = 1;
+        r.UCH[i] = quint8(5);
+        r.PR[i] = quint8(1 + i);
+        r.AGE[i] = quint16(120 + i);
+        r.PYL[i] = 7;
+        r.H[i] = quint16(241 + i);
+        r.B[i] = quint8(2 + i);
+        r.D[i] = quint16(138 + i);
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 1), {r}));
+    printAll();
+    ASSERT_TRUE(QFileInfo::exists(pdf())) << recordedMessages().texts().join(u'\n').toStdString();
+    QStringList overlaps;
+    const QStringList lines = printedLines(overlaps);
+    EXPECT_FALSE(lines.join(u'\n').contains(QChar(0x2026))) << "a text is cut";
+    EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(u'\n').toStdString();
+    const ShortTaxRow row = BuildShortTaxRow(r, 1);
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_TRUE(printedWhole(lines, compositionLine(row, i))) << compositionLine(row, i).toStdString();
+    if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+        QFile::copy(pdf(), qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/short-wide-name.pdf"));
 }
 
 } // namespace

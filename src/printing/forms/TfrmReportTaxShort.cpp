@@ -1,5 +1,12 @@
 #include "printing/forms/TfrmReportTaxShort.h"
 
+#include "core/util/CsvText.h"
+#include "platform/report/ReportRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 TfrmReportTaxShort *frmReportTaxShort = nullptr;
 
 namespace {
@@ -8,6 +15,8 @@ namespace {
 constexpr double kLine = 25;
 constexpr double kBandHeight = 12 * kLine + 14;
 constexpr double kLeftWidth = 550;
+// A block's width: a column of the landscape page between its margins and the gap.
+constexpr double kBlockWidth = 1009;
 
 // The left part: one line each, top to bottom; the first is the print title.
 constexpr const char *kLeftFields[] = {"OTDPOD",    "VID_PODOTD", "PL",     "STOP_KLAS", "NZN",       "SKALA",
@@ -18,18 +27,54 @@ constexpr const char *kLeftFields[] = {"OTDPOD",    "VID_PODOTD", "PL",     "STO
 constexpr int kLeftPart = 1;
 constexpr int kCompositionPart = 2;
 
-// The composition table on the right: head, the row's field and the cell's place. The
-// species column holds the longest stored name (16 characters) at 8 pt; the other
-// cells hold their three characters.
+// The composition table on the right: its head, the row's field and the widest text the
+// field carries, as the description form lets it be typed: participations and densities
+// of two places, origins and bonitets of one, ages and diameters of three, heights of
+// "99.9" ("#" stands for the decimal separator). Each value column is as wide as the
+// wider of its head and that text at the page's font, so that every value prints whole;
+// the species column takes the rest.
 struct CompositionColumn {
     const char *head;
     const char *field;
-    double left, width;
+    const char *widest;
 };
 constexpr CompositionColumn kComposition[] = {
-    {"Д.вид", "DV", 560, 196}, {"У", "UCH", 760, 28}, {"Пр", "PR", 792, 28}, {"А", "A", 824, 38},
-    {"П", "PYLN", 866, 32},    {"h", "H", 902, 34},   {"B", "B", 940, 24},   {"D", "D", 968, 38},
+    {"Д.вид", "DV", ""}, {"У", "UCH", "99"}, {"Пр", "PR", "9"}, {"А", "A", "999"},
+    {"П", "PYLN", "99"}, {"h", "H", "99#9"}, {"B", "B", "9"},   {"D", "D", "999"},
 };
+constexpr double kCompositionLeft = kLeftWidth + 10;
+// Values of neighbouring columns stand at least a blank of the page's font apart.
+constexpr double kColumnGap = 6;
+
+// The narrowest box, in whole layout units, that the text fits on one line by the rule
+// the report draws it with.
+double widthHolding(const ReportFont &font, const QString &text)
+{
+    double width = std::ceil(reportTextSize(font, 0, text, 0).width());
+    while (!reportTextFits(font, QSizeF(width, kLine), text, 0, true))
+        ++width;
+    return width;
+}
+
+struct ColumnPlace {
+    double left, width;
+};
+
+// The places of the composition columns at the font, laid from the right edge.
+std::array<ColumnPlace, std::size(kComposition)> compositionPlaces(const ReportFont &font)
+{
+    std::array<ColumnPlace, std::size(kComposition)> places{};
+    double right = kBlockWidth;
+    for (size_t i = places.size() - 1; i > 0; --i) {
+        const CompositionColumn &column = kComposition[i];
+        const QString widest = QString::fromLatin1(column.widest).replace(u'#', systemDecimalSeparator());
+        const double width = std::max(widthHolding(font, QString::fromUtf8(column.head)), widthHolding(font, widest));
+        places[i] = {right - width, width};
+        right -= width + kColumnGap;
+    }
+    places[0] = {kCompositionLeft, right - kCompositionLeft};
+    return places;
+}
 
 // A text that is never cut: it wraps within its line, and the lines below it move down.
 void growWhole(ReportControl &c)
@@ -87,14 +132,17 @@ TfrmReportTaxShort::TfrmReportTaxShort(QWidget *parent) : QWidget(parent)
         growWhole(c);
         top += kLine;
     }
-    for (const CompositionColumn &column : kComposition) {
+    const auto places = compositionPlaces(qrOldTax.baseFont);
+    for (size_t c = 0; c < places.size(); ++c) {
+        const CompositionColumn &column = kComposition[c];
+        const auto [left, width] = places[c];
         const QString field = QString::fromLatin1(column.field);
-        ReportControl &head = addText(detail, QStringLiteral("QRLabel_%1").arg(field), column.left, 2, column.width);
+        ReportControl &head = addText(detail, QStringLiteral("QRLabel_%1").arg(field), left, 2, width);
         head.caption = QString::fromUtf8(column.head);
         head.part = kCompositionPart;
         for (int i = 1; i <= 11; ++i) {
-            ReportControl &cell = addText(detail, QStringLiteral("QRDBText_%1%2").arg(field).arg(i), column.left,
-                                          2 + i * kLine, column.width);
+            ReportControl &cell =
+                addText(detail, QStringLiteral("QRDBText_%1%2").arg(field).arg(i), left, 2 + i * kLine, width);
             cell.field = field + QString::number(i);
             cell.part = kCompositionPart;
             if (field == QStringLiteral("D")) {
@@ -113,11 +161,11 @@ TfrmReportTaxShort::TfrmReportTaxShort(QWidget *parent) : QWidget(parent)
     }
     ReportControl &rule = detail.add(ReportControlKind::Shape, QStringLiteral("QRShapeBottom"));
     rule.top = kBandHeight - 4;
-    rule.width = 1009;
+    rule.width = kBlockWidth;
     rule.frame = ReportFrame::horizontal();
 
     ReportBand &footer = qrOldTax.addBand(ReportBandKind::PageFooter, QStringLiteral("PageFooterBand1"), 30);
-    ReportControl &credit = addText(footer, QStringLiteral("QRLabelCompany"), 0, 8, 2 * 1009 + 76);
+    ReportControl &credit = addText(footer, QStringLiteral("QRLabelCompany"), 0, 8, 2 * kBlockWidth + 76);
     credit.caption = QStringLiteral("Кратки таксационни описания, отпечатани с QTA View");
     credit.font.italic = true;
     credit.alignment = Qt::AlignHCenter | Qt::AlignTop;
