@@ -146,14 +146,45 @@ bool PrintTaxOpis(QString *message)
     return true;
 }
 
+void SetTaxOpisPrinterTo(const QString &queue, const QString &file)
+{
+    QPrinter &printer = TaxOpisPrinter();
+    if (!file.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return;
+    }
+    // A file name left over from the file printer would send the queue's jobs to it.
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    if (!queue.isEmpty())
+        printer.setPrinterName(queue);
+}
+
+bool ExecTaxOpisPrintDialog(QWidget *parent, const QString &title, const std::function<void(QPrintDialog &)> &adjust)
+{
+    const QString queue = TaxOpisPrinter().printerName();
+    const QString file = TaxOpisPrinterFile();
+    QPrintDialog dialog(&TaxOpisPrinter(), parent);
+    // The dialog, as it is built, makes a printer that writes a file print to a queue
+    // instead, the first it lists; given back its file, the printer has the dialog open on
+    // its file printer with that name.
+    if (!file.isEmpty())
+        SetTaxOpisPrinterTo(QString(), file);
+    dialog.setWindowTitle(title);
+    if (adjust)
+        adjust(dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        return true;
+    // Each printer picked in the dialog was made the printer at once.
+    SetTaxOpisPrinterTo(queue, file);
+    return false;
+}
+
 bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message)
 {
-    {
-        QPrintDialog dialog(&TaxOpisPrinter(), parent);
-        dialog.setWindowTitle(QStringLiteral("Печат"));
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-    }
+    if (!ExecTaxOpisPrintDialog(parent, QStringLiteral("Печат")))
+        return false;
     // The dialog is gone before printing, as a failed job may renew the printer.
     return !printAfter || PrintTaxOpis(message);
 }

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class PreparedReport;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 class TfrmReportTaxOpis;
@@ -48,6 +51,15 @@ QString lastPrintFailureText(const QString &noPrinterText);
 void NoteTaxOpisPrintFailure(const QString &reason);
 // Prints the prepared pages; false with a message when no printer takes them.
 bool PrintTaxOpis(QString *message = nullptr);
+// Makes the description page's printer write its jobs to the file, or, without one, print
+// to the queue (the one it has when the name is empty).
+void SetTaxOpisPrinterTo(const QString &queue, const QString &file);
+// The system's print dialog on the description page's printer, opened on the printer in
+// force: the file printer with its file when the printer writes a file, else its queue.
+// adjust may set the dialog up before it is shown. True when it was accepted; its OK
+// without a change, and its cancel, leave the printer in force.
+bool ExecTaxOpisPrintDialog(QWidget *parent, const QString &title,
+                            const std::function<void(QPrintDialog &)> &adjust = {});
 // The printer dialog, then, when it is accepted and printAfter is set, the prepared
 // pages are printed. False when the dialog was cancelled or printing failed.
 bool TaxOpisPrinterSetup(QWidget *parent, bool printAfter, QString *message = nullptr);

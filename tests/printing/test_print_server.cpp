@@ -11,8 +11,11 @@
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmPrintSetting.h"
 #include "printing/forms/TfrmPrintTaxOpisDialog.h"
+#include "printing/forms/TfrmPrintTaxOpisDialogShort.h"
 #include "printing/forms/TfrmReportPredList.h"
 #include "printing/forms/TfrmReportTaxOpis.h"
+#include "printing/forms/TfrmReportTaxShort.h"
+#include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -33,7 +36,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -401,6 +406,103 @@ TEST_F(PrintServerTest, ThePrinterListShowsThePrinterInForceAndPrintsToIt)
     EXPECT_FALSE(QFileInfo::exists(pdf));
     settings.show();
     EXPECT_EQ(settings.cbPrinters->currentText(), kQueue);
+    settings.hide();
+}
+
+// Every opening of the system's print dialog (the print settings' "Настройки", the
+// description window's print with a choice of printer, the short descriptions'
+// "Настройки") shows the printer in force: the queue, or, after the file printer was
+// chosen, "Print to File" with its file. Its OK without a change keeps that printer: the
+// next description is written to the file and the queue receives nothing.
+TEST_F(PrintServerTest, TheSystemDialogOpensOnThePrinterInForce)
+{
+    const QString pdf = dir.file(QStringLiteral("chosen.pdf"));
+    TfrmPrintSetting settings;
+    TfrmReportTaxShort shortReport;
+    TfrmPrintTaxOpisDialogShort shortDialog;
+    // Opens the system's dialog as the user does; the handler sees it while it is open.
+    const std::pair<const char *, std::function<void()>> openings[] = {
+        {"print settings", [&] { settings.ButtonPrintSettDialog->click(); }},
+        {"description window", [] { TaxOpisPrinterSetup(nullptr, false); }},
+        {"short descriptions", [&] { shortDialog.BitBtn4->click(); }},
+    };
+    struct Shown {
+        QString printer;
+        QString file;
+        bool fileChosen = false;
+    };
+    // What the dialog shows, taken with OK unchanged or after choosing the file printer, or
+    // left with its cancel after picking the first queue.
+    const auto openWith = [](const std::function<void()> &open, const QString &chooseFile, bool cancel = false) {
+        Shown shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            ASSERT_NE(printers, nullptr);
+            ASSERT_NE(name, nullptr);
+            if (!chooseFile.isEmpty()) {
+                printers->setCurrentIndex(printers->count() - 1);
+                name->setText(chooseFile);
+            }
+            shown.printer = printers->currentText();
+            shown.fileChosen = printers->currentIndex() == printers->count() - 1;
+            shown.file = name->text();
+            if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS") && shown.fileChosen && chooseFile.isEmpty())
+                dialog->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/system-dialog-file.png"));
+            if (cancel) {
+                printers->setCurrentIndex(0);
+                dialog->reject();
+                return;
+            }
+            dialog->accept();
+        });
+        open();
+        return shown;
+    };
+    settings.show();
+    shortDialog.show();
+    for (const auto &[where, open] : openings) {
+        SCOPED_TRACE(where);
+        QFile::remove(pdf);
+        TaxOpisPrinter().setOutputFileName(QString());
+        TaxOpisPrinter().setOutputFormat(QPrinter::NativeFormat);
+        TaxOpisPrinter().setPrinterName(kQueue);
+        settings.hide();
+        settings.show();
+        EXPECT_EQ(openWith(open, QString()).printer, kQueue);
+        EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::NativeFormat);
+        EXPECT_EQ(TaxOpisPrinter().printerName(), kQueue);
+
+        // The file printer chosen in the print settings' system dialog and taken with OK.
+        ASSERT_TRUE(openWith([&] { settings.ButtonPrintSettDialog->click(); }, pdf).fileChosen);
+        settings.Button1->click();
+        settings.show();
+        ASSERT_EQ(TaxOpisPrinterFile(), pdf);
+
+        const Shown shown = openWith(open, QString());
+        EXPECT_TRUE(shown.fileChosen) << shown.printer.toStdString();
+        EXPECT_EQ(shown.file, pdf);
+        EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(TaxOpisPrinterFile(), pdf);
+        if (where == std::string("print settings"))
+            EXPECT_EQ(settings.cbPrinters->currentText(),
+                      QStringLiteral("Печат във файл (PDF): %1").arg(QDir::toNativeSeparators(pdf)));
+        // A queue picked in the dialog and then cancelled leaves the file printer.
+        openWith(open, QString(), true);
+        EXPECT_EQ(TaxOpisPrinterFile(), pdf);
+
+        TPodotdelRec r{};
+        r.OTD = 7;
+        r.POD = 1;
+        ASSERT_TRUE(PrepareTaxOpis(r, QStringLiteral("T"), false));
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        EXPECT_TRUE(PrintPreparedTaxOpis(QStringLiteral("Печат")));
+        EXPECT_TRUE(TestDir::read(pdf).startsWith("%PDF"));
+        EXPECT_TRUE(server->jobs(0).isEmpty());
+    }
     settings.hide();
 }
 

@@ -478,31 +478,11 @@ void TfrmPrintSetting::BitBtn1Click()
         box->setValue(standard.leftMm);
 }
 
-namespace {
-
-// The printer writes its jobs to the file; an empty one makes it print to the queue.
-void printTo(const QString &queue, const QString &file)
-{
-    QPrinter &printer = TaxOpisPrinter();
-    if (!file.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return;
-    }
-    // A file name left over from the file printer would send the queue's jobs to it.
-    printer.setOutputFileName(QString());
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    if (!queue.isEmpty())
-        printer.setPrinterName(queue);
-}
-
-} // namespace
-
 void TfrmPrintSetting::usePrinterOfList()
 {
     if (cbPrinters->currentIndex() < 0)
         return;
-    printTo(cbPrinters->currentData().toString(), cbPrinters->currentData(kFileRole).toString());
+    SetTaxOpisPrinterTo(cbPrinters->currentData().toString(), cbPrinters->currentData(kFileRole).toString());
 }
 
 void TfrmPrintSetting::ButtonPrintSettDialogClick()
@@ -510,16 +490,16 @@ void TfrmPrintSetting::ButtonPrintSettDialogClick()
     usePrinterOfList();
     // The system's dialog sets the printer and its paper up and prints nothing, so its
     // button confirms rather than prints.
-    QPrintDialog dialog(&TaxOpisPrinter(), this);
-    dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
-    dialog.setWindowTitle(QStringLiteral("Настройки на принтера"));
-    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
-        if (QPushButton *confirm = buttons->button(QDialogButtonBox::Ok))
-            confirm->setText(QStringLiteral("OK"));
-    }
+    const auto setUp = [](QPrintDialog &dialog) {
+        dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+        if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+            if (QPushButton *confirm = buttons->button(QDialogButtonBox::Ok))
+                confirm->setText(QStringLiteral("OK"));
+        }
+    };
     // What the system's dialog chose is the printer in force, taken with its OK: the list
     // shows it, and "Отмяна" keeps it.
-    if (dialog.exec() == QDialog::Accepted) {
+    if (ExecTaxOpisPrintDialog(this, QStringLiteral("Настройки на принтера"), setUp)) {
         FillPrinterList();
         rememberPrinterInForce();
     }
@@ -561,7 +541,7 @@ void TfrmPrintSetting::Button2Click()
     // The printer in force comes back (as the dialog was shown, or as the system's dialog
     // then chose it), whatever the list chose meanwhile.
     if (!fileShownWith_.isEmpty() || !printerShownWith_.isEmpty())
-        printTo(printerShownWith_, fileShownWith_);
+        SetTaxOpisPrinterTo(printerShownWith_, fileShownWith_);
     hide();
 }
 

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -208,9 +207,7 @@ void TfrmPrintTaxOpisDialogShort::RxSpinEdit2Change()
 
 void TfrmPrintTaxOpisDialogShort::BitBtn4Click()
 {
-    QPrintDialog dialog(&TaxOpisPrinter(), this);
-    dialog.setWindowTitle(QStringLiteral("Настройки на печата"));
-    dialog.exec();
+    ExecTaxOpisPrintDialog(this, QStringLiteral("Настройки на печата"));
 }
 
 void TfrmPrintTaxOpisDialogShort::BitBtn2Click()
