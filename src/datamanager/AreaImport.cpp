@@ -167,8 +167,7 @@ AreaDeleteResult AreaDel(const QString &projectDir)
                               .writeBack = true,
                               .skipFilesInUse = true});
     result.ran = run.forEachRecord([&](int, int, TPodotdelRec &r) {
-        result.totalTenths += r.AREA;
-        ++result.records;
+        run.countChange(r);
         r.AREA = 0;
         for (int i = 0; i < 11; ++i) {
             r.ARE[i] = 0;
@@ -181,5 +180,12 @@ AreaDeleteResult AreaDel(const QString &projectDir)
         return true;
     });
     run.finish();
+    result.stopped = run.stopped();
+    // The counts of a file that could not be written are taken back by the run.
+    result.records = run.changedCount();
+    result.totalTenths = run.changedArea();
+    result.closingText = run.closingText({}, QStringLiteral("Бяха изтрити площи в %1 подотдела с обща площ %2 ха.")
+                                                 .arg(result.records)
+                                                 .arg(formatTenths(result.totalTenths)));
     return result;
 }

@@ -28,8 +28,11 @@ AreaLoadResult LoadAreaCSV(DbfTable &table, const QString &projectDir, const QSt
 
 struct AreaDeleteResult {
     bool ran = false;
+    bool stopped = false; // on a file that could not be read or written, or by the user
+    // Of the files written only.
     int records = 0;
     qint64 totalTenths = 0;
+    QString closingText; // what was cleared, and the files left as they were
 };
 
 // Sets AREA and, in every composition row, the area, stock, use and species areas of

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -154,6 +155,14 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
     // others are listed with it in the message window at the end.
     RefusedFiles refused(QStringLiteral("Филтър") + projectCaptionSuffix(),
                          QStringLiteral("Неможе да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!"));
+    // After the user chose to stop, the files that would have been asked about or written
+    // are only counted, so that the count names no file whose markers stay as they are.
+    const auto refuseOrCount = [&refused](const QString &path, const QString &reason) {
+        if (refused.stoppedByUser())
+            refused.addNotReached(1);
+        else
+            refused.refuse(path, reason);
+    };
     int position = 0;
     for (const FilterFileEntry &entry : store.files) {
         progress.setProgressText(otdelProgressText(entry.otdel));
@@ -162,19 +171,17 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         const QString shownPath = QDir::toNativeSeparators(entry.path);
         const QString changedText =
             QStringLiteral("Файл %1 е променен след зареждането на данните. Маркерите в него не са записани!").arg(shownPath);
-        // Opened for writing as well, so that a file that cannot take the markers is said
-        // with its reason; the reader takes only a regular file, never waiting on a FIFO
-        // put in its place.
+        // Read only: a file whose markers stay as they are is neither written nor asked
+        // about, whoever may write it. The reader takes only a regular file, never
+        // waiting on a FIFO put in its place.
         QByteArray bytes;
         QString reason;
         OtdelReadFailure failure = OtdelReadFailure::None;
-        if (!readOtdelBytes(entry.path, bytes, &reason, OtdelFileOpen::ReadWrite, &failure)) {
+        if (!readOtdelBytes(entry.path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure)) {
             if (failure != OtdelReadFailure::Open)
                 refused.leaveAlone(changedText);
-            else if (!refused.refuse(entry.path, reason)) {
-                refused.addNotReached(int(store.files.size()) - position);
-                break;
-            }
+            else
+                refuseOrCount(entry.path, reason);
             continue;
         }
         if (bytes.size() != entry.size
@@ -194,6 +201,23 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
         }
         if (!changed)
             continue;
+        if (refused.stoppedByUser()) {
+            refused.addNotReached(1);
+            continue;
+        }
+        // Opened for writing, as the old program opened every file it wrote, so that a file
+        // that cannot take the markers is said with its reason before anything is written.
+        const OpenedOtdelFile writable = openOtdelFileToRead(entry.path, OtdelFileOpen::ReadWrite);
+        if (writable.fd >= 0)
+            ::close(writable.fd);
+        else if (writable.failure == OtdelReadFailure::Open) {
+            refuseOrCount(entry.path, writable.error);
+            continue;
+        } else {
+            // Removed or replaced by something else since it was read.
+            refused.leaveAlone(changedText);
+            continue;
+        }
         if (writeFailed())
             ++notWritten;
         else

@@ -128,8 +128,8 @@ uint16_t GetMarkerValue(const TFilterStore &store, uint16_t otd, uint16_t pod);
 
 struct UpdateMarkersResult {
     int filesWritten = 0;
-    // Files left as they were (refused, changed since the load, or not reached after the
-    // user chose to stop); they are listed in the message window.
+    // Files left as they were (refused, changed since the load, or with markers to take but
+    // not reached after the user chose to stop); they are listed in the message window.
     int leftAlone = 0;
     // For a message box: a run holding the project, or a failed write: the first file
     // that failed, why, and how many were not written.
@@ -137,7 +137,8 @@ struct UpdateMarkersResult {
 };
 
 // Writes MARK and PODRAST of every record back into its file at the record's place,
-// touching no other byte. A file that changed since it was loaded, or that cannot be
-// opened for writing, is left as it is: the first refusal asks whether to go on, and
-// every file left alone is listed once in the message window at the end.
+// touching no other byte. Only a file whose markers change is opened for writing. A file
+// that changed since it was loaded, or whose markers change and that cannot be opened for
+// writing, is left as it is: the first refusal asks whether to go on, and every file left
+// alone is listed once in the message window at the end.
 UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &progress);

@@ -11,7 +11,9 @@
 #include "datamanager/forms/GrazingPages.h"
 #include "datamanager/forms/PurposesPage.h"
 #include "datamanager/forms/TfrmDataManager.h"
+#include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -84,6 +88,38 @@ protected:
         QList<TPodotdelRec> list;
         EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 3), list));
         return list;
+    }
+
+    // Compartment 4 beside 3, and both data files read-only: a run that writes is refused
+    // by every file of the project when run as a user they bind.
+    void refuseEveryDataFile()
+    {
+        TPodotdelRec c = records().at(1);
+        c.OTD = 4;
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 4), {c}));
+        for (int otd : {3, 4})
+            ASSERT_TRUE(QFile::setPermissions(OtdelFilePath(dir.path(), otd),
+                                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+
+    static qsizetype goOnQuestions(const QStringList &texts)
+    {
+        return texts.filter(QStringLiteral("Да продължи ли операцията с останалите файлове?")).size();
+    }
+
+    void choose(const char *combo, uint16_t purpose)
+    {
+        auto *box = control<QComboBox>(combo);
+        const int index = box->findText(NameCodeToPrint(QStringLiteral("nzn"), purpose));
+        ASSERT_GT(index, 0) << combo;
+        box->setCurrentIndex(index);
+    }
+
+    void chooseEconomicClassReplacement()
+    {
+        control<QComboBox>("cbDataTypeReplace")->setCurrentIndex(6);
+        control<QComboBox>("cbReplace1")->setCurrentIndex(1);
+        control<QComboBox>("cbReplace2")->setCurrentText(NameCodeToPrint(QStringLiteral("sk"), 3));
     }
 
     TestDir dir;
@@ -237,6 +273,93 @@ TEST_F(DerivationPagesTest, UseModesAndDensitiesAreCleaned)
     EXPECT_EQ(after.at(0).PYL[0], 0);
     EXPECT_EQ(records().at(0).POLZV_MODE, 3); // it has use
     manager.close();
+}
+
+// Every run of the pages that goes on past a data file it may not write, over a project
+// whose files all refuse: one question for all of them (answered Yes), and a closing
+// that says how many files were not changed, never that all went well nor that nothing
+// was found.
+TEST_F(DerivationPagesTest, ARunWhoseFilesWereAllRefusedSaysHowManyWereNotChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(refuseEveryDataFile());
+    const QByteArray before3 = TestDir::read(OtdelFilePath(dir.path(), 3));
+    const QByteArray before4 = TestDir::read(OtdelFilePath(dir.path(), 4));
+    const struct {
+        const char *name;
+        int page;
+        std::function<void()> choose;
+        const char *button;
+        bool ownBox; // closes with a box of its own, else in the message window
+    } runs[] = {
+        {"data replacement", 9, [this] { chooseEconomicClassReplacement(); }, "btnDataReplace", false},
+        {"automatic input", 9, [this] { control<QComboBox>("cbDataTypeAutoInput")->setCurrentIndex(8); }, "btnAutoInput",
+         false},
+        {"purpose deleted", 8, [this] { choose("cbNZN", 1); }, "btnRemoveNZN", false},
+        {"repeated purposes deleted", 8, [] {}, "btnRemoveDuplicatedNZN", false},
+        {"purpose replaced", 8, [this] { choose("cbNZN1", 1), choose("cbNZN2", 12); }, "btnReplaceNZN", false},
+        {"purpose added", 8, [this] { choose("cbAddNZN", 12); }, "btnAddNZN", false},
+        {"cuttings recoded", 7, [this] { QTest::mouseClick(control<QPushButton>("btnOldSechAddRules"), Qt::LeftButton); },
+         "btnSechReplace", false},
+        {"manual use flags removed", 6, [] {}, "btnRemoveManualPolzv", true},
+        {"densities without participation removed", 19, [] {}, "btnRemovePylnota", false},
+        {"areas deleted", 1, [] {}, "btnAreaDelete", true},
+    };
+    const QString notChanged = QStringLiteral("2 файла с данни не са променени.");
+    runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
+        show(0);
+        for (const auto &run : runs) {
+            manager.PageControl1->setCurrentIndex(run.page);
+            run.choose();
+            recordedMessages().clear();
+            memoryMessageLog().clear();
+            QTest::mouseClick(control<QPushButton>(run.button), Qt::LeftButton);
+            const QStringList boxes = recordedMessages().texts();
+            const QStringList log = memoryMessageLog().lines();
+            EXPECT_EQ(goOnQuestions(boxes), 1) << run.name;
+            for (const QString &text : boxes + log) {
+                EXPECT_FALSE(text.contains(QStringLiteral("успешно"))) << run.name << ": " << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("Не бяха открити"))) << run.name << ": " << text.toStdString();
+            }
+            EXPECT_TRUE(log.contains(notChanged)) << run.name << ": " << log.join(u'\n').toStdString();
+            ASSERT_FALSE(boxes.isEmpty()) << run.name;
+            if (run.ownBox)
+                EXPECT_TRUE(boxes.last().endsWith(notChanged)) << run.name << ": " << boxes.last().toStdString();
+            else
+                EXPECT_EQ(goOnQuestions({boxes.last()}), 1) << run.name << ": " << boxes.last().toStdString();
+            EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 3)), before3) << run.name;
+            EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 4)), before4) << run.name;
+        }
+        manager.close();
+    });
+}
+
+// "Не" to the question about the first refused file stops the run: the message window
+// says where, and counts the file refused and the one not reached.
+TEST_F(DerivationPagesTest, NoToTheFirstRefusedFileStopsTheRunAndTheWindowSaysWhere)
+{
+    ASSERT_NO_FATAL_FAILURE(refuseEveryDataFile());
+    struct StopAtTheFirst : RecordingMessages {
+        Answer show(const QString &text, const QString &caption, Icon icon, Buttons buttons) override
+        {
+            RecordingMessages::show(text, caption, icon, buttons);
+            return goOnQuestions({text}) != 0 ? Answer::No : Answer::Yes;
+        }
+    } stopAtTheFirst;
+    runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
+        show(9);
+        chooseEconomicClassReplacement();
+        memoryMessageLog().clear();
+        setUserMessages(&stopAtTheFirst);
+        QTest::mouseClick(control<QPushButton>("btnDataReplace"), Qt::LeftButton);
+        setUserMessages(nullptr);
+        EXPECT_EQ(goOnQuestions(stopAtTheFirst.texts()), 1);
+        const QStringList log = memoryMessageLog().lines();
+        EXPECT_TRUE(log.contains(QStringLiteral("Операцията е спряна при файл %1; следващите файлове не са променени.")
+                                     .arg(QDir::toNativeSeparators(OtdelFilePath(dir.path(), 3)))))
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("2 файла с данни не са променени.")) << log.join(u'\n').toStdString();
+        manager.close();
+    });
 }
 
 } // namespace

@@ -46,11 +46,31 @@
 #include <set>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The data files whose markers the loaded store changes: the ones the write-back writes.
+QStringList filesWhoseMarkersChange()
+{
+    const TFilterStore &store = filterStore();
+    QStringList changing;
+    for (const FilterFileEntry &entry : store.files) {
+        QList<TPodotdelRec> records;
+        EXPECT_TRUE(readOtdelRecords(entry.path, records));
+        for (int r = 0; r < entry.count && r < records.size(); ++r) {
+            const TPodotdelRec &loaded = store.FilterRecs[size_t(entry.first + r)];
+            if (loaded.MARK != records[r].MARK || loaded.PODRAST != records[r].PODRAST) {
+                changing.append(entry.path);
+                break;
+            }
+        }
+    }
+    return changing;
+}
 
 int nomenclatureCount(const char *group)
 {
@@ -381,9 +401,23 @@ TEST_F(FilterFormTest, AWriteBackRefusedEverywhereAsksOnceAndListsTheFilesWithTh
         form->cbMark->setCurrentIndex(1);
         form->btnSearch->click();
         ASSERT_TRUE(filterStore().FilterMarkChanged);
+        const QStringList changing = filesWhoseMarkersChange();
+        ASSERT_GE(changing.size(), 2);
+        ASSERT_LT(changing.size(), files.size()); // some files keep their markers
         recordedMessages().clear();
         memoryMessageLog().clear();
         ASSERT_TRUE(c.refuse());
+        // Only the files whose markers change are opened for writing, so only they are
+        // refused; a file that cannot even be read may need them, and is refused too.
+        const int probe = ::open(QFile::encodeName(files.first().path).constData(), O_RDONLY | O_CLOEXEC);
+        QStringList refused = changing;
+        if (probe >= 0)
+            ::close(probe);
+        else {
+            refused.clear();
+            for (const OtdelFileEntry &file : files)
+                refused.append(file.path);
+        }
         form->reject();
         if (std::exchange(asNobody, false)) {
             ASSERT_EQ(::seteuid(0), 0);
@@ -394,15 +428,15 @@ TEST_F(FilterFormTest, AWriteBackRefusedEverywhereAsksOnceAndListsTheFilesWithTh
         ASSERT_EQ(said.size(), 1);
         EXPECT_EQ(said[0].buttons, UserMessages::Buttons::YesNo);
         EXPECT_TRUE(said[0].text.startsWith(QStringLiteral("Не може да бъде отворен файл %1 (%2).")
-                                                .arg(QDir::toNativeSeparators(files.first().path), reason)))
+                                                .arg(QDir::toNativeSeparators(refused.first()), reason)))
             << said[0].text.toStdString();
         const QStringList listed = memoryMessageLog().lines();
-        ASSERT_EQ(listed.size(), files.size() + 2) << listed.join(u'\n').toStdString();
+        ASSERT_EQ(listed.size(), refused.size() + 2) << listed.join(u'\n').toStdString();
         EXPECT_TRUE(listed.first().startsWith(QStringLiteral("Обновяване на данни, маркиране - ")));
-        for (qsizetype i = 0; i < files.size(); ++i)
+        for (qsizetype i = 0; i < refused.size(); ++i)
             EXPECT_EQ(listed[i + 1], QStringLiteral("Не може да бъде отворен файл %1 (%2).")
-                                         .arg(QDir::toNativeSeparators(files[i].path), reason));
-        EXPECT_EQ(listed.last(), QStringLiteral("Маркерите не са записани в %1 файла с данни.").arg(files.size()));
+                                         .arg(QDir::toNativeSeparators(refused[i]), reason));
+        EXPECT_EQ(listed.last(), QStringLiteral("Маркерите не са записани в %1 файла с данни.").arg(refused.size()));
         EXPECT_FALSE(listed.join(u'\n').contains(QStringLiteral("Вероятно")));
         if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS")) {
             TfrmLog window;
@@ -430,10 +464,10 @@ TEST_F(FilterFormTest, AWriteBackRefusedEverywhereAsksOnceAndListsTheFilesWithTh
             EXPECT_EQ(recordedMessages().entries.size(), 1);
             EXPECT_EQ(memoryMessageLog().lines().mid(1),
                       (QStringList{QStringLiteral("Не може да бъде отворен файл %1 (%2).")
-                                       .arg(QDir::toNativeSeparators(files.first().path), reason),
+                                       .arg(QDir::toNativeSeparators(refused.first()), reason),
                                    QStringLiteral("Операцията е спряна при файл %1; следващите файлове не са променени.")
-                                       .arg(QDir::toNativeSeparators(files.first().path)),
-                                   QStringLiteral("Маркерите не са записани в %1 файла с данни.").arg(files.size())}));
+                                       .arg(QDir::toNativeSeparators(refused.first())),
+                                   QStringLiteral("Маркерите не са записани в %1 файла с данни.").arg(refused.size())}));
         }
         QDir(project).removeRecursively();
         QDir().mkpath(project);

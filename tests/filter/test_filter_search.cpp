@@ -20,6 +20,7 @@
 #include "platform/CodePage.h"
 
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -577,6 +580,61 @@ TEST_F(FilterSearchTest, PurposeRowTakesCodesAndPacks)
     EXPECT_TRUE(form->editPREDN[1]->text().isEmpty());
     EXPECT_FALSE(form->editPREDN[2]->isEnabled());
     EXPECT_EQ(form->memoPREDN->toPlainText(), NameCodeToPrint(QStringLiteral("nzn"), 3));
+}
+
+// Marking a compartment writes only the files whose markers change: a data file the user
+// may not write that holds no mark and gets none is neither asked about nor counted.
+TEST_F(FilterSearchTest, MarkingCompartmentsAsksNothingAboutAnUnwritableFileWhoseMarkersStay)
+{
+    const TFilterStore &store = filterStore();
+    const auto unmarked = [&store](const FilterFileEntry &entry) {
+        for (int r = 0; r < entry.count; ++r) {
+            if (store.FilterRecs[size_t(entry.first + r)].MARK != 0)
+                return false;
+        }
+        return true;
+    };
+    const auto readOnly = std::find_if(store.files.begin(), store.files.end(), unmarked);
+    ASSERT_NE(readOnly, store.files.end());
+    const auto marked = std::find_if(store.files.begin(), store.files.end(),
+                                     [&](const FilterFileEntry &entry) { return entry.otdel != readOnly->otdel; });
+    ASSERT_NE(marked, store.files.end());
+    const QString readOnlyPath = readOnly->path;
+    const QString markedPath = marked->path;
+    const uint16_t markedOtdel = marked->otdel;
+    const QByteArray readOnlyBefore = TestDir::read(readOnlyPath);
+    ASSERT_TRUE(QFile::setPermissions(readOnlyPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    runAsUnprivilegedUser({dir.path()}, [&] {
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        // "Маркиране на отдели" asks for the compartments in an input box.
+        QTimer::singleShot(0, [markedOtdel] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Маркиране на отдели"));
+            box->setTextValue(QString::number(markedOtdel));
+            box->accept();
+        });
+        // The form's definition leaves the command disabled; its handler is the one run.
+        action("Menu_MarkOtdeli")->setEnabled(true);
+        action("Menu_MarkOtdeli")->trigger();
+        ASSERT_TRUE(filterStore().FilterMarkChanged);
+        form->reject(); // the markers are written when the form closes
+
+        // The marking's own report is all that is said.
+        for (const RecordingMessages::Entry &said : recordedMessages().entries) {
+            EXPECT_NE(said.buttons, UserMessages::Buttons::YesNo) << said.text.toStdString();
+            EXPECT_FALSE(said.text.contains(QDir::toNativeSeparators(readOnlyPath))) << said.text.toStdString();
+        }
+        EXPECT_TRUE(memoryMessageLog().lines().isEmpty()) << memoryMessageLog().lines().join(u'\n').toStdString();
+        EXPECT_EQ(TestDir::read(readOnlyPath), readOnlyBefore);
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(markedPath, records));
+        ASSERT_FALSE(records.isEmpty());
+        for (const TPodotdelRec &record : records)
+            EXPECT_EQ(record.MARK, 1);
+    });
 }
 
 } // namespace

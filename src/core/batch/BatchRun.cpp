@@ -186,13 +186,21 @@ bool BatchRun::forEachOtdel(const OtdelVisitor &visit)
     group_ = &group;
     pending_.clear();
     bool completed = true;
-    for (int otdel = 0; otdel <= lastOtdel_ && completed; ++otdel) {
+    int otdel = 0;
+    for (; otdel <= lastOtdel_ && completed; ++otdel) {
         const auto found = paths.constFind(otdel);
         if (found != paths.constEnd() && !visitFile(otdel, found.value(), visit))
             completed = false;
         else {
             progress.setProgress(otdel);
             progress.processEvents();
+        }
+    }
+    // The files after the one where the user chose to stop are left as they were too.
+    if (refused_.stoppedByUser()) {
+        for (auto it = paths.constBegin(); it != paths.constEnd(); ++it) {
+            if (it.key() >= otdel && it.key() <= lastOtdel_)
+                refused_.addNotReached(1);
         }
     }
     // The files of a run stopped by a read failure that were written before are kept.
@@ -311,9 +319,14 @@ QString BatchRun::linePrefix(int otdel, const TPodotdelRec &record)
 
 void BatchRun::addChange(int otdel, const TPodotdelRec &record, const QString &what)
 {
+    countChange(record);
+    addLine(otdel, record, what);
+}
+
+void BatchRun::countChange(const TPodotdelRec &record)
+{
     ++changedCount_;
     changedArea_ += record.AREA;
-    addLine(otdel, record, what);
 }
 
 void BatchRun::addCountedLine(int otdel, const TPodotdelRec &record, const QString &what)
@@ -336,7 +349,7 @@ void BatchRun::reportSummary(const QString &title, const QStringList &optionLine
                              const QString &nothingText)
 {
     finish();
-    if (changedCount_ == 0 && !stopped()) {
+    if (!reportsInWindow()) {
         showInformation(nothingText, nothingCaption);
         reportLeftAlone();
         return;
@@ -357,9 +370,32 @@ void BatchRun::reportSummary(const QString &title, const QStringList &optionLine
     reportLeftAlone();
 }
 
+bool BatchRun::reportsInWindow() const
+{
+    // A file left unread may hold what the run looks for: "nothing found" would be untrue.
+    return changedCount_ != 0 || stopped() || refused_.count() != 0;
+}
+
+QString BatchRun::closingText(const QString &success, const QString &done) const
+{
+    if (!stopped() && refused_.count() == 0)
+        return success + done;
+    QString text = done;
+    if (refused_.count() != 0)
+        text += QStringLiteral("\n\n") + leftAloneCount().arg(refused_.count());
+    if (stopped())
+        text += QStringLiteral("\n\n") + stopMessage_;
+    return text;
+}
+
+QString BatchRun::leftAloneCount() const
+{
+    return QStringLiteral("%1 файла с данни не са променени.");
+}
+
 void BatchRun::reportLeftAlone()
 {
     if (std::exchange(leftAloneReported_, true))
         return;
-    refused_.report(options_.caption + projectCaptionSuffix(), QStringLiteral("%1 файла с данни не са променени."));
+    refused_.report(options_.caption + projectCaptionSuffix(), leftAloneCount());
 }

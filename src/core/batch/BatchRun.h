@@ -85,6 +85,8 @@ public:
     // A changed subcompartment: counted with its area and given the log line
     // "<otdel>:<name> - <what>".
     void addChange(int otdel, const TPodotdelRec &record, const QString &what);
+    // The same count, for a run that lists no subcompartment.
+    void countChange(const TPodotdelRec &record);
     // A subcompartment left as it was that the summary's number counts, its area not:
     // the record gets the log line "<otdel>:<name> - <what>".
     void addCountedLine(int otdel, const TPodotdelRec &record, const QString &what);
@@ -105,12 +107,20 @@ public:
     QString stopMessage() const { return stopMessage_; }
 
     // The closing report of the operations that summarise their changes: with at least
-    // one change (or a stop) the message window gets the header "<title> - <project>",
-    // the option lines ("* …"), the summary line with the count, the area and the
-    // elapsed time, the stop line when the run stopped, a line of hyphens and the
-    // collected lines, and is shown; without any, an information box says so.
+    // one change, a stop or a data file left as it was, the message window gets the header
+    // "<title> - <project>", the option lines ("* …"), the summary line with the count,
+    // the area and the elapsed time (of the files read), the stop line when the run
+    // stopped, a line of hyphens and the collected lines, then the files left as they were
+    // and how many, and is shown; otherwise an information box says that nothing was found.
     void reportSummary(const QString &title, const QStringList &optionLines, const QString &nothingCaption,
                        const QString &nothingText);
+    // True when the run's closing report goes into the message window: nothing was found
+    // only when every data file was read and nothing changed.
+    bool reportsInWindow() const;
+    // The closing text of a run that reports in a box of its own: success followed by
+    // what was done when every file was read and written; otherwise what was done, how
+    // many data files were left as they were and where the run stopped, never a success.
+    QString closingText(const QString &success, const QString &done) const;
 
     // The data files the run passed over or could not open, gathered; listed in the
     // message window by reportSummary or, without it, when the run ends.
@@ -118,6 +128,7 @@ public:
 
 private:
     void reportLeftAlone();
+    QString leftAloneCount() const;
     bool visitFile(int otdel, const QString &path, const OtdelVisitor &visit);
     void stop(int otdel, const QString &reason);
     void stopAtFailedWrite(const FileReplaceGroup &group);

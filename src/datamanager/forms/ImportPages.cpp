@@ -165,11 +165,8 @@ void AreaPage::btnAreaDeleteClick()
                                "проекта."))))
         return;
     const AreaDeleteResult result = AreaDel(appState().ProjectDir);
-    if (result.ran)
-        showInformation(QStringLiteral("Бяха изтрити площи в %1 подотдела с обща площ %2 ха.")
-                            .arg(result.records)
-                            .arg(formatTenths(result.totalTenths)),
-                        QStringLiteral("Изтриване на площи"));
+    if (result.ran || result.stopped)
+        showInformation(result.closingText, QStringLiteral("Изтриване на площи"));
 }
 
 void AreaPage::btnAreaHelpClick()

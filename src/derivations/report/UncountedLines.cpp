@@ -5,7 +5,7 @@
 
 void showUncountedLines(const BatchRun &run, const QString &title)
 {
-    if (run.changedCount() != 0 || run.stopped() || run.lines().isEmpty())
+    if (run.reportsInWindow() || run.lines().isEmpty())
         return;
     MessageLog &log = messageLog();
     log.addLine(title + projectCaptionSuffix());

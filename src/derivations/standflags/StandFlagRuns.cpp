@@ -34,19 +34,19 @@ bool RemoveManualPolzvWithOutPolzv(const QString &projectDir, bool write)
     BatchRun run(projectDir, cleanUpOptions(caption,
                                             QStringLiteral("Премахване на флагове за модификация/преразпределение на ползване..."),
                                             write));
-    int count = 0;
-    const bool ran = run.forEachRecord([&count](int, int, TPodotdelRec &record) {
+    const bool ran = run.forEachRecord([&run](int, int, TPodotdelRec &record) {
         if (!removeManualUseModeWithoutUse(record))
             return false;
-        ++count;
+        run.countChange(record);
         return true;
     });
     if (!ran && !run.stopped())
         return false;
     run.finish();
-    QString text = QStringLiteral("Данните бяха обработени успешно! Премахнати флагове за ръчна модификация / преразпределение в %1 подотделa без ползване.").arg(count);
-    if (run.stopped())
-        text += QStringLiteral("\n\n") + run.stopMessage();
+    const QString text = run.closingText(
+        QStringLiteral("Данните бяха обработени успешно! "),
+        QStringLiteral("Премахнати флагове за ръчна модификация / преразпределение в %1 подотделa без ползване.")
+            .arg(run.changedCount()));
     showInformation(text, caption + projectCaptionSuffix());
     return ran;
 }
