@@ -208,7 +208,7 @@ bool writePreparedTable(const TransferJournal &journal, const QString &name, con
 {
     DbfTable old;
     if (!old.open(projectFilePath(journal.projectDir, name), DbfTable::Mode::ReadOnly)) {
-        *error = QStringLiteral("Не може да бъде отворен файл %1").arg(name);
+        *error = old.errorString();
         return false;
     }
     DbfFieldList fields = old.fields();

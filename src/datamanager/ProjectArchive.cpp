@@ -48,9 +48,30 @@ QString projectArchivesDir(const QString &projectDir)
     return QDir(projectDir).filePath(QStringLiteral("archives"));
 }
 
+QString archiveTargetRefusal(const QString &projectDir, const QString &zipPath)
+{
+    // Where the archive would be written: the writer writes through a link.
+    const QFileInfo target(zipPath);
+    if (!target.exists())
+        return {};
+    const QString written = target.canonicalFilePath();
+    const QString project = QFileInfo(projectDir).canonicalFilePath();
+    const QString archives = QFileInfo(projectArchivesDir(projectDir)).canonicalFilePath();
+    const auto within = [&written](const QString &folder) {
+        return !folder.isEmpty() && written.startsWith(folder + QLatin1Char('/'));
+    };
+    if (!within(project) || within(archives) || QFileInfo(written).suffix().compare(u"zip", Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral("Файлът %1 е част от проекта и не може да бъде заменен с архива му.")
+        .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+}
+
 ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath, const ArchiveProgress &progress)
 {
     ArchiveOutcome outcome;
+    outcome.message = archiveTargetRefusal(projectDir, zipPath);
+    if (!outcome.message.isEmpty())
+        return outcome;
     const QDir project(projectDir);
     const QString root = LastDirectory(QDir::cleanPath(projectDir));
     const QString archives = QFileInfo(projectArchivesDir(projectDir)).absoluteFilePath();

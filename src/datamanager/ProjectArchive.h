@@ -33,10 +33,16 @@ struct ArchiveOutcome {
     QString message; // why the archive was not written
 };
 
+// Why zipPath cannot take the project's archive: it is (or a link leads to) one of the
+// files the archive is made of, a table or data file of the project, which the archive
+// would replace. A ZIP archive in the project, or one in its folder of archives, may be
+// replaced. Empty when it can.
+QString archiveTargetRefusal(const QString &projectDir, const QString &zipPath);
+
 // Archives the project folder into zipPath, the entries under the folder's own name.
 // The archive itself and the project's folder of archives are left out, and so is
 // everything that is neither a regular file nor a folder (listed in skipped). Any
-// failure leaves no archive file behind.
+// failure leaves no archive file behind; a target refused as above is not written.
 ArchiveOutcome ArchiveProject(const QString &projectDir, const QString &zipPath, const ArchiveProgress &progress = {});
 
 // The archive settings of "settings.ini" ("Архивиране": "метод", "директория") into

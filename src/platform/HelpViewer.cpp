@@ -1,5 +1,7 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/ScreenPlacement.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +27,8 @@ QDialog *ensureWindow(QWidget *parent)
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(browser);
-        window->resize(640, 520);
+        resizeWithinScreen(window, QSize(640, 520));
+        centreOnOwnerAtEveryShowing(window);
     }
     return window;
 }

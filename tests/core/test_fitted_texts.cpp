@@ -2,7 +2,7 @@
 // column's widest text, and a window kept on the screen beside another.
 
 #include "core/forms/FittedLineText.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/forms/TableColumnFit.h"
 
 #include <QApplication>

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray otdelBytes(int otd, int records)
@@ -197,6 +199,28 @@ TEST_F(DataManagerFormTest, CopyingACompartmentRefreshesTheRange)
     manager.close();
 }
 
+// A side table the range move cannot open is named with its whole path and the reason.
+TEST_F(DataManagerFormTest, ARangeMoveSaysWhyASideTableDidNotOpen)
+{
+    const QString imoti = dir.file(QStringLiteral("proj/imoti.dbf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(imoti).constData(), 0600), 0);
+    show(0);
+    control<QLineEdit>("editOTDfrom")->setText(QStringLiteral("5"));
+    control<QLineEdit>("editOTDto")->setText(QStringLiteral("9"));
+    control<QLineEdit>("editOffset")->setText(QStringLiteral("10"));
+    recordedMessages().clear();
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    control<QPushButton>("btnAction3")->click();
+    recordedMessages().answer = UserMessages::Answer::Ok;
+    QStringList errors;
+    for (const RecordingMessages::Entry &entry : recordedMessages().entries)
+        if (entry.icon == UserMessages::Icon::Error)
+            errors.append(entry.text);
+    ASSERT_EQ(errors.size(), 1) << recordedMessages().texts().join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("%1 (не е обикновен файл)").arg(imoti))) << errors[0].toStdString();
+    manager.close();
+}
+
 TEST_F(DataManagerFormTest, CopyTargetMustBeAnotherProject)
 {
     show(0);
@@ -255,6 +279,97 @@ TEST_F(DataManagerFormTest, ArchiveSettingsChooseTheMethod)
     EXPECT_EQ(QDir(target.path()).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(QDir(appState().ProjectDir).filePath(QStringLiteral("archives"))));
     manager.close();
+}
+
+// The questions the user was asked (Yes/No boxes) since the messages were cleared.
+QStringList questionsAsked()
+{
+    QStringList questions;
+    for (const RecordingMessages::Entry &entry : recordedMessages().entries)
+        if (entry.buttons == UserMessages::Buttons::YesNo)
+            questions.append(entry.text);
+    return questions;
+}
+
+// A chosen file, typed without its extension, is the ".zip" the dialog would have made
+// of it. Over an existing one (the first archive of that name at the second "Архивиране")
+// the user is asked first; "Не" leaves it byte for byte and writes nothing, not even the
+// settings; "Да" replaces it.
+TEST_F(DataManagerFormTest, AChosenArchiveFileIsAskedAboutBeforeItIsReplaced)
+{
+    TestDir target;
+    const QString zip = target.file(QStringLiteral("backup.zip"));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Да" : "Не");
+        QFile::remove(zip);
+        show(13);
+        control<QRadioButton>("RadioArchivMode3")->click();
+        control<QLineEdit>("editFnCustomZIP")->setText(target.file(QStringLiteral("backup")));
+        recordedMessages().clear();
+        control<QPushButton>("btnZip")->click();
+        EXPECT_EQ(questionsAsked(), QStringList{}) << "nothing to replace yet";
+        EXPECT_EQ(control<QLineEdit>("editFnCustomZIP")->text(), zip);
+        const QByteArray first = TestDir::read(zip);
+        ASSERT_TRUE(first.startsWith("PK")) << recordedMessages().texts().join(u'\n').toStdString();
+        const QByteArray settings = TestDir::read(appState().SettingsPath);
+
+        // The second archive differs from the first by the project's new file.
+        dir.write(QStringLiteral("proj/0/6.yrd"), otdelBytes(6, 1));
+        recordedMessages().clear();
+        recordedMessages().answer = yes ? UserMessages::Answer::Yes : UserMessages::Answer::No;
+        control<QPushButton>("btnZip")->click();
+        EXPECT_EQ(questionsAsked(), QStringList{QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?").arg(zip)});
+        if (yes) {
+            EXPECT_NE(TestDir::read(zip), first);
+            EXPECT_TRUE(TestDir::read(zip).startsWith("PK"));
+        } else {
+            EXPECT_EQ(TestDir::read(zip), first);
+            EXPECT_EQ(TestDir::read(appState().SettingsPath), settings);
+            EXPECT_EQ(recordedMessages().entries.size(), 1) << "no box after the question";
+        }
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::Files), QStringList{QStringLiteral("backup.zip")});
+        QFile::remove(dir.file(QStringLiteral("proj/0/6.yrd")));
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        manager.close();
+    }
+}
+
+// A file the archive is made of cannot become the archive: the project's table or data
+// file, named directly or through a link, is refused at once, unasked, and stays as it was.
+TEST_F(DataManagerFormTest, AProjectFileIsRefusedAsTheArchive)
+{
+    TestDir outside;
+    const QString notes = dir.write(QStringLiteral("proj/notes.dbf"), "the project's notes table");
+    const QString link = outside.file(QStringLiteral("archive.zip"));
+    ASSERT_TRUE(QFile::link(notes, link));
+    const struct {
+        const char *what;
+        QString typed;
+        QString file;
+    } cases[] = {
+        {"the notes table", notes, notes},
+        {"a data file", dir.file(QStringLiteral("proj/0/5.yrd")), dir.file(QStringLiteral("proj/0/5.yrd"))},
+        {"a link to the notes table", link, notes},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = TestDir::read(c.file);
+        const QStringList files = listing(dir.path());
+        show(13);
+        control<QRadioButton>("RadioArchivMode3")->click();
+        control<QLineEdit>("editFnCustomZIP")->setText(c.typed);
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        control<QPushButton>("btnZip")->click();
+        ASSERT_EQ(recordedMessages().entries.size(), 1);
+        EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
+        EXPECT_EQ(recordedMessages().texts(),
+                  QStringList{QStringLiteral("Файлът %1 е част от проекта и не може да бъде заменен с архива му.").arg(c.typed)});
+        EXPECT_EQ(TestDir::read(c.file), before);
+        EXPECT_EQ(listing(dir.path()), files);
+        recordedMessages().answer = UserMessages::Answer::Ok;
+        manager.close();
+    }
 }
 
 } // namespace

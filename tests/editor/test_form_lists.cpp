@@ -303,6 +303,13 @@ const Refusal kRefusals[] = {
      "не е обикновен файл"},
     {"a link loop", [](const QString &path) { ASSERT_TRUE(QFile::link(QFileInfo(path).fileName(), path)); },
      "твърде много символни връзки"},
+    // Sparse: it costs no disk.
+    {"a file of 64 GB",
+     [](const QString &path) {
+         ASSERT_TRUE(writeOtdelRecords(path, {record(1, "а")}));
+         ASSERT_TRUE(QFile::resize(path, qint64(64) << 30));
+     },
+     "файлът е по-голям от 256 MB"},
 };
 
 QString passedText(int otdel, const QString &path, const char *reason)
@@ -358,7 +365,9 @@ TEST_F(FormListsTest, EveryMoveNamesACompartmentItPassesOverOnce)
         auto *gridStatus = grid->findChild<QStatusBar *>();
         gridStatus->clearMessage();
         form->N14Click();
-        QTRY_COMPARE(gridStatus->currentMessage(), QStringLiteral("отдели: 2"));
+        // Filled once the list is shown; Qt Test's own checks would not fail this test.
+        QTest::qWaitFor([gridStatus] { return gridStatus->currentMessage().startsWith(QStringLiteral("отдели: ")); });
+        EXPECT_EQ(gridStatus->currentMessage(), QStringLiteral("отдели: 2"));
         EXPECT_EQ(recordedMessages().texts(), said);
         grid->close();
         QFile::remove(refused);
@@ -377,12 +386,6 @@ TEST_F(FormListsTest, TheFormOpensOnTheFirstCompartmentItCanRead)
     QList<Case> cases;
     for (const Refusal &r : kRefusals)
         cases.append({r.what, r.make, r.reason});
-    cases.append({"a file of 64 GB",
-                  [](const QString &path) {
-                      ASSERT_TRUE(writeOtdelRecords(path, {record(1, "а")}));
-                      ASSERT_TRUE(QFile::resize(path, qint64(64) << 30));
-                  },
-                  "файлът е по-голям от 256 MB"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         grid.reset();

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and starts both installed programs. QTAView
+# Installs the build into a temporary prefix and starts both installed programs. The
+# file types are offered with the installed programs, whose desktop entries name them by
+# their whole path, the prefix's bin not on PATH. QTAView
 # on a fresh project must find its program files and open the project, which stamps the
 # access time into project.ini; yrdViewer, as the ".yrd" association starts it, must find
 # them too and open the data file it was given. A start that ends at a message does
@@ -27,8 +29,10 @@ done
 [ -e "$prefix/share/mime/mime.cache" ] || { echo "the install did not update $prefix/share/mime"; exit 1; }
 mkdir -p "$work/typed"
 printf 'QTA View project\r\n' >"$work/typed/project.qta"
+# As the README has the user set up his desktop: the prefix among the data folders, its
+# bin not on PATH.
 in_prefix() {
-  env -i PATH="$prefix/bin:$PATH" HOME="$work/typed" XDG_DATA_HOME="$work/typed" XDG_DATA_DIRS="$prefix/share:/usr/share" "$@"
+  env -i PATH="/usr/bin:/bin" HOME="$work/typed" XDG_DATA_HOME="$work/typed" XDG_DATA_DIRS="$prefix/share:/usr/share" "$@"
 }
 type=$(in_prefix gio info -a standard::content-type "$work/typed/project.qta" | sed -n 's/^ *standard::content-type: //p')
 if [ "$type" != application/x-qtaview-project ]; then
@@ -37,12 +41,25 @@ if [ "$type" != application/x-qtaview-project ]; then
 fi
 # Read whole before it is searched: grep -q stops at the first match, and gio, cut off
 # while it still writes, would fail the pipe (pipefail) with QTAView offered.
-offered=$(in_prefix gio mime application/x-qtaview-project)
-if ! grep -q qtaview.desktop <<<"$offered"; then
-  echo "after the install QTAView is not offered for a project"
-  printf '%s\n' "$offered"
-  exit 1
-fi
+# gio offers only an entry whose program it finds.
+for typed in "application/x-qtaview-project qtaview.desktop" "application/x-yrdviewer-compartment yrdviewer.desktop"; do
+  read -r mime entry <<<"$typed"
+  offered=$(in_prefix gio mime "$mime")
+  if ! grep -q "$entry" <<<"$offered"; then
+    echo "after the install $entry is not offered for $mime"
+    printf '%s\n' "$offered"
+    exit 1
+  fi
+done
+# Each entry starts the program installed beside it, by its whole path.
+for typed in "qtaview.desktop QTAView" "yrdviewer.desktop yrdViewer"; do
+  read -r entry program <<<"$typed"
+  exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$entry")
+  if [ "$exec_line" != "$prefix/bin/$program %f" ] || [ ! -x "${exec_line% %f}" ]; then
+    echo "$entry starts \"$exec_line\", not $prefix/bin/$program"
+    exit 1
+  fi
+done
 echo "after the install project.qta is a QTA View project, opened with QTAView"
 
 project=$work/project

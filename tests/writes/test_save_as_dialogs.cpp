@@ -26,8 +26,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -228,6 +231,72 @@ TEST_F(SaveAsDialogs, ATypedNameOverAFileOfTheCompletedKindAsksAndNoKeepsIt)
                 EXPECT_EQ(driver->shown, 2) << "Не goes back to the dialog";
             }
         }
+    }
+}
+
+// A folder where the completed name lies is refused at once with its reason: no
+// question about replacing a "file" that the save could never write; the dialog comes
+// back and the folder stays as it was.
+TEST_F(SaveAsDialogs, AFolderAtTheCompletedNameIsRefusedUnasked)
+{
+    for (const SavePath &path : savePaths()) {
+        // Only where the dialog itself leaves the typed name alone: a folder at the name
+        // the dialog completes is opened by the dialog, as a folder is.
+        if (!QString::fromUtf8(path.typed).contains(u'.'))
+            continue;
+        SCOPED_TRACE(path.name);
+        TestDir project;
+        openTestProject(project.path());
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        const QString written = QDir(out()).filePath(QString::fromUtf8(path.written));
+        QDir(out()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(written));
+        const std::function<void()> command = path.open(project.path());
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Yes;
+
+        const auto driver = answerSaveDialog(path.filter, QDir(out()).filePath(QString::fromUtf8(path.typed)));
+        command();
+        driver->finished = true;
+
+        ASSERT_EQ(recordedMessages().entries.size(), 1);
+        EXPECT_EQ(recordedMessages().entries[0].icon, UserMessages::Icon::Error);
+        EXPECT_EQ(recordedMessages().texts(), QStringList{QStringLiteral("Не може да бъде записан файл %1 (не е обикновен файл)")
+                                                              .arg(QDir::toNativeSeparators(written))});
+        EXPECT_EQ(driver->shown, 2) << "the dialog comes back";
+        EXPECT_TRUE(QFileInfo(written).isDir());
+        EXPECT_TRUE(QDir(written).isEmpty());
+    }
+}
+
+// After a save, the next save dialog of that kind of file opens in the folder the file
+// went to, not in the process's working folder.
+TEST_F(SaveAsDialogs, TheNextSaveDialogOpensInTheFolderLastUsed)
+{
+    for (const SavePath &path : savePaths()) {
+        SCOPED_TRACE(path.name);
+        TestDir project;
+        openTestProject(project.path());
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        appState().ReadOnlyMode = false;
+        TestDir chosen;
+        const std::function<void()> command = path.open(project.path());
+        recordedMessages().clear();
+        const auto driver = answerSaveDialog(path.filter, chosen.file(QString::fromUtf8(path.typed)));
+        command();
+        driver->finished = true;
+        ASSERT_TRUE(QFileInfo::exists(chosen.file(QString::fromUtf8(path.written))))
+            << recordedMessages().texts().join(u'\n').toStdString();
+
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no save dialog";
+            opened = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        command();
+        EXPECT_EQ(opened, QDir(chosen.path()).absolutePath());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/forms/GridPrint.h"
 
+#include "platform/report/ReportPreview.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QLocale>
@@ -85,5 +87,6 @@ void previewGrid(QWidget *parent, const QAbstractItemModel &model, const GridPri
     QPrintPreviewDialog preview(&printer, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&](QPrinter *target) { printGrid(*target, model, layout); });
+    placePreviewWindow(preview);
     preview.exec();
 }

@@ -1,5 +1,31 @@
 #include "core/forms/SaveAsDialog.h"
 
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// The folder a file of each kind (its extension) was last saved in, in this session.
+QHash<QString, QString> &lastFolders()
+{
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+// Where the dialog opens: the folder of the last file of its first kind, else of another
+// of its kinds; empty when none was saved yet.
+QString lastFolderOf(const QStringList &extensions)
+{
+    for (const QString &extension : extensions) {
+        const QString folder = lastFolders().value(extension.toLower());
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
+}
+
+} // namespace
+
 SaveAsDialog::SaveAsDialog(QWidget *parent, const QString &caption, const QList<Filter> &filters, SaveExtension rule)
     : dialog_(new QFileDialog(parent, caption)), filters_(filters), rule_(rule), questionCaption_(caption)
 {
@@ -42,10 +68,13 @@ void SaveAsDialog::exec(const QString &offeredName,
         dialog_->selectNameFilter(filters_.constFirst().name);
         dialog_->setDefaultSuffix(filters_.constFirst().extension);
     }
-    dialog_->selectFile(offeredName);
     QStringList extensions;
     for (const Filter &filter : std::as_const(filters_))
         extensions.append(filter.extension);
+    // An offered name with its folder opens there; a bare name in the folder last used.
+    if (const QString folder = lastFolderOf(extensions); !folder.isEmpty() && !offeredName.contains(u'/'))
+        dialog_->setDirectory(folder);
+    dialog_->selectFile(offeredName);
     while (dialog_->exec() == QDialog::Accepted && !dialog_->selectedFiles().isEmpty()) {
         const QString answered = dialog_->selectedFiles().constFirst();
         const int chosen = int(qMax<qsizetype>(0, dialog_->nameFilters().indexOf(dialog_->selectedNameFilter())));
@@ -54,9 +83,12 @@ void SaveAsDialog::exec(const QString &offeredName,
             declined = !mayReplaceFiles(files, questionCaption_);
             return !declined;
         };
-        save(completedSaveName(answered, extensions, chosen, rule_), mayReplace);
-        if (!declined)
+        const SaveFileTarget target = completedSaveName(answered, extensions, chosen, rule_);
+        save(target, mayReplace);
+        if (!declined) {
+            lastFolders().insert(extensions.value(target.filter).toLower(), QFileInfo(target.path).absolutePath());
             return;
+        }
         // "Не" goes back to the dialog, as the dialog's own question would.
         dialog_->selectFile(answered);
     }

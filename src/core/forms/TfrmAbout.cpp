@@ -1,7 +1,7 @@
 #include "core/forms/TfrmAbout.h"
 
 #include "core/app/AppState.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 
 #include <QEvent>
 #include <QShowEvent>

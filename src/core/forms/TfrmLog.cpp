@@ -2,7 +2,7 @@
 
 #include "core/app/UserMessages.h"
 #include "core/forms/SaveAsDialog.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
 

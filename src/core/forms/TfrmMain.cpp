@@ -11,7 +11,7 @@
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/ModalForm.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/forms/TfrmAbout.h"
 #include "core/forms/TfrmOpenProject.h"
 #include "core/forms/TfrmSettings.h"

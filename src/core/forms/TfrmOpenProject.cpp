@@ -9,7 +9,7 @@
 #include "core/forms/ControlTag.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/ProjectHost.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/AssortmentPercents.h"
 #include "core/project/DesignersTable.h"

@@ -1,6 +1,6 @@
 #include "core/forms/TfrmProgress.h"
 
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QLabel>

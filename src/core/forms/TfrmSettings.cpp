@@ -3,7 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/Options.h"
 #include "core/app/Settings.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -4,7 +4,7 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/CutCellTips.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/forms/GridEditActions.h"
 #include "core/forms/GridNavigator.h"
 #include "core/forms/GridPrint.h"

@@ -87,15 +87,13 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
 
 // Opened as every reader opens a data file, without blocking: a FIFO or a device under a
 // data file's name holds no records and must not stop the scan. Something there that
-// cannot be read says why in refused; a file larger than any data file counts as one
-// with records, for its reader to refuse by name.
+// the readers refuse (a file larger than any data file too) has none and says why in
+// refused.
 bool fileHasRecords(const QString &path, QString *refused = nullptr)
 {
     OpenedOtdelFile opened = openOtdelFileToRead(path);
     if (opened.fd >= 0)
         ::close(opened.fd);
-    if (opened.failure == OtdelReadFailure::TooLarge)
-        return true;
     if (opened.fd < 0) {
         if (refused && !opened.missing)
             *refused = opened.error;

@@ -5,15 +5,18 @@
 #include "core/forms/SaveAsDialog.h"
 #include "core/app/Options.h"
 #include "core/app/Help.h"
+#include "core/app/ReplaceQuestion.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "datamanager/ProjectArchive.h"
 #include "datamanager/forms/ControlTable.h"
 #include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
+#include "platform/FileErrors.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +24,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -44,6 +50,7 @@ const ControlRow kControls[] = {
 // clang-format on
 
 constexpr int kArchiveHelpContext = 1066;
+constexpr SaveExtension kArchiveExtension = SaveExtension::AppendWhenNone;
 
 QString archiveCaption()
 {
@@ -143,7 +150,7 @@ void ArchivePage::chooseFolder()
 void ArchivePage::chooseFile()
 {
     SaveAsDialog dialog(form(), QStringLiteral("Избор на файл за архивиране на данните"),
-                        {{QStringLiteral("ZIP files (*.zip)"), QStringLiteral("zip")}}, SaveExtension::AppendWhenNone);
+                        {{QStringLiteral("ZIP files (*.zip)"), QStringLiteral("zip")}}, kArchiveExtension);
     const SaveFileTarget target = dialog.exec(QDir::fromNativeSeparators(editFnCustomZIP->text()));
     if (!target.path.isEmpty())
         editFnCustomZIP->setText(QDir::toNativeSeparators(target.path));
@@ -153,11 +160,14 @@ QString ArchivePage::archiveTarget()
 {
     const QString projectDir = appState().ProjectDir;
     if (RadioArchivMode3->isChecked()) {
-        const QString file = QDir::fromNativeSeparators(editFnCustomZIP->text());
-        if (file.isEmpty() || !QFileInfo(QFileInfo(file).path()).isDir()) {
+        const QString typed = QDir::fromNativeSeparators(editFnCustomZIP->text());
+        if (typed.isEmpty() || !QFileInfo(QFileInfo(typed).path()).isDir()) {
             showWarning(QStringLiteral("Изберете файл за архивиране на данните!"), archiveCaption());
             return {};
         }
+        // A typed name is completed as the file dialog completes a chosen one.
+        const QString file = completedSaveName(typed, {QStringLiteral("zip")}, 0, kArchiveExtension).path;
+        editFnCustomZIP->setText(QDir::toNativeSeparators(file));
         return file;
     }
     QString folder;
@@ -169,8 +179,11 @@ QString ArchivePage::archiveTarget()
         }
     } else {
         folder = projectArchivesDir(projectDir);
-        if (!QDir().mkpath(folder)) {
-            showMessage(QStringLiteral("Не може да бъде създадена директория %1").arg(QDir::toNativeSeparators(folder)));
+        std::error_code failed;
+        std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), failed);
+        if (failed) {
+            showMessage(QStringLiteral("Не може да бъде създадена директория %1 (%2)")
+                            .arg(QDir::toNativeSeparators(folder), fileErrorReason(failed.value())));
             return {};
         }
     }
@@ -188,6 +201,13 @@ void ArchivePage::btnZipClick()
         return;
     const QString target = archiveTarget();
     if (target.isEmpty())
+        return;
+    // Refused before the question, which would offer to replace what cannot be.
+    if (const QString refusal = archiveTargetRefusal(appState().ProjectDir, target); !refusal.isEmpty()) {
+        showError(refusal, archiveCaption());
+        return;
+    }
+    if (!mayReplaceFiles({target}, archiveCaption()))
         return;
     SaveSettingsAppArchiving(appState().SettingsPath);
 

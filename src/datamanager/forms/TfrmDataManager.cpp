@@ -3,7 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/batch/BatchRun.h"
 #include "core/app/Help.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/app/ProgressAndLog.h"
 #include "datamanager/CompartmentOperations.h"

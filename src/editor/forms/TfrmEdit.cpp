@@ -6,7 +6,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/forms/FittedLineText.h"
 #include "core/forms/FormRegistry.h"
 #include "core/forms/ProgramStyle.h"

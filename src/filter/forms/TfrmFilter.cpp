@@ -1,6 +1,6 @@
 #include "filter/forms/TfrmFilter.h"
 
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 
 #include "filter/CriteriaLists.h"
 #include "filter/FilterLoad.h"
@@ -10,7 +10,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/ProgressAndLog.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"

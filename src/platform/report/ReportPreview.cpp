@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/ScreenPlacement.h"
 #include "platform/report/PreparedReport.h"
 
 #include <QPaintEngine>
@@ -32,6 +33,12 @@ void previewPreparedReport(const PreparedReport &report, QPrinter &printer, QWid
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&](QPrinter *target) { paintPreviewRequest(report, *target, fileNotWritten, fileWritten); });
-    dialog.resize(900, 1000);
+    placePreviewWindow(dialog);
     dialog.exec();
+}
+
+void placePreviewWindow(QPrintPreviewDialog &dialog)
+{
+    resizeWithinScreen(&dialog, QSize(900, 1000));
+    centreOnOwnerAtEveryShowing(&dialog);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class PreparedReport;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -23,3 +24,7 @@ void previewPreparedReport(const PreparedReport &report, QPrinter &printer, QWid
 void paintPreviewRequest(const PreparedReport &report, QPrinter &target,
                          const std::function<void(const QString &)> &fileNotWritten,
                          const PreviewFileWritten &fileWritten = {});
+
+// The size and place of every preview window: a page's height where the screen has
+// room for it, within the screen's free area, centred on its owner at each showing.
+void placePreviewWindow(QPrintPreviewDialog &dialog);

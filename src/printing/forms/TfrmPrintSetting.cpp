@@ -3,7 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/Help.h"
 #include "core/app/UserMessages.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "platform/IniFile.h"
 #include "printing/TaxOpisPrinting.h"
 #include "printing/forms/TfrmReportPredList.h"

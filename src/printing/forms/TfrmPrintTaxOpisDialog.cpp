@@ -5,7 +5,7 @@
 #include "core/app/Options.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/record/CompartmentFiles.h"
 #include "platform/IniFile.h"
 #include "printing/PrintDrivers.h"

@@ -4,7 +4,7 @@
 #include "core/app/Help.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/FillNameCombo.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "printing/PrintDrivers.h"
 #include "printing/forms/PrintDialogCommon.h"

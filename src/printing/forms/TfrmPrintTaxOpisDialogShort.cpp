@@ -4,7 +4,7 @@
 #include "core/app/Help.h"
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/forms/TitleWidth.h"
 #include "core/record/CompartmentFiles.h"
 #include "printing/PrintDrivers.h"

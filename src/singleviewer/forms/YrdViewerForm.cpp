@@ -5,7 +5,7 @@
 #include "core/app/Settings.h"
 #include "core/app/UserMessages.h"
 #include "core/forms/ControlTag.h"
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 #include "core/land/LandAreas.h"
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/nomenclature/SideNomenclatures.h"

@@ -21,6 +21,10 @@ void centreOnScreen(QWidget *window);
 void placeOnScreen(QWidget *window, const QPoint &frameTopLeft, const QWidget *besideWindow);
 // The size of the window's frame as placeOnScreen places it beside that window.
 QSize frameSizeOf(QWidget *window, const QWidget *besideWindow);
+// Gives the window the wanted size, made smaller where it would not fit with its frame
+// within the free area of its owner's screen (of its own without one): a window sized
+// for a large screen keeps all of itself, its title bar and buttons, on a laptop's.
+void resizeWithinScreen(QWidget *window, const QSize &wanted);
 // Centres the window on its owner's window (on the screen without one), kept on the
 // screen. Placed so before each showing, a dialog opens where it opened first, not a
 // title bar lower each time.

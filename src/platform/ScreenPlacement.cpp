@@ -1,4 +1,4 @@
-#include "core/forms/ScreenPlacement.h"
+#include "platform/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -139,6 +139,17 @@ QSize frameSizeOf(QWidget *window, const QWidget *besideWindow)
 QRect frameOf(const QWidget *window)
 {
     return window->geometry().marginsAdded(marginsOf(window));
+}
+
+void resizeWithinScreen(QWidget *window, const QSize &wanted)
+{
+    const QWidget *owner = ownerOf(window);
+    const QMargins margins = frameMarginsOf(window, owner);
+    const QRect room = freeArea(owner && owner->isVisible() ? owner : window);
+    QSize size = wanted;
+    if (!room.isEmpty())
+        size = size.boundedTo(room.marginsRemoved(margins).size());
+    window->resize(size);
 }
 
 void centreOnOwner(QWidget *window)
