@@ -2,39 +2,56 @@
 
 #include "core/record/CompartmentFile.h"
 #include "core/record/CompartmentFiles.h"
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
-QString cannotOpen(const QString &path)
+// A file that cannot be opened, is no regular file or is too large is "not opened",
+// one that failed while being read "not read"; both with the reason.
+QString cannotRead(const QString &path, OtdelReadFailure failure, const QString &reason)
 {
-    return QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+    return otdelFileReadFailureText(path, failure == OtdelReadFailure::Read ? failure : OtdelReadFailure::Open,
+                                    reason);
 }
 
-bool readWholeFile(const QString &path, QByteArray &bytes)
+// The whole file, opened as every data file is: a FIFO or a device under its name is
+// refused, not waited on. A missing file reads as empty.
+bool readKindFile(const QString &path, QByteArray &bytes, QString *message)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    QString reason;
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    if (readOtdelBytes(path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure))
+        return true;
+    if (message)
+        *message = cannotRead(path, failure, reason);
+    return false;
 }
 
 // Replaces the file whole and reads it back.
-bool writeVerified(const QString &path, const QByteArray &bytes, QString *message)
+bool writeVerified(const QString &path, const QByteArray &bytes, QString *message, bool keptByName = false)
 {
-    QString reason;
-    if (!replaceFileContents(path, bytes, &reason)) {
+    FileReplacement file(path);
+    // The second name is the transfer's own copy of the old file, which is to keep the
+    // old contents.
+    if (keptByName)
+        file.allowOtherNames();
+    if (!(file.begin() && file.write(bytes) && file.commit())) {
         if (message)
-            *message = fileWriteFailureText(path, reason);
+            *message = fileWriteFailureText(path, file.errorString());
         return false;
     }
     QByteArray written;
-    if (!readWholeFile(path, written) || written != bytes) {
+    if (!readKindFile(path, written, nullptr) || written != bytes) {
         if (message)
             *message = QStringLiteral("Файл %1 не е записан правилно").arg(path);
         return false;
@@ -51,21 +68,108 @@ QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind 
 
 bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind, QString *message)
 {
+    message->clear();
     const QString path = OtdelKindPath(projectDir, otdel, kind);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (message)
-            *message = cannotOpen(path);
+    const OpenedOtdelFile opened = openOtdelFileToRead(path);
+    if (opened.fd < 0) {
+        if (!opened.missing)
+            *message = cannotRead(path, opened.failure, opened.error);
         return false;
     }
-    return file.size() >= kind.recordSize;
+    ::close(opened.fd);
+    return opened.size >= kind.recordSize;
+}
+
+ReplacedOtdelFiles::~ReplacedOtdelFiles()
+{
+    discard();
+}
+
+bool ReplacedOtdelFiles::keep(const QString &path, QString *message)
+{
+    const QFileInfo info(path);
+    Kept kept;
+    kept.path = info.exists() ? info.canonicalFilePath() : path;
+    for (const Kept &earlier : std::as_const(kept_)) {
+        if (earlier.path == kept.path)
+            return true;
+    }
+    const QString backup = QFileInfo(kept.path).dir().filePath(QStringLiteral("~replaced_") + QFileInfo(kept.path).fileName());
+    if (QFileInfo::exists(backup)) {
+        // Kept by an interrupted run of this transfer: that is the old file, whatever is
+        // at its place now (device and inode 0 match no file).
+        kept.backup = backup;
+        kept_.append(kept);
+        return true;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(kept.path).constData(), &st) != 0) {
+        // Nothing there: whatever the transfer puts there goes again.
+        kept_.append(kept);
+        return true;
+    }
+    kept.backup = backup;
+    kept.device = st.st_dev;
+    kept.inode = st.st_ino;
+    const QByteArray backupName = QFile::encodeName(backup);
+    if (::link(QFile::encodeName(kept.path).constData(), backupName.constData()) != 0) {
+        // A disk without second names (or a file the user may not give one) keeps a copy.
+        QByteArray bytes;
+        QString reason;
+        if (!readKindFile(kept.path, bytes, message))
+            return false;
+        if (!replaceFileContents(backup, bytes, &reason)) {
+            if (message)
+                *message = fileWriteFailureText(backup, reason);
+            return false;
+        }
+        ::chmod(backupName.constData(), st.st_mode & 07777);
+    }
+    kept_.append(kept);
+    return true;
+}
+
+QStringList ReplacedOtdelFiles::restore()
+{
+    QStringList failures;
+    QStringList folders;
+    for (auto it = kept_.crbegin(); it != kept_.crend(); ++it) {
+        const QByteArray path = QFile::encodeName(it->path);
+        struct stat st {};
+        const bool present = ::stat(path.constData(), &st) == 0;
+        if (it->backup.isEmpty()) {
+            if (present && !QFile::remove(it->path))
+                failures.append(QStringLiteral("Файл %1 не може да бъде изтрит").arg(QDir::toNativeSeparators(it->path)));
+        } else if (present && st.st_dev == it->device && st.st_ino == it->inode) {
+            // Never written over: only the second name goes.
+            QFile::remove(it->backup);
+        } else if (::rename(QFile::encodeName(it->backup).constData(), path.constData()) != 0) {
+            failures.append(QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
+                                .arg(QDir::toNativeSeparators(it->path), QDir::toNativeSeparators(it->backup),
+                                     fileErrorReason(errno)));
+            continue;
+        }
+        const QString folder = QFileInfo(it->path).path();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    for (const QString &folder : std::as_const(folders))
+        syncFileToDisk(folder);
+    kept_.clear();
+    return failures;
+}
+
+void ReplacedOtdelFiles::discard()
+{
+    for (const Kept &kept : std::as_const(kept_)) {
+        if (!kept.backup.isEmpty())
+            QFile::remove(kept.backup);
+    }
+    kept_.clear();
 }
 
 OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const OtdelFileKind &kind,
-                              QString *message, const QString &targetDir)
+                              QString *message, const QString &targetDir, ReplacedOtdelFiles *replaced)
 {
     const auto fail = [message](const QString &text) {
         if (message)
@@ -79,8 +183,8 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
         return OtdelCopyResult::NothingToCopy;
 
     QByteArray bytes;
-    if (!readWholeFile(source, bytes))
-        return fail(cannotOpen(source));
+    if (!readKindFile(source, bytes, message))
+        return OtdelCopyResult::Failed;
     // Whole records only, each carrying its new compartment number.
     bytes.truncate(bytes.size() - bytes.size() % kind.recordSize);
     for (qsizetype at = kind.otdOffset; at + 1 < bytes.size(); at += kind.recordSize) {
@@ -92,17 +196,17 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
     const QString folder = QFileInfo(destination).path();
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("Не може да бъде създадена директория %1").arg(folder));
-    return writeVerified(destination, bytes, message) ? OtdelCopyResult::Copied : OtdelCopyResult::Failed;
+    if (replaced && !replaced->keep(destination, message))
+        return OtdelCopyResult::Failed;
+    return writeVerified(destination, bytes, message, replaced != nullptr) ? OtdelCopyResult::Copied
+                                                                           : OtdelCopyResult::Failed;
 }
 
 bool copyFileWhole(const QString &source, const QString &destination, QString *message)
 {
     QByteArray bytes;
-    if (!readWholeFile(source, bytes)) {
-        if (message)
-            *message = cannotOpen(source);
+    if (!readKindFile(source, bytes, message))
         return false;
-    }
     return writeVerified(destination, bytes, message);
 }
 
