@@ -155,7 +155,16 @@ bool transferFiles(TransferJournal &journal, QString *failure)
         const Transfer &t = journal.plan[journal.done];
         ReplacedOtdelFiles replaced;
         QString message;
+        // Kept first, also where nothing will be copied: a transfer done again after its
+        // source was deleted copies nothing, and takes over the copies kept by its
+        // interrupted run all the same.
         for (int k : t.copyKinds) {
+            if (!replaced.keep(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]), &message))
+                break;
+        }
+        for (int k : t.copyKinds) {
+            if (!message.isEmpty())
+                break;
             const OtdelFileKind &kind = kOtdelFileKinds[k];
             if (CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message, {}, &replaced) == OtdelCopyResult::Failed)
                 break;
