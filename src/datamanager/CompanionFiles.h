@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QStringList>
+#include "core/record/CompartmentFiles.h"
+
 #include <QString>
 
-#include <sys/types.h>
+class ReplacedOtdelFiles;
 
 // A compartment lies in its data file and up to three companion files beside it, named
 // by the same path rule with their own extensions; each is a headerless file of
@@ -24,41 +25,16 @@ inline constexpr OtdelFileKind kOtdelFileKinds[] = {kOtdelYrd, kOtdelYrs, kOtdel
 
 QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind &kind);
 
+// The sentence for a data or companion file that could not be read, naming it with the
+// reason: "cannot be opened" (also for no regular file, or one too large), or "cannot be
+// read" when reading it failed.
+QString otdelKindReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason);
+
 // True when the compartment's file of the kind exists and holds at least one whole
 // record. A file that cannot be read (also one that is no regular file, which is not
 // waited on) answers false with the message naming it and the reason; the message is
 // empty otherwise, so that the caller can tell such a file from a missing one.
 bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind, QString *message);
-
-// The files a transfer of compartments replaces, kept under a second name beside them
-// ("~replaced_<name>") until the whole transfer is done, so that a transfer that fails
-// part-way puts every file back as it was: a replaced file returns whole (its bytes,
-// owner and mode), a file the transfer created is removed. A file already kept by an
-// interrupted transfer keeps that older copy.
-class ReplacedOtdelFiles {
-public:
-    ReplacedOtdelFiles() = default;
-    ~ReplacedOtdelFiles(); // discards what is kept
-    ReplacedOtdelFiles(const ReplacedOtdelFiles &) = delete;
-    ReplacedOtdelFiles &operator=(const ReplacedOtdelFiles &) = delete;
-
-    // Keeps the file at path before it is written over; false with the message when it
-    // could not be kept (and then it must not be written).
-    bool keep(const QString &path, QString *message);
-    // Puts back every file kept; the lines name those that could not be put back.
-    QStringList restore();
-    // The transfer is done: the kept copies are removed.
-    void discard();
-
-private:
-    struct Kept {
-        QString path;   // the file itself, symbolic links resolved
-        QString backup; // empty when there was no file
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
-    QList<Kept> kept_;
-};
 
 // Copies the file of the kind from compartment src to dst (also into another project
 // folder), writing dst's number into every record. The new file replaces any old one

@@ -9,6 +9,7 @@
 #include "core/app/UserMessages.h"
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
+#include "datamanager/ReplacedOtdelFiles.h"
 #include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
 #include "platform/FileReplace.h"
