@@ -2,39 +2,45 @@
 
 #include "core/record/CompartmentFile.h"
 #include "core/record/CompartmentFiles.h"
+#include "datamanager/ReplacedOtdelFiles.h"
 #include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
-QString cannotOpen(const QString &path)
+// The whole file, opened as every data file is: a FIFO or a device under its name is
+// refused, not waited on. A missing file reads as empty.
+bool readKindFile(const QString &path, QByteArray &bytes, QString *message)
 {
-    return QStringLiteral("Не може да бъде отворен файл %1").arg(path);
-}
-
-bool readWholeFile(const QString &path, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    QString reason;
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    if (readOtdelBytes(path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure))
+        return true;
+    if (message)
+        *message = otdelKindReadFailureText(path, failure, reason);
+    return false;
 }
 
 // Replaces the file whole and reads it back.
-bool writeVerified(const QString &path, const QByteArray &bytes, QString *message)
+bool writeVerified(const QString &path, const QByteArray &bytes, QString *message, bool keptByName = false)
 {
-    QString reason;
-    if (!replaceFileContents(path, bytes, &reason)) {
+    FileReplacement file(path);
+    // The second name is the transfer's own copy of the old file, which is to keep the
+    // old contents.
+    if (keptByName)
+        file.allowOtherNames();
+    if (!(file.begin() && file.write(bytes) && file.commit())) {
         if (message)
-            *message = fileWriteFailureText(path, reason);
+            *message = fileWriteFailureText(path, file.errorString());
         return false;
     }
     QByteArray written;
-    if (!readWholeFile(path, written) || written != bytes) {
+    if (!readKindFile(path, written, nullptr) || written != bytes) {
         if (message)
             *message = QStringLiteral("Файл %1 не е записан правилно").arg(path);
         return false;
@@ -44,6 +50,12 @@ bool writeVerified(const QString &path, const QByteArray &bytes, QString *messag
 
 } // namespace
 
+QString otdelKindReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason)
+{
+    return otdelFileReadFailureText(path, failure == OtdelReadFailure::Read ? failure : OtdelReadFailure::Open,
+                                    reason);
+}
+
 QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind &kind)
 {
     return OtdelFilePath(projectDir, otdel, QString::fromLatin1(kind.extension));
@@ -51,21 +63,20 @@ QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind 
 
 bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind, QString *message)
 {
+    message->clear();
     const QString path = OtdelKindPath(projectDir, otdel, kind);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (message)
-            *message = cannotOpen(path);
+    const OpenedOtdelFile opened = openOtdelFileToRead(path);
+    if (opened.fd < 0) {
+        if (!opened.missing)
+            *message = otdelKindReadFailureText(path, opened.failure, opened.error);
         return false;
     }
-    return file.size() >= kind.recordSize;
+    ::close(opened.fd);
+    return opened.size >= kind.recordSize;
 }
 
 OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const OtdelFileKind &kind,
-                              QString *message, const QString &targetDir)
+                              QString *message, const QString &targetDir, ReplacedOtdelFiles *replaced)
 {
     const auto fail = [message](const QString &text) {
         if (message)
@@ -79,8 +90,8 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
         return OtdelCopyResult::NothingToCopy;
 
     QByteArray bytes;
-    if (!readWholeFile(source, bytes))
-        return fail(cannotOpen(source));
+    if (!readKindFile(source, bytes, message))
+        return OtdelCopyResult::Failed;
     // Whole records only, each carrying its new compartment number.
     bytes.truncate(bytes.size() - bytes.size() % kind.recordSize);
     for (qsizetype at = kind.otdOffset; at + 1 < bytes.size(); at += kind.recordSize) {
@@ -92,17 +103,17 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
     const QString folder = QFileInfo(destination).path();
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("Не може да бъде създадена директория %1").arg(folder));
-    return writeVerified(destination, bytes, message) ? OtdelCopyResult::Copied : OtdelCopyResult::Failed;
+    if (replaced && !replaced->keep(destination, message))
+        return OtdelCopyResult::Failed;
+    return writeVerified(destination, bytes, message, replaced != nullptr) ? OtdelCopyResult::Copied
+                                                                           : OtdelCopyResult::Failed;
 }
 
 bool copyFileWhole(const QString &source, const QString &destination, QString *message)
 {
     QByteArray bytes;
-    if (!readWholeFile(source, bytes)) {
-        if (message)
-            *message = cannotOpen(source);
+    if (!readKindFile(source, bytes, message))
         return false;
-    }
     return writeVerified(destination, bytes, message);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/record/CompartmentFiles.h"
+
 #include <QString>
+
+class ReplacedOtdelFiles;
 
 // A compartment lies in its data file and up to three companion files beside it, named
 // by the same path rule with their own extensions; each is a headerless file of
@@ -21,19 +25,27 @@ inline constexpr OtdelFileKind kOtdelFileKinds[] = {kOtdelYrd, kOtdelYrs, kOtdel
 
 QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind &kind);
 
+// The sentence for a data or companion file that could not be read, naming it with the
+// reason: "cannot be opened" (also for no regular file, or one too large), or "cannot be
+// read" when reading it failed.
+QString otdelKindReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason);
+
 // True when the compartment's file of the kind exists and holds at least one whole
-// record. A file that cannot be read answers false with the message.
-bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind,
-                         QString *message = nullptr);
+// record. A file that cannot be read (also one that is no regular file, which is not
+// waited on) answers false with the message naming it and the reason; the message is
+// empty otherwise, so that the caller can tell such a file from a missing one.
+bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind, QString *message);
 
 // Copies the file of the kind from compartment src to dst (also into another project
 // folder), writing dst's number into every record. The new file replaces any old one
 // through a temporary file and a rename and is read back before the answer is true;
 // the old one stays when anything fails. A source that is not 1..9999 or has no file
-// is "nothing to copy".
+// is "nothing to copy". With replaced, the destination is kept there before it is
+// written over.
 enum class OtdelCopyResult { Copied, NothingToCopy, Failed };
 OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const OtdelFileKind &kind,
-                              QString *message, const QString &targetDir = {});
+                              QString *message, const QString &targetDir = {},
+                              ReplacedOtdelFiles *replaced = nullptr);
 
 // The file copied byte for byte over any file at destination, through a temporary file
 // and a rename, and read back; false with the message when anything fails.

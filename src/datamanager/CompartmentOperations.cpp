@@ -9,6 +9,7 @@
 #include "core/app/UserMessages.h"
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
+#include "datamanager/ReplacedOtdelFiles.h"
 #include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
 #include "platform/FileReplace.h"
@@ -143,36 +144,41 @@ void logWhenAny(const QString &line)
         messageLog().addLine(line);
 }
 
-// The files of the transfers not yet done. A file that cannot be written stops the run
-// (the copies this transfer made where there was nothing before are removed again, its
-// source stays whole) and the plan keeps only the transfers done.
+// The files of the transfers not yet done. A file that cannot be written stops the run:
+// every file this transfer replaced is put back and the ones it created are removed, so
+// that its target and its source stay as they were, and the plan keeps only the
+// transfers done.
 bool transferFiles(TransferJournal &journal, QString *failure)
 {
     MessageLog &log = messageLog();
     ProgressSink &progress = progressSink();
     while (journal.done < journal.plan.size()) {
         const Transfer &t = journal.plan[journal.done];
-        QList<int> created;
+        ReplacedOtdelFiles replaced;
         QString message;
+        // Kept first, also where nothing will be copied: a transfer done again after its
+        // source was deleted copies nothing, and takes over the copies kept by its
+        // interrupted run all the same.
         for (int k : t.copyKinds) {
-            const OtdelFileKind &kind = kOtdelFileKinds[k];
-            const bool existed = QFileInfo::exists(OtdelKindPath(journal.projectDir, t.dst, kind));
-            const OtdelCopyResult result = CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message);
-            if (result == OtdelCopyResult::Failed)
+            if (!replaced.keep(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]), &message))
                 break;
-            if (result == OtdelCopyResult::Copied && !existed)
-                created.append(k);
+        }
+        for (int k : t.copyKinds) {
+            if (!message.isEmpty())
+                break;
+            const OtdelFileKind &kind = kOtdelFileKinds[k];
+            if (CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message, {}, &replaced) == OtdelCopyResult::Failed)
+                break;
             message.clear();
         }
         if (!message.isEmpty()) {
-            for (int k : created)
-                DeleteOtdelKind(journal.projectDir, t.dst, kOtdelFileKinds[k]);
+            const QStringList notRestored = replaced.restore();
             if (journal.range) {
                 log.addLine(message);
                 log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst));
                 journal.loggedFailure = message;
             }
-            *failure = message;
+            *failure = QStringList(QStringList{message} + notRestored).join(QLatin1Char('\n'));
             journal.plan.resize(journal.done);
             journal.write(nullptr);
             return false;
@@ -188,6 +194,9 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             else
                 showMessage(QStringLiteral("Отдел %1 не може да бъде изтрит!").arg(t.src));
         }
+        // Before the journal says the transfer is done: one that is done again finds no
+        // copy of an older run.
+        replaced.discard();
         ++journal.done;
         // Nothing further is done before the journal knows this transfer is complete.
         if (!journal.write(&message)) {
@@ -309,6 +318,22 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
     return true;
 }
 
+// A side table that cannot be read would leave its rows behind the files they follow
+// (until the journal completes the move, which needs that table too): it is named with
+// its reason before anything is moved. Empty when every table can be read.
+QString unreadableSideTable(const QString &projectDir)
+{
+    for (const QString &name : kOtdelSideTables) {
+        const QString path = projectFilePath(projectDir, name);
+        if (!QFileInfo::exists(path))
+            continue;
+        DbfTable table;
+        if (!table.open(path, DbfTable::Mode::ReadOnly))
+            return table.errorString();
+    }
+    return {};
+}
+
 // What a failed copy or move still leaves to do, for its report.
 QString unfinishedNote(const TransferJournal &journal)
 {
@@ -386,12 +411,31 @@ bool CopyOrMoveOtdel(const QString &projectDir, const OtdelCopyRequest &request,
         showMessage(QStringLiteral("Некоректен номер на отдел %1!").arg(dst));
         return false;
     }
-    if (!OtdelKindHasRecords(projectDir, src, kOtdelYrd)) {
+    // Every file of both compartments is looked at before anything is written: one that
+    // cannot be read is named, and nothing is copied, so that a move never leaves a file
+    // of its source behind.
+    bool srcHas[std::size(kOtdelFileKinds)] = {};
+    bool dstHas[std::size(kOtdelFileKinds)] = {};
+    for (int k = 0; k < int(std::size(kOtdelFileKinds)); ++k) {
+        QString refusal;
+        srcHas[k] = OtdelKindHasRecords(projectDir, src, kOtdelFileKinds[k], &refusal);
+        if (refusal.isEmpty())
+            dstHas[k] = OtdelKindHasRecords(projectDir, dst, kOtdelFileKinds[k], &refusal);
+        if (!refusal.isEmpty()) {
+            showMessage(refusal);
+            return false;
+        }
+    }
+    if (!srcHas[0]) {
         showMessage(QStringLiteral("Отдел %1 несъществува!").arg(src));
         return false;
     }
-    if (OtdelKindHasRecords(projectDir, dst, kOtdelYrd) && !request.overwrite) {
+    if (dstHas[0] && !request.overwrite) {
         showMessage(QStringLiteral("Отдел %1 съществува!").arg(dst));
+        return false;
+    }
+    if (const QString refusal = unreadableSideTable(projectDir); !refusal.isEmpty()) {
+        showError(refusal, kRangeCaption);
         return false;
     }
     if (status)
@@ -401,8 +445,7 @@ bool CopyOrMoveOtdel(const QString &projectDir, const OtdelCopyRequest &request,
     // target has none, or may be overwritten.
     Transfer t{src, dst, {0}, {}};
     for (int k = 1; k < int(std::size(kOtdelFileKinds)); ++k) {
-        const OtdelFileKind &kind = kOtdelFileKinds[k];
-        if (OtdelKindHasRecords(projectDir, src, kind) && (request.overwrite || !OtdelKindHasRecords(projectDir, dst, kind)))
+        if (srcHas[k] && (request.overwrite || !dstHas[k]))
             t.copyKinds.append(k);
     }
     if (request.move)
@@ -459,6 +502,10 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
         log.showWindow();
         return -1;
     }
+    if (const QString refusal = unreadableSideTable(projectDir); !refusal.isEmpty()) {
+        showError(refusal, kRangeCaption);
+        return -1;
+    }
     log.addLine(QStringLiteral("Преместване на отдели от %1 до %2 със отместване %3").arg(from).arg(to).arg(offset));
     log.addLine(QString());
 
@@ -468,11 +515,15 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
     TransferJournal journal{projectDir, true, true, {}, 0, false};
     QSet<int> present;
     QSet<int> withRecords;
+    QHash<int, QString> refused; // data files that cannot be read stay as they are
     const auto known = [&](int n) {
         if (QFileInfo::exists(OtdelKindPath(projectDir, n, kOtdelYrd)))
             present.insert(n);
-        if (OtdelKindHasRecords(projectDir, n, kOtdelYrd))
+        QString refusal;
+        if (OtdelKindHasRecords(projectDir, n, kOtdelYrd, &refusal))
             withRecords.insert(n);
+        if (!refusal.isEmpty())
+            refused.insert(n, refusal);
     };
     const int step = offset > 0 ? -1 : 1;
     const int first = offset > 0 ? to : from;
@@ -484,6 +535,11 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
         if (!present.contains(n))
             continue;
         const int target = n + offset;
+        if (refused.contains(n) || refused.contains(target)) {
+            log.addLine(refused.value(refused.contains(n) ? n : target));
+            log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(n).arg(target));
+            continue;
+        }
         if (!move.overwrite && withRecords.contains(target)) {
             log.addLine(QStringLiteral("Отдел %1 не е преместен, защото е открит отдел %2").arg(n).arg(target));
             continue;

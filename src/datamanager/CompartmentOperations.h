@@ -4,9 +4,10 @@
 #include <QStringList>
 
 // The compartment operations of the data manager. They report through the message
-// boxes, the message window and the progress window; a file that cannot be written
-// leaves the compartment's old file in place and stops the operation, and a source is
-// deleted only after every copy of it has been written and read back. A copy or move
+// boxes, the message window and the progress window; a file that cannot be read or
+// written stops the operation with the file and the reason, every file of the
+// compartment that was already written over is put back, and a source is deleted only
+// after every copy of it has been written and read back. A copy or move
 // keeps a journal in the project folder until its files and side-table rows are all
 // done, so that one interrupted at any moment is completed by CompleteOtdelTransfer.
 

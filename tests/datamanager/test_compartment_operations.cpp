@@ -6,15 +6,31 @@
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
 #include "datamanager/CompartmentOperations.h"
+#include "datamanager/forms/TfrmDataManager.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
+#include "platform/FileReplace.h"
 #include "support/FileTree.h"
 #include "support/KillAt.h"
+#include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
+#include "support/Unprivileged.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -206,10 +222,12 @@ TEST_F(CompartmentOperationsTest, RangeMoveUpAndDown)
     EXPECT_TRUE(log.contains(QStringLiteral("Общо преместени отдели: 3 броя")));
 }
 
-// A range move killed at any moment (between its steps, or in the middle of a write)
-// leaves every file old or new, and the next start of the data manager completes it:
-// the files and the side-table rows end as an uninterrupted move leaves them.
-TEST_F(CompartmentOperationsTest, ARangeMoveKilledAtAnyMomentIsCompletedAtTheNextStart)
+// A range move, or a move over an existing compartment (whose replaced files are kept
+// aside until it is done), killed at any moment (between its steps, or in the middle of
+// a write) leaves every file old or new, and the next start of the data manager
+// completes it: the files and the side-table rows end as an uninterrupted move leaves
+// them, with nothing kept aside left over.
+TEST_F(CompartmentOperationsTest, AMoveKilledAtAnyMomentIsCompletedAtTheNextStart)
 {
     // 10..12 up by one: each compartment moves onto the one moved before it.
     writeOtdel(10, 2, false);
@@ -219,63 +237,77 @@ TEST_F(CompartmentOperationsTest, ARangeMoveKilledAtAnyMomentIsCompletedAtTheNex
     for (int otd : {10, 11, 12, 30})
         addImoti(otd, QStringLiteral("а"), QString::number(otd));
     const QMap<QString, QByteArray> initial = filesUnder(dir.path());
-    const auto move = [](const QString &project) {
-        return [project] { MoveOtdelRange(project, {10, 12, 1, false}); };
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> run;
+        const char *movedFile; // a file only the finished move has
+        QByteArray movedBytes;
+    } operations[] = {
+        {"range", [](const QString &project) { MoveOtdelRange(project, {10, 12, 1, false}); }, "0/13.yrs",
+         kindFile(kOtdelYrs, 13, 2)},
+        {"over 11", [](const QString &project) { CopyOrMoveOtdel(project, {12, 11, true, true}); }, "0/11.yrs",
+         kindFile(kOtdelYrs, 11, 2)},
     };
-    // The pauses while the move is unfinished (its journal in the folder), and the one
-    // after; those of the closing clean-up change nothing.
-    ScratchDir uninterrupted;
-    copyTree(dir.path(), uninterrupted.path());
-    struct : PauseCounter {
-        void processEvents() override
-        {
-            PauseCounter::processEvents();
-            if (QFileInfo::exists(QDir(folder).filePath(kOtdelTransferJournal)))
-                unfinishedUntil = pauses + 1;
-        }
-        QString folder;
-        int unfinishedUntil = 0;
-    } counter;
-    counter.folder = uninterrupted.path();
-    setProgressSink(&counter);
-    move(uninterrupted.path())();
-    setProgressSink(nullptr);
-    const int pauses = counter.unfinishedUntil;
-    const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
-    ASSERT_EQ(moved.value(QStringLiteral("0/13.yrs")), kindFile(kOtdelYrs, 13, 2));
+    for (const auto &operation : operations) {
+        SCOPED_TRACE(operation.name);
+        const auto move = [&operation](const QString &project) {
+            return [&operation, project] { operation.run(project); };
+        };
+        // The pauses while the move is unfinished (its journal in the folder), and the one
+        // after; those of the closing clean-up change nothing.
+        ScratchDir uninterrupted;
+        copyTree(dir.path(), uninterrupted.path());
+        struct : PauseCounter {
+            void processEvents() override
+            {
+                PauseCounter::processEvents();
+                if (QFileInfo::exists(QDir(folder).filePath(kOtdelTransferJournal)))
+                    unfinishedUntil = pauses + 1;
+            }
+            QString folder;
+            int unfinishedUntil = 0;
+        } counter;
+        counter.folder = uninterrupted.path();
+        setProgressSink(&counter);
+        move(uninterrupted.path())();
+        setProgressSink(nullptr);
+        const int pauses = counter.unfinishedUntil;
+        const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
+        ASSERT_EQ(moved.value(QString::fromLatin1(operation.movedFile)), operation.movedBytes);
 
-    struct Kill {
-        int pause;
-        rlim_t sizeLimit;
-    };
-    QList<Kill> kills;
-    for (int pause = 1; pause <= pauses; ++pause)
-        kills.append({pause, RLIM_INFINITY});
-    // In the middle of a copy of each kind, of the journal and of a new side table.
-    for (rlim_t limit : {100, 600, 800, 1000, 1500})
-        kills.append({INT_MAX, limit});
-    for (const Kill &kill : kills) {
-        SCOPED_TRACE(testing::Message() << "pause " << kill.pause << ", size " << kill.sizeLimit);
-        ScratchDir run;
-        copyTree(dir.path(), run.path());
-        if (!runKilled(move(run.path()), kill.pause, kill.sizeLimit))
-            continue;
-        const QMap<QString, QByteArray> killed = filesUnder(run.path());
-        for (auto it = killed.constBegin(); it != killed.constEnd(); ++it) {
-            if (QFileInfo(it.key()).fileName().startsWith(u'~') || it.key() == kOtdelTransferJournal)
+        struct Kill {
+            int pause;
+            rlim_t sizeLimit;
+        };
+        QList<Kill> kills;
+        for (int pause = 1; pause <= pauses; ++pause)
+            kills.append({pause, RLIM_INFINITY});
+        // In the middle of a copy of each kind, of the journal and of a new side table.
+        for (rlim_t limit : {100, 600, 800, 1000, 1500})
+            kills.append({INT_MAX, limit});
+        for (const Kill &kill : kills) {
+            SCOPED_TRACE(testing::Message() << "pause " << kill.pause << ", size " << kill.sizeLimit);
+            ScratchDir run;
+            copyTree(dir.path(), run.path());
+            if (!runKilled(move(run.path()), kill.pause, kill.sizeLimit))
                 continue;
-            EXPECT_TRUE(it.value() == initial.value(it.key()) || it.value() == moved.value(it.key()))
-                << it.key().toStdString() << " is neither old nor new";
+            const QMap<QString, QByteArray> killed = filesUnder(run.path());
+            for (auto it = killed.constBegin(); it != killed.constEnd(); ++it) {
+                if (QFileInfo(it.key()).fileName().startsWith(u'~') || it.key() == kOtdelTransferJournal)
+                    continue;
+                EXPECT_TRUE(it.value() == initial.value(it.key()) || it.value() == moved.value(it.key()))
+                    << it.key().toStdString() << " is neither old nor new";
+            }
+            // The next start: the project opens, then the data manager. A move killed
+            // before its journal was written has not begun; one whose journal is gone has
+            // ended.
+            const bool unfinished = killed.contains(kOtdelTransferJournal);
+            CompleteOtdelTransfer(run.path());
+            removeProjectLeftovers(run.path());
+            const QMap<QString, QByteArray> after = filesUnder(run.path());
+            EXPECT_TRUE(after == moved || (!unfinished && after == initial))
+                << QStringList(after.keys()).join(u' ').toStdString();
         }
-        // The next start: the project opens, then the data manager. A move killed
-        // before its journal was written has not begun; one whose journal is gone has
-        // ended.
-        const bool unfinished = killed.contains(kOtdelTransferJournal);
-        CompleteOtdelTransfer(run.path());
-        removeProjectLeftovers(run.path());
-        const QMap<QString, QByteArray> after = filesUnder(run.path());
-        EXPECT_TRUE(after == moved || (!unfinished && after == initial))
-            << QStringList(after.keys()).join(u' ').toStdString();
     }
 }
 
@@ -360,6 +392,194 @@ TEST_F(CompartmentOperationsTest, CopyIntoAnotherProject)
     CopyOtdelsToProject(dir.path(), dir.path(), 1, 60);
     EXPECT_EQ(recordedMessages().entries.size(), 1);
     EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 3)), kindFile(kOtdelYrd, 3, 2));
+}
+
+// The page "Отдели и подотдели" of the data manager, driven as the user drives it.
+class CompartmentPageTest : public CompartmentOperationsTest {
+protected:
+    void SetUp() override
+    {
+        CompartmentOperationsTest::SetUp();
+        appState().ExeDir = program.path();
+        appState().SettingsPath = program.file(QStringLiteral("settings.ini"));
+        dir.write(QStringLiteral("project.ini"), "[Информация]\r\n");
+        manager = std::make_unique<TfrmDataManager>();
+        manager->PageControl1->setCurrentIndex(0);
+        manager->show();
+    }
+
+    template <class T>
+    T *control(const char *name) const
+    {
+        return manager->findChild<T *>(QString::fromUtf8(name));
+    }
+
+    // Types the two compartments of "Копиране и преместване на отдели" and presses its button.
+    void transfer(int src, int dst, bool move, bool overwrite)
+    {
+        control<QComboBox>("cbAction2")->setCurrentIndex(move ? 1 : 0);
+        control<QCheckBox>("chbOverwrite2")->setChecked(overwrite);
+        control<QLineEdit>("editOTD1")->setText(QString::number(src));
+        control<QLineEdit>("editOTD2")->setText(QString::number(dst));
+        ASSERT_TRUE(control<QPushButton>("btnAction2")->isEnabled());
+        control<QPushButton>("btnAction2")->click();
+    }
+
+    QString status() const { return control<QStatusBar>("StatusBarPage1")->currentMessage(); }
+
+    // Every file of the project with its bytes; what is no regular file by its kind only.
+    QMap<QString, QByteArray> projectFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            files.insert(QDir(dir.path()).relativeFilePath(info.filePath()),
+                         info.isFile() ? TestDir::read(info.filePath()) : QByteArray("<no regular file>"));
+        }
+        return files;
+    }
+
+    // The files added, removed or changed since the snapshot.
+    QStringList changedSince(const QMap<QString, QByteArray> &before) const
+    {
+        const QMap<QString, QByteArray> now = projectFiles();
+        QStringList changed;
+        for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+            if (!before.contains(it.key()) || before.value(it.key()) != it.value())
+                changed.append(it.key());
+        }
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            if (!now.contains(it.key()))
+                changed.append(it.key() + QStringLiteral(" (removed)"));
+        }
+        return changed;
+    }
+
+    static QString cannotOpen(const QString &path, const QString &reason)
+    {
+        return QStringLiteral("Не може да бъде отворен файл %1 (%2)").arg(QDir::toNativeSeparators(path), reason);
+    }
+
+    TestDir program;
+    std::unique_ptr<TfrmDataManager> manager;
+};
+
+// A move, and a copy, over an existing compartment whose third file (read-only to the
+// user) cannot be written: the two files already written over are put back, so both
+// compartments and their side-table rows stay byte for byte as they were, and the box
+// names the file and the reason.
+TEST_F(CompartmentPageTest, ATransferFailingPartWayPutsBackEveryFileItReplaced)
+{
+    writeOtdel(5, 2);
+    writeOtdel(9, 3);
+    addImoti(5, QStringLiteral("а"), QStringLiteral("5a"));
+    addImoti(9, QStringLiteral("в"), QStringLiteral("9v"));
+    const QString readOnly = OtdelKindPath(dir.path(), 9, kOtdelYrg);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QMap<QString, QByteArray> before = projectFiles();
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
+            recordedMessages().clear();
+            transfer(5, 9, move, true);
+            EXPECT_EQ(recordedMessages().texts(), QStringList{fileWriteFailureText(readOnly, fileErrorReason(EACCES))});
+            EXPECT_NE(status(), QStringLiteral("Данните са записани!"));
+        });
+        EXPECT_EQ(changedSince(before), QStringList());
+    }
+}
+
+// A FIFO under the name of a data file or a companion file, of the source or of the
+// target: typing the compartment and pressing the button return at once, the box names
+// the file, and nothing is moved. The part runs under a time limit, so that a wait on
+// the FIFO fails the test instead of holding it.
+TEST_F(CompartmentPageTest, AFifoInTheCompartmentHoldsNothingAndIsNamed)
+{
+    writeOtdel(5, 2);
+    for (const char *name : {"0/5.yrd", "0/5.yrs", "0/20.yrs"}) {
+        SCOPED_TRACE(name);
+        const QString fifo = dir.file(QString::fromLatin1(name));
+        const QByteArray kept = QFileInfo::exists(fifo) ? TestDir::read(fifo) : QByteArray();
+        QFile::remove(fifo);
+        QDir().mkpath(QFileInfo(fifo).path());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QMap<QString, QByteArray> before = projectFiles();
+        const int child = runWithinSeconds(10, [&] {
+            recordedMessages().clear();
+            transfer(5, 20, true, false);
+            EXPECT_EQ(recordedMessages().texts(), QStringList{cannotOpen(fifo, notRegularFileReason())});
+            std::fflush(nullptr);
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << "wait status " << child;
+        EXPECT_EQ(changedSince(before), QStringList());
+        QFile::remove(fifo);
+        if (!kept.isEmpty())
+            dir.write(QString::fromLatin1(name), kept);
+    }
+}
+
+// A file of the source the user cannot read is named with its reason, never called a
+// missing compartment, and a move, of the one compartment or of a range, then leaves
+// every file of the compartment where it is.
+TEST_F(CompartmentPageTest, AFileTheUserCannotReadIsNamedAndNothingMoves)
+{
+    writeOtdel(5, 2);
+    addImoti(5, QStringLiteral("а"), QStringLiteral("5a"));
+    for (const OtdelFileKind *kind : {&kOtdelYrs, &kOtdelYrd}) {
+        SCOPED_TRACE(kind->extension);
+        const QString refused = OtdelKindPath(dir.path(), 5, *kind);
+        ASSERT_TRUE(QFile::setPermissions(refused, QFileDevice::Permissions()));
+        const QMap<QString, QByteArray> before = projectFiles();
+        runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
+            recordedMessages().clear();
+            transfer(5, 20, true, false);
+            EXPECT_EQ(recordedMessages().texts(), QStringList{cannotOpen(refused, fileErrorReason(EACCES))});
+            EXPECT_TRUE(status().isEmpty());
+
+            // "Преместване на ГРУПА отдели" leaves the compartment and says why.
+            memoryMessageLog().clear();
+            control<QLineEdit>("editOTDfrom")->setText(QStringLiteral("5"));
+            control<QLineEdit>("editOTDto")->setText(QStringLiteral("6"));
+            control<QLineEdit>("editOffset")->setText(QStringLiteral("15"));
+            ASSERT_TRUE(control<QPushButton>("btnAction3")->isEnabled());
+            control<QPushButton>("btnAction3")->click();
+            EXPECT_TRUE(memoryMessageLog().lines().contains(cannotOpen(refused, fileErrorReason(EACCES))))
+                << memoryMessageLog().lines().join(QLatin1Char('\n')).toStdString();
+        });
+        EXPECT_EQ(changedSince(before), QStringList());
+        ASSERT_TRUE(QFile::setPermissions(refused, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+}
+
+// A side table the user cannot read is named with its reason before anything is moved,
+// by the move of one compartment and by "Преместване на ГРУПА отдели": the rows never
+// stay behind the files they follow.
+TEST_F(CompartmentPageTest, ASideTableTheUserCannotReadStopsTheMoveBeforeItBegins)
+{
+    writeOtdel(5, 1);
+    addImoti(5, QStringLiteral("а"), QStringLiteral("5a"));
+    const QString table = dir.file(QStringLiteral("imoti.dbf"));
+    ASSERT_TRUE(QFile::setPermissions(table, QFileDevice::Permissions()));
+    const QMap<QString, QByteArray> before = projectFiles();
+    runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
+        const auto expectNamed = [&] {
+            const QStringList texts = recordedMessages().texts();
+            ASSERT_FALSE(texts.isEmpty());
+            EXPECT_TRUE(texts.last().contains(table) && texts.last().contains(fileErrorReason(EACCES)))
+                << texts.last().toStdString();
+        };
+        transfer(5, 20, true, false);
+        expectNamed();
+        control<QLineEdit>("editOTDfrom")->setText(QStringLiteral("5"));
+        control<QLineEdit>("editOTDto")->setText(QStringLiteral("6"));
+        control<QLineEdit>("editOffset")->setText(QStringLiteral("15"));
+        control<QPushButton>("btnAction3")->click();
+        expectNamed();
+    });
+    EXPECT_EQ(changedSince(before), QStringList());
+    ASSERT_TRUE(QFile::setPermissions(table, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 } // namespace

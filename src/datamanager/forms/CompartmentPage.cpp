@@ -187,17 +187,23 @@ void CompartmentPage::editPOD1Change()
                            && editPOD1->text() != editPOD2->text());
 }
 
+bool CompartmentPage::otdelMayBeTransferred(const QLineEdit *edit) const
+{
+    QString refusal;
+    return OtdelKindHasRecords(projectDir(), otdelNumber(edit->text()), kOtdelYrd, &refusal) || !refusal.isEmpty();
+}
+
 void CompartmentPage::editOTD1Change()
 {
     btnAction2->setEnabled(!editOTD1->text().isEmpty() && !editOTD2->text().isEmpty()
-                           && OtdelKindHasRecords(projectDir(), otdelNumber(editOTD1->text()), kOtdelYrd)
+                           && otdelMayBeTransferred(editOTD1)
                            && editOTD1->text() != editOTD2->text());
 }
 
 void CompartmentPage::editOTDfromChange()
 {
     btnAction3->setEnabled(!editOTDfrom->text().isEmpty() && !editOTDto->text().isEmpty()
-                           && OtdelKindHasRecords(projectDir(), otdelNumber(editOTDfrom->text()), kOtdelYrd)
+                           && otdelMayBeTransferred(editOTDfrom)
                            && editOTDfrom->text() != editOTDto->text() && !editOffset->text().isEmpty()
                            && editOffset->text() != QLatin1String("0"));
 }

@@ -49,5 +49,9 @@ public:
 
 private:
     QString projectDir() const;
+    // Whether the compartment typed in the edit may be copied or moved: it has records,
+    // or its data file cannot be read, which the operation then names with the reason
+    // instead of calling the compartment missing.
+    bool otdelMayBeTransferred(const QLineEdit *edit) const;
     void afterOperation();
 };
