@@ -153,6 +153,69 @@ TEST_F(TablePagesTest, TheRepairLinkRepairsTheTableAndTheGridShowsIt)
     EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("б1"));
 }
 
+// Notes written through the wrong code page, units glued to numbers among them, are
+// mended exactly by the notes page's repair link; sound notes (Cyrillic, or Latin with
+// signs touching its letters) keep their bytes, and a second repair changes nothing.
+TEST_F(TablePagesTest, TheNotesRepairMendsUnitsGluedToNumbersAndKeepsSoundNotes)
+{
+    const auto damaged = [](const char *utf8) {
+        QByteArray bytes = codepage::encodeWin1251(QString::fromUtf8(utf8));
+        for (char &c : bytes) {
+            if (quint8(c) >= 0xC0)
+                c = char(quint8(c) - 0x40);
+        }
+        return codepage::decodeWin1251(bytes);
+    };
+    const struct {
+        QString pod, row1, row2;
+        const char *expectedPod, *expectedRow1, *expectedRow2;
+    } notes[] = {
+        {damaged("а"), damaged("диаметър 30см"), damaged("дъб 2ра"), "а", "диаметър 30см", "дъб 2ра"},
+        {damaged("б1"), damaged("по 10лв"), damaged("жълт 5щ"), "б1", "по 10лв", "жълт 5щ"},
+        {QStringLiteral("в"), damaged("Rila 30см"), damaged("връх „Rila“ 30см"), "в", "Rila 30см", "връх „Rila“ 30см"},
+        {QStringLiteral("г"), QString::fromUtf8("«Rila»–5"), QString::fromUtf8("Rila™—BG"), "г", "«Rila»–5", "Rila™—BG"},
+        {QStringLiteral("д"), QString::fromUtf8("„Rila“"), QString::fromUtf8("диаметър 30±м"), "д", "„Rila“",
+         "диаметър 30±м"},
+    };
+    {
+        DbfTable table;
+        createNotes(table);
+        for (const auto &note : notes) {
+            DbfRow row = table.newRow();
+            row.setInteger(u"OTD", 7);
+            row.setText(u"POD", note.pod);
+            row.setText(u"ROW1", note.row1);
+            row.setText(u"ROW2", note.row2);
+            ASSERT_GE(table.append(row), 0);
+        }
+    }
+    int notesPage = 0;
+    while (!manager.PageControl1->widget(notesPage)->isAncestorOf(pages->DBGridPodotdNotes))
+        ++notesPage;
+    show(notesPage);
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    pages->LabelCyrFix_Notes->linkActivated(QString());
+
+    DbfTable table;
+    ASSERT_TRUE(table.open(dir.file(QStringLiteral("notes.dbf")), DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(table.rowCount(), int(std::size(notes)));
+    for (int r = 0; r < table.rowCount(); ++r) {
+        EXPECT_EQ(table.row(r).text(u"POD"), QString::fromUtf8(notes[r].expectedPod)) << r;
+        EXPECT_EQ(codepage::encodeWin1251(table.row(r).text(u"ROW1")),
+                  codepage::encodeWin1251(QString::fromUtf8(notes[r].expectedRow1)))
+            << notes[r].expectedRow1;
+        EXPECT_EQ(codepage::encodeWin1251(table.row(r).text(u"ROW2")),
+                  codepage::encodeWin1251(QString::fromUtf8(notes[r].expectedRow2)))
+            << notes[r].expectedRow2;
+    }
+    table.close();
+    EXPECT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("диаметър 30см"));
+
+    const QByteArray once = TestDir::read(dir.file(QStringLiteral("notes.dbf")));
+    pages->LabelCyrFix_Notes->linkActivated(QString());
+    EXPECT_EQ(TestDir::read(dir.file(QStringLiteral("notes.dbf"))), once);
+}
+
 // Another program deletes the first note (a shorter table put in place) and another
 // reader reads the file before the user edits the first row shown: the edit is refused
 // with a message, the file keeps the other program's rows, and the grid shows them.
