@@ -216,6 +216,89 @@ TEST_F(TablePagesTest, TheNotesRepairMendsUnitsGluedToNumbersAndKeepsSoundNotes)
     EXPECT_EQ(TestDir::read(dir.file(QStringLiteral("notes.dbf"))), once);
 }
 
+// A notes file chosen on the notes page is read line by line: an unclosed quote on the
+// first line makes that line bad, named in the message window, and does not pair with
+// the quotes of the lines after it; a quote inside a field is part of its text. The
+// question counts the file's data lines, and the table holds every good line after "Да".
+TEST_F(TablePagesTest, ANotesFileWithStrayQuotesKeepsEveryGoodLine)
+{
+    appState().ReadOnlyMode = false;
+    const QStringList names{QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")};
+    for (int otd = 1; otd <= 33; ++otd)
+        writeTestOtdel(dir, otd, names);
+    // The 99 good lines, every third with a quoted text that holds the delimiter.
+    QString good;
+    QList<QStringList> goodRows;
+    for (int i = 0; i < 99; ++i) {
+        const int otd = i / 3 + 1;
+        const QString name = names[i % 3];
+        const QString text = i % 3 == 2 ? QStringLiteral("бележка; с разделител %1").arg(i) : QStringLiteral("бележка %1").arg(i);
+        good += QStringLiteral("%1;%2;%3;;;\r\n").arg(otd).arg(name, i % 3 == 2 ? u'"' + text + u'"' : text);
+        goodRows.append({QString::number(otd), name, text});
+    }
+    const QString header = QStringLiteral("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n");
+    const struct {
+        const char *firstLine;
+        QStringList firstRow; // empty: a bad line
+        const char *question; // the count question, or none
+    } cases[] = {
+        {"1;а;\"незатворени кавички;ред2;;", {},
+         "съдържа 100 реда с данни, а в таблицата ще останат 99 записа"},
+        {"1;а;тръба 5\" диаметър;;;", {"1", "а", "тръба 5\" диаметър"}, nullptr},
+    };
+    int notesPage = 0;
+    while (!manager.PageControl1->widget(notesPage)->isAncestorOf(pages->DBGridPodotdNotes))
+        ++notesPage;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        {
+            DbfTable old;
+            createNotes(old);
+            for (int i = 0; i < 239; ++i) {
+                DbfRow row = old.newRow();
+                row.setInteger(u"OTD", 40);
+                row.setText(u"POD", QStringLiteral("а"));
+                row.setText(u"ROW1", QStringLiteral("стара %1").arg(i));
+                ASSERT_GE(old.append(row), 0);
+            }
+        }
+        show(notesPage);
+        const QString path = dir.write(QStringLiteral("notes.csv"),
+                                       codepage::encodeWin1251(header + QString::fromUtf8(c.firstLine) + QStringLiteral("\r\n") + good));
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        pages->notesFileChosen(path);
+
+        QStringList questions;
+        for (const auto &entry : recordedMessages().entries)
+            questions.append(entry.text);
+        const QStringList counted = questions.filter(QStringLiteral("реда с данни"));
+        if (c.question) {
+            ASSERT_EQ(counted.size(), 1) << questions.join(u'|').toStdString();
+            EXPECT_TRUE(counted.first().contains(QString::fromUtf8(c.question))) << counted.first().toStdString();
+        } else {
+            EXPECT_TRUE(counted.isEmpty()) << questions.join(u'|').toStdString();
+        }
+        const QStringList bad = memoryMessageLog().lines().filter(QStringLiteral("Незатворени кавички"));
+        EXPECT_EQ(bad, c.firstRow.isEmpty() ? QStringList{QStringLiteral("Незатворени кавички в ред 1, файл %1").arg(path)}
+                                            : QStringList());
+
+        QList<QStringList> expected = goodRows;
+        if (!c.firstRow.isEmpty())
+            expected.prepend(c.firstRow);
+        QList<QStringList> written;
+        DbfTable table;
+        ASSERT_TRUE(table.open(dir.file(QStringLiteral("notes.dbf")), DbfTable::Mode::ReadOnly));
+        table.forEachRow([&](int, const DbfRow &row) {
+            written.append({row.text(u"OTD"), row.text(u"POD"), row.text(u"ROW1")});
+            return true;
+        });
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(pages->LabelNotes->text(), QStringLiteral("Данни (%1 записа)").arg(expected.size()));
+        manager.close();
+    }
+}
+
 // Another program deletes the first note (a shorter table put in place) and another
 // reader reads the file before the user edits the first row shown: the edit is refused
 // with a message, the file keeps the other program's rows, and the grid shows them.
