@@ -99,9 +99,9 @@ AreaLoadResult loadAreas(DbfTable &table, const QString &projectDir, const QStri
             badRun = 0;
             const qint64 stored = tenths < 0 ? 0 : tenths;
             if (tenths < 0)
-                log.addLine(QStringLiteral("%1:%2 - Отрицателна стойност за площ в ред %3").arg(otdText, podText).arg(number));
+                log.addLine(QStringLiteral("%1:%2 - Отрицателна стойност за площ в ред %3").arg(quotedLineText(otdText), quotedLineText(podText)).arg(number));
             if (stored == 0)
-                log.addLine(QStringLiteral("%1:%2 - Липсва стойност за площ в ред %3").arg(otdText, podText).arg(number));
+                log.addLine(QStringLiteral("%1:%2 - Липсва стойност за площ в ред %3").arg(quotedLineText(otdText), quotedLineText(podText)).arg(number));
             row.setText(podField, podText);
             row.setText(areaField, tenthsText(stored));
             row.setInteger(u"TRELIS", 0);

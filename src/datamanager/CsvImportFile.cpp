@@ -2,101 +2,38 @@
 
 #include "core/util/CsvText.h"
 #include "platform/CodePage.h"
-#include "platform/FileRead.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 
-CsvRecords splitCsvRecords(const QString &text, bool quotesGroup, int quotedWidth)
+QStringList splitCsvLines(const QString &text)
 {
-    CsvRecords out;
+    QStringList lines;
     const qsizetype size = text.size();
-    const auto isBreak = [&](qsizetype i) { return text.at(i) == u'\r' || text.at(i) == u'\n'; };
-    // The position after the line break at i (a CR LF is one break).
-    const auto afterBreak = [&](qsizetype i) {
-        return text.at(i) == u'\r' && i + 1 < size && text.at(i + 1) == u'\n' ? i + 2 : i + 1;
-    };
-    qsizetype start = 0;       // of the current record
-    qsizetype opened = -1;     // the open quote, -1 outside quotes
-    qsizetype firstBreak = -1; // the first line break inside the open quote
-    qsizetype i = 0;
-    while (i <= size) {
-        if (opened >= 0 && (i == size || (firstBreak >= 0 && i - opened > quotedWidth))) {
-            // The quote does not close within its limits: its line is a bad line and the
-            // lines after it are read on.
-            const qsizetype lineEnd = firstBreak >= 0 ? firstBreak : size;
-            out.unclosed.append(int(out.records.size()));
-            out.records.append(text.mid(start, lineEnd - start));
-            i = start = firstBreak >= 0 ? afterBreak(firstBreak) : size + 1;
-            opened = firstBreak = -1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
             continue;
-        }
-        if (i == size)
-            break;
-        if (quotesGroup && text.at(i) == u'"') {
-            opened = opened < 0 ? i : -1;
-            firstBreak = -1;
-        }
-        if (isBreak(i)) {
-            if (opened < 0) {
-                out.records.append(text.mid(start, i - start));
-                i = start = afterBreak(i);
-                continue;
-            }
-            if (firstBreak < 0)
-                firstBreak = i;
-        }
-        ++i;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
     }
     if (start < size)
-        out.records.append(text.mid(start));
-    return out;
+        lines.append(text.mid(start));
+    return lines;
 }
 
-QString importFileRefusal(const QString &path)
+bool readCsvTextLines(const QString &path, QStringList &lines, QString *refusal)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    if (!info.isFile())
-        return QStringLiteral("Файлът \"%1\" не е обикновен файл и не може да бъде зареден.").arg(path);
-    if (info.size() > kMaxImportFileSize)
-        return QStringLiteral("Файлът \"%1\" е по-голям от %2 MB и не може да бъде зареден.")
-            .arg(path)
-            .arg(kMaxImportFileSize / (1024 * 1024));
-    return {};
-}
-
-QString importTextRefusal(const QString &path, QByteArrayView bytes)
-{
-    if (bytes.contains('\0'))
-        return QStringLiteral("Файлът \"%1\" не е текстов файл и не може да бъде зареден.").arg(path);
-    return {};
-}
-
-bool readCsvTextRecords(const QString &path, CsvRecords &records, bool quotesGroup, QString *refusal, int quotedWidth)
-{
-    records = {};
-    QString why = importFileRefusal(path);
+    lines.clear();
     QByteArray bytes;
-    if (why.isEmpty()) {
-        if (!readRegularFile(path, bytes, nullptr, kMaxImportFileSize))
-            return false;
-        why = importTextRefusal(path, bytes);
-    }
-    if (!why.isEmpty()) {
-        if (refusal)
-            *refusal = why;
+    if (!readImportTextFile(path, bytes, refusal))
         return false;
-    }
-    records = splitCsvRecords(codepage::decodeTextFile(bytes), quotesGroup, quotedWidth);
+    lines = splitCsvLines(codepage::decodeTextFile(bytes));
     return true;
-}
-
-QString unclosedQuoteLine(int row, const QString &path)
-{
-    return QStringLiteral("Незатворени кавички в ред %1, файл %2").arg(row).arg(path);
 }
 
 namespace {
@@ -130,7 +67,7 @@ int CsvImportFile::dataLineCount() const
 }
 
 CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList &names, const QStringList &required,
-                                          Records records, int quotedWidth)
+                                          Records records)
 {
     unclosed_.clear();
     delimiter_ = QChar();
@@ -140,10 +77,9 @@ CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList
     missing_.clear();
     if (!QFileInfo::exists(path))
         return Status::Missing;
-    CsvRecords read;
-    if (!readCsvTextRecords(path, read, records == Records::Quoted, &refusal_, quotedWidth))
+    QStringList lines;
+    if (!readCsvTextLines(path, lines, &refusal_))
         return refusal_.isEmpty() ? Status::CannotOpen : Status::Refused;
-    QStringList &lines = read.records;
     if (lines.size() < 2)
         return Status::TooShort;
     const QString delimiter = DetectCsvDelimiter(lines.first());
@@ -165,16 +101,16 @@ CsvImportFile::Status CsvImportFile::read(const QString &path, const QStringList
         return missing_.size() == required.size() && IsUtf8TextFile(path) ? Status::Encoding : Status::MissingNames;
     lines.removeFirst();
     records_ = lines;
-    for (int index : std::as_const(read.unclosed)) {
-        if (index > 0)
-            unclosed_.insert(index - 1);
-    }
-    if (records == Records::Lines) {
-        for (int i = 0; i < records_.size(); ++i) {
+    for (int i = 0; i < records_.size(); ++i) {
+        bool open = false;
+        if (records == Records::Quoted) {
+            SplitCsvLine(records_[i], delimiter_, &open);
+        } else {
             const QStringList fields = records_[i].split(delimiter_);
-            if (std::any_of(fields.begin(), fields.end(), [](const QString &f) { return opensUnclosedQuote(f); }))
-                unclosed_.insert(i);
+            open = std::any_of(fields.begin(), fields.end(), [](const QString &f) { return opensUnclosedQuote(f); });
         }
+        if (open)
+            unclosed_.insert(i);
     }
     return Status::Ok;
 }

@@ -45,25 +45,20 @@ bool isWin1251Sign(unsigned char byte)
 
 namespace {
 
-// The runs of bytes 0x80..0xBF of a text with no letter 0xC0..0xFF, each either a damaged
-// word to mend or signs to keep, and whether they show that the text is damaged.
+// The runs of bytes 0x80..0xBF of a text with no letter 0xC0..0xFF, the damaged words to
+// mend among them, and whether they show that the text is damaged.
 //
-// A run is signs, kept as written, when all its bytes are signs of the code page and
-// - it is made of « » ™ ° – — № ± § and touches a Latin letter or a digit
-//   ("«Rila»–5", "Rila™—BG", "15°–20°", "10%–20%", "№5"): sound Latin text and numbers
-//   write them so, and a damaged word beside them has bytes of its own;
-// - or, of several signs, it is glued to punctuation ("(«§ 3»)") or stands between
-//   blanks and is all signs written beside numbers (№ § ° ± – —: "1 №§ 2");
-// - or, one sign written beside numbers, a number is the next thing on one side
-//   ("до № 5").
-// Any other run is a damaged word: one holding a byte that is no sign (a letter of
-// another Cyrillic alphabet, the no-break space), several signs among letters or at
-// either end ("15 ¤® 20" is "15 до 20"), or one sign elsewhere ("±" in "бук ± габър" is
-// "с"). A lone sign is no sign of damage by itself, but in a damaged text it is mended
-// with the words. Signs at the edge of a damaged word that touch a Latin letter or a
-// digit on the outside are kept like a run of their own.
+// A run that is all signs of the code page and touches a Latin letter with no blank
+// between ("«Rila»–5", "„Rila“", "Rila™—BG") is kept as written: sound Latin text writes
+// them so, and no Cyrillic word of a damaged text is glued to a Latin letter.
+// Any other run is mended with the text when the text is damaged. It shows the damage when
+// it holds a byte that is no sign (a letter of another Cyrillic alphabet, the no-break
+// space), or when several signs side by side are neither glued to a number or a
+// punctuation mark ("15°–20°", "(«§ 3»)") nor stand between blanks all written beside
+// numbers ("1 №§ 2"): among letters or at the start or end of the text they are a damaged
+// word ("15 ¤® 20" is "15 до 20", "30±¬" is "30см"). A lone sign is no damage by itself.
 struct Runs {
-    QList<std::pair<qsizetype, qsizetype>> words; // [from, end) of each damaged word
+    QList<std::pair<qsizetype, qsizetype>> words; // [from, end) of each run to mend
     bool damaged = false;
     bool hasLetter = false;
 };
@@ -71,11 +66,6 @@ struct Runs {
 bool besideNumbers(unsigned char byte)
 {
     return byte == 0xB9 || byte == 0xA7 || byte == 0xB0 || byte == 0xB1 || byte == 0x96 || byte == 0x97;
-}
-
-bool besideLatin(unsigned char byte)
-{
-    return byte == 0xAB || byte == 0xBB || byte == 0x99 || besideNumbers(byte);
 }
 
 Runs findRuns(const QByteArray &bytes)
@@ -87,16 +77,10 @@ Runs findRuns(const QByteArray &bytes)
         if (i < 0 || i >= bytes.size())
             return Side::End;
         const unsigned char byte = at(i);
-        if (std::isalpha(byte))
+        // Only ASCII: the locale's idea of a letter may take in the high bytes.
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
             return Side::Letter;
         return std::isspace(byte) ? Side::Blank : Side::Glued;
-    };
-    const auto latinOrDigit = [&](qsizetype i) { return i >= 0 && i < bytes.size() && std::isalnum(at(i)); };
-    // The first byte that is no blank from i on in the direction step, a digit?
-    const auto numberNext = [&](qsizetype i, int step) {
-        while (i >= 0 && i < bytes.size() && std::isspace(at(i)))
-            i += step;
-        return i >= 0 && i < bytes.size() && std::isdigit(at(i));
     };
     const auto allOf = [&](qsizetype from, qsizetype end, bool (*test)(unsigned char)) {
         for (qsizetype i = from; i < end; ++i) {
@@ -124,26 +108,9 @@ Runs findRuns(const QByteArray &bytes)
         while (end < bytes.size() && at(end) >= 0x80 && at(end) < 0xC0)
             ++end;
         const bool signs = allOf(i, end, isWin1251Sign);
-        const bool touchesLatin = latinOrDigit(i - 1) || latinOrDigit(end);
-        const bool kept = signs
-            && ((touchesLatin && allOf(i, end, besideLatin)) || (end - i > 1 && signsApart(i, end))
-                || (end - i == 1 && besideNumbers(at(i)) && (numberNext(i - 1, -1) || numberNext(end, 1))));
-        if (!kept) {
-            // Signs at the edge of a damaged word that touch a Latin letter or a digit
-            // outside it stay too ("Рила™—2925").
-            qsizetype from = i;
-            qsizetype to = end;
-            if (latinOrDigit(i - 1)) {
-                while (from < to && besideLatin(at(from)))
-                    ++from;
-            }
-            if (latinOrDigit(end)) {
-                while (to > from && besideLatin(at(to - 1)))
-                    --to;
-            }
-            runs.words.append({from, to});
-            // A lone sign is no evidence by itself.
-            runs.damaged = runs.damaged || !allOf(from, to, isWin1251Sign) || to - from > 1;
+        if (!(signs && (side(i - 1) == Side::Letter || side(end) == Side::Letter))) {
+            runs.words.append({i, end});
+            runs.damaged = runs.damaged || !signs || (end - i > 1 && !signsApart(i, end));
         }
         i = end;
     }

@@ -14,12 +14,12 @@ QString FixCyrillicText(const QString &text);
 
 // A text shows the damage when its Windows-1251 bytes hold none of the letters
 // 0xC0..0xFF and a damaged word in 0x80..0xBF: a byte that is no typographic sign of the
-// code page, or two signs in a row among letters or at an end. A text that holds a letter
-// is sound (or repaired already) and is left alone, so that a second repair changes
-// nothing; so is one whose high bytes are signs standing alone or written as signs are:
-// « » ™ ° – — № ± § touching a Latin letter or a digit ("«Rila»–5", "15°–20°"), signs
-// glued to punctuation, or those written beside numbers between blanks ("1 №§ 2").
-// A damaged text is mended word by word: such signs stay as written.
+// code page, or two signs in a row among letters or at an end ("30±¬" is "30см"). A text
+// that holds a letter is sound (or repaired already) and is left alone, so that a second
+// repair changes nothing; so is one whose high bytes are signs standing alone, side by
+// side between digits, blanks or punctuation ("№ 15", "15°–20°", "1 №§ 2"), or touching a
+// Latin letter ("«Rila»–5"). A damaged text is mended whole but for the signs that touch
+// a Latin letter.
 bool showsCyrillicDamage(const QString &text);
 // The repaired text, or the text itself when it shows no damage.
 QString repairCyrillicText(const QString &text);

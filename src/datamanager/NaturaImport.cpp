@@ -7,6 +7,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/AreaText.h"
+#include "core/util/CsvText.h"
 #include "datamanager/OtdPodText.h"
 #include "datamanager/StagingTextFile.h"
 #include "derivations/purposes/PurposeEdits.h"
@@ -87,7 +88,7 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
             if (!IsValidOtdPod(key)) {
                 if (key != kHeaderKey)
                     log.addLine(QStringLiteral("Невалидно име \"%1\" за отдел:подотдел в ред %2, файл %3")
-                                    .arg(key)
+                                    .arg(quotedLineText(key))
                                     .arg(number)
                                     .arg(path));
                 return true;
@@ -100,7 +101,7 @@ NaturaLoadResult LoadNatura(DbfTable &table, const QString &projectDir, const QS
                     continue;
                 zone = resolveZone(zone.text);
                 if (zone.name.isEmpty() || zone.text.isEmpty())
-                    log.addLine(QStringLiteral("%1 - Непознат код за зона Натура 2000").arg(zone.text));
+                    log.addLine(QStringLiteral("%1 - Непознат код за зона Натура 2000").arg(quotedLineText(zone.text)));
             }
             if (zones[0].text != QLatin1String("0") && zones[0].name.isEmpty() && !zones[1].name.isEmpty()) {
                 zones[0] = zones[1];
@@ -194,7 +195,7 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
                 if (code == 0)
                     log.addLine(QStringLiteral("%1:%2 - %3 - Непознат код за зона Натура 2000")
                                     .arg(otdel)
-                                    .arg(name, target.text));
+                                    .arg(name, quotedLineText(target.text)));
                 else
                     std::memcpy(&(r.*target.field), &code, sizeof code); // the record is packed
             }

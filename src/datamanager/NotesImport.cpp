@@ -70,7 +70,7 @@ namespace {
 bool openNotesCsv(CsvImportFile &file, const QString &path, const QStringList &names, NotesImportResult &result)
 {
     const CsvImportFile::Status status =
-        file.read(path, names, names, CsvImportFile::Records::Quoted, kPodotdNotesRowWidth);
+        file.read(path, names, names, CsvImportFile::Records::Quoted);
     result.message =
         file.statusMessage(status, path, QStringLiteral("Невалиден CSV файл \"%1\". Не е разпознат разделител!"));
     return status == CsvImportFile::Status::Ok;
@@ -102,14 +102,14 @@ QList<NoteLine> readNoteLines(const CsvImportFile &file, const QString &path, in
         line.otd = otdText.toInt(&ok);
         if (!otdText.isEmpty() && (!ok || line.otd < 1 || line.otd > 9999)) {
             log.append(
-                QStringLiteral("Невалиден номер на отдел \"%1\" в ред %2, файл %3").arg(otdText).arg(row).arg(path));
+                QStringLiteral("Невалиден номер на отдел \"%1\" в ред %2, файл %3").arg(quotedLineText(otdText)).arg(row).arg(path));
             continue;
         }
         const QString name = file.field(fields, kPod).trimmed();
         if (!name.isEmpty() && !name.startsWith(QLatin1Char('*'))) {
             if (PodotdelNameToCode(name) == 0) {
                 log.append(
-                    QStringLiteral("Невалидно име за подотдел \"%1\" в ред %2, файл %3").arg(name).arg(row).arg(path));
+                    QStringLiteral("Невалидно име за подотдел \"%1\" в ред %2, файл %3").arg(quotedLineText(name)).arg(row).arg(path));
                 continue;
             }
             line.name = name.left(10);

@@ -9,6 +9,7 @@
 #include "core/project/PropertiesTable.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+#include "core/util/CsvText.h"
 #include "datamanager/CsvImportFile.h"
 #include "datamanager/StagingTable.h"
 #include "datamanager/TableRewrite.h"
@@ -102,7 +103,7 @@ bool readOtdel(const QString &value, int row, const QString &path, qint64 &otd)
         return true;
     otd = 0;
     messageLog().addLine(
-        QStringLiteral("Невалиден номер на отдел \"%1\" в ред %2, файл %3").arg(value).arg(row).arg(path));
+        QStringLiteral("Невалиден номер на отдел \"%1\" в ред %2, файл %3").arg(quotedLineText(value)).arg(row).arg(path));
     return false;
 }
 
@@ -118,7 +119,7 @@ bool readName(const QString &value, int row, const QString &path, QString &name)
     }
     name.clear();
     messageLog().addLine(
-        QStringLiteral("Невалидно име за подотдел \"%1\" в ред %2, файл %3").arg(value).arg(row).arg(path));
+        QStringLiteral("Невалидно име за подотдел \"%1\" в ред %2, файл %3").arg(quotedLineText(value)).arg(row).arg(path));
     return false;
 }
 
@@ -262,7 +263,7 @@ StagingLoadResult loadOldpod(StagingTable &staging, const QString &path, qint64 
                     return true;
                 newArea = 0;
                 messageLog().addLine(QStringLiteral("Невалидна стйност \"%1\" за Нова_площ в ред %2, файл %3")
-                                         .arg(value)
+                                         .arg(quotedLineText(value))
                                          .arg(row)
                                          .arg(path));
                 return false;
@@ -271,7 +272,7 @@ StagingLoadResult loadOldpod(StagingTable &staging, const QString &path, qint64 
                     return true;
                 cutArea = 0;
                 messageLog().addLine(QStringLiteral("Невалидна стйност за \"%1\" Площ_на_сечението в ред %2, файл %3")
-                                         .arg(value)
+                                         .arg(quotedLineText(value))
                                          .arg(row)
                                          .arg(path));
                 return false;

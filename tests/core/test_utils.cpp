@@ -89,10 +89,42 @@ TEST(CsvSplit, Table)
         {u"a;b\rc", ';', {"a", "bc"}},
         {u"\"line\r\nbreak\";x", ';', {"line\r\nbreak", "x"}},
         {u"отдел;\"подотдел\"", ';', {"отдел", "подотдел"}},
+        // A quote inside a field that does not begin with one is part of its text.
+        {u"тръба 5\" диаметър;x", ';', {"тръба 5\" диаметър", "x"}},
+        {u"a\"b;c\"d", ';', {"a\"b", "c\"d"}},
+        {u"a;  \"x;y\";b", ';', {"a", "  x;y", "b"}},
+    };
+    for (const auto &c : cases) {
+        bool unclosed = true;
+        EXPECT_EQ(SplitCsvLine(QString::fromUtf16(c.line), QLatin1Char(c.delimiter), &unclosed), c.expected)
+            << QString::fromUtf16(c.line).toStdString();
+        EXPECT_FALSE(unclosed) << QString::fromUtf16(c.line).toStdString();
+    }
+    // A quote still open at the end of the line leaves the line unclosed.
+    for (const char16_t *line : {u"1;а;\"без край;;", u"\"", u"a;\"x\"\"", u"a;\"x\"y\""}) {
+        bool unclosed = false;
+        SplitCsvLine(QString::fromUtf16(line), u';', &unclosed);
+        EXPECT_TRUE(unclosed) << QString::fromUtf16(line).toStdString();
+    }
+}
+
+// A value quoted from a file's line keeps up to 60 characters whole; a longer one is cut
+// there and marked, never inside a character outside the basic plane.
+TEST(QuotedLineText, CutsAtSixtyCharactersWithAMark)
+{
+    const QString sixty(60, QLatin1Char('a'));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\xB2"); // two UTF-16 units
+    const struct {
+        QString text, expected;
+    } cases[] = {
+        {QString(), QString()},
+        {sixty, sixty},
+        {sixty + u'b', sixty + QChar(0x2026)},
+        {QString(59, QLatin1Char('a')) + emoji, QString(59, QLatin1Char('a')) + QChar(0x2026)},
+        {QString(58, QLatin1Char('a')) + emoji + u'b', QString(58, QLatin1Char('a')) + emoji + QChar(0x2026)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SplitCsvLine(QString::fromUtf16(c.line), QLatin1Char(c.delimiter)), c.expected)
-            << QString::fromUtf16(c.line).toStdString();
+        EXPECT_EQ(quotedLineText(c.text), c.expected) << c.text.size();
 }
 
 TEST(DecimalSeparator, Table)

@@ -331,7 +331,7 @@ TEST_F(StagingImportTest, Utf8FilesAreReadWithOrWithoutAByteOrderMark)
 
 TEST_F(StagingImportTest, NaturaLinesResolveZonesAndReportTheRest)
 {
-    const QString path = text("ОТДЕЛ;ПОДОТДЕЛ;НАТУРА ЗОНА 1;НАТУРА ЗОНА 2\r\n"
+    const QString path = text(QByteArray("ОТДЕЛ;ПОДОТДЕЛ;НАТУРА ЗОНА 1;НАТУРА ЗОНА 2\r\n"
                               "1;а;BG0000287;\r\n"
                               "1;б;;BG0000578\r\n"
                               "1;в;0;BG0000578\r\n"
@@ -340,7 +340,8 @@ TEST_F(StagingImportTest, NaturaLinesResolveZonesAndReportTheRest)
                               "x;а;BG0000287;\r\n"
                               "1;е;0;0\r\n"
                               "01;а;BG0000287;\r\n"
-                              "1;ж;BG0000287;BG7777777\r\n");
+                              "1;ж;BG0000287;BG7777777\r\n"
+                              "1;з;BG" + QByteArray(300, '9') + ";\r\n").constData());
     const NaturaLoadResult result = LoadNatura(table, dir.path(), path);
     ASSERT_TRUE(result.loaded) << result.message.toStdString();
     const QString one = QStringLiteral("Зона едно");
@@ -356,7 +357,10 @@ TEST_F(StagingImportTest, NaturaLinesResolveZonesAndReportTheRest)
     EXPECT_EQ(result.status, QStringLiteral("прочетени 6 записа"));
     EXPECT_EQ(log(), (QStringList{QStringLiteral("BG9999999 - Непознат код за зона Натура 2000"),
                                   QStringLiteral("Невалидно име \"x:а\" за отдел:подотдел в ред 7, файл %1").arg(path),
-                                  QStringLiteral("BG7777777 - Непознат код за зона Натура 2000")}));
+                                  QStringLiteral("BG7777777 - Непознат код за зона Натура 2000"),
+                                  // A value of hundreds of characters is quoted cut, with a mark.
+                                  QStringLiteral("BG") + QString(58, u'9') + QChar(0x2026)
+                                      + QStringLiteral(" - Непознат код за зона Натура 2000")}));
 }
 
 TEST_F(StagingImportTest, NaturaTestChangesNothingAndWriteSetsZonesAndPurposes)

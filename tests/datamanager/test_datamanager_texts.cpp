@@ -140,30 +140,28 @@ TEST(CyrillicRepair, DamagedTextIsMendedAndSoundTextLeftAlone)
     EXPECT_EQ(repairCyrillicText(once), once);
 }
 
-// Signs that touch a Latin letter or a digit stay as written, in sound Latin text and in
-// a damaged text, whose words around them are mended; the cases of short damaged words
-// between numbers stay as they were mended before.
-TEST(CyrillicRepair, SignsTouchingLatinLettersOrDigitsStayAndTheWordsAroundThemAreMended)
+// Damaged texts mended exactly, whatever their letters look like beside numbers, and sound
+// texts left byte for byte; signs glued to a Latin letter are the only signs a damaged text
+// keeps.
+TEST(CyrillicRepair, DamagedTextsAreMendedWholeAndSignsTouchingLatinLettersStay)
 {
-    const struct {
-        QString stored;
-        const char *expected;
-    } cases[] = {
-        {QString::fromUtf8("«Rila»–5"), "«Rila»–5"},
-        {QString::fromUtf8("Rila™—BG"), "Rila™—BG"},
-        {QString::fromUtf8("№5, §3, ±2°"), "№5, §3, ±2°"},
-        {damaged("склон 15°–20°, до № 5"), "склон 15°–20°, до № 5"},
-        {damaged("Рила™—2925 м"), "Рила™—2925 м"},
-        {damaged("гора 10%–20% и «A»"), "гора 10%–20% и «A»"},
-        {damaged("15 до 20"), "15 до 20"},
-        {damaged("1 СТ 2"), "1 СТ 2"},
-        {QString::fromUtf8("10%–20%"), "10%–20%"},
-        {QString::fromUtf8("15°–20°"), "15°–20°"},
-        {QString::fromUtf8("1 №§ 2"), "1 №§ 2"},
-        {damaged("бук с габър"), "бук с габър"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(repairCyrillicText(c.stored), QString::fromUtf8(c.expected)) << c.expected;
+    // Units glued to numbers land on "±¬" (см), "°" (р), "«" (л), "№" (щ), "—" (Ч);
+    // single-letter words beside numbers and runs at either end of the text.
+    const char *mended[] = {"диаметър 30см", "дъб 2ра", "по 10лв", "жълт 5щ", "Rila 30см", "30см",
+                            "см 30", "бук 2 с габър", "а 5 и 7 в", "щ 5 на 3 м", "10Ч20 мм", "лес 3 р",
+                            "15 до 20", "1 СТ 2", "бук с габър", "лес", "щом", "Цех", "рЦ", "15 рЦ", "в Цех 5",
+                            "гора «Rila»", "връх „Rila“ 30см"};
+    for (const char *text : mended)
+        EXPECT_EQ(repairCyrillicText(damaged(text)), QString::fromUtf8(text)) << text;
+
+    // Any Cyrillic letter, or high bytes that are all signs standing alone, between
+    // numbers, blanks or punctuation, or touching a Latin letter.
+    const char *sound[] = {"диаметър 30±м", "вече 30см", "«Бяла»", "«Rila»–5", "„Rila“", "Rila™—BG", "„Natura 2000“",
+                           "«A»", "№5, §3, ±2°", "15°–20°", "10%–20%", "1 №§ 2", "(«§ 3»)", "x™", "™x"};
+    for (const char *text : sound)
+        EXPECT_EQ(codepage::encodeWin1251(repairCyrillicText(QString::fromUtf8(text))),
+                  codepage::encodeWin1251(QString::fromUtf8(text)))
+            << text;
 }
 
 TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)

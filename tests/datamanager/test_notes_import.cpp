@@ -85,7 +85,7 @@ TEST_F(NotesImportTest, SavedNotesReadBackTheSame)
 {
     const QList<Note> original = {
         {QStringLiteral("3"), QStringLiteral("а"), QStringLiteral("текст; с точка и запетая"),
-         QStringLiteral("\"в кавички\" и още"), QStringLiteral("ред\r\nнов ред"), QString()},
+         QStringLiteral("\"в кавички\" и още"), QStringLiteral("ред; \"\"; ред"), QString()},
         {QStringLiteral("4"), QStringLiteral("а"), QStringLiteral("просто"), QString(), QString(),
          QStringLiteral("последен")},
     };
@@ -101,6 +101,18 @@ TEST_F(NotesImportTest, SavedNotesReadBackTheSame)
     EXPECT_EQ(allNotes(), original);
     EXPECT_TRUE(result.log.contains(QStringLiteral("Подотдели с допълнителна информация: 2")));
     EXPECT_TRUE(result.log.contains(QStringLiteral("Подотдели без допълнителна информация: 1")));
+
+    // A note holding a line break is written over two lines, which the import reads each on
+    // its own: both are named as bad lines and the other notes are read.
+    deleteNotes(notes, dir.path(), false);
+    addNote({QStringLiteral("3"), QStringLiteral("а"), QStringLiteral("ред\r\nнов ред")});
+    addNote(original[1]);
+    ASSERT_TRUE(ExportTableToCsv(notes, path, notesCsvHeader(), false));
+    const NotesImportResult broken = importNotesCsv(notes, path, dir.path(), false);
+    ASSERT_TRUE(broken.imported) << broken.message.toStdString();
+    EXPECT_EQ(allNotes(), QList<Note>{original[1]});
+    EXPECT_TRUE(broken.log.contains(QStringLiteral("Незатворени кавички в ред 1, файл %1").arg(path)));
+    EXPECT_TRUE(broken.log.contains(QStringLiteral("Невалиден номер на отдел \"нов ред\"\" в ред 2, файл %1").arg(path)));
 }
 
 // The full import writes the new table whole before it takes the old one's place: killed
@@ -292,26 +304,42 @@ TEST_F(NotesImportTest, OneRowImportWithoutRecordsLeavesTheTable)
     EXPECT_EQ(allNotes(), (QList<Note>{{"9", "а", "kept"}}));
 }
 
-// Quotes group a note's lines, up to the width of a note row: a quote closed within it
-// keeps its line break; one that does not close within it, or before the file ends, is
-// one bad line, and every line after it is read.
-TEST_F(NotesImportTest, AQuoteThatDoesNotCloseWithinTheRowsWidthIsOneBadLine)
+// A bad line of megabytes is quoted in the message window cut to a readable length, with
+// a mark where it was cut; a short value is quoted whole.
+TEST_F(NotesImportTest, AHugeBadValueIsQuotedCut)
+{
+    const QString huge(2 * 1024 * 1024, QLatin1Char('7'));
+    const QString path = csv(codepage::encodeWin1251(QStringLiteral("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n") + huge
+                                                     + QStringLiteral(";а;x;;;\r\n3;") + huge
+                                                     + QStringLiteral(";y;;;\r\n12345;а;z;;;\r\n4;а;w;;;\r\n")));
+    const NotesImportResult result = importNotesCsv(notes, path, dir.path(), false);
+    ASSERT_TRUE(result.imported) << result.message.toStdString();
+    const QString cut = huge.left(60) + QChar(0x2026);
+    EXPECT_EQ(result.log.filter(QStringLiteral(" в ред ")),
+              (QStringList{QStringLiteral("Невалиден номер на отдел \"%1\" в ред 1, файл %2").arg(cut, path),
+                           QStringLiteral("Невалидно име за подотдел \"%1\" в ред 2, файл %2").arg(cut, path),
+                           QStringLiteral("Невалиден номер на отдел \"12345\" в ред 3, файл %1").arg(path)}));
+    EXPECT_EQ(allNotes(), (QList<Note>{{"4", "а", "w"}}));
+}
+
+// Each line is read on its own: a quote that does not close by the end of its line makes
+// that one line bad, and the next line is read afresh; a quote inside a field that does
+// not begin with one is part of its text.
+TEST_F(NotesImportTest, AQuoteThatDoesNotCloseByTheEndOfItsLineIsOneBadLine)
 {
     const QString header = QStringLiteral("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n");
-    const QString longTail = QString(300, QLatin1Char('x'));
     const struct {
         QString lines;
         QList<Note> notes;
         QList<int> badRows;
     } cases[] = {
-        {QStringLiteral("3;а;\"ред едно\r\nред две\";;;\r\n4;а;x;;;\r\n"),
-         {{"3", "а", "ред едно\r\nред две"}, {"4", "а", "x"}}, {}},
         {QStringLiteral("3;а;x;;;\r\n3;б;\"без край;;;\r\n4;а;y;;;\r\n"), {{"3", "а", "x"}, {"4", "а", "y"}}, {2}},
         {QStringLiteral("3;а;x;;;\r\n4;а;\"без край"), {{"3", "а", "x"}}, {2}},
-        // Closed only after more than a row's width: the lines it ran over are read, and
-        // the one with the lone closing quote is a bad line of its own.
-        {QStringLiteral("3;а;\"") + longTail + QStringLiteral("\r\n3;б;y;;;\r\n4;а;z\";;;\r\n"),
-         {{"3", "б", "y"}}, {1, 3}},
+        // An unclosed quote does not pair with the next line's opening quote.
+        {QStringLiteral("3;а;\"без край;;;\n3;б;\"с; разделител\";;;\n"), {{"3", "б", "с; разделител"}}, {1}},
+        {QStringLiteral("3;а;\"ред едно\r\nред две\";;;\r\n4;а;x;;;\r\n"), {{"4", "а", "x"}}, {1}},
+        {QStringLiteral("3;а;тръба 5\" диаметър;;;\r4;а;z\";\"q\"\"r\";;\r"),
+         {{"3", "а", "тръба 5\" диаметър"}, {"4", "а", "z\"", "q\"r"}}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lines.toStdString());

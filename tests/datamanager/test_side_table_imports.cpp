@@ -2,7 +2,6 @@
 #include "core/app/UserMessages.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
-#include "core/record/SubcompartmentRecord.h"
 #include "datamanager/SideTableImports.h"
 #include "datamanager/StagingTable.h"
 #include "platform/CodePage.h"
@@ -49,17 +48,7 @@ protected:
         return dir.write(name, codepage::encodeWin1251(QString::fromUtf8(utf8)));
     }
 
-    void writeOtdel(int otd, const QStringList &names)
-    {
-        QByteArray bytes;
-        for (const QString &name : names) {
-            TPodotdelRec r{};
-            r.OTD = uint16_t(otd);
-            r.POD = PodotdelNameToCode(name);
-            bytes += podotdelRecordBytes(r);
-        }
-        dir.write(QStringLiteral("%1/%2.yrd").arg(otd / 40).arg(otd), bytes);
-    }
+    void writeOtdel(int otd, const QStringList &names) { writeTestOtdel(dir, otd, names); }
 
     QList<Row> tableRows(const QString &name)
     {

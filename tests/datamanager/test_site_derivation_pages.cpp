@@ -12,6 +12,8 @@
 #include "datamanager/forms/HabitatPage.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "derivations/foresttypes/ForestTypes.h"
+#include "platform/CodePage.h"
+#include "support/SaveDialogDriver.h"
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
@@ -204,6 +206,62 @@ TEST_F(DerivationPages, HabitatDirectoratesUnitsAndStart)
     EXPECT_EQ(recordedMessages().texts(),
               QStringList{u"Няма открити местообитания! Използвайте бутон \"Старт\" за определяне на местообитания."_s});
     EXPECT_FALSE(control("btnMestoobImportCSV")->isVisible());
+    manager.close();
+}
+
+// The habitat list import through the page, fed the wrong file: a binary file is refused
+// as the other imports refuse it; a header alone, a single line of megabytes or a file
+// naming only compartments the project lacks give no code for the project and are
+// refused with the words for an empty file. No data file changes; a right file still
+// gives the codes.
+TEST_F(DerivationPages, TheHabitatListImportRefusesAFileThatGivesTheProjectNothing)
+{
+    QList<TPodotdelRec> records;
+    const QString dataFile = OtdelFilePath(dir.path(), 5);
+    ASSERT_TRUE(readOtdelRecords(dataFile, records));
+    for (TPodotdelRec &rec : records)
+        rec.MESTOOBIT = 7;
+    ASSERT_TRUE(writeOtdelRecords(dataFile, records));
+    const QByteArray before = TestDir::read(dataFile);
+    show(3);
+    auto *page = manager.findChild<HabitatPage *>();
+    ASSERT_NE(page, nullptr);
+    const QByteArray header = codepage::encodeWin1251(u"ОТДЕЛ;ПОДОТДЕЛ;МЕСТООБИТАНИЕ\r\n"_s);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *message; // "%1" the file
+    } cases[] = {
+        {"binary.csv", QByteArray("5;\xE0;91E0\r\n") + QByteArray("\0\1\2", 3),
+         "Файлът \"%1\" не е текстов файл и не може да бъде зареден."},
+        {"header.csv", header, "Небяха открити данни в избрания файл %1"},
+        {"huge.csv", QByteArray(2 * 1024 * 1024, '5'), "Небяха открити данни в избрания файл %1"},
+        {"other.csv", header + "9;\xE0;91E0\r\n6;\xE1;9170\r\n", "Небяха открити данни в избрания файл %1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.write(QString::fromLatin1(c.name), c.bytes);
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        const auto dialog = answerSaveDialog(0, path);
+        page->btnMestoobImportCSVClick();
+        dialog->finished = true;
+        EXPECT_EQ(dialog->shown, 1);
+        ASSERT_FALSE(recordedMessages().texts().isEmpty());
+        EXPECT_EQ(recordedMessages().texts().last(), QString::fromUtf8(c.message).arg(path));
+        EXPECT_EQ(TestDir::read(dataFile), before);
+    }
+
+    const QString right = dir.write(u"right.csv"_s, header + "5;\xE0;91E0\r\n");
+    recordedMessages().clear();
+    const auto dialog = answerSaveDialog(0, right);
+    page->btnMestoobImportCSVClick();
+    dialog->finished = true;
+    EXPECT_TRUE(recordedMessages().texts().contains(u"Импортирани 1 природни местообитания."_s))
+        << recordedMessages().texts().join(u'|').toStdString();
+    ASSERT_TRUE(readOtdelRecords(dataFile, records));
+    EXPECT_NE(records[0].MESTOOBIT, 7);
+    EXPECT_EQ(records[1].MESTOOBIT, 0);
     manager.close();
 }
 

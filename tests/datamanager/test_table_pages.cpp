@@ -153,6 +153,152 @@ TEST_F(TablePagesTest, TheRepairLinkRepairsTheTableAndTheGridShowsIt)
     EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("б1"));
 }
 
+// Notes written through the wrong code page, units glued to numbers among them, are
+// mended exactly by the notes page's repair link; sound notes (Cyrillic, or Latin with
+// signs touching its letters) keep their bytes, and a second repair changes nothing.
+TEST_F(TablePagesTest, TheNotesRepairMendsUnitsGluedToNumbersAndKeepsSoundNotes)
+{
+    const auto damaged = [](const char *utf8) {
+        QByteArray bytes = codepage::encodeWin1251(QString::fromUtf8(utf8));
+        for (char &c : bytes) {
+            if (quint8(c) >= 0xC0)
+                c = char(quint8(c) - 0x40);
+        }
+        return codepage::decodeWin1251(bytes);
+    };
+    const struct {
+        QString pod, row1, row2;
+        const char *expectedPod, *expectedRow1, *expectedRow2;
+    } notes[] = {
+        {damaged("а"), damaged("диаметър 30см"), damaged("дъб 2ра"), "а", "диаметър 30см", "дъб 2ра"},
+        {damaged("б1"), damaged("по 10лв"), damaged("жълт 5щ"), "б1", "по 10лв", "жълт 5щ"},
+        {QStringLiteral("в"), damaged("Rila 30см"), damaged("връх „Rila“ 30см"), "в", "Rila 30см", "връх „Rila“ 30см"},
+        {QStringLiteral("г"), QString::fromUtf8("«Rila»–5"), QString::fromUtf8("Rila™—BG"), "г", "«Rila»–5", "Rila™—BG"},
+        {QStringLiteral("д"), QString::fromUtf8("„Rila“"), QString::fromUtf8("диаметър 30±м"), "д", "„Rila“",
+         "диаметър 30±м"},
+    };
+    {
+        DbfTable table;
+        createNotes(table);
+        for (const auto &note : notes) {
+            DbfRow row = table.newRow();
+            row.setInteger(u"OTD", 7);
+            row.setText(u"POD", note.pod);
+            row.setText(u"ROW1", note.row1);
+            row.setText(u"ROW2", note.row2);
+            ASSERT_GE(table.append(row), 0);
+        }
+    }
+    int notesPage = 0;
+    while (!manager.PageControl1->widget(notesPage)->isAncestorOf(pages->DBGridPodotdNotes))
+        ++notesPage;
+    show(notesPage);
+    recordedMessages().answer = UserMessages::Answer::Yes;
+    pages->LabelCyrFix_Notes->linkActivated(QString());
+
+    DbfTable table;
+    ASSERT_TRUE(table.open(dir.file(QStringLiteral("notes.dbf")), DbfTable::Mode::ReadOnly));
+    ASSERT_EQ(table.rowCount(), int(std::size(notes)));
+    for (int r = 0; r < table.rowCount(); ++r) {
+        EXPECT_EQ(table.row(r).text(u"POD"), QString::fromUtf8(notes[r].expectedPod)) << r;
+        EXPECT_EQ(codepage::encodeWin1251(table.row(r).text(u"ROW1")),
+                  codepage::encodeWin1251(QString::fromUtf8(notes[r].expectedRow1)))
+            << notes[r].expectedRow1;
+        EXPECT_EQ(codepage::encodeWin1251(table.row(r).text(u"ROW2")),
+                  codepage::encodeWin1251(QString::fromUtf8(notes[r].expectedRow2)))
+            << notes[r].expectedRow2;
+    }
+    table.close();
+    EXPECT_EQ(cell(pages->DBGridPodotdNotes, 0, 2), QStringLiteral("диаметър 30см"));
+
+    const QByteArray once = TestDir::read(dir.file(QStringLiteral("notes.dbf")));
+    pages->LabelCyrFix_Notes->linkActivated(QString());
+    EXPECT_EQ(TestDir::read(dir.file(QStringLiteral("notes.dbf"))), once);
+}
+
+// A notes file chosen on the notes page is read line by line: an unclosed quote on the
+// first line makes that line bad, named in the message window, and does not pair with
+// the quotes of the lines after it; a quote inside a field is part of its text. The
+// question counts the file's data lines, and the table holds every good line after "Да".
+TEST_F(TablePagesTest, ANotesFileWithStrayQuotesKeepsEveryGoodLine)
+{
+    appState().ReadOnlyMode = false;
+    const QStringList names{QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")};
+    for (int otd = 1; otd <= 33; ++otd)
+        writeTestOtdel(dir, otd, names);
+    // The 99 good lines, every third with a quoted text that holds the delimiter.
+    QString good;
+    QList<QStringList> goodRows;
+    for (int i = 0; i < 99; ++i) {
+        const int otd = i / 3 + 1;
+        const QString name = names[i % 3];
+        const QString text = i % 3 == 2 ? QStringLiteral("бележка; с разделител %1").arg(i) : QStringLiteral("бележка %1").arg(i);
+        good += QStringLiteral("%1;%2;%3;;;\r\n").arg(otd).arg(name, i % 3 == 2 ? u'"' + text + u'"' : text);
+        goodRows.append({QString::number(otd), name, text});
+    }
+    const QString header = QStringLiteral("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n");
+    const struct {
+        const char *firstLine;
+        QStringList firstRow; // empty: a bad line
+        const char *question; // the count question, or none
+    } cases[] = {
+        {"1;а;\"незатворени кавички;ред2;;", {},
+         "съдържа 100 реда с данни, а в таблицата ще останат 99 записа"},
+        {"1;а;тръба 5\" диаметър;;;", {"1", "а", "тръба 5\" диаметър"}, nullptr},
+    };
+    int notesPage = 0;
+    while (!manager.PageControl1->widget(notesPage)->isAncestorOf(pages->DBGridPodotdNotes))
+        ++notesPage;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        {
+            DbfTable old;
+            createNotes(old);
+            for (int i = 0; i < 239; ++i) {
+                DbfRow row = old.newRow();
+                row.setInteger(u"OTD", 40);
+                row.setText(u"POD", QStringLiteral("а"));
+                row.setText(u"ROW1", QStringLiteral("стара %1").arg(i));
+                ASSERT_GE(old.append(row), 0);
+            }
+        }
+        show(notesPage);
+        const QString path = dir.write(QStringLiteral("notes.csv"),
+                                       codepage::encodeWin1251(header + QString::fromUtf8(c.firstLine) + QStringLiteral("\r\n") + good));
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        pages->notesFileChosen(path);
+
+        QStringList questions;
+        for (const auto &entry : recordedMessages().entries)
+            questions.append(entry.text);
+        const QStringList counted = questions.filter(QStringLiteral("реда с данни"));
+        if (c.question) {
+            ASSERT_EQ(counted.size(), 1) << questions.join(u'|').toStdString();
+            EXPECT_TRUE(counted.first().contains(QString::fromUtf8(c.question))) << counted.first().toStdString();
+        } else {
+            EXPECT_TRUE(counted.isEmpty()) << questions.join(u'|').toStdString();
+        }
+        const QStringList bad = memoryMessageLog().lines().filter(QStringLiteral("Незатворени кавички"));
+        EXPECT_EQ(bad, c.firstRow.isEmpty() ? QStringList{QStringLiteral("Незатворени кавички в ред 1, файл %1").arg(path)}
+                                            : QStringList());
+
+        QList<QStringList> expected = goodRows;
+        if (!c.firstRow.isEmpty())
+            expected.prepend(c.firstRow);
+        QList<QStringList> written;
+        DbfTable table;
+        ASSERT_TRUE(table.open(dir.file(QStringLiteral("notes.dbf")), DbfTable::Mode::ReadOnly));
+        table.forEachRow([&](int, const DbfRow &row) {
+            written.append({row.text(u"OTD"), row.text(u"POD"), row.text(u"ROW1")});
+            return true;
+        });
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(pages->LabelNotes->text(), QStringLiteral("Данни (%1 записа)").arg(expected.size()));
+        manager.close();
+    }
+}
+
 // Another program deletes the first note (a shorter table put in place) and another
 // reader reads the file before the user edits the first row shown: the edit is refused
 // with a message, the file keeps the other program's rows, and the grid shows them.

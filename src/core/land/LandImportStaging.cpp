@@ -177,7 +177,12 @@ int ZemStaging::loadCsvFile(const QString &folder, const QString &path)
     for (int n = 0; n < lines.size(); ++n) {
         progress.processEvents();
         progress.setProgress(n + 1);
-        QStringList fields = SplitCsvLine(lines.at(n), QLatin1Char(';'));
+        bool unclosed = false;
+        QStringList fields = SplitCsvLine(lines.at(n), QLatin1Char(';'), &unclosed);
+        if (unclosed) {
+            log.addLine(unclosedQuoteLine(n + 1, QDir::toNativeSeparators(path)));
+            continue;
+        }
         for (QString &f : fields)
             f = f.trimmed();
         const QString otdText = fields.value(0);
@@ -185,11 +190,11 @@ int ZemStaging::loadCsvFile(const QString &folder, const QString &path)
             continue;
         qint64 otd = 0, zemId = 0;
         if (!parseInteger(otdText, otd)) {
-            log.addLine(QStringLiteral("Невалиднa стойност ('%1') за номер на отдел в ред %2").arg(otdText, QString::number(n + 1)));
+            log.addLine(QStringLiteral("Невалиднa стойност ('%1') за номер на отдел в ред %2").arg(quotedLineText(otdText), QString::number(n + 1)));
             continue;
         }
         if (!parseInteger(fields.value(2), zemId)) {
-            log.addLine(QStringLiteral("Невалиднa стойност ('%1') за номер на землище в ред %2").arg(fields.value(2), QString::number(n + 1)));
+            log.addLine(QStringLiteral("Невалиднa стойност ('%1') за номер на землище в ред %2").arg(quotedLineText(fields.value(2)), QString::number(n + 1)));
             continue;
         }
         if (zemId < 1 || zemId > kMaxZemId)

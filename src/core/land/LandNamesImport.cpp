@@ -61,7 +61,12 @@ bool Input_ZemNames_fromCSV(const QString &path)
     for (int n = 0; n < lines.size(); ++n) {
         progress.setProgress(n + 1);
         progress.processEvents();
-        const QStringList fields = SplitCsvLine(lines.at(n), delimiter.at(0));
+        bool unclosed = false;
+        const QStringList fields = SplitCsvLine(lines.at(n), delimiter.at(0), &unclosed);
+        if (unclosed) {
+            log.addLine(unclosedQuoteLine(n + 1, shownPath));
+            continue;
+        }
         const QString line = QString::number(n + 1);
         TTmpData data;
         int id = 0, code = 0;
@@ -69,13 +74,13 @@ bool Input_ZemNames_fromCSV(const QString &path)
         if (idValid)
             data.ZEMID = quint8(id);
         else
-            log.addLine(QStringLiteral("Невалиден код за землище \"%1\" в ред %2, файл %3").arg(fields.value(0), line, shownPath));
+            log.addLine(QStringLiteral("Невалиден код за землище \"%1\" в ред %2, файл %3").arg(quotedLineText(fields.value(0)), line, shownPath));
 
         if (wholeNumber(fields.value(1), 1, 99999, code) && EknmExists(eknmCodeToText(code))) {
             data.EKNM = eknmCodeToText(code);
             data.IME = EknmToSettlementName(data.EKNM);
         } else {
-            log.addLine(QStringLiteral("Невалиден код за ЕКНМ \"%1\" в ред %2, файл %3").arg(fields.value(1), line, shownPath));
+            log.addLine(QStringLiteral("Невалиден код за ЕКНМ \"%1\" в ред %2, файл %3").arg(quotedLineText(fields.value(1)), line, shownPath));
             const QString name = fields.value(2);
             const QString found = SettlementNameToEknm(name);
             if (found != QLatin1String("0") && found != QLatin1String("2") && EknmExists(found)) {
@@ -85,10 +90,10 @@ bool Input_ZemNames_fromCSV(const QString &path)
                 data.IME = name;
                 if (found == QLatin1String("2"))
                     log.addLine(QStringLiteral("Въведете ръчно EKATTE код. Oткрити e са няколко съвпадения за за населено място \"%1\" в ред %2, файл %3")
-                                    .arg(name, line, shownPath));
+                                    .arg(quotedLineText(name), line, shownPath));
                 else
                     log.addLine(QStringLiteral("Не е открит EKATTE код за населено място \"%1\" в ред %2, файл %3")
-                                    .arg(name, line, shownPath));
+                                    .arg(quotedLineText(name), line, shownPath));
             }
         }
         if (idValid)

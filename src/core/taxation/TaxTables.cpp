@@ -76,9 +76,9 @@ TaxTableLayout goRegionLayout()
 }
 
 // Values are trimmed: a blank beside a separator is an accident of hand editing.
-QStringList splitCsvFields(const QString &line, const QString &delimiter)
+QStringList splitCsvFields(const QString &line, const QString &delimiter, bool *unclosed = nullptr)
 {
-    QStringList fields = SplitCsvLine(line, delimiter.at(0));
+    QStringList fields = SplitCsvLine(line, delimiter.at(0), unclosed);
     for (QString &field : fields)
         field = field.trimmed();
     return fields;
@@ -97,7 +97,7 @@ QString valueProblem(const TaxTableLayout &layout, const QString &field, const Q
     const bool isInteger = layout.integerFields.contains(field);
     const bool isReal = layout.realFields.contains(field);
     if ((isInteger && !TaxTable::wholeNumber(value)) || (isReal && !TaxTable::realNumber(value)))
-        return QStringLiteral("Невалидна стойност \"%1\" за поле %2").arg(value, field);
+        return QStringLiteral("Невалидна стойност \"%1\" за поле %2").arg(quotedLineText(value), field);
     return QString();
 }
 
@@ -162,9 +162,9 @@ bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &la
         const int index = table.fieldIndex(name);
         QString field = index >= 0 ? layout.fields[index] : QString();
         if (index < 0)
-            report(QStringLiteral("Непознато поле \"%1\"").arg(name), headerLine + 1);
+            report(QStringLiteral("Непознато поле \"%1\"").arg(quotedLineText(name)), headerLine + 1);
         else if (columnFields.contains(field)) {
-            report(QStringLiteral("Повторено поле \"%1\"").arg(name), headerLine + 1);
+            report(QStringLiteral("Повторено поле \"%1\"").arg(quotedLineText(name)), headerLine + 1);
             field.clear();
         }
         columnFields.append(field);
@@ -184,7 +184,13 @@ bool loadTaxTable(TaxTable &table, const QString &path, const TaxTableLayout &la
         const QString line = QString(lines[i]).remove(u'\r');
         if (line.trimmed().isEmpty())
             continue;
-        const QStringList values = splitCsvFields(line, delimiter);
+        bool unclosed = false;
+        const QStringList values = splitCsvFields(line, delimiter, &unclosed);
+        if (unclosed) {
+            messageLog().addLine(unclosedQuoteLine(lineNumber, path));
+            sound = false;
+            continue;
+        }
         bool extra = false;
         for (int c = columnFields.size(); c < values.size(); ++c)
             extra = extra || !values[c].isEmpty();

@@ -61,34 +61,60 @@ bool IsUtf8TextFile(const QString &path)
     return forUtf8 >= against;
 }
 
-QStringList SplitCsvLine(const QString &line, QChar delimiter)
+QStringList SplitCsvLine(const QString &line, QChar delimiter, bool *unclosed)
 {
     QStringList fields;
     QString current;
     bool quoted = false;
+    // Quotes group text only in a field that begins with one (blanks before it allowed);
+    // elsewhere a quote is part of the text, as in 5" for inches.
+    bool fieldQuoted = false;
+    bool onlyBlanks = true;
     QChar previous;
     bool hasPrevious = false;
     for (QChar c : line) {
-        if (c == QLatin1Char('"')) {
+        if (c == QLatin1Char('"') && (fieldQuoted || onlyBlanks)) {
             if (!quoted && hasPrevious && previous == QLatin1Char('"'))
                 current += c;
             quoted = !quoted;
+            fieldQuoted = true;
         } else if (quoted) {
             current += c;
         } else if (c == delimiter) {
             fields.append(current);
             current.clear();
+            fieldQuoted = false;
+            onlyBlanks = true;
         } else if (c == QLatin1Char('\n') && hasPrevious && previous == QLatin1Char('\r')) {
             break; // CR LF ends the record; a line terminator adds no empty field
         } else if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
             current += c;
+            onlyBlanks = onlyBlanks && c.isSpace();
         }
         previous = c;
         hasPrevious = true;
     }
     if (!current.isEmpty())
         fields.append(current.trimmed());
+    if (unclosed)
+        *unclosed = quoted;
     return fields;
+}
+
+QString unclosedQuoteLine(int row, const QString &path)
+{
+    return QStringLiteral("Незатворени кавички в ред %1, файл %2").arg(row).arg(path);
+}
+
+QString quotedLineText(const QString &text)
+{
+    if (text.size() <= kQuotedLineTextLength)
+        return text;
+    qsizetype length = kQuotedLineTextLength;
+    // A character outside the basic plane is kept whole or left out whole.
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length) + QChar(0x2026);
 }
 
 QString quoteCsvField(const QString &value)

@@ -3,22 +3,22 @@
 #include "derivations/habitats/HabitatCodes.h"
 
 #include "core/record/SubcompartmentNames.h"
+#include "core/util/CsvText.h"
+#include "core/util/ImportFile.h"
 #include "platform/CodePage.h"
-#include "platform/FileErrors.h"
-
-#include <QFile>
 
 HabitatCsvResult readHabitatCsv(const QString &path, HabitatCsv &csv, const HabitatCsvErrorQuestion &askContinue,
                                 QString *error)
 {
     csv = {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString refusal;
+    if (!readImportTextFile(path, bytes, &refusal)) {
         if (error)
-            *error = fileErrorReason(file.errorString());
-        return HabitatCsvResult::Unreadable;
+            *error = refusal;
+        return refusal.isEmpty() ? HabitatCsvResult::Unreadable : HabitatCsvResult::Refused;
     }
-    QString text = codepage::decodeTextFile(file.readAll());
+    QString text = codepage::decodeTextFile(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -54,9 +54,9 @@ HabitatCsvResult readHabitatCsv(const QString &path, HabitatCsv &csv, const Habi
         entry.pod = PodotdelNameToCode(podText);
         entry.code = habitatNameCode(codeText);
         if (entry.pod == 0)
-            csv.log.append(QStringLiteral("CSV файл: невалидно име на подотдел \"%1\" в ред %2").arg(podText).arg(lineNumber));
+            csv.log.append(QStringLiteral("CSV файл: невалидно име на подотдел \"%1\" в ред %2").arg(quotedLineText(podText)).arg(lineNumber));
         if (entry.code == 0)
-            csv.log.append(QStringLiteral("CSV файл: невалидeн код за местообитание \"%1\" в ред %2").arg(codeText).arg(lineNumber));
+            csv.log.append(QStringLiteral("CSV файл: невалидeн код за местообитание \"%1\" в ред %2").arg(quotedLineText(codeText)).arg(lineNumber));
         csv.entries.append(entry);
     }
     return HabitatCsvResult::Read;

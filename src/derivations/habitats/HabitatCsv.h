@@ -27,7 +27,9 @@ struct HabitatCsv {
 // be a header): true goes on with the next line, false ends the import.
 using HabitatCsvErrorQuestion = std::function<bool(int line)>;
 
-enum class HabitatCsvResult { Read, Empty, Unreadable, Cancelled };
+// Refused: the file is no text file, or too large (error holds the imports' text, which
+// names the file).
+enum class HabitatCsvResult { Read, Empty, Unreadable, Refused, Cancelled };
 
 HabitatCsvResult readHabitatCsv(const QString &path, HabitatCsv &csv, const HabitatCsvErrorQuestion &askContinue,
                                 QString *error = nullptr);

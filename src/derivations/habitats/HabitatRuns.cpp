@@ -10,7 +10,10 @@
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+
+#include <QSet>
 
 namespace {
 
@@ -178,6 +181,34 @@ bool MestoobLoad(const QString &folder, QList<HabitatListRow> &rows)
     return true;
 }
 
+namespace {
+
+// Whether an entry names a subcompartment that the project's data files hold.
+bool namesAProjectSubcompartment(const QString &folder, const QList<HabitatCsvEntry> &entries)
+{
+    QSet<quint32> keys;
+    for (const HabitatCsvEntry &entry : entries)
+        keys.insert(entryKey(entry.otd, entry.pod));
+    if (keys.isEmpty())
+        return false;
+    const int last = GetLastOtdel(folder);
+    for (const OtdelFileEntry &file : listOtdelFiles(folder)) {
+        if (file.otdel > last)
+            break;
+        QList<TPodotdelRec> records;
+        if (!readOtdelRecords(file.path, records))
+            continue;
+        for (const TPodotdelRec &rec : std::as_const(records)) {
+            if (keys.contains(entryKey(rec.OTD, rec.POD)))
+                return true;
+        }
+        progressSink().processEvents();
+    }
+    return false;
+}
+
+} // namespace
+
 bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool write, QList<HabitatListRow> &rows)
 {
     const QString caption = QStringLiteral("Местообитания");
@@ -192,25 +223,37 @@ bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool wri
         progress.reset();
         progress.start(QStringLiteral("Зареждане на данни от файл..."), QString(), 0);
         progress.showWindow();
+        QString refusal;
         const HabitatCsvResult read = readHabitatCsv(fileName, csv, [&](int line) {
             return askOkCancel(QStringLiteral("Грешка в данните в ред %1 при зареждане на данни от файл %2. "
                                               "Натисне бутон OK за да продължите или CANCEL за отказ.")
                                    .arg(line)
                                    .arg(fileName),
                                caption);
-        });
+        }, &refusal);
+        if (read == HabitatCsvResult::Unreadable) {
+            progress.closeWindow();
+            showError(QStringLiteral("Не може да бъде отворен файл %1").arg(fileName), caption);
+            return false;
+        }
+        if (read == HabitatCsvResult::Refused) {
+            progress.closeWindow();
+            showError(refusal, caption);
+            return false;
+        }
+        if (read == HabitatCsvResult::Cancelled) {
+            progress.closeWindow();
+            return false;
+        }
+        // Every code is replaced by the file's: a file that gives no code for any
+        // subcompartment of the project is the wrong file, and would only clear them.
+        const bool found = read == HabitatCsvResult::Read && namesAProjectSubcompartment(folder, csv.entries);
         progress.closeWindow();
-        if (read == HabitatCsvResult::Empty) {
+        if (!found) {
             showError(QStringLiteral("Небяха открити данни в избрания файл %1").arg(fileName),
                       QStringLiteral("Липсват данни"));
             return false;
         }
-        if (read == HabitatCsvResult::Unreadable) {
-            showError(QStringLiteral("Не може да бъде отворен файл %1").arg(fileName), caption);
-            return false;
-        }
-        if (read == HabitatCsvResult::Cancelled)
-            return false;
     }
     for (const QString &line : csv.log)
         messageLog().addLine(line);

@@ -71,5 +71,7 @@ bool MestoobitaniaIn(const QString &folder, const HabitatRunOptions &options, bo
 // The list of the stored habitats; writes nothing.
 bool MestoobLoad(const QString &folder, QList<HabitatListRow> &rows);
 // The habitats of a CSV file: the file is read whole first (a damaged line asks whether
-// to go on), then every record of the project takes the code of its line or none.
+// to go on), then every record of the project takes the code of its line or none. A file
+// that is no text, or that gives no line for any subcompartment of the project, is
+// refused and changes nothing.
 bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool write, QList<HabitatListRow> &rows);
