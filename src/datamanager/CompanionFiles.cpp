@@ -2,6 +2,7 @@
 
 #include "core/record/CompartmentFile.h"
 #include "core/record/CompartmentFiles.h"
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 
 #include <QDir>
@@ -10,18 +11,18 @@
 
 namespace {
 
-QString cannotOpen(const QString &path)
-{
-    return QStringLiteral("Не може да бъде отворен файл %1").arg(path);
-}
-
-bool readWholeFile(const QString &path, QByteArray &bytes)
+// False with the reason in the system's words when the file cannot be read.
+bool readWholeFile(const QString &path, QByteArray &bytes, QString *reason = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
 // Replaces the file whole and reads it back.
@@ -58,7 +59,7 @@ bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKi
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (message)
-            *message = cannotOpen(path);
+            *message = fileOpenFailureText(path, file.errorString());
         return false;
     }
     return file.size() >= kind.recordSize;
@@ -79,8 +80,8 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
         return OtdelCopyResult::NothingToCopy;
 
     QByteArray bytes;
-    if (!readWholeFile(source, bytes))
-        return fail(cannotOpen(source));
+    if (QString reason; !readWholeFile(source, bytes, &reason))
+        return fail(fileOpenFailureText(source, reason));
     // Whole records only, each carrying its new compartment number.
     bytes.truncate(bytes.size() - bytes.size() % kind.recordSize);
     for (qsizetype at = kind.otdOffset; at + 1 < bytes.size(); at += kind.recordSize) {
@@ -98,9 +99,9 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
 bool copyFileWhole(const QString &source, const QString &destination, QString *message)
 {
     QByteArray bytes;
-    if (!readWholeFile(source, bytes)) {
+    if (QString reason; !readWholeFile(source, bytes, &reason)) {
         if (message)
-            *message = cannotOpen(source);
+            *message = fileOpenFailureText(source, reason);
         return false;
     }
     return writeVerified(destination, bytes, message);

@@ -11,6 +11,7 @@
 #include "datamanager/CompanionFiles.h"
 #include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 
@@ -208,7 +209,7 @@ bool writePreparedTable(const TransferJournal &journal, const QString &name, con
 {
     DbfTable old;
     if (!old.open(projectFilePath(journal.projectDir, name), DbfTable::Mode::ReadOnly)) {
-        *error = QStringLiteral("Не може да бъде отворен файл %1").arg(name);
+        *error = fileOpenFailureText(name, old.errorReason());
         return false;
     }
     DbfFieldList fields = old.fields();
