@@ -846,15 +846,18 @@ TEST_F(SideTablePagesTest, AfterTheApplyThePageCountsTheTableAndTheRowsLeftOut)
     }
 }
 
-// A table the page cannot open is named with the reason, on showing the page and on
-// emptying it.
+// A table the pages cannot open is named with the reason, on showing the form and on
+// emptying the table.
 TEST_F(SideTablePagesTest, ATableThatCannotBeOpenedIsNamedWithTheReason)
 {
     const QString path = dir.file(QStringLiteral("imoti.dbf"));
     ASSERT_TRUE(QDir().mkpath(path)); // a folder where the table should be
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("notes.dbf"))));
     show(10);
     EXPECT_TRUE(texts().contains(QStringLiteral("Не може да бъде отворен файл %1 (не е обикновен файл)")
                                      .arg(QDir::toNativeSeparators(path))))
+        << texts().join(u'\n').toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("Неможе да бъде отворен файл notes.dbf (не е обикновен файл)")))
         << texts().join(u'\n').toStdString();
     recordedMessages().clear();
     click("btnImotiEmptyTable");
