@@ -12,6 +12,7 @@
 #include "datamanager/ReplacedOtdelFiles.h"
 #include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 

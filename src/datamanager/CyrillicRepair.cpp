@@ -3,6 +3,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 
 #include <cctype>
 
@@ -143,7 +144,7 @@ bool repairTableCyrillic(const QString &path, const QStringList &fields, QString
     DbfTable table;
     if (!table.open(path, DbfTable::Mode::ReadWrite)) {
         if (message)
-            *message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+            *message = fileOpenFailureText(path, table.errorReason());
         return false;
     }
     ProgressSink &progress = progressSink();

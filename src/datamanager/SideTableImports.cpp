@@ -15,6 +15,7 @@
 #include "datamanager/TableRewrite.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 
 #include <QDateTime>
@@ -333,23 +334,26 @@ QVariantList tableRowValues(const SideTable &side, const DbfTable &table, const 
     return values;
 }
 
-// The page's copy read anew from the project table; a missing table gives no rows.
+// The page's copy over the project table as it is now, keeping what the page has not
+// written yet; a missing table gives no rows. A table that cannot be read leaves the
+// copy as it was.
 bool readSideTable(const SideTable &side, StagingTable &staging, const QString &projectDir, QString *message)
 {
-    staging.reset();
     const QString path = projectFilePath(projectDir, side.fileName);
-    if (!QFileInfo::exists(path))
-        return true;
-    DbfTable table;
-    if (!table.open(path, DbfTable::Mode::ReadOnly)) {
-        if (message)
-            *message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
-        return false;
+    QList<StagingTable::Entry> rows;
+    if (QFileInfo::exists(path)) {
+        DbfTable table;
+        if (!table.open(path, DbfTable::Mode::ReadOnly)) {
+            if (message)
+                *message = fileOpenFailureText(path, table.errorReason());
+            return false;
+        }
+        table.forEachRow([&](int, const DbfRow &row) {
+            rows.append({tableRowValues(side, table, row), row.raw()});
+            return true;
+        });
     }
-    table.forEachRow([&](int, const DbfRow &row) {
-        staging.appendReadRow(tableRowValues(side, table, row), row.raw());
-        return true;
-    });
+    staging.followTable(rows);
     return true;
 }
 
@@ -378,6 +382,13 @@ QString tableRowKey(const SideTable &side, const DbfTable &table, const DbfRow &
 // written: its row in the copy, its key, and how many of the page's rows came before.
 using TakeRow = std::function<bool(int row, const QString &key, int ordinal)>;
 
+// The page's rows a write-back wrote, and those it left out, by why.
+struct WriteBackCounts {
+    int written = 0;
+    int repeated = 0; // a row before it in the table written holds its key
+    int refused = 0;  // take said no
+};
+
 // The page's copy written back onto the table as it is at the write, the one way every
 // write of the two pages goes, because the description form and other programs write
 // the table while the page shows its copy: a run replaces only what it read, and a row
@@ -393,11 +404,13 @@ using TakeRow = std::function<bool(int row, const QString &key, int ordinal)>;
 // take decides which of the page's rows are written; a row whose key a row before it in
 // the table written holds is not. The table is compared with its bytes as merged just
 // before the new one takes its place; when another program wrote it in between, the
-// write starts again from the table as it is then. Afterwards the copy stands for the
-// table as written. Answers false with the message when nothing was written.
-bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, const TakeRow &take, int *written,
-               QString *message)
+// write starts again from the table as it is then. Afterwards the copy is the table as
+// written, and the page's rows left out are counted. Answers false with the message
+// when nothing was written.
+bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, const TakeRow &take,
+               WriteBackCounts *counts, QString *message)
 {
+    enum class Fate { Write, Repeated, Refused };
     constexpr int kOthers = -1, kTakenOut = -2;
     struct Entry {
         int row;     // in the copy, or kOthers
@@ -406,7 +419,7 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
     QList<DbfRow> current;
     QList<int> found; // each row of the copy in current, or -1
     QList<Entry> entries;
-    QList<bool> writes;
+    QList<Fate> writes;
     const auto outdated = [&](int s) { return found[s] < 0 && !staging.record(s).isEmpty() && !staging.isEdited(s); };
 
     const auto plan = [&](const QList<DbfRow> &rows) {
@@ -449,14 +462,18 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
         for (const Entry &e : std::as_const(entries)) {
             if (e.row == kOthers) {
                 keys.insert(tableRowKey(side, old, current[e.current]));
-                writes.append(true);
+                writes.append(Fate::Write);
                 continue;
             }
             const QString key = rowKey(staging, e.row);
-            const bool write = take(e.row, key, ++ordinal) && !keys.contains(key);
-            if (write)
+            if (!take(e.row, key, ++ordinal)) {
+                writes.append(Fate::Refused);
+            } else if (keys.contains(key)) {
+                writes.append(Fate::Repeated);
+            } else {
                 keys.insert(key);
-            writes.append(write);
+                writes.append(Fate::Write);
+            }
         }
         // The form stays live while the rows are walked; a copy changed meanwhile is
         // merged again.
@@ -467,7 +484,7 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
     const auto fill = [&](DbfTable &table) {
         records = QList<QByteArray>(entries.size());
         for (int i = 0; i < entries.size(); ++i) {
-            if (!writes[i])
+            if (writes[i] != Fate::Write)
                 continue;
             const Entry &e = entries[i];
             DbfRow row = e.current >= 0 ? carriedRow(table, old, current[e.current]) : table.newRow();
@@ -486,26 +503,23 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
     if (!rewriteTableFromRows(old, plan, fill, message))
         return false;
 
-    // The copy now shows the table as written, then the page's rows it does not hold, as
-    // they were; the page's outdated copies of rows others changed go.
+    // The copy now shows the table as written; the page's rows left out are counted.
     QList<StagingTable::Entry> copy;
-    QList<bool> inTable(staging.rowCount(), false);
-    *written = 0;
+    *counts = {};
     for (int i = 0; i < entries.size(); ++i) {
-        if (!writes[i])
-            continue;
         const Entry &e = entries[i];
+        if (writes[i] == Fate::Repeated)
+            ++counts->repeated;
+        if (writes[i] == Fate::Refused)
+            ++counts->refused;
+        if (writes[i] != Fate::Write)
+            continue;
         if (e.row == kOthers) {
             copy.append({tableRowValues(side, old, current[e.current]), records[i]});
             continue;
         }
         copy.append({staging.rowValues(e.row), records[i]});
-        inTable[e.row] = true;
-        ++*written;
-    }
-    for (int s = 0; s < staging.rowCount(); ++s) {
-        if (!inTable[s] && !outdated(s))
-            copy.append({staging.rowValues(s), {}});
+        ++counts->written;
     }
     staging.replaceRows(copy);
     return true;
@@ -528,7 +542,7 @@ ApplyResult applySideTable(const SideTable &side, StagingTable &staging, const Q
     }
     DbfTable old;
     if (!old.open(path, DbfTable::Mode::ReadOnly)) {
-        result.message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+        result.message = fileOpenFailureText(path, old.errorReason());
         return result;
     }
     QSet<QString> existing;
@@ -547,16 +561,20 @@ ApplyResult applySideTable(const SideTable &side, StagingTable &staging, const Q
 
     // The new table takes the old one's place only when whole.
     startProgress(writeMessage, staging.rowCount());
+    WriteBackCounts counts;
     const bool written = writeBack(side, staging, old, [&](int row, const QString &key, int ordinal) {
         progressSink().setProgress(std::min(ordinal, staging.rowCount()));
         progressSink().processEvents();
         const QString pod = podKey(staging.text(row, 0).toLongLong(), staging.text(row, 1));
         return !projectOnly || project.contains(pod.toLower()) || existing.contains(key);
-    }, &result.written, &result.message);
+    }, &counts, &result.message);
     progressSink().closeWindow();
     if (!written)
         return result;
     result.applied = true;
+    result.written = counts.written;
+    result.repeated = counts.repeated;
+    result.outsideProject = counts.refused;
     result.tableRows = old.rowCount();
     return result;
 }
@@ -575,7 +593,7 @@ CorrespondenceResult testSideTable(const QString &projectDir, const QString &fil
     }
     DbfTable table;
     if (!table.open(path, DbfTable::Mode::ReadOnly)) {
-        result.message = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+        result.message = fileOpenFailureText(path, table.errorReason());
         return result;
     }
     result.error = false;
@@ -747,14 +765,14 @@ bool emptySideTable(StagingTable &staging, const QString &projectDir, const QStr
     DbfTable table;
     if (!table.open(projectFilePath(projectDir, fileName), DbfTable::Mode::ReadWrite)) {
         if (message)
-            *message = QStringLiteral("Не може да бъде отворен файл %1").arg(fileName);
+            *message = fileOpenFailureText(fileName, table.errorReason());
         return false;
     }
     const SideTable &side = fileName == imotiSide().fileName ? imotiSide() : oldpodSide();
     // The rows the page read go, put in place whole: all of them, or none.
-    int written = 0;
+    WriteBackCounts counts;
     QString error;
-    if (!writeBack(side, staging, table, [](int, const QString &, int) { return false; }, &written, &error)) {
+    if (!writeBack(side, staging, table, [](int, const QString &, int) { return false; }, &counts, &error)) {
         if (message)
             *message = error;
         return false;

@@ -43,9 +43,10 @@ StagingLoadResult LoadCSV_Oldpod_TrelisInt(StagingTable &staging, const QString 
                                            qint64 shareLimit);
 StagingLoadResult LoadCSV_Oldpod_Manual(StagingTable &staging, const QString &path);
 
-// The staging table read anew from the project table, its rows in table order, each
-// with the bytes it was read from; the table only read: a missing one gives no rows.
-// False with the message when the table is there but cannot be opened.
+// The staging table over the project table as it is now (StagingTable::followTable),
+// its rows in table order, each with the bytes it was read from, the page's edits not
+// yet written kept; the table only read: a missing one gives no rows. False with the
+// message, the staging table as it was, when the table is there but cannot be opened.
 bool readImotiTable(StagingTable &staging, const QString &projectDir, QString *message);
 bool readOldpodTable(StagingTable &staging, const QString &projectDir, QString *message);
 
@@ -57,13 +58,17 @@ struct ApplyResult {
     QString message; // why not, in the system's words
     int written = 0;
     int tableRows = 0;
+    // The page's rows left out: their key came before, or their subcompartment has no
+    // record in the data files (with projectOnly).
+    int repeated = 0;
+    int outsideProject = 0;
 };
 
 // Writes the staging table's distinct rows (only those of subcompartments with records
 // when projectOnly) in place of the rows it read from the project table, onto the table
 // as it is now: rows others wrote since stay. The new table takes the old one's place by
-// a rename: a failure leaves the old table whole. The staging table then stands for the
-// table as written.
+// a rename: a failure leaves the old table whole. The staging table then holds the table
+// as written, without the rows left out.
 ApplyResult ImotiIn(StagingTable &staging, const QString &projectDir, bool projectOnly);
 ApplyResult Oldpod_In(StagingTable &staging, const QString &projectDir, bool projectOnly);
 

@@ -1,5 +1,7 @@
 #include "datamanager/StagingTable.h"
 
+#include <QHash>
+
 StagingTable::StagingTable(QList<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), columns_(std::move(columns))
 {
@@ -89,6 +91,43 @@ void StagingTable::replaceRows(const QList<Entry> &rows)
         const QVariantList values = storedRow(entry.values);
         rows_.append({values, entry.record, entry.record.isEmpty() ? QVariantList() : values});
     }
+    endResetModel();
+}
+
+void StagingTable::followTable(const QList<Entry> &tableRows)
+{
+    // Equal bytes may stand for several rows: each of the page's rows claims one.
+    QHash<QByteArray, QList<int>> held;
+    for (int r = 0; r < rows_.size(); ++r) {
+        if (!rows_[r].record.isEmpty())
+            held[rows_[r].record].append(r);
+    }
+    QHash<QByteArray, int> out;
+    for (const QByteArray &record : std::as_const(takenOut_))
+        ++out[record];
+    QList<bool> placed(rows_.size(), false);
+    QList<Row> rows;
+    QList<QByteArray> stillOut;
+    for (const Entry &entry : tableRows) {
+        if (auto it = held.find(entry.record); it != held.end() && !it->isEmpty()) {
+            const int r = it->takeFirst();
+            placed[r] = true;
+            rows.append(rows_[r]);
+        } else if (out.value(entry.record) > 0) {
+            --out[entry.record];
+            stillOut.append(entry.record);
+        } else {
+            const QVariantList values = storedRow(entry.values);
+            rows.append({values, entry.record, values});
+        }
+    }
+    for (int r = 0; r < rows_.size(); ++r) {
+        if (!placed[r] && isEdited(r))
+            rows.append(rows_[r]);
+    }
+    beginResetModel();
+    rows_ = rows;
+    takenOut_ = stillOut;
     endResetModel();
 }
 

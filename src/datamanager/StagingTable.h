@@ -51,6 +51,12 @@ public:
         QByteArray record;
     };
     void replaceRows(const QList<Entry> &rows);
+    // The copy over the table as read anew, keeping what the page has not written yet:
+    // the table's rows in its order, where the page holds a row read from those bytes it
+    // stays as the user left it; the rows the page took out stay out; a row the table no
+    // longer holds as read goes unless the user edited it; the page's edited and new rows
+    // follow.
+    void followTable(const QList<Entry> &tableRows);
     QVariant value(int row, const QString &field) const;
     // The value as text, an integer column's as a number (an empty one as 0).
     QString text(int row, int column) const;

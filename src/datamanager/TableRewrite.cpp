@@ -1,6 +1,7 @@
 #include "datamanager/TableRewrite.h"
 
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 
@@ -29,9 +30,9 @@ bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const 
     for (int attempt = 0; attempt < 5; ++attempt) {
         // The rows are those of the bytes read before and after them.
         QByteArray before;
-        if (!readRegularFile(path, before)) {
+        if (QString reason; !readRegularFile(path, before, &reason)) {
             if (error)
-                *error = QStringLiteral("Не може да бъде отворен файл %1").arg(path);
+                *error = fileOpenFailureText(path, reason);
             return false;
         }
         QList<DbfRow> rows;

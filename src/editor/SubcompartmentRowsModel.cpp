@@ -102,12 +102,23 @@ bool SubcompartmentRowsModel::setData(const QModelIndex &index, const QVariant &
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    // An editor left without a change is no edit: the grid opens one on every cell the
+    // user moves to.
+    if (editedRow_ != index.row() && value.toString().trimmed() == data(index, Qt::EditRole).toString())
+        return true;
     if (editedRow_ != index.row()) {
         // Moving to another row posts the one left first, as the grid always did.
-        if (editedRow_ >= 0 && !post())
+        if (editedRow_ >= 0 && !post()) {
+            Q_EMIT editRefused(lastError_);
             return false;
-        if (refilterIfStale())
+        }
+        if (refilterIfStale()) {
+            // The row the user began to edit may be another row now, or none: the edit is
+            // dropped, and the grid shows the file as it is.
+            lastError_ = DbfTable::changedOutsideText(rows_.table().path());
+            Q_EMIT editRefused(lastError_);
             return false;
+        }
         editedRow_ = index.row();
         const auto [otdText, name] = stamp_();
         Q_UNUSED(name);

@@ -44,6 +44,8 @@ public:
 Q_SIGNALS:
     // Rows were posted, dropped or deleted.
     void rowsChanged();
+    // An edit was not taken, for this reason; the grid shows the table as it is now.
+    void editRefused(const QString &message);
 
 private:
     DbfRow shownRow(int row) const;

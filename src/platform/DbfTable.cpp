@@ -1011,10 +1011,11 @@ DbfTable::DbfTable(DbfTable &&other) noexcept = default;
 
 DbfTable &DbfTable::operator=(DbfTable &&other) noexcept = default;
 
-bool DbfTable::fail(Error error, const QString &message)
+bool DbfTable::fail(Error error, const QString &message, const QString &reason)
 {
     error_ = error;
     errorString_ = message;
+    errorReason_ = reason;
     return false;
 }
 
@@ -1052,11 +1053,12 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     case OpenFailure::None:
         break;
     case OpenFailure::Missing:
-        return fail(Error::Missing, QStringLiteral("Липсва файл ") + path);
+        return fail(Error::Missing, QStringLiteral("Липсва файл ") + path, fileErrorReason(ENOENT));
     case OpenFailure::Damaged:
-        return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason));
+        return fail(Error::Damaged, QStringLiteral("Повреден файл %1: %2").arg(path, reason),
+                    QStringLiteral("повреден файл: %1").arg(reason));
     case OpenFailure::CannotOpen:
-        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл %1 (%2)").arg(path, reason));
+        return fail(Error::CannotOpen, QStringLiteral("Неможе да бъде отворен файл %1 (%2)").arg(path, reason), reason);
     }
     // A table already open read-only on the file is served by the writable handle too.
     if (!shared) {

@@ -148,6 +148,9 @@ public:
     Error error() const { return error_; }
     // A message in the system's words, naming the file.
     QString errorString() const { return errorString_; }
+    // Why the last open failed, in the words of the shared reason table, for a message
+    // that names the file its own way; empty after any other failure.
+    QString errorReason() const { return errorReason_; }
     // The refusal of a write by what was read before another program changed the file.
     static QString changedOutsideText(const QString &path);
 
@@ -194,7 +197,7 @@ public:
     }
 
 private:
-    bool fail(Error error, const QString &message);
+    bool fail(Error error, const QString &message, const QString &reason = QString());
     // syncWithFile(); a write checks the record itself and follows the stamp only.
     bool followFile(bool evenUnderAnUnchangedStamp) const;
     bool checkWritable();
@@ -222,6 +225,7 @@ private:
     Mode mode_ = Mode::ReadOnly;
     Error error_ = Error::None;
     QString errorString_;
+    QString errorReason_;
     mutable quint64 seen_ = 0; // the reading in which this object last found record numbers
     bool onlyWriter_ = false;
     QByteArray held_; // rows appended and not yet written (only writer)

@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 #include <array>
@@ -106,4 +107,11 @@ QString fileErrorReason(const QString &systemText)
 QString notRegularFileReason()
 {
     return QStringLiteral("не е обикновен файл");
+}
+
+QString fileOpenFailureText(const QString &name, const QString &reason)
+{
+    const QString text = QStringLiteral("Не може да бъде отворен файл %1").arg(QDir::toNativeSeparators(name));
+    const QString why = fileErrorReason(reason);
+    return why.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, why);
 }

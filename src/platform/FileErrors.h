@@ -15,3 +15,6 @@ QString fileErrorReason(const QString &systemText);
 bool hasOwnFileErrorWords(int code);
 // What is said of a name that is there but is no regular file (a FIFO, a device, a folder).
 QString notRegularFileReason();
+// "Не може да бъде отворен файл <name> (<reason>)": the file named as the message's
+// reader knows it, and why it could not be opened, in the table's words.
+QString fileOpenFailureText(const QString &name, const QString &reason);

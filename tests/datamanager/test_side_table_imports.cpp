@@ -272,11 +272,21 @@ TEST_F(SideTableTest, ApplyReplacesThePropertyTableAndOpenTablesFollow)
     EXPECT_EQ(held.row(1).text(u"IMOT_ID"), QStringLiteral("200.2"));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("~imoti.dbf"))));
 
+    // The rows left out are counted by why: the repeated one; the one read from the table
+    // and 5 а, whose subcompartments have no record. The staging table is the table as
+    // written, without them.
+    EXPECT_EQ(projectOnly.repeated, 1);
+    EXPECT_EQ(projectOnly.outsideProject, 2);
+    EXPECT_EQ(imoti.rowCount(), 2);
+
+    // Loaded again and applied for every subcompartment, a row outside the project is written.
+    imoti.appendRow({5, QStringLiteral("а"), QStringLiteral("outside")});
     const ApplyResult all = ImotiIn(imoti, dir.path(), false);
     ASSERT_TRUE(all.applied);
-    EXPECT_EQ(all.written, 4); // the row read and left out by the first apply is written now
-    EXPECT_EQ(held.rowCount(), 4);
-    EXPECT_EQ(imoti.rowCount(), 5); // the staging table stays as it was
+    EXPECT_EQ(all.written, 3);
+    EXPECT_EQ(all.repeated + all.outsideProject, 0);
+    EXPECT_EQ(held.rowCount(), 3);
+    EXPECT_EQ(imoti.rowCount(), 3);
 }
 
 TEST_F(SideTableTest, AFailedApplyKeepsTheOldTable)

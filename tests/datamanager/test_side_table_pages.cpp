@@ -418,6 +418,26 @@ QByteArray withText(QByteArray record, const DbfField &field, const char *utf8)
     return record.replace(field.offset, field.width, text);
 }
 
+// Types the text into the grid's cell as the user does: F2, the text, Enter.
+void typeIntoCell(QTableView *grid, int row, int column, const QString &text)
+{
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->setCurrentIndex(cell);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *edit : grid->findChildren<QLineEdit *>()) {
+        if (edit->isVisible())
+            editor = edit;
+    }
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the grid takes the value after the key
+    ASSERT_EQ(cell.data().toString(), text);
+}
+
 } // namespace
 
 // The properties and old-subcompartments pages keep the copy of their table that they
@@ -508,21 +528,9 @@ TEST_F(SideTablePagesTest, AWriteBackKeepsWhatOthersWroteAfterThePageReadTheTabl
             QList<QByteArray> expected;
             if (apply) {
                 // The user edits R1 in the grid and loads one more row.
-                const QModelIndex cell = grid->model()->index(0, page.editedColumn);
-                grid->setCurrentIndex(cell);
-                QTest::keyClick(grid, Qt::Key_F2);
-                QLineEdit *editor = nullptr;
-                for (QLineEdit *edit : grid->findChildren<QLineEdit *>()) {
-                    if (edit->isVisible())
-                        editor = edit;
-                }
-                ASSERT_NE(editor, nullptr);
-                editor->selectAll();
-                for (const QChar ch : QStringLiteral("нова"))
-                    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-                QTest::keyClick(editor, Qt::Key_Return);
-                QCoreApplication::processEvents(); // the grid takes the value after the key
-                ASSERT_EQ(cell.data().toString(), QStringLiteral("нова"));
+                typeIntoCell(grid, 0, page.editedColumn, QStringLiteral("нова"));
+                if (HasFatalFailure())
+                    return;
                 const QString file = csv(page.csv);
                 if (page.index == 10)
                     pages->imotiFileChosen(file, SideTableLayout::Standard);
@@ -679,4 +687,179 @@ TEST_F(SideTablePagesTest, AMarkedOnlyNotesImportKeepsANoteWrittenWhileItRuns)
     ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
     EXPECT_EQ(table.row(table.liveRecords().constLast()).text(u"ROW1"), QStringLiteral("внесена"));
     EXPECT_EQ(pages->DBGridPodotdNotes->model()->rowCount(), 3);
+}
+
+namespace {
+
+using Values = QList<const char *>;
+
+// One of the two pages over their tables, for the tests that run on both.
+struct SidePage {
+    int index;
+    const char *file;
+    DbfFieldList fields;
+    int textColumn; // a staging column of a character field
+    const char *textField;
+    QList<Values> rows;
+    bool (TablePages::*save)(const QString &, bool);
+    const char *csvHeader;
+    const char *applyButton;
+};
+
+const QList<SidePage> &sidePages()
+{
+    static const QList<SidePage> pages = {
+        {10, "imoti.dbf",
+         {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+          DbfField::character(QStringLiteral("IMOT_ID"), 32)},
+         2, "IMOT_ID", {{"1", "а", "100.1"}, {"1", "б", "200.2"}, {"1", "в", "300.3"}}, &TablePages::saveImotiAs,
+         "Отдел;Подотдел;Идентификатор_на_имот", "btnImoti"},
+        {11, "podotd.dbf",
+         {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+          DbfField::integer(QStringLiteral("OTD_OLD")), DbfField::character(QStringLiteral("POD_OLD"), 10),
+          DbfField::character(QStringLiteral("ZABELEJKA"), 10)},
+         4, "ZABELEJKA", {{"1", "а", "7", "а", "едно"}, {"1", "б", "7", "б", "две"}, {"1", "в", "7", "в", "три"}},
+         &TablePages::saveOldpodAs, "Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка", "btnOldPod"},
+    };
+    return pages;
+}
+
+} // namespace
+
+// Another program changes the table's rows while the data manager is open. The page
+// shown again shows them as they are now, beside the user's grid edit not yet written,
+// and its CSV and XLS exports write the table as it is at the export, with that edit.
+TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit)
+{
+    for (const SidePage &page : sidePages()) {
+        SCOPED_TRACE(page.file);
+        const QString path = dir.file(QString::fromLatin1(page.file));
+        {
+            DbfTable table;
+            ASSERT_TRUE(table.create(path, page.fields));
+            for (const Values &values : page.rows) {
+                DbfRow row = table.newRow();
+                for (int f = 0; f < values.size(); ++f)
+                    row.setText(f, QString::fromUtf8(values[f]));
+                ASSERT_GE(table.append(row), 0);
+            }
+        }
+        const QList<QByteArray> read = liveRecords(path);
+        const QByteArray bytes = TestDir::read(path);
+        const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+        DbfField field;
+        for (const DbfField &f : page.fields)
+            if (f.name == QString::fromLatin1(page.textField))
+                field = f;
+        {
+            DbfTable table; // the offsets the file has
+            ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+            field = table.fields()[table.fieldIndex(field.name)];
+        }
+        const auto changeOutside = [&](int row, const char *text) {
+            ASSERT_TRUE(changeFileOutside(path, headerLength + qint64(row) * read[row].size(),
+                                          withText(read[row], field, text)));
+        };
+
+        show(page.index);
+        QTableView *grid = page.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
+        QLabel *label = page.index == 10 ? pages->LabelImoti : pages->LabelOldpod;
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        typeIntoCell(grid, 0, page.textColumn, QStringLiteral("нова"));
+        if (HasFatalFailure())
+            return;
+        changeOutside(1, "друга");
+        manager.PageControl1->setCurrentIndex(16);
+        manager.PageControl1->setCurrentIndex(page.index);
+        const auto shown = [&] {
+            QStringList texts;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts << grid->model()->index(row, page.textColumn).data().toString();
+            return texts;
+        };
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("нова"), QStringLiteral("друга"),
+                                        QString::fromUtf8(page.rows[2][page.textColumn])}));
+        EXPECT_EQ(label->text(), QStringLiteral("Данни (3 записа)"));
+
+        // Changed again while the page is shown: the export writes it too.
+        changeOutside(2, "трета");
+        const QString csvPath = dir.file(QStringLiteral("export.csv"));
+        ASSERT_TRUE((pages->*page.save)(csvPath, false));
+        const QStringList lines = codepage::decodeWin1251(TestDir::read(csvPath)).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines[0], QString::fromUtf8(page.csvHeader));
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";нова"))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("друга"))) << lines[2].toStdString();
+        EXPECT_TRUE(lines[3].contains(QStringLiteral("трета"))) << lines[3].toStdString();
+        EXPECT_EQ(shown()[2], QStringLiteral("трета"));
+        const QString xls = dir.file(QStringLiteral("export"));
+        ASSERT_TRUE((pages->*page.save)(xls, true));
+        EXPECT_TRUE(QFileInfo::exists(xls + QStringLiteral(".xls")));
+        manager.close();
+    }
+}
+
+// "Въвеждане" writes each row once, and with "Само за подотделите в проекта" only the
+// rows of subcompartments the data files hold: the page then shows the table as written,
+// its label and grid counting the table's rows, and the status bar says how many of the
+// loaded rows were left out and why.
+TEST_F(SideTablePagesTest, AfterTheApplyThePageCountsTheTableAndTheRowsLeftOut)
+{
+    const struct {
+        int index;
+        const char *file;
+        const char *csv;
+        void (TablePages::*load)(const QString &, SideTableLayout);
+        const char *button;
+    } cases[] = {
+        {10, "imoti.dbf", "Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;100.1\r\n1;а;200.2\r\n9;а;300.3\r\n",
+         &TablePages::imotiFileChosen, "btnImoti"},
+        {11, "podotd.dbf",
+         "Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;а;3;б;\r\n1;а;4;в;\r\n9;а;3;б;\r\n",
+         &TablePages::oldpodFileChosen, "btnOldPod"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        show(c.index);
+        QTableView *grid = c.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
+        QLabel *label = c.index == 10 ? pages->LabelImoti : pages->LabelOldpod;
+        QStatusBar *status = c.index == 10 ? pages->StatusBarImoti : pages->StatusBarOldpod;
+        // Loaded twice: each row is there twice, 9 а's too, and the project has no 9 а.
+        const QString file = csv(c.csv);
+        (pages->*c.load)(file, SideTableLayout::Standard);
+        (pages->*c.load)(file, SideTableLayout::Standard);
+        ASSERT_EQ(grid->model()->rowCount(), 6);
+        recordedMessages().clear();
+        click(c.button);
+        ASSERT_EQ(tableRows(c.file), 2) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(label->text(), QStringLiteral("Данни (2 записа)"));
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+        const QString message = status->currentMessage();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Импортирани общо 2 записа за "))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(
+            QStringLiteral(" секунди; пропуснати: 2 повторени, 2 извън проекта")))
+            << message.toStdString();
+        if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
+            manager.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS")
+                                + QStringLiteral("/%1-rows-left-out.png").arg(QString::fromLatin1(c.file)));
+        manager.close();
+    }
+}
+
+// A table the pages cannot open is named with the reason, on showing the form and on
+// emptying the table.
+TEST_F(SideTablePagesTest, ATableThatCannotBeOpenedIsNamedWithTheReason)
+{
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the table should be
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("notes.dbf"))));
+    show(10);
+    EXPECT_TRUE(texts().contains(QStringLiteral("Не може да бъде отворен файл %1 (не е обикновен файл)")
+                                     .arg(QDir::toNativeSeparators(path))))
+        << texts().join(u'\n').toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("Неможе да бъде отворен файл notes.dbf (не е обикновен файл)")))
+        << texts().join(u'\n').toStdString();
+    recordedMessages().clear();
+    click("btnImotiEmptyTable");
+    EXPECT_EQ(texts().last(), QStringLiteral("Не може да бъде отворен файл imoti.dbf (не е обикновен файл)"));
 }

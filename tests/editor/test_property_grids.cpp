@@ -234,6 +234,67 @@ TEST_F(PropertyGridsFormTest, ShowingASubcompartmentReadsTheTableAsItIsNow)
 // and another reader reads the file while the form shows 12 а: the grid shows only the
 // properties of 12 а, never the rows now at the numbers it found before, and a delete by
 // such a number is refused. A table gone for a moment is shown again once it is back.
+// Another program changes the row the user then edits in a grid: the typed value is not
+// written, the status bar says why, and the grid shows the row as the file holds it.
+TEST_F(PropertyGridsFormTest, AGridEditOfARowAnotherProgramChangedSaysWhy)
+{
+    {
+        DbfTable podotd;
+        ASSERT_TRUE(podotd.open(podotdPath()));
+        DbfRow row = podotd.newRow();
+        row.setInteger(u"OTD", 12);
+        row.setText(u"POD", QStringLiteral("а"));
+        row.setInteger(u"OTD_OLD", 6);
+        row.setText(u"ZABELEJKA", QStringLiteral("друга"));
+        ASSERT_GE(podotd.append(row), 0);
+    }
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    const struct {
+        const char *grid;
+        QString path;
+        int column;
+        QString shown;
+        QString outside;
+    } cases[] = {
+        {"ImotiGrid", imotiPath(), 0, QStringLiteral("1001"), QStringLiteral("7001")},
+        {"PodotdGrid", podotdPath(), 2, QStringLiteral("друга"), QStringLiteral("трета")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        auto *grid = form->findChild<QTableView *>(QString::fromLatin1(c.grid));
+        const QModelIndex cell = grid->model()->index(0, c.column);
+        ASSERT_EQ(cell.data().toString(), c.shown);
+        const QByteArray file = TestDir::read(c.path);
+        ASSERT_TRUE(changeFileOutside(c.path, file.indexOf(codepage::encodeWin1251(c.shown)),
+                                      codepage::encodeWin1251(c.outside)));
+        const QByteArray changed = TestDir::read(c.path);
+        form->ShowStatusMessage(QString(), 0);
+
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        const auto editor = [grid]() -> QLineEdit * {
+            for (QLineEdit *edit : grid->findChildren<QLineEdit *>()) {
+                if (edit->isVisible())
+                    return edit;
+            }
+            return nullptr;
+        };
+        if (!editor())
+            QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        QTest::keyClicks(editor(), QStringLiteral("5005"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(form->statusPanelText(2), DbfTable::changedOutsideText(c.path));
+        EXPECT_EQ(grid->model()->index(0, c.column).data().toString(), c.outside);
+        EXPECT_TRUE(form->postPropertyGrids());
+        EXPECT_EQ(TestDir::read(c.path), changed);
+    }
+}
+
 TEST_F(PropertyGridsFormTest, TheGridFollowsTheTableAnotherReaderReadAfresh)
 {
     auto *grid = form->findChild<QTableView *>(QStringLiteral("ImotiGrid"));

@@ -191,33 +191,54 @@ const QList<SavePath> &savePaths()
     return list;
 }
 
+// What one save left: the questions asked and how often the dialog was shown.
+struct SaveRun {
+    QStringList questions;
+    int shown = 0;
+};
+
+// Saves by the path in a fresh project, typing its name into the dialog and answering
+// the question; put leaves something at the name the save writes first.
+SaveRun saveOver(const SavePath &path, const QString &out, bool yes, const std::function<void(const QString &)> &put)
+{
+    TestDir project;
+    openTestProject(project.path());
+    appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+    appState().ReadOnlyMode = false;
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    put(QDir(out).filePath(QString::fromUtf8(path.written)));
+    const std::function<void()> command = path.open(project.path());
+    recordedMessages().clear();
+    recordedMessages().answer = yes ? UserMessages::Answer::Yes : UserMessages::Answer::No;
+
+    const auto driver = answerSaveDialog(path.filter, QDir(out).filePath(QString::fromUtf8(path.typed)));
+    command();
+    driver->finished = true;
+
+    SaveRun run;
+    run.shown = driver->shown;
+    for (const RecordingMessages::Entry &entry : recordedMessages().entries)
+        if (entry.buttons == UserMessages::Buttons::YesNo)
+            run.questions << entry.text;
+    return run;
+}
+
+QStringList replaceQuestion(const QString &written)
+{
+    return {QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?").arg(QDir::toNativeSeparators(written))};
+}
+
 TEST_F(SaveAsDialogs, ATypedNameOverAFileOfTheCompletedKindAsksAndNoKeepsIt)
 {
     for (const SavePath &path : savePaths()) {
         for (const bool yes : {false, true}) {
             SCOPED_TRACE(std::string(path.name) + (yes ? ", Да" : ", Не"));
-            TestDir project;
-            openTestProject(project.path());
-            appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
-            appState().ReadOnlyMode = false;
             const QString written = QDir(out()).filePath(QString::fromUtf8(path.written));
-            QDir(out()).removeRecursively();
-            QDir().mkpath(out());
-            dir.write(QStringLiteral("out/") + QString::fromUtf8(path.written), kOld);
-            const std::function<void()> command = path.open(project.path());
-            recordedMessages().clear();
-            recordedMessages().answer = yes ? UserMessages::Answer::Yes : UserMessages::Answer::No;
-
-            const auto driver = answerSaveDialog(path.filter, QDir(out()).filePath(QString::fromUtf8(path.typed)));
-            command();
-            driver->finished = true;
-
-            QStringList questions;
-            for (const RecordingMessages::Entry &entry : recordedMessages().entries)
-                if (entry.buttons == UserMessages::Buttons::YesNo)
-                    questions << entry.text;
-            EXPECT_EQ(questions, QStringList{QStringLiteral("Файлът %1 вече съществува.\nЖелаете ли да го замените?")
-                                                 .arg(QDir::toNativeSeparators(written))});
+            const SaveRun run = saveOver(path, out(), yes, [this, &path](const QString &) {
+                dir.write(QStringLiteral("out/") + QString::fromUtf8(path.written), kOld);
+            });
+            EXPECT_EQ(run.questions, replaceQuestion(written));
             // Nothing else beside it: no file of the name as typed, no temporary.
             EXPECT_EQ(filesUnder(out()).keys(), QStringList{QString::fromUtf8(path.written)});
             const QByteArray now = TestDir::read(written);
@@ -228,7 +249,35 @@ TEST_F(SaveAsDialogs, ATypedNameOverAFileOfTheCompletedKindAsksAndNoKeepsIt)
                     EXPECT_NE(entry.icon, UserMessages::Icon::Error) << entry.text.toStdString();
             } else {
                 EXPECT_EQ(now, kOld);
-                EXPECT_EQ(driver->shown, 2) << "Не goes back to the dialog";
+                EXPECT_EQ(run.shown, 2) << "Не goes back to the dialog";
+            }
+        }
+    }
+}
+
+// A symbolic link whose file is gone, at the name the save writes, is a name the user
+// would lose: every save asks first, as over a file. "Не" creates nothing through the
+// link; "Да" writes the file, where the link leads.
+TEST_F(SaveAsDialogs, ALinkToNoFileAtTheNameAsksFirst)
+{
+    const QString gone = dir.file(QStringLiteral("gone"));
+    for (const SavePath &path : savePaths()) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(path.name) + (yes ? ", Да" : ", Не"));
+            const QString written = QDir(out()).filePath(QString::fromUtf8(path.written));
+            QFile::remove(gone);
+            const SaveRun run = saveOver(path, out(), yes, [&gone](const QString &at) {
+                ASSERT_TRUE(QFile::link(gone, at));
+                ASSERT_FALSE(QFileInfo::exists(at));
+            });
+            EXPECT_EQ(run.questions, replaceQuestion(written));
+            EXPECT_EQ(QFileInfo(written).symLinkTarget(), gone);
+            if (yes) {
+                const QByteArray now = TestDir::read(gone);
+                EXPECT_TRUE(!now.isEmpty() && now.startsWith(path.startsWith)) << now.left(16).toHex().toStdString();
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(gone));
+                EXPECT_EQ(run.shown, 2) << "Не goes back to the dialog";
             }
         }
     }

@@ -274,7 +274,8 @@ void TablePages::pageActivated(int page)
         notesModel->followTable();
 }
 
-bool TablePages::loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, const QString &openCaption)
+bool TablePages::loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, bool &dataPresent,
+                             const QString &openCaption)
 {
     // Showing the page only reads: a missing table is an empty one here, created by the
     // commands that write it.
@@ -284,22 +285,22 @@ bool TablePages::loadStaging(StagingTable *staging, ReadSideTable read, QLabel *
         return false;
     }
     label->setText(rowCountText(staging->rowCount()));
-    return staging->rowCount() > 0;
+    dataPresent = staging->rowCount() > 0;
+    return true;
 }
 
-void TablePages::LoadCurrentImoti()
+// Others write the table while the form is open (the description form, other programs):
+// the page shows it as it is now each time, with the user's rows not yet written.
+bool TablePages::LoadCurrentImoti()
 {
-    if (RxMemImoti->rowCount() > 0)
-        return;
-    ImotiDataPresent = loadStaging(RxMemImoti, readImotiTable, LabelImoti, QStringLiteral("Импорт на имоти от файл"));
+    return loadStaging(RxMemImoti, readImotiTable, LabelImoti, ImotiDataPresent,
+                       QStringLiteral("Импорт на имоти от файл"));
 }
 
-void TablePages::LoadCurrentOldpod()
+bool TablePages::LoadCurrentOldpod()
 {
-    if (RxMemOldpod->rowCount() > 0)
-        return;
-    OldpodDataPresent =
-        loadStaging(RxMemOldpod, readOldpodTable, LabelOldpod, QStringLiteral("Импорт на стари подотдели от файл"));
+    return loadStaging(RxMemOldpod, readOldpodTable, LabelOldpod, OldpodDataPresent,
+                       QStringLiteral("Импорт на стари подотдели от файл"));
 }
 
 void TablePages::openNotes()
@@ -309,8 +310,11 @@ void TablePages::openNotes()
     if (QFileInfo::exists(path)) {
         // The viewer only shows the notes; the editing configuration edits them in place.
         const auto mode = appState().ReadOnlyMode ? DbfTable::Mode::ReadOnly : DbfTable::Mode::ReadWrite;
-        if (!TableNotes.open(path, mode))
-            showMessage(QStringLiteral("Неможе да бъде отворен файл notes.dbf"));
+        if (!TableNotes.open(path, mode)) {
+            const QString reason = TableNotes.errorReason();
+            showMessage(QStringLiteral("Неможе да бъде отворен файл notes.dbf")
+                        + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+        }
     }
     notesModel->reload();
     if (TableNotes.isOpen())
@@ -339,7 +343,7 @@ void TablePages::ImageInfoCyrFix1Click()
 void TablePages::LabelCyrFix_ImotiClick()
 {
     if (repairTable(QStringLiteral("imoti.dbf"), {QStringLiteral("POD")})) {
-        RxMemImoti->clear();
+        RxMemImoti->reset();
         LoadCurrentImoti();
     }
 }
@@ -348,7 +352,7 @@ void TablePages::LabelCyrFix_OldPodClick()
 {
     if (repairTable(QStringLiteral("podotd.dbf"),
                     {QStringLiteral("POD"), QStringLiteral("POD_OLD"), QStringLiteral("ZABELEJKA")})) {
-        RxMemOldpod->clear();
+        RxMemOldpod->reset();
         LoadCurrentOldpod();
     }
 }

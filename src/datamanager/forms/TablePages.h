@@ -30,9 +30,10 @@ public:
     void formClose() override;
     void pageActivated(int page) override;
 
-    // Fill an empty staging table from the project's table; rows already staged stay.
-    void LoadCurrentImoti();
-    void LoadCurrentOldpod();
+    // The staging table over the project's table as it is now; rows loaded or edited and
+    // not yet written stay. False, the copy as it was, when the table cannot be read.
+    bool LoadCurrentImoti();
+    bool LoadCurrentOldpod();
     // "notes.dbf" of the project in the grid, when the file exists.
     void openNotes();
 
@@ -54,7 +55,8 @@ public:
     void btnOldpodEmptyTableClick();
     void btnOldpodSaveAsCSVClick();
     void btnOldpodSaveAsXLSClick();
-    // Writes the staging table of the page to a file chosen in the save dialog.
+    // Writes the staging table of the page, over the table as it is now, to a file chosen
+    // in the save dialog.
     bool saveImotiAs(const QString &path, bool xls);
     bool saveOldpodAs(const QString &path, bool xls);
 
@@ -114,6 +116,7 @@ private:
     void notesTableChanged();
     bool confirmNotesDeletion(const QString &words);
     using ReadSideTable = bool (*)(StagingTable &, const QString &projectDir, QString *message);
-    bool loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, const QString &openCaption);
+    bool loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, bool &dataPresent,
+                     const QString &openCaption);
     bool repairTable(const QString &fileName, const QStringList &fields);
 };

@@ -35,6 +35,18 @@ namespace {
 
 const QString kLayoutFilters = QStringLiteral("CSV (Trelis Intersection) (*.csv);;CSV (Comma delimited) (*.csv)");
 
+// What an apply left out of the table, and why, after the count of what it wrote; short
+// enough for the page's status bar.
+QString leftOutText(const ApplyResult &result)
+{
+    QStringList why;
+    if (result.repeated > 0)
+        why.append(QStringLiteral("%1 повторени").arg(result.repeated));
+    if (result.outsideProject > 0)
+        why.append(QStringLiteral("%1 извън проекта").arg(result.outsideProject));
+    return why.isEmpty() ? QString() : QStringLiteral("; пропуснати: ") + why.join(QStringLiteral(", "));
+}
+
 qint64 limitOf(const QLineEdit *edit)
 {
     return edit->text().toLongLong();
@@ -216,11 +228,13 @@ void TablePages::applyStaging(const ApplyPage &page)
     }
     page.csvPending = false;
     page.dataPresent = result.tableRows > 0;
-    // The grid shows the table as written, with what others wrote meanwhile.
+    // The grid shows the table as written, with what others wrote meanwhile; the rows it
+    // left out are only counted.
     page.label->setText(rowCountText(page.staging->rowCount()));
     page.status->showMessage(QStringLiteral("Импортирани общо %1 записа за %2")
                                  .arg(page.countTableRows ? result.tableRows : result.written)
-                                 .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start)));
+                                 .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start))
+                             + leftOutText(result));
     if (messageLog().hasLines())
         messageLog().showWindow();
 }
@@ -297,6 +311,9 @@ void TablePages::btnImotiEmptyTableClick()
 
 bool TablePages::saveStagingAs(StagingTable *staging, const QString &chosen, bool xls, bool imoti)
 {
+    // The file holds what the page shows, the table as it is at the save.
+    if (!(imoti ? LoadCurrentImoti() : LoadCurrentOldpod()))
+        return false;
     QString path = chosen;
     QString error;
     bool saved = false;

@@ -1,6 +1,7 @@
 #include "derivations/cuttings/CuttingRules.h"
 
 #include "core/nomenclature/MainNomenclature.h"
+#include "platform/FileErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ bool OpenSechReplaceMapTable(DbfTable &table, const QString &projectDir, QString
         return false;
     }
     if (!table.open(path, DbfTable::Mode::ReadWrite)) {
-        error = QStringLiteral("Не може да бъде отворен файл %1!").arg(QDir::toNativeSeparators(path));
+        error = fileOpenFailureText(path, table.errorReason());
         return false;
     }
     return true;

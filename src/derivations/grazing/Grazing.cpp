@@ -3,6 +3,7 @@
 #include "core/record/Storeys.h"
 #include "derivations/report/AreaText.h"
 #include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 
@@ -24,7 +25,7 @@ bool openReadOnly(DbfTable &table, const QString &path, QString &error)
     if (table.open(path, DbfTable::Mode::ReadOnly))
         return true;
     error = table.error() == DbfTable::Error::Missing ? QStringLiteral("Липсва файл ") + native(path)
-                                                       : QStringLiteral("Не може да бъде отворен файл ") + native(path);
+                                                       : fileOpenFailureText(path, table.errorReason());
     return false;
 }
 

@@ -72,6 +72,7 @@ PropertyGrids::PropertyGrids(QWidget *panel, std::function<QString()> stampOtd, 
         // Plain variables, not structured bindings: clang 14 cannot capture those.
         QTableView *grid = pair.first;
         SubcompartmentRowsModel *model = pair.second;
+        connect(model, &SubcompartmentRowsModel::editRefused, this, &PropertyGrids::postFailed);
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, model](const QModelIndex &current, const QModelIndex &previous) {
                     if (previous.isValid() && current.row() != previous.row() && !model->post())
