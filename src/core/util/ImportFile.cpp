@@ -25,12 +25,12 @@ QString importTextRefusal(const QString &path, QByteArrayView bytes)
     return {};
 }
 
-bool readImportTextFile(const QString &path, QByteArray &bytes, QString *refusal)
+bool readImportTextFile(const QString &path, QByteArray &bytes, QString *refusal, QString *readError)
 {
     bytes.clear();
     QString why = importFileRefusal(path);
     if (why.isEmpty()) {
-        if (!readRegularFile(path, bytes, nullptr, kMaxImportFileSize))
+        if (!readRegularFile(path, bytes, readError, kMaxImportFileSize))
             return false;
         why = importTextRefusal(path, bytes);
     }

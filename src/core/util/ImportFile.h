@@ -17,5 +17,6 @@ QString importTextRefusal(const QString &path, QByteArrayView bytes);
 
 // The bytes of a text file a user hands an import, read whole. False when the file cannot
 // be read; with the refusal's text when it is refused (see importFileRefusal,
-// importTextRefusal).
-bool readImportTextFile(const QString &path, QByteArray &bytes, QString *refusal = nullptr);
+// importTextRefusal), or with the reason it could not be read in readError.
+bool readImportTextFile(const QString &path, QByteArray &bytes, QString *refusal = nullptr,
+                        QString *readError = nullptr);

@@ -13,9 +13,10 @@ HabitatCsvResult readHabitatCsv(const QString &path, HabitatCsv &csv, const Habi
     csv = {};
     QByteArray bytes;
     QString refusal;
-    if (!readImportTextFile(path, bytes, &refusal)) {
+    QString readError;
+    if (!readImportTextFile(path, bytes, &refusal, &readError)) {
         if (error)
-            *error = refusal;
+            *error = refusal.isEmpty() ? readError : refusal;
         return refusal.isEmpty() ? HabitatCsvResult::Unreadable : HabitatCsvResult::Refused;
     }
     QString text = codepage::decodeTextFile(bytes);

@@ -28,7 +28,7 @@ struct HabitatCsv {
 using HabitatCsvErrorQuestion = std::function<bool(int line)>;
 
 // Refused: the file is no text file, or too large (error holds the imports' text, which
-// names the file).
+// names the file). Unreadable: error holds the reason it could not be read.
 enum class HabitatCsvResult { Read, Empty, Unreadable, Refused, Cancelled };
 
 HabitatCsvResult readHabitatCsv(const QString &path, HabitatCsv &csv, const HabitatCsvErrorQuestion &askContinue,

@@ -12,6 +12,7 @@
 #include "core/nomenclature/MainNomenclature.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
+#include "platform/FileErrors.h"
 
 #include <QSet>
 
@@ -233,7 +234,7 @@ bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool wri
         }, &refusal);
         if (read == HabitatCsvResult::Unreadable) {
             progress.closeWindow();
-            showError(QStringLiteral("Не може да бъде отворен файл %1").arg(fileName), caption);
+            showError(fileOpenFailureText(fileName, refusal), caption);
             return false;
         }
         if (read == HabitatCsvResult::Refused) {
