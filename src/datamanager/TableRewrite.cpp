@@ -11,7 +11,7 @@
 #include <memory>
 
 bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fresh)> &fill, QString *error,
-                  const std::function<bool()> &stillCurrent)
+                  const ReplaceCheck &check)
 {
     // A binary integer field of the old database engine is written as the numeric
     // integer field new tables use.
@@ -20,7 +20,7 @@ bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fres
         if (field.type == 'I')
             field = DbfField::integer(field.name);
     }
-    return buildTable(table.path(), fields, fill, error, stillCurrent);
+    return buildTable(table.path(), fields, fill, error, check);
 }
 
 bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const QList<DbfRow> &rows)> &plan,
@@ -44,11 +44,7 @@ bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const 
         if (!readRegularFile(path, after) || after != before || !plan(rows))
             continue;
         bool changed = false;
-        const bool replaced = rewriteTable(table, fill, error, [&] {
-            QByteArray now;
-            changed = !readRegularFile(path, now) || now != before;
-            return !changed;
-        });
+        const bool replaced = rewriteTable(table, fill, error, unchangedSinceRead(path, before, &changed));
         if (!changed)
             return replaced;
     }
@@ -58,7 +54,7 @@ bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const 
 }
 
 bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
-                QString *error, const std::function<bool()> &stillCurrent)
+                QString *error, const ReplaceCheck &check)
 {
     FileReplacement replacement(target);
     // The messages of the new table name its temporary file; the user knows the table.
@@ -83,10 +79,8 @@ bool buildTable(const QString &target, const DbfFieldList &fields, const std::fu
         return fail(message.isEmpty() ? fileWriteFailureText(target, QStringLiteral("грешка при запис")) : message);
     }
     fresh.close();
-    if (stillCurrent && !stillCurrent())
-        return fail(QString());
     QString message;
-    if (!DbfTable::replaceFile(replacement.temporaryPath(), target, &message))
+    if (!DbfTable::replaceFile(replacement.temporaryPath(), target, &message, check))
         return fail(message);
     return true;
 }

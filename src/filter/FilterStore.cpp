@@ -189,6 +189,7 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
             refused.leaveAlone(changedText);
             continue;
         }
+        const QByteArray read = bytes;
         bool changed = false;
         for (int r = 0; r < entry.count; ++r) {
             const TPodotdelRec &record = store.FilterRecs[size_t(entry.first + r)];
@@ -218,10 +219,12 @@ UpdateMarkersResult UpdateMarkerData(const TFilterStore &store, ProgressSink &pr
             refused.leaveAlone(changedText);
             continue;
         }
+        // Another program's write after this reading, up to the moment the file is
+        // replaced, is kept: the file's write fails with the reason.
         if (writeFailed())
             ++notWritten;
         else
-            group.add(entry.path, bytes);
+            group.add(entry.path, bytes, unchangedSinceRead(entry.path, read));
     }
     group.commit();
     result.filesWritten = group.committed();

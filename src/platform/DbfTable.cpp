@@ -1152,7 +1152,8 @@ bool DbfTable::create(const QString &requestedPath, const DbfFieldList &fields)
            || fail(Error::CannotCreate, QStringLiteral("Неможе да бъде създаден файл ") + path);
 }
 
-bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget, QString *error)
+bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget, QString *error,
+                           const ReplaceCheck &check)
 {
     const QString target = findPathNoCase(requestedTarget);
     // Every table object on the target lets go of the old file first and is on the new
@@ -1163,7 +1164,7 @@ bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget
     if (shared)
         shared->release();
     QString reason;
-    const bool replaced = renameIntoPlace(source, target, &reason);
+    const bool replaced = renameIntoPlace(source, target, &reason, check);
     if (!replaced && error)
         *error = fileWriteFailureText(target, reason);
     if (wasOpen) {

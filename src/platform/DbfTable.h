@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReplace.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -126,10 +128,12 @@ public:
     // Writes a new empty table in place of any existing file and opens it read-write.
     bool create(const QString &path, const DbfFieldList &fields);
     void close();
-    // Puts the table file at source in place of the one at target by a rename. Every
-    // table object open on target lets go of the old file first and is on the new one
-    // afterwards; when the rename fails the old file stays, open in them as before.
-    static bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
+    // Puts the table file at source in place of the one at target by a rename, when the
+    // check (see FileReplacement) lets it. Every table object open on target lets go of
+    // the old file first and is on the new one afterwards; when the rename fails or is
+    // refused the old file stays, open in them as before.
+    static bool replaceFile(const QString &source, const QString &target, QString *error = nullptr,
+                            const ReplaceCheck &check = {});
 
     // Marks this process as the only writer of the file, as of a new table filled beside
     // the file it will replace, whose name no other program knows: appends then skip the

@@ -1,8 +1,10 @@
 #include "platform/FileReplace.h"
 
 #include "platform/FileErrors.h"
+#include "platform/FileRead.h"
 #include "platform/WriteSignals.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,11 +241,18 @@ bool syncFileSystems(const std::vector<int> &folderFds, QString &reason)
     return true;
 }
 
+// The check's answer, asked at the last moment before a rename; empty without one.
+QString refusalOf(const ReplaceCheck &check)
+{
+    return check ? check() : QString();
+}
+
 // Checks that the file open on fd, already on the disk, is regular and of the expected
 // size (when given), gives it the target's owner and mode, closes fd, renames the file
-// over the target and syncs the folder when asked. fd is closed in every case.
+// over the target when the check lets it and syncs the folder when asked. fd is closed
+// in every case.
 bool renameSynced(int fd, const QString &temporary, const QString &target, bool existed, const struct stat &targetStat,
-                  qint64 expectedSize, bool syncFolderAfter, QString &reason)
+                  qint64 expectedSize, bool syncFolderAfter, const ReplaceCheck &check, QString &reason)
 {
     const auto failWith = [&](const QString &why) {
         ::close(fd);
@@ -262,6 +271,10 @@ bool renameSynced(int fd, const QString &temporary, const QString &target, bool 
         reason = systemReason(errno);
         return false;
     }
+    if (const QString refused = refusalOf(check); !refused.isEmpty()) {
+        reason = refused;
+        return false;
+    }
     if (::rename(nativePath(temporary).constData(), nativePath(target).constData()) != 0) {
         reason = systemReason(errno);
         return false;
@@ -272,17 +285,32 @@ bool renameSynced(int fd, const QString &temporary, const QString &target, bool 
 }
 
 bool finishAndRename(int fd, const QString &temporary, const QString &target, bool existed, const struct stat &targetStat,
-                     qint64 expectedSize, QString &reason)
+                     qint64 expectedSize, const ReplaceCheck &check, QString &reason)
 {
     if (::fsync(fd) != 0) {
         reason = systemReason(errno);
         ::close(fd);
         return false;
     }
-    return renameSynced(fd, temporary, target, existed, targetStat, expectedSize, true, reason);
+    return renameSynced(fd, temporary, target, existed, targetStat, expectedSize, true, check, reason);
 }
 
 } // namespace
+
+ReplaceCheck unchangedSinceRead(const QString &path, const QByteArray &read, bool *changed)
+{
+    // A digest, not the bytes: a group holds the checks of a thousand files at once.
+    const qsizetype size = read.size();
+    const QByteArray digest = QCryptographicHash::hash(read, QCryptographicHash::Sha256);
+    return [path, size, digest, changed]() -> QString {
+        QByteArray now;
+        const bool differs = !readRegularFile(path, now) || now.size() != size
+                             || QCryptographicHash::hash(now, QCryptographicHash::Sha256) != digest;
+        if (changed)
+            *changed = differs;
+        return differs ? QStringLiteral("файлът е променен, след като операцията го прочете") : QString();
+    };
+}
 
 // The shared lock on a folder that every live replacement in it holds; one open folder
 // per folder and process, however many replacements (a group holds hundreds).
@@ -432,7 +460,7 @@ bool FileReplacement::write(const QByteArray &bytes)
     return true;
 }
 
-bool FileReplacement::commit(qint64 expectedSize)
+bool FileReplacement::commit(qint64 expectedSize, const ReplaceCheck &check)
 {
     if (fd_ >= 0 && usedWrite_ && ::fsync(fd_) != 0)
         return failErrno();
@@ -446,10 +474,10 @@ bool FileReplacement::commit(qint64 expectedSize)
         if (::fsync(fd_) != 0)
             return failErrno();
     }
-    return renameWritten(expectedSize, true);
+    return renameWritten(expectedSize, true, check);
 }
 
-bool FileReplacement::renameWritten(qint64 expectedSize, bool syncFolderAfter)
+bool FileReplacement::renameWritten(qint64 expectedSize, bool syncFolderAfter, const ReplaceCheck &check)
 {
     if (!begun_)
         return fail(error_.isEmpty() ? systemReason(EBADF) : error_);
@@ -460,7 +488,8 @@ bool FileReplacement::renameWritten(qint64 expectedSize, bool syncFolderAfter)
     const int fd = fd_;
     fd_ = -1;
     QString reason;
-    if (!renameSynced(fd, temporary_, target_, targetExisted_, targetStat_, expectedSize, syncFolderAfter, reason))
+    if (!renameSynced(fd, temporary_, target_, targetExisted_, targetStat_, expectedSize, syncFolderAfter, check,
+                      reason))
         return fail(reason);
     temporary_.clear();
     begun_ = false;
@@ -485,7 +514,7 @@ bool FileReplacement::closeWritten()
     return true;
 }
 
-bool FileReplacement::renameClosed()
+bool FileReplacement::renameClosed(const ReplaceCheck &check)
 {
     if (!begun_)
         return fail(error_.isEmpty() ? systemReason(EBADF) : error_);
@@ -498,6 +527,8 @@ bool FileReplacement::renameClosed()
     if (qint64(st.st_size) != written_)
         return fail(QStringLiteral("записани са %1 от %2 байта").arg(qint64(st.st_size)).arg(written_));
     keepOwnershipAt(temporary, st, targetExisted_, targetStat_);
+    if (const QString refused = refusalOf(check); !refused.isEmpty())
+        return fail(refused);
     const QByteArray target = nativePath(target_);
     // An exchange leaves the old file under the temporary's name, to be written over
     // as a later file's temporary instead of freed now. Only a regular file is
@@ -546,17 +577,17 @@ void FileReplacement::discard()
     folder_.reset();
 }
 
-bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *error)
+bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *error, const ReplaceCheck &check)
 {
     FileReplacement file(path);
-    if (file.begin() && file.write(bytes) && file.commit())
+    if (file.begin() && file.write(bytes) && file.commit(-1, check))
         return true;
     if (error)
         *error = file.errorString();
     return false;
 }
 
-bool renameIntoPlace(const QString &temporary, const QString &path, QString *error)
+bool renameIntoPlace(const QString &temporary, const QString &path, QString *error, const ReplaceCheck &check)
 {
     const QString target = resolvedTarget(path);
     bool existed = false;
@@ -568,7 +599,7 @@ bool renameIntoPlace(const QString &temporary, const QString &path, QString *err
         if (fd < 0)
             reason = systemReason(errno);
         else
-            done = finishAndRename(fd, temporary, target, existed, targetStat, -1, reason);
+            done = finishAndRename(fd, temporary, target, existed, targetStat, -1, check, reason);
     }
     if (!done && error)
         *error = reason;
@@ -759,11 +790,10 @@ bool FileReplaceGroup::flush(bool last)
     for (size_t i = 0; i < pending_.size(); ++i) {
         FileReplacement &file = *pending_[i];
         const std::shared_ptr<FileReplacement::FolderLock> folder = file.folder_;
-        const QString changed = checks_[i] ? checks_[i]() : QString();
-        if (!changed.isEmpty() || !file.renameClosed()) {
+        if (!file.renameClosed(checks_[i])) {
             committed_ += int(i);
             const QString path = file.requested_;
-            const QString why = changed.isEmpty() ? file.errorString() : changed;
+            const QString why = file.errorString();
             for (size_t done = 0; done < i; ++done)
                 pending_[done].reset();
             return failAt(int(i), path, why);

@@ -31,6 +31,21 @@
 //
 // Contents built in memory: replaceFileContents(). A writer with its own file output
 // (dBASE tables, ZIP archives) writes to temporaryPath() between begin() and commit().
+//
+// A writer that made the new contents from what it read of the target (a record changed
+// among the others, a table rebuilt from its rows) gives a check: it is asked once the
+// new contents are on the disk, right before the rename, so that a write of another
+// program at any moment before, however long the sync took, is seen and not undone. An
+// answer (why the target may no longer be replaced) fails the replacement with it as the
+// reason and leaves the target as it is.
+using ReplaceCheck = std::function<QString()>;
+
+// The check of a writer that read the whole target: it still holds exactly those bytes
+// (a file gone or unreadable holds none). changed, when given, tells each time the check
+// is asked whether it refused, for a writer that then starts again from the file as it
+// is (and stays valid while the check is used).
+ReplaceCheck unchangedSinceRead(const QString &path, const QByteArray &read, bool *changed = nullptr);
+
 class FileReplacement {
 public:
     explicit FileReplacement(const QString &target);
@@ -50,8 +65,9 @@ public:
     // Appends to the temporary file.
     bool write(const QByteArray &bytes);
     // Syncs the temporary and checks its size: expectedSize when given, else the bytes
-    // passed to write() when there were any. Then renames it over the target.
-    bool commit(qint64 expectedSize = -1);
+    // passed to write() when there were any. Then, when the check lets it, renames it
+    // over the target.
+    bool commit(qint64 expectedSize = -1, const ReplaceCheck &check = {});
     // Removes the temporary; the target is left alone.
     void discard();
 
@@ -66,13 +82,13 @@ private:
     // The start of begin(): the state reset and the target checked.
     bool checkBeforeBegin();
     // The part of commit() after the data is on the disk: the size check, the owner and
-    // mode, the rename; syncs the folder when asked.
-    bool renameWritten(qint64 expectedSize, bool syncFolderAfter);
+    // mode, the check, the rename; syncs the folder when asked.
+    bool renameWritten(qint64 expectedSize, bool syncFolderAfter, const ReplaceCheck &check = {});
     // For a group, which holds thousands: the temporary checked for its size and closed
-    // once written, and later renamed by its name (still this replacement's own, under
-    // the folder's lock), not synced.
+    // once written, and later, when its check lets it, renamed by its name (still this
+    // replacement's own, under the folder's lock), not synced.
     bool closeWritten();
-    bool renameClosed();
+    bool renameClosed(const ReplaceCheck &check);
     // begin() with the file of an earlier replacement (see FileReplaceGroup) as the
     // temporary, written over in place; false when it could not be taken, and then
     // begin() makes a new one.
@@ -120,9 +136,9 @@ public:
 
     // See FileReplacement::allowOtherNames(); for every file added after.
     void allowOtherNames() { allowOtherNames_ = true; }
-    // Answers why the file at the path may no longer be replaced (it changed since its
-    // writer read it); empty when it may.
-    using Check = std::function<QString()>;
+    // The check of a file, as a single replacement's: asked once the group is on the
+    // disk, right before the file is put into place.
+    using Check = ReplaceCheck;
     // Writes the new contents of path; a full group is committed. On a failure, the files
     // added before the failing one are committed (when they can be) and the rest discarded.
     // A check given is asked right before the file is put into place; an answer counts as
@@ -178,14 +194,18 @@ private:
     QString error_;
 };
 
-// The whole file at path replaced by bytes. False with the system's reason in error.
-bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// The whole file at path replaced by bytes, when the check lets it. False with the
+// system's reason (or the check's answer) in error.
+bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                         const ReplaceCheck &check = {});
 
 // The last step of a replacement whose temporary a writer of its own has made and
 // closed (a table rebuilt row by row): the temporary synced, given the target's owner
-// and mode, and renamed over the target (checked as begin() checks it). False with the
-// system's reason; the temporary is then left for the caller to remove.
-bool renameIntoPlace(const QString &temporary, const QString &target, QString *error = nullptr);
+// and mode, and, when the check lets it, renamed over the target (checked as begin()
+// checks it). False with the system's reason or the check's answer; the temporary is
+// then left for the caller to remove.
+bool renameIntoPlace(const QString &temporary, const QString &target, QString *error = nullptr,
+                     const ReplaceCheck &check = {});
 
 // Syncs the data of a file already written to the disk. False with the system's reason.
 bool syncFileToDisk(const QString &path, QString *error = nullptr);

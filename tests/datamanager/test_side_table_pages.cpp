@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
+#include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -631,8 +634,9 @@ TEST_F(SideTablePagesTest, ARowWrittenWhileTheApplyRunsStays)
 
 // A notes import for the marked subcompartments alone carries the others' notes over.
 // Another program adds a note for an unmarked subcompartment while the import writes the
-// table: the import starts again from the table as it is then, and that note stays, byte
-// for byte, beside the one imported.
+// table, or once the new table is on the disk and before it takes the old one's place
+// (a sync may take seconds on a stick): the import starts again from the table as it is
+// then, and that note stays, byte for byte, beside the one imported.
 TEST_F(SideTablePagesTest, AMarkedOnlyNotesImportKeepsANoteWrittenWhileItRuns)
 {
     QByteArray otdel;
@@ -644,49 +648,70 @@ TEST_F(SideTablePagesTest, AMarkedOnlyNotesImportKeepsANoteWrittenWhileItRuns)
         otdel += podotdelRecordBytes(r);
     }
     dir.write(QStringLiteral("0/1.yrd"), otdel);
-    writeNotes({1});
     const QString path = dir.file(QStringLiteral("notes.dbf"));
+    writeNotes({1});
     show(16);
     pages->cbNotesImportInMarkedOnly->setChecked(true);
+    const QString in = csv("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n1;а;внесена;;;\r\n");
 
+    QByteArray written;
+    const auto writeOther = [&] {
+        DbfTable other;
+        if (!other.open(path, DbfTable::Mode::ReadWrite))
+            return;
+        DbfRow row = other.newRow();
+        row.setInteger(u"OTD", 1);
+        row.setText(u"POD", QStringLiteral("б"));
+        row.setText(u"ROW1", QStringLiteral("от друга програма"));
+        if (other.append(row) >= 0)
+            written = liveRecords(path).constLast();
+    };
     // Writes once the new table is being written beside the old one.
     struct Writer : ProgressSink {
         QString path;
         qsizetype files = 0; // in the folder before the import
-        QByteArray written;
+        std::function<void()> write;
+        bool done = false;
         qsizetype filesNow() const { return QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(); }
         void processEvents() override
         {
-            if (!written.isEmpty() || filesNow() <= files)
+            if (done || filesNow() <= files)
                 return;
-            DbfTable other;
-            if (!other.open(path, DbfTable::Mode::ReadWrite))
-                return;
-            DbfRow row = other.newRow();
-            row.setInteger(u"OTD", 1);
-            row.setText(u"POD", QStringLiteral("б"));
-            row.setText(u"ROW1", QStringLiteral("от друга програма"));
-            if (other.append(row) >= 0)
-                written = liveRecords(path).constLast();
+            done = true;
+            write();
         }
-    } writer;
-    writer.path = path;
-    const QString in = csv("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n1;а;внесена;;;\r\n");
-    writer.files = writer.filesNow();
-    const QList<QByteArray> before = liveRecords(path);
-    setProgressSink(&writer);
-    pages->notesFileChosen(in);
-    setProgressSink(nullptr);
+    };
+    for (const bool afterTheSync : {false, true}) {
+        SCOPED_TRACE(afterTheSync ? "after the sync" : "while the table is written");
+        written.clear();
+        Writer writer;
+        writer.path = path;
+        writer.write = writeOther;
+        writer.done = afterTheSync; // the other program waits for the sync
+        writer.files = writer.filesNow();
+        // The new table's own sync, not that of the table it is built in first.
+        const QString temporary = QStringLiteral("~notes.dbf.qta-");
+        AfterSync afterSync([&](const std::string &synced) {
+            if (afterTheSync && written.isEmpty()
+                && QFileInfo(QString::fromStdString(synced)).fileName().startsWith(temporary))
+                writeOther();
+        });
+        const QList<QByteArray> before = liveRecords(path);
+        setProgressSink(&writer);
+        pages->notesFileChosen(in);
+        setProgressSink(nullptr);
 
-    ASSERT_FALSE(writer.written.isEmpty());
-    const QList<QByteArray> now = liveRecords(path);
-    ASSERT_EQ(now.size(), 3) << texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(now[0], before[0]);
-    EXPECT_EQ(now[1], writer.written);
-    DbfTable table;
-    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
-    EXPECT_EQ(table.row(table.liveRecords().constLast()).text(u"ROW1"), QStringLiteral("внесена"));
-    EXPECT_EQ(pages->DBGridPodotdNotes->model()->rowCount(), 3);
+        ASSERT_FALSE(written.isEmpty());
+        const QList<QByteArray> now = liveRecords(path);
+        ASSERT_EQ(now.size(), 3) << texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(now[0], before[0]);
+        EXPECT_EQ(now[1], written);
+        DbfTable table;
+        ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+        EXPECT_EQ(table.row(table.liveRecords().constLast()).text(u"ROW1"), QStringLiteral("внесена"));
+        EXPECT_EQ(pages->DBGridPodotdNotes->model()->rowCount(), 3);
+        writeNotes({1});
+    }
 }
 
 namespace {

@@ -17,16 +17,23 @@
 #include "core/record/SubcompartmentNames.h"
 #include "editor/forms/TfrmEdit.h"
 #include "editor/forms/TfrmPodotdeliMap.h"
+#include "platform/DbfTable.h"
+#include "support/QStringPrinter.h"
+#include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +104,17 @@ protected:
         for (const QString &name : names)
             records += record(otd, name);
         put(otd, records);
+    }
+
+    // Another program's write: the file written over in place, under the same name and
+    // inode, as a program that opens it for writing does.
+    void writeInPlace(quint16 otd, const QList<TPodotdelRec> &records)
+    {
+        QByteArray bytes;
+        for (const TPodotdelRec &r : records)
+            bytes += podotdelRecordBytes(r);
+        QFile file(path(otd));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
 
     // The list window is the form's child.
@@ -210,6 +228,69 @@ TEST_F(FormSaveTest, SavingAShownSubcompartmentRewritesItAndCarriesTheSectionInt
     saveByKeys();
     EXPECT_EQ(+recordsIn(path(3))[1].AREA, 11);
     EXPECT_EQ(recordsIn(path(3))[0].GTU, 5);
+}
+
+// Another program writes the compartment file in place after the form's new file is on
+// the disk and before it takes the old one's place (a sync may take seconds on a stick or
+// a share): the save, the insert and the delete are made again on the file as it is then,
+// so that the other program's change of а stays beside the form's own.
+TEST_F(FormSaveTest, AWriteBetweenTheSyncAndTheRenameIsKept)
+{
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        QStringList after;
+        qint32 areaOfB; // -1: gone
+        QString status;
+    } cases[] = {
+        {"save",
+         [this] {
+             edit("editArea")->setText(QStringLiteral("7.7"));
+             saveByKeys();
+         },
+         {"а", "б", "в"}, 77, "Данните са обновени!"},
+        {"insert",
+         [this] {
+             form->GoToOtdelPodotdel(3, QStringLiteral("г"));
+             ASSERT_TRUE(form->IsNewPodotdel);
+             edit("editArea")->setText(QStringLiteral("2.5"));
+             saveByKeys();
+         },
+         {"а", "б", "в", "г"}, 10, "Данните са записани!"},
+        {"delete", [this] { form->N6->trigger(); }, {"а", "в"}, -1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(3, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+        showForm();
+        key(Qt::Key_PageDown);
+        ASSERT_EQ(shown(), QStringLiteral("3/б"));
+        int writes = 0;
+        {
+            AfterSync afterSync([&](const std::string &synced) {
+                if (writes > 0 || !QFileInfo(QString::fromStdString(synced)).fileName().startsWith(u"~3.yrd.qta-"))
+                    return;
+                ++writes;
+                QList<TPodotdelRec> records = recordsIn(path(3));
+                records[0].AREA = 55;
+                writeInPlace(3, records);
+            });
+            recordedMessages().clear();
+            c.act();
+        }
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(namesIn(path(3)), c.after);
+        const QList<TPodotdelRec> records = recordsIn(path(3));
+        ASSERT_FALSE(records.isEmpty());
+        EXPECT_EQ(+records[0].AREA, 55);
+        if (c.areaOfB >= 0)
+            EXPECT_EQ(+records[1].AREA, c.areaOfB);
+        if (!c.status.isEmpty())
+            EXPECT_EQ(form->statusPanelText(2), c.status);
+        // Only the delete's question.
+        EXPECT_EQ(recordedMessages().entries.size(), c.status.isEmpty() ? 1 : 0) << recordedMessages().texts().join(u'\n').toStdString();
+        closeForm();
+    }
 }
 
 TEST_F(FormSaveTest, F2SavesAsTheNavigationPanelSays)
@@ -425,6 +506,68 @@ TEST_F(FormSaveTest, DeletingRemovesTheShownRecordAndShowsItsNeighbour)
         EXPECT_EQ(namesIn(path(3)), c.after);
         EXPECT_TRUE(TestDir::read(path(3)).endsWith("TAIL"));
         EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(form->statusPanelText(0), c.position);
+        closeForm();
+    }
+}
+
+// Another program rewrites the compartment file in place while the form shows в: the
+// delete removes в wherever the file now holds it, and nothing else; when the file no
+// longer holds в as the form read it (changed or gone), nothing is deleted and the
+// message says why.
+TEST_F(FormSaveTest, DeletingRemovesTheSubcompartmentShownAsTheFileHoldsItAtTheWrite)
+{
+    const QStringList shownFile{"а", "б", "в", "г", "д", "е", "ж"};
+    const QString path3 = QDir::toNativeSeparators(path(3));
+    const struct {
+        const char *name;
+        QStringList other; // what the other program writes; "в*": в with another area
+        QStringList after; // empty: left as the other program wrote it
+        QString shownAfter;
+        QString position;
+        QString message;
+    } cases[] = {
+        {"а taken out", {"б", "в", "г", "д", "е", "ж"}, {"б", "г", "д", "е", "ж"}, "3/г", "подотдел: 2 от 5", {}},
+        {"я put in front", {"я", "а", "б", "в", "г", "д", "е", "ж"}, {"я", "а", "б", "г", "д", "е", "ж"}, "3/г",
+         "подотдел: 4 от 7", {}},
+        {"в changed", {"а", "б", "в*", "г", "д", "е", "ж"}, {}, "3/в", "подотдел: 3 от 7",
+         DbfTable::changedOutsideText(path3)},
+        {"в taken out", {"а", "б", "г", "д", "е", "ж"}, {}, "3/в", "подотдел: 3 от 7",
+         QStringLiteral("Подотдел 3:в вече не е във файла %1 - променен е от друга програма. Данните не са записани!")
+             .arg(path3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(3, shownFile);
+        showForm();
+        key(Qt::Key_PageDown);
+        key(Qt::Key_PageDown);
+        ASSERT_EQ(shown(), QStringLiteral("3/в"));
+        // The records as the file holds them, byte for byte.
+        QMap<QString, TPodotdelRec> held;
+        for (const TPodotdelRec &r : recordsIn(path(3)))
+            held.insert(PodotdelCodeToName(r.POD), r);
+        held.insert(QStringLiteral("я"), record(3, QStringLiteral("я")));
+        QList<TPodotdelRec> other;
+        for (const QString &name : c.other) {
+            other += held.value(name.chopped(name.endsWith(u'*') ? 1 : 0));
+            if (name.endsWith(u'*'))
+                other.last().AREA = 99;
+        }
+        writeInPlace(3, other);
+        const QByteArray written = TestDir::read(path(3));
+
+        recordedMessages().clear();
+        form->N6->trigger();
+        QStringList told{QStringLiteral("Сигурни ли сте че желаете да изтриете този подотдел?")};
+        if (!c.message.isEmpty())
+            told += c.message;
+        EXPECT_EQ(recordedMessages().texts(), told);
+        if (c.after.isEmpty())
+            EXPECT_EQ(TestDir::read(path(3)), written);
+        else
+            EXPECT_EQ(namesIn(path(3)), c.after);
+        EXPECT_EQ(shown(), c.shownAfter);
         EXPECT_EQ(form->statusPanelText(0), c.position);
         closeForm();
     }

@@ -15,7 +15,8 @@ namespace {
 
 TPodotdelRec rec(uint16_t otdel, const QString &name, int32_t area = 10, uint8_t gtu = 1)
 {
-    TPodotdelRec r;
+    // Cleared, the texts keep the bytes past their length: the same bytes in each record.
+    TPodotdelRec r{};
     ClearPodotdelRecord(r);
     r.OTD = otdel;
     r.POD = PodotdelNameToCode(name);
@@ -292,8 +293,10 @@ TEST_F(OtdelCursorTest, DeletesAndShowsTheNeighbour)
         const QString path = OtdelFilePath(dir.path(), 6);
         cursor.open(path);
         cursor.setPosition(c.position);
+        TPodotdelRec shown;
+        ASSERT_TRUE(cursor.current(shown));
         QString error;
-        ASSERT_TRUE(cursor.DeletePodotdel(&error));
+        ASSERT_TRUE(cursor.DeletePodotdel(shown, &error));
         EXPECT_EQ(namesIn(path), c.after);
         EXPECT_EQ(shownName(), QStringLiteral("6/") + c.shown);
         cursor.close();
@@ -308,9 +311,11 @@ TEST_F(OtdelCursorTest, DeletingRemovesTheShownRecordWhereTheFileNowHoldsIt)
     const QString path = OtdelFilePath(dir.path(), 6);
     cursor.open(path);
     cursor.setPosition(1);
+    TPodotdelRec shown;
+    ASSERT_TRUE(cursor.current(shown));
     put(6, {QStringLiteral("а"), QStringLiteral("а1"), QStringLiteral("б")});
     QString error;
-    ASSERT_TRUE(cursor.DeletePodotdel(&error)) << error.toStdString();
+    ASSERT_TRUE(cursor.DeletePodotdel(shown, &error)) << error.toStdString();
     EXPECT_EQ(namesIn(path), (QStringList{"а", "а1"}));
 }
 

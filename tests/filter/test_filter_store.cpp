@@ -11,6 +11,7 @@
 #include "platform/FileErrors.h"
 #include "support/FileSizeLimit.h"
 #include "support/KillAt.h"
+#include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <cstddef>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,6 +48,18 @@ protected:
 
     TestDir dir;
     QList<OtdelFileEntry> files;
+    // Every record of the files unmarked, so that each file needs its markers written.
+    void unmarkEveryFile()
+    {
+        for (const OtdelFileEntry &file : files) {
+            QList<TPodotdelRec> records;
+            ASSERT_TRUE(readOtdelRecords(file.path, records));
+            for (TPodotdelRec &record : records)
+                record.MARK = 0;
+            ASSERT_TRUE(writeOtdelRecords(file.path, records));
+        }
+    }
+
     // The project loaded and every marker set, as a search that marks everything leaves it.
     void loadAndMarkEverything(TFilterStore &store)
     {
@@ -508,14 +522,7 @@ TEST_F(FilterStoreTest, ADataFileReplacedByAFifoSinceLoadingIsReportedNotWaitedO
 // room runs out at once or after some files; those written before stay written.
 TEST_F(FilterStoreTest, AFailedWriteBackIsSaidOnceWithTheFilesNotWritten)
 {
-    // Every file needs its markers written.
-    for (const OtdelFileEntry &file : files) {
-        QList<TPodotdelRec> records;
-        ASSERT_TRUE(readOtdelRecords(file.path, records));
-        for (TPodotdelRec &record : records)
-            record.MARK = 0;
-        ASSERT_TRUE(writeOtdelRecords(file.path, records));
-    }
+    ASSERT_NO_FATAL_FAILURE(unmarkEveryFile());
     TFilterStore store;
     ASSERT_NO_FATAL_FAILURE(loadAndMarkEverything(store));
     QList<FilterFileEntry> bySize(store.files.begin(), store.files.end());
@@ -556,6 +563,45 @@ TEST_F(FilterStoreTest, AFailedWriteBackIsSaidOnceWithTheFilesNotWritten)
         for (QDirIterator it(dir.path(), {QStringLiteral("~*")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             ADD_FAILURE() << "left beside the files: " << it.next().toStdString();
     }
+}
+
+// Another program writes a data file in place after the write-back read it, when the new
+// files are already on the disk and before they take the old ones' place: that file keeps
+// the other program's write, and the write-back says it stopped there.
+TEST_F(FilterStoreTest, AWriteOfAnotherProgramBeforeTheRenamesIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(unmarkEveryFile());
+    TFilterStore store;
+    ASSERT_NO_FATAL_FAILURE(loadAndMarkEverything(store));
+    const QString changed = store.files.front().path;
+    QMap<QString, QByteArray> before;
+    for (const FilterFileEntry &entry : store.files)
+        before.insert(entry.path, TestDir::read(entry.path));
+    QByteArray other = before.value(changed);
+    other[qsizetype(offsetof(TPodotdelRec, AREA))] = char(other[qsizetype(offsetof(TPodotdelRec, AREA))] + 1);
+
+    UpdateMarkersResult written;
+    {
+        bool done = false;
+        AfterSync afterSync([&](const std::string &) {
+            if (std::exchange(done, true))
+                return;
+            QFile file(changed);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+        });
+        written = UpdateMarkerData(store, progress);
+    }
+    ASSERT_EQ(written.messages.size(), 1) << written.messages.join(u'\n').toStdString();
+    EXPECT_EQ(written.messages.first(),
+              QStringLiteral("Грешка при запис във файл %1: файлът е променен, след като операцията го прочете.\n"
+                             "Маркерите не са записани в %2 файла с данни.")
+                  .arg(QDir::toNativeSeparators(changed))
+                  .arg(store.files.size()));
+    EXPECT_EQ(written.filesWritten, 0);
+    for (const FilterFileEntry &entry : store.files)
+        EXPECT_EQ(TestDir::read(entry.path), entry.path == changed ? other : before.value(entry.path)) << entry.path.toStdString();
+    for (QDirIterator it(dir.path(), {QStringLiteral("~*")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        ADD_FAILURE() << "left beside the files: " << it.next().toStdString();
 }
 
 // The write-back killed at any moment, between files or inside one, leaves every data

@@ -678,6 +678,81 @@ TEST(FileReplaceSync, EveryFailedSyncIsAFailedWrite)
     }
 }
 
+// A writer that made its new contents from what it read gives a check, asked once the new
+// contents are on the disk, at the last moment before the rename: another program that
+// writes the file meanwhile (here right after the sync, which may take seconds on a
+// stick) keeps its write, and the replacement fails with the check's reason.
+TEST(FileReplaceSync, AWriteAfterTheSyncIsSeenBeforeTheRename)
+{
+    const QByteArray other = QByteArray("written in place by another program\r\n").repeated(30);
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &path, const ReplaceCheck &check, QString &error)> write;
+    };
+    const Case cases[] = {
+        {"contents in memory",
+         [](const QString &path, const ReplaceCheck &check, QString &error) {
+             return replaceFileContents(path, kNew, &error, check);
+         }},
+        {"a writer of its own",
+         [](const QString &path, const ReplaceCheck &check, QString &error) {
+             FileReplacement file(path);
+             EXPECT_TRUE(file.begin());
+             QFile own(file.temporaryPath());
+             EXPECT_TRUE(own.open(QIODevice::WriteOnly) && own.write(kNew) == kNew.size());
+             own.close();
+             const bool committed = file.commit(kNew.size(), check);
+             error = file.errorString();
+             return committed;
+         }},
+        {"a table's own temporary",
+         [](const QString &path, const ReplaceCheck &check, QString &error) {
+             const QString temporary = path + QStringLiteral(".new");
+             QFile own(temporary);
+             EXPECT_TRUE(own.open(QIODevice::WriteOnly) && own.write(kNew) == kNew.size());
+             own.close();
+             const bool renamed = renameIntoPlace(temporary, path, &error, check);
+             QFile::remove(temporary);
+             return renamed;
+         }},
+        {"a group",
+         [](const QString &path, const ReplaceCheck &check, QString &error) {
+             FileReplaceGroup files;
+             const bool committed = files.add(path, kNew, check) && files.commit();
+             error = files.errorString();
+             return committed;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool otherWrites : {false, true}) {
+            TestDir dir;
+            const QString path = dir.write(QStringLiteral("1.yrd"), kOld);
+            bool changed = !otherWrites;
+            int writes = 0;
+            QString error;
+            bool written = false;
+            {
+                AfterSync afterSync([&](const std::string &) {
+                    if (!otherWrites || writes++ > 0)
+                        return;
+                    QFile file(path);
+                    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.write(other) == other.size());
+                });
+                written = c.write(path, unchangedSinceRead(path, kOld, &changed), error);
+            }
+            EXPECT_EQ(changed, otherWrites);
+            EXPECT_EQ(written, !otherWrites) << error.toStdString();
+            EXPECT_EQ(TestDir::read(path), otherWrites ? other : kNew);
+            if (otherWrites) {
+                EXPECT_EQ(writes, 1);
+                EXPECT_EQ(error, QStringLiteral("файлът е променен, след като операцията го прочете"));
+            }
+            EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("1.yrd")});
+        }
+    }
+}
+
 // Another process that opens a file while the writer holds its lease breaks the lease
 // with SIGIO, a file past the size limit brings SIGXFSZ, and a write to a pipe whose
 // reader has gone brings SIGPIPE: none may end the program. Checked in a child that has done nothing about either signal before it

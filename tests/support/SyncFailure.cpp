@@ -2,6 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <mutex>
+#include <string>
+
+#include <unistd.h>
 
 extern "C" {
 int __real_fsync(int fd);
@@ -34,6 +39,42 @@ Seam &seam(SyncFailure::Call call)
     return call == SyncFailure::Call::Fsync ? fsyncSeam : syncfsSeam;
 }
 
+std::mutex afterSyncMutex;
+std::function<void(const std::string &)> afterSyncAction;
+
+// The action of an AfterSync, once for each successful sync; not again for the
+// syncs the action makes itself.
+void runAfterSync(int fd)
+{
+    static thread_local bool running = false;
+    std::function<void(const std::string &)> action;
+    {
+        const std::lock_guard lock(afterSyncMutex);
+        action = afterSyncAction;
+    }
+    if (!action || running)
+        return;
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    if (n <= 0)
+        return;
+    running = true;
+    action(std::string(path, size_t(n)));
+    running = false;
+}
+
+// The real call's answer, the action of an AfterSync run after a success.
+int afterRealSync(int result, int fd)
+{
+    if (result == 0) {
+        const int saved = errno;
+        runAfterSync(fd);
+        errno = saved;
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" int __wrap_fsync(int fd)
@@ -42,7 +83,7 @@ extern "C" int __wrap_fsync(int fd)
         errno = EIO;
         return -1;
     }
-    return __real_fsync(fd);
+    return afterRealSync(__real_fsync(fd), fd);
 }
 
 extern "C" int __wrap_syncfs(int fd)
@@ -51,7 +92,7 @@ extern "C" int __wrap_syncfs(int fd)
         errno = EIO;
         return -1;
     }
-    return __real_syncfs(fd);
+    return afterRealSync(__real_syncfs(fd), fd);
 }
 
 SyncFailure::SyncFailure(Call call, int passing) : call_(call)
@@ -70,4 +111,16 @@ SyncFailure::~SyncFailure()
 int SyncFailure::failed() const
 {
     return seam(call_).failed.load();
+}
+
+AfterSync::AfterSync(std::function<void(const std::string &path)> action)
+{
+    const std::lock_guard lock(afterSyncMutex);
+    afterSyncAction = std::move(action);
+}
+
+AfterSync::~AfterSync()
+{
+    const std::lock_guard lock(afterSyncMutex);
+    afterSyncAction = nullptr;
 }

@@ -211,8 +211,10 @@ const QList<Writer> &writers()
              OtdelCursor cursor;
              cursor.setProjectDir(f.project);
              cursor.open(OtdelFilePath(f.project, 1));
+             TPodotdelRec shown{};
+             cursor.current(shown);
              QString error;
-             return unlessFalse(cursor.DeletePodotdel(&error), error);
+             return unlessFalse(cursor.DeletePodotdel(shown, &error), error);
          }},
         {"a subcompartment's notes",
          [](Fixture &f) {

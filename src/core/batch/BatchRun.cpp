@@ -11,7 +11,6 @@
 #include "platform/FileReplace.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -286,15 +285,7 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
     pending_.append({otdel, changedBefore, areaBefore, linesBefore});
     // Other writers may have changed the file while the run let window messages through
     // since it was read: their change is kept, and the run stops there.
-    const QByteArray readHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    const auto unchanged = [path, readHash, size = bytes.size()]() -> QString {
-        QByteArray now;
-        if (!readOtdelBytes(path, now) || now.size() != size ||
-            QCryptographicHash::hash(now, QCryptographicHash::Sha256) != readHash)
-            return QStringLiteral("файлът е променен, след като операцията го прочете");
-        return {};
-    };
-    if (!group_->add(path, updated, unchanged)) {
+    if (!group_->add(path, updated, unchangedSinceRead(path, bytes))) {
         stopAtFailedWrite(*group_);
         return false;
     }

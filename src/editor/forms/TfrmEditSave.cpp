@@ -289,9 +289,13 @@ void TfrmEdit::DeletePodotdel()
         }
         return;
     }
+    // The record as the form read it from the file goes; one the file no longer holds so
+    // is left to whoever changed it.
+    if (!RecordShown)
+        return;
     QString error;
     prepareCursor();
-    if (!Cursor.DeletePodotdel(&error)) {
+    if (!Cursor.DeletePodotdel(shownFileRecord_, &error)) {
         showWarning(error, windowTitle());
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/RecordEdits.h"
 #include "core/record/SubcompartmentNames.h"
+#include "platform/DbfTable.h"
 #include "platform/FileReplace.h"
 
 #include <QDir>
@@ -402,16 +403,27 @@ bool OtdelCursor::rewrite(const std::function<bool(QByteArray &bytes)> &change, 
     // stop the run.
     if (BatchRun::isBusy())
         return fail(BatchRun::busyText());
-    QByteArray bytes;
-    OtdelReadFailure failure = OtdelReadFailure::None;
-    QString readError;
-    if (!readOtdelBytes(path, bytes, &readError, OtdelFileOpen::ReadOnly, &failure))
-        return fail(openFailedText(path, failure, readError));
-    if (!change(bytes))
-        return false;
-    QString reason;
-    if (!replaceFileContents(path, bytes, &reason))
-        return fail(fileWriteFailureText(path, reason));
+    // The change is made on the file as it is. Another program that writes the file before
+    // the new one takes its place (the sync alone may take long on a stick or a share)
+    // has it made again on the file as it is then, so that its write is kept.
+    bool replaced = false;
+    for (int attempt = 0; attempt < 5 && !replaced; ++attempt) {
+        QByteArray bytes;
+        OtdelReadFailure failure = OtdelReadFailure::None;
+        QString readError;
+        if (!readOtdelBytes(path, bytes, &readError, OtdelFileOpen::ReadOnly, &failure))
+            return fail(openFailedText(path, failure, readError));
+        bool changed = false;
+        const ReplaceCheck unchanged = unchangedSinceRead(path, bytes, &changed);
+        if (!change(bytes))
+            return false;
+        QString reason;
+        replaced = replaceFileContents(path, bytes, &reason, unchanged);
+        if (!replaced && !changed)
+            return fail(fileWriteFailureText(path, reason));
+    }
+    if (!replaced)
+        return fail(DbfTable::changedOutsideText(QDir::toNativeSeparators(path)));
     const int position = position_;
     const bool isNew = IsNewPodotdel;
     // The file was replaced: read on from the new one.
@@ -509,13 +521,11 @@ bool OtdelCursor::UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &
     return true;
 }
 
-bool OtdelCursor::DeletePodotdel(QString *error)
+bool OtdelCursor::DeletePodotdel(const TPodotdelRec &shown, QString *error)
 {
-    // The record the form stands on, as it was read: in the file as it is at the write it
-    // is found by its name, so a record another party moved in front of it stays.
-    TPodotdelRec shown;
-    if (!recordAt(position_, shown))
-        return true;
+    // Found by its name in the file as it is at the write, so that a record another party
+    // put in front of it or took away stays; and removed only as it was shown, so that
+    // nothing the user has not seen goes with it.
     int r = 0;
     const bool written = rewrite(
         [&](QByteArray &bytes) {
@@ -525,7 +535,13 @@ bool OtdelCursor::DeletePodotdel(QString *error)
                     *error = notInFileText(shown, CurrentOtdelPath);
                 return false;
             }
-            bytes.remove(qsizetype(r) * kPodotdelRecSize, kPodotdelRecSize);
+            const qsizetype offset = qsizetype(r) * kPodotdelRecSize;
+            if (bytes.mid(offset, kPodotdelRecSize) != recordBytes(shown)) {
+                if (error)
+                    *error = DbfTable::changedOutsideText(QDir::toNativeSeparators(CurrentOtdelPath));
+                return false;
+            }
+            bytes.remove(offset, kPodotdelRecSize);
             return true;
         },
         error);

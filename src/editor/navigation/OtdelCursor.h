@@ -14,7 +14,8 @@
 // which record of it is shown. The open file is only ever read; every change rewrites
 // the whole file through a temporary file and a rename and then reopens it, so an
 // interruption leaves the old file or the new one, and bytes after the last whole
-// record are carried along.
+// record are carried along. A write of another program before the rename is kept: the
+// change is made again on the file as it then is.
 class OtdelCursor {
 public:
     enum Direction { First = 0, Last = 1, Next = 2, Previous = 3 };
@@ -108,9 +109,11 @@ public:
     // sections. written, where given, receives the record as written.
     bool UpdatePodotdel(const TPodotdelRec &shown, const TPodotdelRec &edited, QString *error,
                         std::optional<uint8_t> gtuForAll = std::nullopt, TPodotdelRec *written = nullptr);
-    // Removes the shown record, found in the file as it is at the moment of the write;
-    // the position stays on the record that followed, or steps back when the last one went.
-    bool DeletePodotdel(QString *error);
+    // Removes the shown subcompartment (shown: its record as the form read it from the
+    // file), found by its name in the file as it is at the moment of the write; a record
+    // the file no longer holds as shown is not removed. The position stays on the record
+    // that followed, or steps back when the last one went.
+    bool DeletePodotdel(const TPodotdelRec &shown, QString *error);
 
 private:
     Moved openAdjacentOtdel(bool next);
