@@ -67,7 +67,8 @@ struct HookFile {
 
 // Project tables are small; a larger one (a land-area table of a whole forestry unit)
 // is not held in memory, since copying it at every opening would cost an import more
-// than its rows, and its stamp alone vouches for it.
+// than its rows. Its rows are read from the file as they are asked for, and what it
+// served is kept as digests (see DbfTable::Handle::servedRows).
 constexpr qint64 kContentLimit = qint64(64) * 1024 * 1024;
 
 HookFile *hookFile(SAFile file)
@@ -407,6 +408,7 @@ struct FileStamp {
     timespec changed {};
     // When the stamp was taken (the wall clock just before): not part of what is compared.
     qint64 takenAt = 0;
+    static constexpr qint64 kCoarsestTimes = 2'000'000'000;
 
     static FileStamp of(const struct stat &st, qint64 takenAt)
     {
@@ -423,13 +425,27 @@ struct FileStamp {
     // second or two (FAT to two, many shares to one), so a change made within that time
     // of the stamp's own times may leave them as they were: only times at least two
     // seconds older than the moment the stamp was taken vouch for the bytes read after it.
-    // (Version control systems call such a file "racily clean".) A stamp of no file has
+    // (Version control systems call such a file "racily clean".) Times ahead of that
+    // moment vouch only once a check has found the bytes as read (see settledAtCheck): a
+    // share whose clock runs ahead gives its writes such times. A stamp of no file has
     // nothing to vouch for.
     bool vouchesForContent() const
     {
-        constexpr qint64 kCoarsestTimes = 2'000'000'000;
         return size < 0
             || (nanoseconds(modified) <= takenAt - kCoarsestTimes && nanoseconds(changed) <= takenAt - kCoarsestTimes);
+    }
+    // Whether a check at the moment the stamp was taken, having found the bytes as they
+    // were read, can leave the file to its stamp from then on: not while a time lies
+    // within the coarsest file times of that moment, where a change now may keep it. A
+    // time further ahead (a project unpacked from another time zone) is not one a change
+    // now gives the file: any later write gives it another.
+    bool settledAtCheck() const
+    {
+        const auto apart = [this](const timespec &t) {
+            const qint64 distance = nanoseconds(t) - takenAt;
+            return distance <= -kCoarsestTimes || distance >= kCoarsestTimes;
+        };
+        return size < 0 || (apart(modified) && apart(changed));
     }
     bool operator==(const FileStamp &o) const
     {
@@ -478,6 +494,40 @@ bool fileHolds(int fd, const QByteArray &content)
         if (readAt(fd, block.data(), length, quint64(at)) != length
             || std::memcmp(block.constData(), content.constData() + at, size_t(length)) != 0)
             return false;
+    }
+    return true;
+}
+
+// What a table not held in memory keeps of a row it served: enough to tell the row's bytes
+// from any other, at a fraction of their size. Never 0, which stands for none.
+quint64 rowDigest(QByteArrayView bytes)
+{
+    const quint64 digest = quint64(qHash(bytes, size_t(0x9e3779b97f4a7c15ULL)));
+    return digest ? digest : 1;
+}
+
+// Whether the file behind fd holds, at each record with a digest, the bytes of that digest.
+bool fileHoldsRows(int fd, quint64 headerLength, int recordLength, const std::vector<quint64> &digests)
+{
+    if (recordLength <= 0)
+        return true;
+    const size_t perBlock = size_t(qMax(1, 256 * 1024 / recordLength));
+    QByteArray block;
+    for (size_t first = 0; first < digests.size(); first += perBlock) {
+        const size_t end = qMin(digests.size(), first + perBlock);
+        const auto served = std::find_if(digests.begin() + qsizetype(first), digests.begin() + qsizetype(end),
+                                         [](quint64 d) { return d != 0; });
+        if (served == digests.begin() + qsizetype(end))
+            continue;
+        const qint64 length = qint64(end - first) * recordLength;
+        block.resize(length);
+        if (readAt(fd, block.data(), length, headerLength + quint64(first) * quint64(recordLength)) != length)
+            return false;
+        for (size_t r = first; r < end; ++r) {
+            const QByteArrayView bytes(block.constData() + qint64(r - first) * recordLength, recordLength);
+            if (digests[r] != 0 && digests[r] != rowDigest(bytes))
+                return false;
+        }
     }
     return true;
 }
@@ -913,8 +963,14 @@ struct DbfTable::Handle {
     FileStamp stamp;      // the file as this handle last read or wrote it
     quint64 reading = 0;  // the number of that reading
     // The stamp cannot vouch for the file (see FileStamp::vouchesForContent): until a
-    // later check finds it old enough, each check compares the file's bytes.
+    // later check finds the bytes as read and the stamp settled, each check compares them.
     bool stampUnsure = false;
+    // A table not held in memory serves each row from the file as it is asked for; these
+    // are the digests of the rows it served (and wrote) in this reading, by record, 0 for
+    // none. A row found with other bytes than those served under its number was changed
+    // by another program, whatever the stamp says, and the next check reads afresh.
+    std::vector<quint64> servedRows;
+    bool rowChanged = false;
     ~Handle() { release(); }
     // Answers the first failure of the file's writes, 0 when there was none.
     int release()
@@ -922,7 +978,42 @@ struct DbfTable::Handle {
         const int error = dbf ? closeDbf(dbf) : 0;
         dbf = nullptr;
         indexes.clear();
+        servedRows.clear();
+        rowChanged = false;
         return error;
+    }
+    bool holdsContent() const { return dbf && hookFile(dbf->fp)->holdsContent; }
+    // Notes the bytes of a row served from the file; answers false when the reading
+    // served other bytes under that number before (they stay what the record is checked
+    // against).
+    bool noteServed(int record, QByteArrayView bytes)
+    {
+        if (size_t(record) >= servedRows.size())
+            servedRows.resize(qMax(size_t(record) + 1, size_t(qMax(0, dbf->nRecords))), 0);
+        quint64 &served = servedRows[size_t(record)];
+        const quint64 digest = rowDigest(bytes);
+        if (served == 0 || served == digest) {
+            served = digest;
+            return true;
+        }
+        rowChanged = true;
+        return false;
+    }
+    // Whether the record, as the file holds it now, is the row served under its number
+    // (true when none was: the caller found the number by a count).
+    bool servedAs(int record, QByteArrayView onDisk) const
+    {
+        const quint64 served = size_t(record) < servedRows.size() ? servedRows[size_t(record)] : 0;
+        return !rowChanged && (served == 0 || served == rowDigest(onDisk));
+    }
+    // The handle's own write of a record: from here on it is what the reading holds.
+    void noteWritten(int record, QByteArrayView bytes)
+    {
+        if (holdsContent())
+            return;
+        if (size_t(record) >= servedRows.size())
+            servedRows.resize(size_t(record) + 1, 0);
+        servedRows[size_t(record)] = rowDigest(bytes);
     }
     // Takes over a table just opened on the file; its header and rows are read from here on.
     void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber, const FileStamp &before)
@@ -970,13 +1061,15 @@ struct DbfTable::Handle {
         }
     }
     // Whether the file still holds the bytes this reading was made from (and those the
-    // handle wrote since). A table too large to be held is taken as its stamp says.
+    // handle wrote since): for a table too large to be held, the rows it served.
     bool holdsWhatWasRead() const
     {
         if (!dbf)
             return true;
         const HookFile *file = hookFile(dbf->fp);
-        return !file->holdsContent || fileHolds(file->fd, file->content);
+        if (file->holdsContent)
+            return fileHolds(file->fd, file->content);
+        return !rowChanged && fileHoldsRows(file->fd, quint64(dbf->nHeaderLength), dbf->nRecordLength, servedRows);
     }
 };
 
@@ -1086,13 +1179,14 @@ bool DbfTable::followFile(bool evenUnderAnUnchangedStamp) const
     if (!handle_ || handle_->path.isEmpty())
         return false;
     const FileStamp now = FileStamp::ofPath(handle_->path);
-    if (now == handle_->stamp) {
+    if (now == handle_->stamp && !handle_->rowChanged) {
         if (!evenUnderAnUnchangedStamp || !handle_->stampUnsure)
             return false;
         if (handle_->holdsWhatWasRead()) {
             // The bytes were compared after the stamp was taken: from here on, any change
-            // gives the file other times, once they are old enough to tell.
-            handle_->stampUnsure = !now.vouchesForContent();
+            // gives the file other times, once they lie outside the file system's time of
+            // this moment.
+            handle_->stampUnsure = !now.settledAtCheck();
             return false;
         }
     }
@@ -1284,11 +1378,23 @@ DbfRow DbfTable::row(int record) const
         const_cast<DbfTable *>(this)->writeHeldRows();
     if (!isOpen() || record < 0 || record >= count())
         return {};
-    const char *tuple = DBFReadTuple(handle_->dbf, record);
+    DBFHandle dbf = handle_->dbf;
+    const bool fromFile = !handle_->holdsContent();
+    // shapelib keeps the last record it read; a table not held is read from the file itself.
+    if (fromFile && !dbf->bCurrentRecordModified)
+        dbf->nCurrentRecord = -1;
+    const char *tuple = DBFReadTuple(dbf, record);
     if (!tuple)
         return {};
     const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
-    return DbfRow(fieldList(), QByteArray(tuple, length), handle_->reading);
+    QByteArray bytes(tuple, length);
+    if (fromFile && !handle_->noteServed(record, bytes)) {
+        // Another program changed the row since this reading served it: shown as the file
+        // holds it, but written only over the bytes served before, which the file no longer
+        // holds, so a write of it is refused.
+        return DbfRow(fieldList(), std::move(bytes));
+    }
+    return DbfRow(fieldList(), std::move(bytes), handle_->reading);
 }
 
 DbfRow DbfTable::newRow() const
@@ -1342,6 +1448,8 @@ bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
     if (!stale && !appending) {
         if (row && !row->asRead().isEmpty()) {
             stale = disk.record != row->asRead();
+        } else if (!handle_->holdsContent()) {
+            stale = seen_ != handle_->reading || !handle_->servedAs(record, disk.record);
         } else {
             const char *shown = DBFReadTuple(handle_->dbf, record);
             stale = seen_ != handle_->reading || !shown || disk.record != QByteArray(shown, length);
@@ -1435,6 +1543,7 @@ int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
     }
     const DbfRow stored(fieldList(), raw);
     reindex(record, &stored);
+    handle_->noteWritten(record, raw);
     return record;
 }
 
@@ -1456,6 +1565,8 @@ bool DbfTable::remove(int record)
         return fail(Error::WriteFailed, message);
     }
     reindex(record, nullptr);
+    if (const char *marked = DBFReadTuple(handle_->dbf, record))
+        handle_->noteWritten(record, QByteArrayView(marked, handle_->dbf->nRecordLength));
     return true;
 }
 
@@ -1467,12 +1578,36 @@ void DbfTable::reindex(int record, const DbfRow *row)
 
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
 {
-    syncWithFile();
-    if (handle_)
-        seen_ = handle_->reading;
-    if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
-        return {};
-    textField = qMax(textField, -1);
+    // A table not held in memory may have had its rows changed since its index was built
+    // (under times too coarse to tell): the rows found are read back from the file, and
+    // the index is built afresh when one of them is no longer what it was built from.
+    for (int attempt = 0;; ++attempt) {
+        syncWithFile();
+        if (handle_)
+            seen_ = handle_->reading;
+        if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
+            return {};
+        textField = qMax(textField, -1);
+        const QList<int> found = indexedRecords(numberField, number, textField, text);
+        if (handle_->holdsContent() || attempt == 2)
+            return found;
+        KeyIndex probe;
+        probe.numberField = numberField;
+        probe.textField = textField;
+        const KeyIndex::Key key{number, textField < 0 ? QString() : text};
+        const bool asIndexed = std::all_of(found.begin(), found.end(), [&](int record) {
+            const DbfRow now = row(record);
+            if (probe.keyOfRow(now) != key)
+                handle_->rowChanged = true; // the next check reads the file afresh
+            return !handle_->rowChanged;
+        });
+        if (asIndexed)
+            return found;
+    }
+}
+
+QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textField, const QString &text) const
+{
     auto &indexes = handle_->indexes;
     auto index = std::find_if(indexes.begin(), indexes.end(), [&](const KeyIndex &i) {
         return i.numberField == numberField && i.textField == textField;

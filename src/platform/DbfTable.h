@@ -101,9 +101,10 @@ private:
 // a walk over its rows and a look-up first check the file (its identity, size and
 // times) and read it afresh when it changed, and a write never puts back a row read
 // before such a change. File times are coarse on many file systems: while they are too
-// recent to vouch for the file, the check compares the file's bytes with those read.
-// The rows, record numbers and look-ups of one reading all come from one pass over the
-// file.
+// near the moment of the check to vouch for the file, the check compares the file's bytes
+// with those read. The rows, record numbers and look-ups of one reading all come from one
+// pass over the file; a table too large to hold in memory is read row by row instead, and
+// a row found with other bytes than it served under that number counts as such a change.
 class DbfTable {
 public:
     enum class Mode { ReadOnly, ReadWrite };
@@ -182,7 +183,9 @@ public:
     // The live records, in file order, whose numeric field holds `number` (a blank
     // field holds no number) and, when textField is given, whose character field reads
     // `text`. The first look-up on a pair of fields indexes the table in one pass; the
-    // writes through any table object on the file keep the index.
+    // writes through any table object on the file keep the index. A table too large to
+    // hold reads the rows found back from the file, and indexes it afresh when one of them
+    // no longer holds the key.
     QList<int> recordsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {}) const;
 
     // Visits the live rows in file order; the visitor answers false to stop.
@@ -221,6 +224,8 @@ private:
     struct Handle;
     struct KeyIndex;
     void reindex(int record, const DbfRow *row);
+    // recordsWhere() on the reading the table has now.
+    QList<int> indexedRecords(int numberField, qint64 number, int textField, const QString &text) const;
     static QHash<QString, std::weak_ptr<Handle>> &openHandles();
     const std::shared_ptr<const DbfFieldList> &fieldList() const;
 

@@ -4,10 +4,18 @@
 #include "platform/FileReplace.h"
 #include "support/CoarseFileTimes.h"
 #include "support/FileSizeLimit.h"
+#include "support/LargeNotesTable.h"
+#include "support/ReadCount.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -1107,4 +1115,165 @@ TEST(DbfTable, AChangeOnAFileSystemWithOneSecondTimesIsShownAtTheNextStep)
     if (!mount.isMounted())
         GTEST_SKIP() << "no ext2 with one-second times: " << mount.reason().toStdString();
     runStaleReads(mount.path(), 1);
+}
+
+namespace {
+
+enum class AfterSwap { LookUpAndSave, NextCheck, WriteOfTheRowRead, EditByTheNumberFound, DeleteByTheNumberFound };
+
+const char *afterSwapName(AfterSwap step)
+{
+    const char *names[] = {"the look-up and the save of the note", "the next check of the file",
+                           "a write of the row read before", "an edit by the number found before",
+                           "a delete by the number found before"};
+    return names[int(step)];
+}
+
+} // namespace
+
+// Another program swaps the rows of 1 а and 1 б of a table too large to be held in memory,
+// in place, in the second the table read them, on a file system with times in whole
+// seconds: the look-up of 1 а finds its row where it is now and the note is saved into
+// it; a write or a delete by what was read before is refused; 1 б's row never takes
+// another's note.
+TEST(DbfTable, ATableTooLargeToHoldNeverServesOrWritesAnotherRowAfterASameSecondSwap)
+{
+    TestDir dir;
+    if (!hasRoomForLargeNotes(dir.path()))
+        GTEST_SKIP() << "no room on the disk for a table of 68 MB";
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
+    ASSERT_TRUE(writeLargeNotesTable(path, {{1, QStringLiteral("а"), QStringLiteral("бележка на 1 а")},
+                                            {1, QStringLiteral("б"), QStringLiteral("бележка на 1 б")}}));
+    const QByteArray head = TestDir::read(path).left(32);
+    CoarseFileTimes coarse(1);
+    bool swapped = false;
+    for (const AfterSwap step : {AfterSwap::LookUpAndSave, AfterSwap::NextCheck, AfterSwap::WriteOfTheRowRead,
+                                 AfterSwap::EditByTheNumberFound, AfterSwap::DeleteByTheNumberFound}) {
+        SCOPED_TRACE(afterSwapName(step));
+        DbfTable table;
+        DbfRow read;
+        quint64 reading = 0;
+        bool inTheSecond = false;
+        for (int attempt = 0; attempt < 4 && !inTheSecond; ++attempt) {
+            table.close();
+            if (swapped) {
+                ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
+            }
+            swapped = false;
+            waitForFreshTimeUnit(1);
+            // The write that makes the file's times those of this second: its own first bytes.
+            ASSERT_TRUE(writeInPlace(path, 0, head.left(4)));
+            ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadWrite)) << table.errorString().toStdString();
+            ASSERT_EQ(table.recordsWhere(table.fieldIndex(u"OTD"), 1, table.fieldIndex(u"POD"), QStringLiteral("а")),
+                      QList<int>{0});
+            read = table.row(0);
+            ASSERT_EQ(read.text(u"ROW1"), QStringLiteral("бележка на 1 а"));
+            // A grid paints the rows around it.
+            for (int r = 0; r < 20; ++r)
+                table.row(r);
+            reading = table.reading();
+            const QList<qint64> atRead = coarseStamp(path, 1);
+            ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
+            swapped = true;
+            inTheSecond = coarseStamp(path, 1) == atRead;
+        }
+        ASSERT_TRUE(inTheSecond) << "the swap never fell in the second of the read";
+
+        QString noteOfA = QStringLiteral("бележка на 1 а");
+        switch (step) {
+        case AfterSwap::LookUpAndSave: {
+            // As the notes form shows and saves them.
+            const QList<int> now
+                = table.recordsWhere(table.fieldIndex(u"OTD"), 1, table.fieldIndex(u"POD"), QStringLiteral("а"));
+            ASSERT_EQ(now, QList<int>{1});
+            DbfRow note = table.row(now.constFirst());
+            EXPECT_EQ(note.text(u"ROW1"), noteOfA);
+            noteOfA = QStringLiteral("нова бележка на 1 а");
+            ASSERT_TRUE(note.setText(u"ROW1", noteOfA));
+            EXPECT_TRUE(table.update(now.constFirst(), note)) << table.errorString().toStdString();
+            break;
+        }
+        case AfterSwap::NextCheck:
+            EXPECT_TRUE(table.syncWithFile());
+            EXPECT_NE(table.reading(), reading);
+            break;
+        case AfterSwap::WriteOfTheRowRead:
+            ASSERT_TRUE(read.setText(u"ROW1", QStringLiteral("нова бележка")));
+            EXPECT_FALSE(table.update(0, read));
+            EXPECT_EQ(table.errorString(), DbfTable::changedOutsideText(path));
+            break;
+        case AfterSwap::EditByTheNumberFound: {
+            DbfRow edited = table.row(0);
+            ASSERT_TRUE(edited.setText(u"ROW1", QStringLiteral("нова бележка")));
+            EXPECT_FALSE(table.update(0, edited));
+            EXPECT_EQ(table.errorString(), DbfTable::changedOutsideText(path));
+            break;
+        }
+        case AfterSwap::DeleteByTheNumberFound:
+            EXPECT_FALSE(table.remove(0));
+            EXPECT_EQ(table.errorString(), DbfTable::changedOutsideText(path));
+            break;
+        }
+        DbfTable reader;
+        ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
+        const DbfRow first = reader.row(0);
+        EXPECT_FALSE(first.isDeleted());
+        EXPECT_EQ(first.text(u"POD"), QStringLiteral("б"));
+        EXPECT_EQ(first.text(u"ROW1"), QStringLiteral("бележка на 1 б"));
+        EXPECT_EQ(reader.row(1).text(u"POD"), QStringLiteral("а"));
+        EXPECT_EQ(reader.row(1).text(u"ROW1"), noteOfA);
+        if (step == AfterSwap::LookUpAndSave) {
+            DbfRow back = reader.row(1);
+            ASSERT_TRUE(back.setText(u"ROW1", QStringLiteral("бележка на 1 а")));
+            ASSERT_TRUE(writeInPlace(path, recordOffset(head, 1), back.raw()));
+        }
+    }
+}
+
+// A project unpacked from an archive made in another time zone has file times hours ahead
+// of the clock. Its look-ups trust the stamp once a check found the bytes as they were
+// read, as they do with times in the past, instead of reading the whole table each time:
+// all the look-ups of a project read its table at most twice as much as with past times.
+TEST(DbfTable, FileTimesHoursAheadCostTheLookUpsAtMostTwiceThoseOfPastTimes)
+{
+    TestDir dir;
+    const QString pods[] = {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")};
+    constexpr int kCompartments = 1000;
+    QString paths[2];
+    for (const int ahead : {0, 1}) {
+        paths[ahead] = dir.file(QStringLiteral("imoti%1.dbf").arg(ahead));
+        {
+            DbfTable table;
+            ASSERT_TRUE(table.create(paths[ahead], kImoti));
+            for (int otd = 1; otd <= kCompartments; ++otd) {
+                for (const QString &pod : pods)
+                    appendRow(table, otd, pod, QStringLiteral("%1.%2").arg(otd).arg(pod));
+            }
+        }
+        const time_t at = ::time(nullptr) + (ahead ? 2 : -2) * 3600;
+        const timespec times[2] = {{at, 0}, {at, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(paths[ahead]).constData(), times, 0), 0);
+    }
+    // Until the change times the new modification times gave the files lie past the file
+    // system's time of the moment.
+    QThread::msleep(2100);
+    long long bytesRead[2] = {};
+    for (const int ahead : {0, 1}) {
+        SCOPED_TRACE(ahead ? "times two hours ahead" : "times two hours past");
+        ReadCount reads;
+        DbfTable table;
+        ASSERT_TRUE(table.open(paths[ahead], DbfTable::Mode::ReadOnly));
+        for (int otd = 1; otd <= kCompartments; ++otd) {
+            for (const QString &pod : pods) {
+                const QList<int> found
+                    = table.recordsWhere(table.fieldIndex(u"OTD"), otd, table.fieldIndex(u"POD"), pod);
+                ASSERT_EQ(found.size(), 1);
+                ASSERT_EQ(table.row(found.constFirst()).text(u"IMOT_ID"), QStringLiteral("%1.%2").arg(otd).arg(pod));
+            }
+        }
+        bytesRead[ahead] = reads.bytes();
+    }
+    const qint64 size = QFileInfo(paths[0]).size();
+    EXPECT_LE(bytesRead[0], size + 1024) << "times past: one reading of the table";
+    EXPECT_LE(bytesRead[1], 2 * bytesRead[0]) << double(bytesRead[1]) / double(size) << " readings of the table";
 }

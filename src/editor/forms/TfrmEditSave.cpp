@@ -147,14 +147,15 @@ bool TfrmEdit::UpdatePodotdel()
     }
     CurrentPodotdel = written;
     shownFileRecord_ = written;
+    // The notes rows as typed, before the record shown again puts the table's in their place.
+    if (NotesModified)
+        saveNotesRows(*this);
     // What the file took besides the user's edits since the form last looked is shown.
     if (std::memcmp(&written, &edited, sizeof written) != 0)
         RecordToForm();
     field(QStringLiteral("editOTD"))->setText(QString::number(CurrentPodotdel.OTD));
     field(QStringLiteral("editPOD"))->setText(PodotdelCodeToName(CurrentPodotdel.POD));
     takeShownReadBack();
-    if (NotesModified)
-        saveNotesRows(*this);
     IsNewPodotdel = false;
     postPropertyGrids();
     GtuChanged = false;

@@ -1,0 +1,130 @@
+// The description form's notes of a subcompartment over a notes table too large to be held
+// in memory, after another program swapped two of its rows in place.
+
+#include "EditingForm.h"
+
+#include "core/project/NotesTable.h"
+#include "support/CoarseFileTimes.h"
+#include "support/LargeNotesTable.h"
+#include "support/QStringPrinter.h"
+
+#include <QLineEdit>
+#include <QMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FormNotesTest : public EditingFormTest {
+protected:
+    void TearDown() override
+    {
+        ClosePodotdNotesTable();
+        EditingFormTest::TearDown();
+    }
+
+    static TPodotdelRec recordOf(const QString &name)
+    {
+        TPodotdelRec r = emptyRecord();
+        r.POD = PodotdelNameToCode(name);
+        return r;
+    }
+
+    void typeNote(const QString &note)
+    {
+        form->btnNotesClick();
+        focus(u"EditNotesRow1"_s);
+        edit(u"EditNotesRow1"_s)->selectAll();
+        type(u"EditNotesRow1"_s, note);
+    }
+
+    // The notes of the table's first two rows, by their subcompartment, as the file holds them.
+    QMap<QString, QString> notesInFile() const
+    {
+        QMap<QString, QString> notes;
+        DbfTable reader;
+        EXPECT_TRUE(reader.open(project.file(QStringLiteral("notes.dbf")), DbfTable::Mode::ReadOnly));
+        for (int r = 0; r < 2; ++r) {
+            const DbfRow row = reader.row(r);
+            notes.insert(row.text(u"OTD") + u'/' + row.text(u"POD"), row.text(u"ROW1"));
+        }
+        return notes;
+    }
+};
+
+} // namespace
+
+// Notes typed on a subcompartment the file holds are saved with it, also when the save
+// shows the record again as the file took it.
+TEST_F(FormNotesTest, NotesTypedOnAShownSubcompartmentAreSavedWithIt)
+{
+    {
+        DbfTable notes;
+        ASSERT_TRUE(notes.create(project.file(u"notes.dbf"_s), largeNotesFields()));
+        for (const auto &[pod, note] : {std::pair{u"а"_s, u"бележка на 5 а"_s}, std::pair{u"б"_s, u"бележка на 5 б"_s}}) {
+            DbfRow row = notes.newRow();
+            row.setInteger(u"OTD", 5);
+            row.setText(u"POD", pod);
+            row.setText(u"ROW1", note);
+            ASSERT_GE(notes.append(row), 0);
+        }
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
+    ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    showDescriptionForm(form);
+    ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+    typeNote(u"нова бележка"_s);
+    ASSERT_TRUE(form->Menu_SaveClick());
+    EXPECT_EQ(text(u"EditNotesRow1"_s), u"нова бележка"_s);
+    const QMap<QString, QString> expected{{u"5/а"_s, u"нова бележка"_s}, {u"5/б"_s, u"бележка на 5 б"_s}};
+    EXPECT_EQ(notesInFile(), expected);
+}
+
+// The form showed 5/б, its notes read from a table of 68 MB on a file system with times in
+// whole seconds; in that second another program swapped the rows of 5 а and 5 б. Going back
+// to 5/а shows 5 а's notes, and a save of the notes typed there writes 5 а's row only.
+TEST_F(FormNotesTest, NotesOfATableTooLargeToHoldFollowASameSecondSwapOfItsRows)
+{
+    const QString path = project.file(QStringLiteral("notes.dbf"));
+    if (!hasRoomForLargeNotes(project.path()))
+        GTEST_SKIP() << "no room on the disk for a table of 68 MB";
+    ASSERT_TRUE(writeLargeNotesTable(path, {{5, QStringLiteral("а"), QStringLiteral("бележка на 5 а")},
+                                            {5, QStringLiteral("б"), QStringLiteral("бележка на 5 б")}}));
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
+    CoarseFileTimes coarse(1);
+    ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    showDescriptionForm(form);
+    ASSERT_EQ(text(u"editPOD"_s), u"а"_s);
+    ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+
+    bool swapped = false;
+    bool inTheSecond = false;
+    for (int attempt = 0; attempt < 4 && !inTheSecond; ++attempt) {
+        form->MovePodotdel(TfrmEdit::kMoveFirst);
+        if (swapped) {
+            ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
+        }
+        swapped = false;
+        waitForFreshTimeUnit(1);
+        // Another program's write gives the table the times of this second; the form reads
+        // it at the next subcompartment it shows.
+        ASSERT_TRUE(swapLargeNotesRows(path, 2, 2));
+        form->MovePodotdel(TfrmEdit::kMoveNext);
+        ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
+        ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 б"_s);
+        const QList<qint64> atRead = coarseStamp(path, 1);
+        ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
+        swapped = true;
+        inTheSecond = coarseStamp(path, 1) == atRead;
+    }
+    ASSERT_TRUE(inTheSecond) << "the swap never fell in the second of the read";
+
+    form->MovePodotdel(TfrmEdit::kMoveFirst);
+    ASSERT_EQ(text(u"editPOD"_s), u"а"_s);
+    EXPECT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+
+    typeNote(u"нова бележка"_s);
+    ASSERT_TRUE(form->Menu_SaveClick());
+    const QMap<QString, QString> expected{{u"5/а"_s, u"нова бележка"_s}, {u"5/б"_s, u"бележка на 5 б"_s}};
+    EXPECT_EQ(notesInFile(), expected);
+}

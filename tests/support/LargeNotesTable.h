@@ -1,0 +1,97 @@
+#pragma once
+
+// A notes table larger than the tables hold in memory (they read one over 64 MB from the
+// file row by row), written straight as bytes so that a test makes it in a moment, and
+// another program's swap of two of its rows in place.
+
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+#include "support/CoarseFileTimes.h"
+
+#include <QFile>
+#include <QStorageInfo>
+
+#include <utility>
+
+struct LargeNote {
+    int otd = 0;
+    QString pod;
+    QString text;
+};
+
+// 66,000 rows of 1,038 bytes: 68.5 MB.
+inline constexpr int kLargeNotesRows = 66000;
+
+// Whether the folder's disk has room for the table and a copy of it.
+inline bool hasRoomForLargeNotes(const QString &folder)
+{
+    return QStorageInfo(folder).bytesAvailable() > qint64(kLargeNotesRows) * 1038 * 3;
+}
+
+inline DbfFieldList largeNotesFields()
+{
+    DbfFieldList fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10)};
+    for (int r = 1; r <= 4; ++r)
+        fields.append(DbfField::character(QStringLiteral("ROW%1").arg(r), 254));
+    return fields;
+}
+
+inline int largeNotesHeaderLength(const QByteArray &head)
+{
+    return quint8(head[8]) | quint8(head[9]) << 8;
+}
+
+// The notes table at path: the notes given, in their order, then one note for each
+// subcompartment "а" of compartments 1000 on. False when it could not be written.
+inline bool writeLargeNotesTable(const QString &path, const QList<LargeNote> &first)
+{
+    {
+        DbfTable empty;
+        if (!empty.create(path, largeNotesFields()))
+            return false;
+    }
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        bytes = file.readAll();
+    }
+    const int headerLength = largeNotesHeaderLength(bytes);
+    const int recordLength = quint8(bytes[10]) | quint8(bytes[11]) << 8;
+    bytes.truncate(headerLength);
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = char((quint32(kLargeNotesRows) >> (8 * i)) & 0xFF);
+    bytes.reserve(headerLength + qint64(kLargeNotesRows) * recordLength + 1);
+    for (int r = 0; r < kLargeNotesRows; ++r) {
+        const LargeNote note = r < first.size() ? first.at(r)
+                                                : LargeNote{1000 + r, QStringLiteral("а"), QStringLiteral("бележка %1").arg(r)};
+        QByteArray record = ' ' + QByteArray::number(note.otd).rightJustified(11, ' ')
+            + codepage::encodeWin1251(note.pod).leftJustified(10, ' ')
+            + codepage::encodeWin1251(note.text).leftJustified(254, ' ');
+        bytes += record.leftJustified(recordLength, ' ');
+    }
+    bytes += '\x1A';
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Another program's swap of two rows of the table, in place, leaving its times to the system.
+inline bool swapLargeNotesRows(const QString &path, int a, int b)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray head = file.read(32);
+    const int headerLength = largeNotesHeaderLength(head);
+    const int recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+    const auto at = [&](int record) { return qint64(headerLength) + qint64(record) * recordLength; };
+    if (!file.seek(at(a)))
+        return false;
+    const QByteArray first = file.read(recordLength);
+    if (!file.seek(at(b)))
+        return false;
+    const QByteArray second = file.read(recordLength);
+    return file.seek(at(a)) && file.write(second) == recordLength && file.seek(at(b))
+        && file.write(first) == recordLength;
+}
