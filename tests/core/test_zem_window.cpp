@@ -4,6 +4,7 @@
 #include "core/forms/GridPrint.h"
 #include "core/forms/TfrmZem.h"
 #include "platform/CodePage.h"
+#include "support/SyncFailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -473,6 +477,67 @@ TEST_F(ZemWindow, SavesCopiesAndCorrects)
 
     form->N12->trigger();
     EXPECT_EQ(cell(0, 2), QStringLiteral("гр. САМОКОВ"));
+}
+
+// Another program writes a compartment file while "Обнови данните" works on it: after
+// the pass read it, or while the new file is synced before it takes the old one's place.
+// Its write stays, the pass stops at that file and names it; the files before are
+// written, the ones after left as they were.
+TEST_F(ZemWindow, UpdateKeepsAnotherProgramsWriteAndStopsAtThatFile)
+{
+    // Lets the pass's window messages through: another program's moment after the read.
+    struct WriteAfterRead : ProgressSink {
+        std::function<void()> write;
+        bool reading5 = false;
+        void setProgressText(const QString &text) override { reading5 = text == QStringLiteral("отдел 5"); }
+        void processEvents() override
+        {
+            if (reading5 && write)
+                std::exchange(write, {})();
+        }
+    };
+    enum class When { AfterRead, BetweenSyncAndRename };
+    addZem("1", "65231", "гр. САМОКОВ");
+    for (const When when : {When::AfterRead, When::BetweenSyncAndRename}) {
+        SCOPED_TRACE(when == When::AfterRead ? "after the read" : "between sync and rename");
+        for (const int otd : {3, 5, 7})
+            writeOtdel(otd, {{"а", 1, 10, 0, 0}});
+        const QString path = OtdelFilePath(dir.path(), 5);
+        const QByteArray theirs = podotdelRecordBytes(record(5, {"б", 1, 55, 0, 0}));
+        int writes = 0;
+        const auto writeTheirs = [&] {
+            ++writes;
+            QFile file(path); // in place, as a program that opens it for writing does
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+        };
+        showForm();
+        recordedMessages().clear();
+        WriteAfterRead sink;
+        std::optional<AfterSync> afterSync;
+        if (when == When::AfterRead) {
+            sink.write = writeTheirs;
+            setProgressSink(&sink);
+        } else {
+            afterSync.emplace([&](const std::string &synced) {
+                if (writes == 0 && QFileInfo(QString::fromStdString(synced)).fileName().startsWith(u"~5.yrd.qta-"))
+                    writeTheirs();
+            });
+        }
+        form->Menu_UpdateZem->trigger();
+        afterSync.reset();
+        setProgressSink(nullptr);
+
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(TestDir::read(path), theirs);
+        EXPECT_EQ(recordedMessages().texts(),
+                  QStringList{QStringLiteral("Операцията е прекъсната при отдел 5: Не може да бъде записан файл %1 "
+                                             "(файлът е променен, след като операцията го прочете).\n\n"
+                                             "Файловете на предходните отдели са записани, на следващите не са променени.")
+                                  .arg(path)});
+        EXPECT_EQ(+readOtdel(3)[0].EKNM, 65231);
+        EXPECT_EQ(+readOtdel(7)[0].EKNM, 0);
+        form.reset();
+    }
 }
 
 TEST(GridPrint, RowsRunOverPages)

@@ -14,9 +14,12 @@
 #include "derivations/foresttypes/ForestTypes.h"
 #include "platform/CodePage.h"
 #include "support/SaveDialogDriver.h"
+#include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +28,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +141,41 @@ TEST_F(DerivationPages, FireMethodSetsTheClassesOnOffer)
     ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
     EXPECT_EQ(records[0].POJAR, 2); // coniferous, fresh, 0 m high: 3 - 1
     EXPECT_TRUE(control<QPlainTextEdit>("memoPojar")->toPlainText().startsWith(u"ДГС Тест 2024"_s));
+    manager.close();
+}
+
+// Another program writes the compartment file while the mean fire-danger class is
+// written, between the new file's sync and its rename. Its write stays, the page names
+// the file and does not say the class was written.
+TEST_F(DerivationPages, TheMeanFireClassKeepsAnotherProgramsWrite)
+{
+    show(4);
+    control<QComboBox>("comboKlasPojarMetod")->setCurrentIndex(2);
+    control<QComboBox>("comboKlasPojar")->setCurrentIndex(2);
+    control<QLineEdit>("editOtdelSrKlasPojar")->setText(u"5"_s);
+    const QString path = OtdelFilePath(dir.path(), 5);
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(path, records));
+    records[0].AREA = 55;
+    const QByteArray theirs = podotdelRecordBytes(records[0]);
+    int writes = 0;
+    recordedMessages().clear();
+    {
+        AfterSync afterSync([&](const std::string &synced) {
+            if (writes > 0 || !QFileInfo(QString::fromStdString(synced)).fileName().startsWith(u"~5.yrd.qta-"))
+                return;
+            ++writes;
+            QFile file(path); // in place, as a program that opens it for writing does
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+        });
+        control<QPushButton>("btnSaveSrKlasPojar")->click();
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(TestDir::read(path), theirs);
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_EQ(recordedMessages().entries[0].text,
+              u"Не може да бъде записан файл %1 (файлът е променен, след като операцията го прочете)"_s.arg(path));
+    EXPECT_EQ(recordedMessages().entries[0].caption, u"Среден клас на пожарна опасност"_s);
     manager.close();
 }
 

@@ -380,6 +380,7 @@ bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *er
         contents = {};
         return false;
     }
+    contents.read = QByteArray(reinterpret_cast<const char *>(contents.records.constData()), got);
     const qint64 part = got % kPodotdelRecSize;
     contents.tail = QByteArray(reinterpret_cast<const char *>(contents.records.constData()) + got - part, part);
     contents.records.resize(got / kPodotdelRecSize);
@@ -415,7 +416,11 @@ bool writeOtdelFile(const QString &path, const OtdelFileContents &contents, QStr
                                         qsizetype(contents.records.size()) * kPodotdelRecSize)
         + contents.tail;
     QString reason;
-    if (replaceFileContents(path, bytes, &reason))
+    // Asked after the new file is synced, right before it replaces the old one: however
+    // long the caller worked on the records or the disk took, a change made since the
+    // read is seen.
+    const ReplaceCheck check = contents.read ? unchangedSinceRead(path, *contents.read) : ReplaceCheck{};
+    if (replaceFileContents(path, bytes, &reason, check))
         return true;
     if (error)
         *error = fileWriteFailureText(path, reason);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // Compartment data files: one file of TPodotdelRec records per compartment, kept in
 // the subfolder numbered compartment div 40 of the project folder.
@@ -79,10 +80,14 @@ bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString
 bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error = nullptr);
 
 // A data file whole: its records and the bytes after the last whole record, which a
-// rewrite of the records carries over unchanged.
+// rewrite of the records carries over unchanged. Contents read from the file keep the
+// bytes it held then (no bytes when it was missing): their rewrite replaces the file only
+// while it still holds them, so that another program's write since the read is kept.
+// Contents made anew have nothing to compare and replace whatever is there.
 struct OtdelFileContents {
     QList<TPodotdelRec> records;
     QByteArray tail;
+    std::optional<QByteArray> read;
 };
 
 // How a data file is opened for a read: only to read it, or for writing as well, which
@@ -126,4 +131,7 @@ bool readOtdelFile(const QString &path, OtdelFileContents &contents, QString *er
 // The same as the file's bytes, the tail included.
 bool readOtdelBytes(const QString &path, QByteArray &bytes, QString *error = nullptr,
                     OtdelFileOpen open = OtdelFileOpen::ReadOnly, OtdelReadFailure *failure = nullptr);
+// The contents written through the checked file replacement (see writeOtdelRecords);
+// contents that were read are refused, with the file named, when the file no longer
+// holds what was read right before the new file takes its place.
 bool writeOtdelFile(const QString &path, const OtdelFileContents &contents, QString *error = nullptr);
