@@ -169,6 +169,8 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
     int otdelsWithRecords = 0;
     int found = 0;
     qint64 area = 0;
+    run.tallyWithWrites(found);
+    run.tallyWithWrites(area);
     result.ran = run.forEachOtdel([&](int otdel, QList<TPodotdelRec> &records) {
         ++otdelsWithRecords;
         bool changed = false;

@@ -11,6 +11,7 @@
 #include "datamanager/forms/GrazingPages.h"
 #include "datamanager/forms/PurposesPage.h"
 #include "datamanager/forms/TfrmDataManager.h"
+#include "support/FileSizeLimit.h"
 #include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
 #include "support/Unprivileged.h"
@@ -198,6 +199,36 @@ TEST_F(DerivationPagesTest, CuttingsOfMarkedRecordsAreDeletedOnlyWithTheBoxTicke
     EXPECT_EQ(after.at(0).POLZ[0], 0);
     EXPECT_EQ(after.at(0).POLZV_MODE, 1);
     EXPECT_EQ(after.at(1).SECH[0], 101);
+    manager.close();
+}
+
+// A deletion whose second file cannot be written (the disk full past the first file's
+// size): the closing count names only the subcompartments of the file written, not those
+// of the file left as it was.
+TEST_F(DerivationPagesTest, CuttingDeletionCountsOnlyTheFilesWritten)
+{
+    TPodotdelRec c = records().at(0);
+    c.OTD = 4;
+    QList<TPodotdelRec> fourth;
+    for (const char *name : {"а", "б", "в"}) {
+        c.POD = PodotdelNameToCode(QString::fromUtf8(name));
+        fourth.append(c);
+    }
+    const QString fourthPath = OtdelFilePath(dir.path(), 4);
+    ASSERT_TRUE(writeOtdelRecords(fourthPath, fourth));
+    const QByteArray fourthBefore = TestDir::read(fourthPath);
+
+    show(7);
+    QTest::mouseClick(control<QCheckBox>("chbSechMarkedOnly"), Qt::LeftButton);
+    {
+        FileSizeLimit full(2 * kPodotdelRecSize); // room for compartment 3's two records only
+        QTest::mouseClick(control<QPushButton>("btnSechDelete"), Qt::LeftButton);
+    }
+    EXPECT_EQ(records().at(0).SECH[0], 0);
+    EXPECT_EQ(TestDir::read(fourthPath), fourthBefore);
+    const QStringList lines = memoryMessageLog().lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Маркирани подотдели: 4"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Брой подотдели с изтрити сечи: 1"))) << lines.join(u'|').toStdString();
     manager.close();
 }
 

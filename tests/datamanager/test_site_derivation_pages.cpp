@@ -13,6 +13,7 @@
 #include "datamanager/forms/TfrmDataManager.h"
 #include "derivations/foresttypes/ForestTypes.h"
 #include "platform/CodePage.h"
+#include "support/FileSizeLimit.h"
 #include "support/SaveDialogDriver.h"
 #include "support/SyncFailure.h"
 #include "support/TestFiles.h"
@@ -302,6 +303,43 @@ TEST_F(DerivationPages, TheHabitatListImportRefusesAFileThatGivesTheProjectNothi
     ASSERT_TRUE(readOtdelRecords(dataFile, records));
     EXPECT_NE(records[0].MESTOOBIT, 7);
     EXPECT_EQ(records[1].MESTOOBIT, 0);
+    manager.close();
+}
+
+// An import whose second file cannot be written (the disk full past the first file's
+// size): the count in the closing box and the list hold only the habitats of the file
+// written; the other file keeps its bytes.
+TEST_F(DerivationPages, TheHabitatListImportCountsOnlyTheFilesWritten)
+{
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    QList<TPodotdelRec> sixth;
+    for (quint16 pod : {1, 2, 3}) {
+        TPodotdelRec rec = records[0];
+        rec.OTD = 6;
+        rec.POD = pod;
+        sixth.append(rec);
+    }
+    const QString sixthPath = OtdelFilePath(dir.path(), 6);
+    ASSERT_TRUE(writeOtdelRecords(sixthPath, sixth));
+    const QByteArray sixthBefore = TestDir::read(sixthPath);
+    const QString csv = dir.write(u"habitats.csv"_s,
+                                  codepage::encodeWin1251(u"ОТДЕЛ;ПОДОТДЕЛ;МЕСТООБИТАНИЕ\r\n"
+                                                          u"5;а;91E0\r\n6;а;91E0\r\n6;б;91E0\r\n6;в;91E0\r\n"_s));
+    show(3);
+    auto *page = manager.findChild<HabitatPage *>();
+    ASSERT_NE(page, nullptr);
+    const auto dialog = answerSaveDialog(0, csv);
+    {
+        FileSizeLimit full(2 * kPodotdelRecSize); // room for compartment 5's two records only
+        page->btnMestoobImportCSVClick();
+    }
+    dialog->finished = true;
+    EXPECT_TRUE(recordedMessages().texts().contains(u"Импортирани 1 природни местообитания."_s))
+        << recordedMessages().texts().join(u'|').toStdString();
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    EXPECT_NE(records[0].MESTOOBIT, 0);
+    EXPECT_EQ(TestDir::read(sixthPath), sixthBefore);
     manager.close();
 }
 

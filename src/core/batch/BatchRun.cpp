@@ -65,6 +65,18 @@ BatchRun::BatchRun(const QString &projectDir, const Options &options)
       refused_(options.caption + projectCaptionSuffix(),
                QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!"))
 {
+    tallyWithWrites(changedCount_);
+    tallyWithWrites(changedArea_);
+    tallyWithWrites(lines_);
+}
+
+QList<std::function<void()>> BatchRun::markTallies() const
+{
+    QList<std::function<void()>> restore;
+    restore.reserve(tallies_.size());
+    for (const TallyMark &mark : tallies_)
+        restore.append(mark());
+    return restore;
 }
 
 BatchRun::~BatchRun()
@@ -214,9 +226,8 @@ void BatchRun::stopAtFailedWrite(const FileReplaceGroup &group)
 {
     // What was counted from the failed file on is not reported as made.
     const Pending &failed = pending_[group.failedIndex()];
-    changedCount_ = failed.changedBefore;
-    changedArea_ = failed.areaBefore;
-    lines_.resize(failed.linesBefore);
+    for (const std::function<void()> &restore : failed.restore)
+        restore();
     stop(failed.otdel, QStringLiteral("не може да бъде записан файл %1 (%2)").arg(group.failedPath(), group.errorString()));
 }
 
@@ -267,9 +278,7 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
     QList<TPodotdelRec> records(count);
     std::memcpy(records.data(), bytes.constData(), size_t(count) * kPodotdelRecSize);
     // The changes of a file that cannot be written are not reported as made.
-    const int changedBefore = changedCount_;
-    const qint64 areaBefore = changedArea_;
-    const qsizetype linesBefore = lines_.size();
+    QList<std::function<void()>> restore = markTallies();
     if (!visit(otdel, records) || !options_.writeBack)
         return true;
 
@@ -282,7 +291,7 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink > 1)
         lines_.append(QStringLiteral("%1 - файлът има и други имена (твърди връзки), които запазват старото съдържание")
                           .arg(path));
-    pending_.append({otdel, changedBefore, areaBefore, linesBefore});
+    pending_.append({otdel, std::move(restore)});
     // Other writers may have changed the file while the run let window messages through
     // since it was read: their change is kept, and the run stops there.
     if (!group_->add(path, updated, unchangedSinceRead(path, bytes))) {

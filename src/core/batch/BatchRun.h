@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
 
 class FileReplaceGroup;
 
@@ -90,6 +91,12 @@ public:
     // A subcompartment left as it was that the summary's number counts, its area not:
     // the record gets the log line "<otdel>:<name> - <what>".
     void addCountedLine(int otdel, const TPodotdelRec &record, const QString &what);
+    // A count or list of the run's own (what it changed, the rows it lists) that is to
+    // cover only the files written, as the run's own counts do: what the visitor added
+    // to it while visiting a file that is then not written is taken back. Registered
+    // before the loop; it must outlive it.
+    template <typename Tally>
+    void tallyWithWrites(Tally &tally);
     // A line about a subcompartment that does not count as a change.
     void addLine(int otdel, const TPodotdelRec &record, const QString &what);
     static QString linePrefix(int otdel, const TPodotdelRec &record);
@@ -133,14 +140,16 @@ private:
     void stop(int otdel, const QString &reason);
     void stopAtFailedWrite(const FileReplaceGroup &group);
 
-    // The counts before each file handed to the writer, to take back what a file that
+    // Each tally answers a function that puts it back to where it stands now.
+    using TallyMark = std::function<std::function<void()>()>;
+    // The tallies before each file handed to the writer, to take back what a file that
     // could not be written had added.
     struct Pending {
         int otdel;
-        int changedBefore;
-        qint64 areaBefore;
-        qsizetype linesBefore;
+        QList<std::function<void()>> restore;
     };
+    QList<std::function<void()>> markTallies() const;
+    QList<TallyMark> tallies_;
     FileReplaceGroup *group_ = nullptr;
     QList<Pending> pending_;
 
@@ -158,6 +167,21 @@ private:
     RefusedFiles refused_;
     bool leftAloneReported_ = false;
 };
+
+template <typename Tally>
+void BatchRun::tallyWithWrites(Tally &tally)
+{
+    if constexpr (std::is_arithmetic_v<Tally>) {
+        tallies_.append([&tally] {
+            return std::function<void()>([&tally, before = tally] { tally = before; });
+        });
+    } else {
+        // A list only grows during a run: its length is enough to take back what was added.
+        tallies_.append([&tally] {
+            return std::function<void()>([&tally, before = tally.size()] { tally.resize(before); });
+        });
+    }
+}
 
 // Holds the program's one batch run for an operation that does not use the loop
 // (copying and moving compartments, imports, archiving). When a run is going,

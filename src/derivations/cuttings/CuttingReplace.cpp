@@ -111,6 +111,7 @@ bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, boo
                               .markedOnly = markedOnly});
     QString missingTable;
     int useKept = 0;
+    run.tallyWithWrites(useKept);
     const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
         const QString before = GetSechText(record);
         if (!applyCuttingRules(record, rules))

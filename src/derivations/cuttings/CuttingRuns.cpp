@@ -16,6 +16,7 @@ bool SechDelete(const QString &projectDir, bool write)
                               .markedOnly = true});
     int marked = 0;
     int withCuttings = 0;
+    run.tallyWithWrites(withCuttings);
     const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
         ++marked;
         if (hasCuttings(record)) {
@@ -53,6 +54,7 @@ bool NasokaSechIn(const QString &projectDir, bool onlyWhenMissing, bool markedOn
                               .markedOnly = markedOnly});
     int count = 0;
     QStringList errors, withoutDirection;
+    run.tallyWithWrites(count);
     const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
         const TPodotdelRec before = record;
         const CuttingDirectionResult result = deriveCuttingDirection(record, onlyWhenMissing);

@@ -24,6 +24,8 @@ bool PashaIn(const QString &programDir, const QString &projectDir, bool onlyWher
                               .progressMessage = QStringLiteral("Определяне на забрана за ПАША..."),
                               .writeBack = write});
     int64_t allowed = 0, forbidden = 0;
+    run.tallyWithWrites(allowed);
+    run.tallyWithWrites(forbidden);
     const bool ran = run.forEachRecord([&](int, int, TPodotdelRec &record) {
         if (onlyWhereMissing && record.PASHA != 0)
             return false;

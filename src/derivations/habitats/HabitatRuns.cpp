@@ -149,6 +149,7 @@ bool MestoobitaniaIn(const QString &folder, const HabitatRunOptions &options, bo
         return false;
     const HabitatNames names = loadHabitatNames();
     HabitatRun habitats(options, &names);
+    habitats.tallyWithWrites(run);
     run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return habitats.apply(quint16(otd), rec); });
     run.finish();
     rows = habitats.rows();
@@ -269,6 +270,7 @@ bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool wri
         return false;
     const HabitatNames names = loadHabitatNames();
     HabitatImport import(csv.entries, &names);
+    import.tallyWithWrites(run);
     run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return import.apply(quint16(otd), rec); });
     run.finish();
     rows = import.rows();

@@ -3,6 +3,7 @@
 #include "derivations/habitats/HabitatCsv.h"
 #include "derivations/habitats/HabitatList.h"
 
+#include "core/batch/BatchRun.h"
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QHash>
@@ -31,6 +32,8 @@ public:
     bool apply(quint16 otd, TPodotdelRec &rec);
 
     const QList<HabitatListRow> &rows() const { return rows_; }
+    // The list covers only the files the run writes.
+    void tallyWithWrites(BatchRun &run) { run.tallyWithWrites(rows_); }
     // The message window's lines: the records without a forest group or kind, then the
     // marked subcompartments with a possible habitat under their heading.
     QStringList log() const;
@@ -53,6 +56,8 @@ public:
     bool apply(quint16 otd, TPodotdelRec &rec);
 
     const QList<HabitatListRow> &rows() const { return rows_; }
+    // The list, which the closing message counts, covers only the files the run writes.
+    void tallyWithWrites(BatchRun &run) { run.tallyWithWrites(rows_); }
     // The entries no record took, as "не открит в проекта" lines.
     QStringList unusedLines() const;
 

@@ -167,6 +167,7 @@ void PodpoiasIn(const QString &folder, bool write, const SubBeltOptions &options
     frame.writeBack = write;
     BatchRun run(folder, frame);
     SubBeltRun subBelt(options);
+    subBelt.tallyWithWrites(run);
     if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return subBelt.apply(quint16(otd), rec); })
         && !run.stopped())
         return;
@@ -198,6 +199,7 @@ void BonitetIn(const QString &folder, bool write, const BonitetOptions &options,
     frame.writeBack = write;
     BatchRun run(folder, frame);
     BonitetRun bonitet(options);
+    bonitet.tallyWithWrites(run);
     if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return bonitet.apply(quint16(otd), rec); })
         && !run.stopped())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "derivations/sitetables/SiteTableValues.h"
+#include "core/batch/BatchRun.h"
 
 #include "core/record/SubcompartmentRecord.h"
 
@@ -54,6 +55,13 @@ public:
     // Lines of the tab's memo and of the message window.
     const QStringList &memo() const { return memo_; }
     const QStringList &log() const { return log_; }
+    // The counts and the memo cover only the files the run writes.
+    void tallyWithWrites(BatchRun &run)
+    {
+        run.tallyWithWrites(determined_);
+        run.tallyWithWrites(skipped_);
+        run.tallyWithWrites(memo_);
+    }
 
 private:
     SubBeltOptions options_;
@@ -77,6 +85,12 @@ public:
 
     int count() const { return count_; }
     const QStringList &lines() const { return lines_; }
+    // The count and the lines cover only the files the run writes.
+    void tallyWithWrites(BatchRun &run)
+    {
+        run.tallyWithWrites(count_);
+        run.tallyWithWrites(lines_);
+    }
 
 private:
     BonitetOptions options_;
