@@ -809,7 +809,7 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
         // Changed again while the page is shown: the export writes it too.
         changeOutside(2, "трета");
         const QString csvPath = dir.file(QStringLiteral("export.csv"));
-        ASSERT_TRUE((pages->*page.save)(csvPath, false));
+        ASSERT_TRUE(std::invoke(page.save, pages, csvPath, false));
         const QStringList lines = codepage::decodeWin1251(TestDir::read(csvPath)).split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines[0], QString::fromUtf8(page.csvHeader));
@@ -818,7 +818,7 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
         EXPECT_TRUE(lines[3].contains(QStringLiteral("трета"))) << lines[3].toStdString();
         EXPECT_EQ(shown()[2], QStringLiteral("трета"));
         const QString xls = dir.file(QStringLiteral("export"));
-        ASSERT_TRUE((pages->*page.save)(xls, true));
+        ASSERT_TRUE(std::invoke(page.save, pages, xls, true));
         EXPECT_TRUE(QFileInfo::exists(xls + QStringLiteral(".xls")));
         manager.close();
     }
@@ -851,8 +851,8 @@ TEST_F(SideTablePagesTest, AfterTheApplyThePageCountsTheTableAndTheRowsLeftOut)
         QStatusBar *status = c.index == 10 ? pages->StatusBarImoti : pages->StatusBarOldpod;
         // Loaded twice: each row is there twice, 9 а's too, and the project has no 9 а.
         const QString file = csv(c.csv);
-        (pages->*c.load)(file, SideTableLayout::Standard);
-        (pages->*c.load)(file, SideTableLayout::Standard);
+        std::invoke(c.load, pages, file, SideTableLayout::Standard);
+        std::invoke(c.load, pages, file, SideTableLayout::Standard);
         ASSERT_EQ(grid->model()->rowCount(), 6);
         recordedMessages().clear();
         click(c.button);
