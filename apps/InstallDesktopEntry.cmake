@@ -4,7 +4,7 @@
 # in the sources, "Exec=<program> %f"), qta_entry_program and qta_entry_staged (where
 # the entry is written before it is installed).
 set(program "${CMAKE_INSTALL_PREFIX}/bin/${qta_entry_program}")
-# The desktop-entry specification's quoting, for a prefix with blanks or other
+# Exec quoted as file managers read desktop entries, for a prefix with blanks or other
 # characters: the argument in double quotes, backslash, quote, backquote and dollar sign
 # escaped for the quoting and again for the string; a percent sign is doubled anywhere.
 if(NOT program MATCHES "^[A-Za-z0-9_./+-]+$")

@@ -114,10 +114,8 @@ TEST_F(FormNotesTest, NotesOfATableTooLargeToHoldFollowASameSecondSwapOfItsRows)
         form->MovePodotdel(TfrmEdit::kMoveNext);
         ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
         ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 б"_s);
-        const QList<qint64> atRead = coarseStamp(path, 2);
-        ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
-        swapped = true;
-        inTheSecond = coarseStamp(path, 2) == atRead;
+        inTheSecond = swapFirstRowsWithinTheUnitOfTheRead(path, 2, &swapped);
+        ASSERT_TRUE(swapped);
     }
     if (!inTheSecond)
         GTEST_SKIP() << "this machine never read the table within one unit of file times";

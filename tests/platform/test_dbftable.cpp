@@ -1174,13 +1174,11 @@ TEST(DbfTable, ATableTooLargeToHoldNeverServesOrWritesAnotherRowAfterASameSecond
             for (int r = 0; r < 20; ++r)
                 table.row(r);
             reading = table.reading();
-            const QList<qint64> atRead = coarseStamp(path, 2);
-            ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
-            swapped = true;
-            inTheSecond = coarseStamp(path, 2) == atRead;
+            inTheSecond = swapFirstRowsWithinTheUnitOfTheRead(path, 2, &swapped);
+            ASSERT_TRUE(swapped);
         }
         if (!inTheSecond)
-        GTEST_SKIP() << "this machine never read the table within one unit of file times";
+            GTEST_SKIP() << "this machine never read the table within one unit of file times";
 
         QString noteOfA = QStringLiteral("бележка на 1 а");
         switch (step) {

@@ -95,3 +95,13 @@ inline bool swapLargeNotesRows(const QString &path, int a, int b)
     return file.seek(at(a)) && file.write(second) == recordLength && file.seek(at(b))
         && file.write(first) == recordLength;
 }
+
+// Another program swaps the first two rows; answers whether the swap left the file's times
+// within the unit of `seconds` they had at the read (the change the stamp cannot show),
+// through `swapped` whether it was made at all.
+inline bool swapFirstRowsWithinTheUnitOfTheRead(const QString &path, int seconds, bool *swapped)
+{
+    const QList<qint64> atRead = coarseStamp(path, seconds);
+    *swapped = swapLargeNotesRows(path, 0, 1);
+    return *swapped && coarseStamp(path, seconds) == atRead;
+}
