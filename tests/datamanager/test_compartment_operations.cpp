@@ -14,6 +14,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/KillAt.h"
 #include "support/LinkFailure.h"
+#include "support/SyncFailure.h"
 #include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -241,10 +242,13 @@ TEST_F(CompartmentOperationsTest, RangeMoveUpAndDown)
 }
 
 // A range move, or a move or a copy over an existing compartment (whose replaced files
-// are kept aside until it is done), killed at any moment (between its steps, or in the
-// middle of a write) leaves every file old or new, and the next start of the data
-// manager completes it: the files and the side-table rows end as an uninterrupted run
-// leaves them (a copy's source keeps its rows), with nothing kept aside left over.
+// are kept aside until it is done), killed at any moment (between its steps, right
+// before any file is put in place, or in the middle of a write) leaves every file old
+// or new, and the next start of the data manager completes it: the files and the
+// side-table rows end as an uninterrupted run leaves them (a copy's source keeps its
+// rows), with nothing kept aside left over. A completion of the move or copy that
+// itself fails on a full disk leaves the project as before or after, or its journal
+// for the next start, which then leaves it as before or after.
 TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNextStart)
 {
     // 10..12 up by one: each compartment moves onto the one moved before it.
@@ -260,18 +264,27 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
         std::function<void(const QString &)> run;
         const char *movedFile; // a file only the finished move has
         QByteArray movedBytes;
+        bool single; // one compartment: it is undone whole where it cannot be done
     } operations[] = {
         {"range", [](const QString &project) { MoveOtdelRange(project, {10, 12, 1, false}); }, "0/13.yrs",
-         kindFile(kOtdelYrs, 13, 2)},
+         kindFile(kOtdelYrs, 13, 2), false},
         {"over 11", [](const QString &project) { CopyOrMoveOtdel(project, {12, 11, true, true}); }, "0/11.yrs",
-         kindFile(kOtdelYrs, 11, 2)},
+         kindFile(kOtdelYrs, 11, 2), true},
         {"copied over 11", [](const QString &project) { CopyOrMoveOtdel(project, {12, 11, false, true}); }, "0/11.yrs",
-         kindFile(kOtdelYrs, 11, 2)},
+         kindFile(kOtdelYrs, 11, 2), true},
     };
     for (const auto &operation : operations) {
         SCOPED_TRACE(operation.name);
-        const auto move = [&operation](const QString &project) {
-            return [&operation, project] { operation.run(project); };
+        // Killed right after the n-th sync of a file or a folder, if it comes.
+        const auto move = [&operation](const QString &project, int killAtSync = 0) {
+            return [&operation, project, killAtSync] {
+                int syncs = 0;
+                AfterSync killer([&](const std::string &) {
+                    if (++syncs == killAtSync)
+                        ::raise(SIGKILL);
+                });
+                operation.run(project);
+            };
         };
         // The pauses while the move is unfinished (its journal in the folder), and the one
         // after; those of the closing clean-up change nothing.
@@ -288,8 +301,12 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
             int unfinishedUntil = 0;
         } counter;
         counter.folder = uninterrupted.path();
+        int syncs = 0;
         setProgressSink(&counter);
-        move(uninterrupted.path())();
+        {
+            AfterSync count([&](const std::string &) { ++syncs; });
+            operation.run(uninterrupted.path());
+        }
         setProgressSink(nullptr);
         const int pauses = counter.unfinishedUntil;
         const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
@@ -298,18 +315,23 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
         struct Kill {
             int pause;
             rlim_t sizeLimit;
+            int sync;
         };
         QList<Kill> kills;
         for (int pause = 1; pause <= pauses; ++pause)
-            kills.append({pause, RLIM_INFINITY});
+            kills.append({pause, RLIM_INFINITY, 0});
         // In the middle of a copy of each kind, of the journal and of a new side table.
         for (rlim_t limit : {100, 600, 800, 1000, 1500})
-            kills.append({INT_MAX, limit});
+            kills.append({INT_MAX, limit, 0});
+        // Each file or folder synced, before the rename that puts a file in place.
+        for (int sync = 1; sync <= syncs; ++sync)
+            kills.append({INT_MAX, RLIM_INFINITY, sync});
         for (const Kill &kill : kills) {
-            SCOPED_TRACE(testing::Message() << "pause " << kill.pause << ", size " << kill.sizeLimit);
+            SCOPED_TRACE(testing::Message() << "pause " << kill.pause << ", size " << kill.sizeLimit << ", sync "
+                                            << kill.sync);
             ScratchDir run;
             copyTree(dir.path(), run.path());
-            if (!runKilled(move(run.path()), kill.pause, kill.sizeLimit))
+            if (!runKilled(move(run.path(), kill.sync), kill.pause, kill.sizeLimit))
                 continue;
             const QMap<QString, QByteArray> killed = filesUnder(run.path());
             for (auto it = killed.constBegin(); it != killed.constEnd(); ++it) {
@@ -322,6 +344,28 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
             // before its journal was written has not begun; one whose journal is gone has
             // ended.
             const bool unfinished = killed.contains(kOtdelTransferJournal);
+            const auto beforeOrAfter = [&](const QMap<QString, QByteArray> &files) {
+                return files == moved || files == initial;
+            };
+            // The data file (700 bytes) or the .yrs (1,000 bytes) does not fit.
+            for (rlim_t full : {600, 900}) {
+                if (!operation.single || !unfinished)
+                    break;
+                SCOPED_TRACE(testing::Message() << "completed on a disk full at " << full);
+                ScratchDir failing;
+                copyTree(run.path(), failing.path());
+                removeProjectLeftovers(failing.path());
+                {
+                    FileSizeLimit limit(full);
+                    CompleteOtdelTransfer(failing.path());
+                }
+                removeProjectLeftovers(failing.path());
+                const QMap<QString, QByteArray> left = filesUnder(failing.path());
+                EXPECT_TRUE(left.contains(kOtdelTransferJournal) || beforeOrAfter(left))
+                    << QStringList(left.keys()).join(u' ').toStdString();
+                CompleteOtdelTransfer(failing.path());
+                EXPECT_TRUE(beforeOrAfter(filesUnder(failing.path())));
+            }
             CompleteOtdelTransfer(run.path());
             removeProjectLeftovers(run.path());
             const QMap<QString, QByteArray> after = filesUnder(run.path());
