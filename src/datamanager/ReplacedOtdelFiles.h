@@ -31,7 +31,7 @@ public:
     // names the file, when it could not be kept (and then it must not be written).
     // keptOld tells whether there is an old file to put back.
     bool keep(const QString &path, EarlierTarget earlier, QString *message, bool *keptOld = nullptr);
-    // A file already kept answers true at once.
+    // As for a transfer that begins now; a file already kept answers true at once.
     bool keep(const QString &path, QString *message) { return keep(path, EarlierTarget::Unknown, message); }
     // Puts back every file kept; the lines name those that could not be put back.
     QStringList restore();
