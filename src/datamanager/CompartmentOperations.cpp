@@ -27,6 +27,7 @@
 #include <iterator>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -40,11 +41,17 @@ const QString kToProjectCaption = QStringLiteral("Копиране на отде
 // journal (the next time the data manager starts or a copy or move is asked for), and
 // never leaves side-table rows that name compartments without data.
 //
-// Files: the transfers are done in the planned order, each one's files copied, then its
-// source's files deleted, then the journal told it is done; a transfer is done again
-// from the start while the journal does not say so (a copy of a source already deleted
-// has nothing to do). Side tables: the new tables are written whole beside the old ones
-// and synced, then the journal says they are ready, then each is renamed over its table.
+// Files: the transfers are done in the planned order. The target's files that a
+// transfer will write over are kept aside first and the journal says which (the others
+// had no file), then its files are copied, then its source's files deleted, then the
+// journal told it is done (and, in the same write, which files the next one keeps).
+// A transfer is done again from the start while the journal does not say so; a move
+// whose source has lost a file had all its copies written before, and only deletes
+// the rest. One that cannot be done is undone: the kept files go back and the ones its
+// runs created are removed; when even that fails, the journal keeps it for later.
+// Side tables: once every transfer of the plan is done or undone, the new tables are
+// written whole beside the old ones and synced, then the journal says they are ready,
+// then each is renamed over its table.
 
 struct Transfer {
     int src = 0;
@@ -82,6 +89,8 @@ struct TransferJournal {
     int done = 0;             // transfers whose files are complete
     bool tablesReady = false; // the new side tables are written: only their renames are left
     QString loggedFailure;    // a file's failure already in the message window beside its compartment
+    int started = -1;         // the transfer whose targets are kept aside (done, or -1)
+    QList<int> keptKinds;     // the started transfer's targets that had an old file
 
     QString path() const { return projectFilePath(projectDir, kOtdelTransferJournal); }
 
@@ -97,6 +106,8 @@ struct TransferJournal {
         ini.writeInteger(kJournalSection, QStringLiteral("група"), range ? 1 : 0);
         ini.writeString(kJournalSection, QStringLiteral("отдели"), transfers.join(QLatin1Char(';')));
         ini.writeInteger(kJournalSection, QStringLiteral("готови"), done);
+        ini.writeInteger(kJournalSection, QStringLiteral("започнат"), started == done ? started : -1);
+        ini.writeString(kJournalSection, QStringLiteral("запазени"), kindsText(keptKinds));
         ini.writeInteger(kJournalSection, QStringLiteral("таблици"), tablesReady ? 1 : 0);
         return ini.save(error);
     }
@@ -106,7 +117,7 @@ struct TransferJournal {
         IniFile ini(path());
         if (!ini.load())
             return false;
-        move = ini.readString(kJournalSection, QStringLiteral("вид")) != QLatin1String("копиране");
+        move = ini.readString(kJournalSection, QStringLiteral("вид")) != QStringLiteral("копиране");
         range = ini.readInteger(kJournalSection, QStringLiteral("група"), 0) == 1;
         plan.clear();
         for (const QString &item : ini.readString(kJournalSection, QStringLiteral("отдели")).split(u';', Qt::SkipEmptyParts)) {
@@ -123,6 +134,10 @@ struct TransferJournal {
         }
         done = std::clamp(ini.readInteger(kJournalSection, QStringLiteral("готови"), 0), 0, int(plan.size()));
         tablesReady = ini.readInteger(kJournalSection, QStringLiteral("таблици"), 0) == 1;
+        started = ini.readInteger(kJournalSection, QStringLiteral("започнат"), -1);
+        if (started != done)
+            started = -1;
+        keptKinds = kindsOf(ini.readString(kJournalSection, QStringLiteral("запазени")));
         return true;
     }
 
@@ -145,43 +160,83 @@ void logWhenAny(const QString &line)
         messageLog().addLine(line);
 }
 
+// Keeps aside the target's files that the transfer will write over. A transfer that
+// the journal says was begun keeps what its interrupted run kept, and takes what that
+// run created for no old file; one that begins now finds no kept copy of its own.
+bool keepTargets(const TransferJournal &journal, const Transfer &t, bool begun, ReplacedOtdelFiles &replaced,
+                 QList<int> *keptKinds, QString *message)
+{
+    keptKinds->clear();
+    for (int k : t.copyKinds) {
+        const EarlierTarget earlier = !begun                          ? EarlierTarget::Unknown
+                                      : journal.keptKinds.contains(k) ? EarlierTarget::Kept
+                                                                      : EarlierTarget::Absent;
+        bool old = false;
+        if (!replaced.keep(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]), earlier, message, &old))
+            return false;
+        if (old)
+            keptKinds->append(k);
+    }
+    return true;
+}
+
+// A move deletes its source's files only after every copy was written and read back:
+// one whose source has lost a file it copies has nothing left to copy.
+bool sourceDeletionBegun(const TransferJournal &journal, const Transfer &t)
+{
+    return !t.deleteKinds.isEmpty() && std::any_of(t.copyKinds.begin(), t.copyKinds.end(), [&](int k) {
+        return !QFileInfo::exists(OtdelKindPath(journal.projectDir, t.src, kOtdelFileKinds[k]));
+    });
+}
+
 // The files of the transfers not yet done. A file that cannot be written stops the run:
 // every file this transfer replaced is put back and the ones it created are removed, so
 // that its target and its source stay as they were, and the plan keeps only the
-// transfers done.
+// transfers done. When a file cannot be put back, the journal keeps the transfer as
+// begun, so that a later run finishes or undoes it.
 bool transferFiles(TransferJournal &journal, QString *failure)
 {
     MessageLog &log = messageLog();
     ProgressSink &progress = progressSink();
+    auto replaced = std::make_unique<ReplacedOtdelFiles>();
+    bool targetsKept = false; // replaced holds the targets of the transfer, and the journal says so
     while (journal.done < journal.plan.size()) {
         const Transfer &t = journal.plan[journal.done];
-        ReplacedOtdelFiles replaced;
+        const bool begun = !targetsKept && journal.started == journal.done;
         QString message;
-        // Kept first, also where nothing will be copied: a transfer done again after its
-        // source was deleted copies nothing, and takes over the copies kept by its
-        // interrupted run all the same.
-        for (int k : t.copyKinds) {
-            if (!replaced.keep(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]), &message))
-                break;
+        if (!targetsKept) {
+            QList<int> kinds;
+            if (keepTargets(journal, t, begun, *replaced, &kinds, &message) && !begun) {
+                // Nothing is written over before the journal knows what was kept.
+                journal.started = journal.done;
+                journal.keptKinds = kinds;
+                if (!journal.write(&message))
+                    journal.started = -1;
+            }
         }
-        for (int k : t.copyKinds) {
-            if (!message.isEmpty())
-                break;
-            const OtdelFileKind &kind = kOtdelFileKinds[k];
-            if (CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message, {}, &replaced) == OtdelCopyResult::Failed)
-                break;
-            message.clear();
+        if (message.isEmpty() && !(begun && sourceDeletionBegun(journal, t))) {
+            for (int k : t.copyKinds) {
+                const OtdelFileKind &kind = kOtdelFileKinds[k];
+                if (CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message, {}, replaced.get())
+                    == OtdelCopyResult::Failed)
+                    break;
+                message.clear();
+            }
         }
         if (!message.isEmpty()) {
-            const QStringList notRestored = replaced.restore();
+            const QStringList notRestored = replaced->restore();
             if (journal.range) {
                 log.addLine(message);
                 log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst));
                 journal.loggedFailure = message;
             }
             *failure = QStringList(QStringList{message} + notRestored).join(QLatin1Char('\n'));
-            journal.plan.resize(journal.done);
-            journal.write(nullptr);
+            if (notRestored.isEmpty()) {
+                journal.plan.resize(journal.done);
+                journal.started = -1;
+                journal.keptKinds.clear();
+                journal.write(nullptr);
+            }
             return false;
         }
         if (journal.range)
@@ -195,20 +250,51 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             else
                 showMessage(QStringLiteral("Отдел %1 не може да бъде изтрит!").arg(t.src));
         }
-        // Before the journal says the transfer is done: one that is done again finds no
-        // copy of an older run.
-        replaced.discard();
+        // The next transfer's targets are kept before the journal says this one is done,
+        // so that one write says both; a target that cannot be kept is tried again, and
+        // said, when that transfer begins.
+        const int started = journal.started;
+        const QList<int> keptKinds = journal.keptKinds;
         ++journal.done;
-        // Nothing further is done before the journal knows this transfer is complete.
+        auto next = std::make_unique<ReplacedOtdelFiles>();
+        journal.started = -1;
+        journal.keptKinds.clear();
+        targetsKept = false;
+        if (journal.done < journal.plan.size()) {
+            QList<int> kinds;
+            if (keepTargets(journal, journal.plan[journal.done], false, *next, &kinds, nullptr)) {
+                journal.started = journal.done;
+                journal.keptKinds = kinds;
+                targetsKept = true;
+            } else {
+                next->restore();
+            }
+        }
         if (!journal.write(&message)) {
+            // The journal still says this transfer is begun, with its kept files.
             --journal.done;
+            journal.started = started;
+            journal.keptKinds = keptKinds;
+            next->restore();
+            replaced->leave();
             *failure = message;
             return false;
         }
+        replaced->discard();
+        replaced = std::move(next);
         progress.setProgress(journal.done);
         progress.processEvents();
     }
     return true;
+}
+
+// The kept copies that a kill between a transfer's end and their removal left behind.
+void discardCopiesOfTransfersDone(const TransferJournal &journal)
+{
+    for (int i = 0; i < journal.done; ++i) {
+        for (int k : journal.plan[i].copyKinds)
+            ReplacedOtdelFiles::discardLeftCopy(OtdelKindPath(journal.projectDir, journal.plan[i].dst, kOtdelFileKinds[k]));
+    }
 }
 
 // The side table's rows as the transfers leave them: a move gives each moved
@@ -285,6 +371,10 @@ bool writePreparedTable(const TransferJournal &journal, const QString &name, con
 // The side tables after the files: all written first, then put in place.
 bool transferSideRows(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
 {
+    // Rows follow files only: while a transfer of the plan is neither done nor undone,
+    // the journal stays for it, and nothing is done to the tables.
+    if (!journal.tablesReady && journal.done < journal.plan.size())
+        return true;
     if (!journal.tablesReady) {
         int step = 0;
         for (const QString &name : kOtdelSideTables) {
@@ -350,7 +440,7 @@ bool runTransfer(TransferJournal &journal, QString *failure, const std::function
     QString filesFailure;
     const bool files = journal.tablesReady || transferFiles(journal, &filesFailure);
     // The transfers done are followed by their side-table rows also when a later one
-    // failed.
+    // failed and was undone.
     if (!transferSideRows(journal, failure, beforeTable)) {
         *failure = filesFailure.isEmpty() ? *failure : filesFailure + QLatin1Char('\n') + *failure;
         return false;
@@ -373,6 +463,7 @@ bool CompleteOtdelTransfer(const QString &projectDir)
                         .arg(QDir::toNativeSeparators(journal.path())));
         return true;
     }
+    discardCopiesOfTransfersDone(journal);
     log.addLine(QStringLiteral("Довършване на прекъснато %1 на отдели")
                     .arg(journal.move ? QStringLiteral("преместване") : QStringLiteral("копиране")));
     log.addLine(QString());

@@ -19,50 +19,81 @@ ReplacedOtdelFiles::~ReplacedOtdelFiles()
     discard();
 }
 
-bool ReplacedOtdelFiles::keep(const QString &path, QString *message)
+namespace {
+
+QString resolvedPath(const QString &path)
 {
     const QFileInfo info(path);
-    Kept kept;
-    kept.path = info.exists() ? info.canonicalFilePath() : path;
-    for (const Kept &earlier : std::as_const(kept_)) {
-        if (earlier.path == kept.path)
-            return true;
-    }
-    const QString backup = QFileInfo(kept.path).dir().filePath(QStringLiteral("~replaced_") + QFileInfo(kept.path).fileName());
-    if (QFileInfo::exists(backup)) {
-        // Kept by an interrupted run of this transfer: that is the old file, whatever is
-        // at its place now (device and inode 0 match no file).
-        kept.backup = backup;
-        kept_.append(kept);
-        return true;
-    }
+    return info.exists() ? info.canonicalFilePath() : path;
+}
+
+QString keptCopyPath(const QString &resolved)
+{
+    return QFileInfo(resolved).dir().filePath(QStringLiteral("~replaced_") + QFileInfo(resolved).fileName());
+}
+
+bool isThere(const QString &path)
+{
     struct stat st {};
-    if (::stat(QFile::encodeName(kept.path).constData(), &st) != 0) {
-        // Nothing there: whatever the transfer puts there goes again.
-        kept_.append(kept);
-        return true;
-    }
-    kept.backup = backup;
-    kept.device = st.st_dev;
-    kept.inode = st.st_ino;
-    const QByteArray backupName = QFile::encodeName(backup);
-    if (::link(QFile::encodeName(kept.path).constData(), backupName.constData()) != 0) {
-        // A disk without second names (or a file the user may not give one) keeps a copy.
-        QByteArray bytes;
-        QString reason;
-        OtdelReadFailure failure = OtdelReadFailure::None;
-        if (!readOtdelBytes(kept.path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure)) {
-            if (message)
-                *message = otdelKindReadFailureText(kept.path, failure, reason);
-            return false;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
+
+void ReplacedOtdelFiles::discardLeftCopy(const QString &path)
+{
+    const QString backup = keptCopyPath(resolvedPath(path));
+    if (isThere(backup))
+        QFile::remove(backup);
+}
+
+bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QString *message, bool *keptOld)
+{
+    Kept kept;
+    kept.path = resolvedPath(path);
+    for (const Kept &known : std::as_const(kept_)) {
+        if (known.path == kept.path) {
+            if (keptOld)
+                *keptOld = !known.backup.isEmpty();
+            return true;
         }
-        if (!replaceFileContents(backup, bytes, &reason)) {
-            if (message)
-                *message = fileWriteFailureText(backup, reason);
-            return false;
-        }
-        ::chmod(backupName.constData(), st.st_mode & 07777);
     }
+    const auto fail = [&](const QString &text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    // Messages name the target: the second name is this program's own.
+    const QString backup = keptCopyPath(kept.path);
+    if (earlier == EarlierTarget::Kept && isThere(backup)) {
+        // The old file, whatever is at its place now (device and inode 0 match no file).
+        kept.backup = backup;
+    } else {
+        if (isThere(backup) && ::unlink(QFile::encodeName(backup).constData()) != 0)
+            return fail(fileWriteFailureText(kept.path, fileErrorReason(errno)));
+        struct stat st {};
+        if (earlier != EarlierTarget::Absent && ::stat(QFile::encodeName(kept.path).constData(), &st) == 0) {
+            kept.backup = backup;
+            kept.device = st.st_dev;
+            kept.inode = st.st_ino;
+            const QByteArray backupName = QFile::encodeName(backup);
+            if (::link(QFile::encodeName(kept.path).constData(), backupName.constData()) != 0) {
+                // A disk without second names (or a file the user may not give one)
+                // keeps a copy, with the file's mode.
+                QByteArray bytes;
+                QString reason;
+                OtdelReadFailure failure = OtdelReadFailure::None;
+                if (!readOtdelBytes(kept.path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure))
+                    return fail(otdelKindReadFailureText(kept.path, failure, reason));
+                if (!replaceFileContents(backup, bytes, &reason))
+                    return fail(fileWriteFailureText(kept.path, reason));
+                ::chmod(backupName.constData(), st.st_mode & 07777);
+            }
+        }
+        // Otherwise there was nothing there: whatever the transfer puts there goes again.
+    }
+    if (keptOld)
+        *keptOld = !kept.backup.isEmpty();
     kept_.append(kept);
     return true;
 }

@@ -6,11 +6,20 @@
 
 #include <sys/types.h>
 
+// What the journal of a transfer of compartments says of a target's file before the
+// transfer that is being done.
+enum class EarlierTarget {
+    Unknown, // the transfer begins now: a kept copy found beside the target is stale
+    Kept,    // the transfer's interrupted run kept the target's old file
+    Absent,  // the target had no file: whatever is there, the interrupted run made
+};
+
 // The files a transfer of compartments replaces, kept under a second name beside them
 // ("~replaced_<name>") until the whole transfer is done, so that a transfer that fails
 // part-way puts every file back as it was: a replaced file returns whole (its bytes,
-// owner and mode), a file the transfer created is removed. A file already kept by an
-// interrupted transfer keeps that older copy.
+// owner and mode), a file the transfer created is removed. Only the journal can say
+// that a kept copy found beside a target is the old file of the transfer being done;
+// any other is stale and makes way for a fresh one.
 class ReplacedOtdelFiles {
 public:
     ReplacedOtdelFiles() = default;
@@ -18,13 +27,21 @@ public:
     ReplacedOtdelFiles(const ReplacedOtdelFiles &) = delete;
     ReplacedOtdelFiles &operator=(const ReplacedOtdelFiles &) = delete;
 
-    // Keeps the file at path before it is written over; false with the message when it
-    // could not be kept (and then it must not be written).
-    bool keep(const QString &path, QString *message);
+    // Keeps the file at path before it is written over; false with the message, which
+    // names the file, when it could not be kept (and then it must not be written).
+    // keptOld tells whether there is an old file to put back.
+    bool keep(const QString &path, EarlierTarget earlier, QString *message, bool *keptOld = nullptr);
+    // As for a transfer that begins now; a file already kept answers true at once.
+    bool keep(const QString &path, QString *message) { return keep(path, EarlierTarget::Unknown, message); }
     // Puts back every file kept; the lines name those that could not be put back.
     QStringList restore();
     // The transfer is done: the kept copies are removed.
     void discard();
+    // The kept copies stay for the journal that names them; this object forgets them.
+    void leave() { kept_.clear(); }
+
+    // Removes a kept copy left beside path by a transfer that is done.
+    static void discardLeftCopy(const QString &path);
 
 private:
     struct Kept {

@@ -11,7 +11,10 @@
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "support/FileTree.h"
+#include "support/FileSizeLimit.h"
 #include "support/KillAt.h"
+#include "support/LinkFailure.h"
+#include "support/SyncFailure.h"
 #include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -29,8 +32,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +81,9 @@ protected:
                                   DbfField::integer(QStringLiteral("OTD_OLD")),
                                   DbfField::character(QStringLiteral("POD_OLD"), 10),
                                   DbfField::character(QStringLiteral("ZABELEJKA"), 10)}));
+        ASSERT_TRUE(table.create(dir.file(QStringLiteral("notes.dbf")),
+                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
+                                  DbfField::character(QStringLiteral("ROW1"), 40)}));
     }
 
     // Compartment otd with its data file and, as asked, its companions.
@@ -95,28 +103,39 @@ protected:
         return QFileInfo::exists(path) ? TestDir::read(path) : QByteArray("<none>");
     }
 
-    void addImoti(int otd, const QString &pod, const QString &id)
+    // The side tables with the field that tells their rows apart.
+    static inline const QList<std::pair<QString, QString>> kSideTables = {
+        {QStringLiteral("podotd.dbf"), QStringLiteral("ZABELEJKA")},
+        {QStringLiteral("imoti.dbf"), QStringLiteral("IMOT_ID")},
+        {QStringLiteral("notes.dbf"), QStringLiteral("ROW1")}};
+
+    void addRow(const QString &table, int otd, const QString &pod, const QString &value)
     {
-        DbfTable table;
-        ASSERT_TRUE(table.open(dir.file(QStringLiteral("imoti.dbf"))));
-        DbfRow row = table.newRow();
+        const auto named = std::find_if(kSideTables.begin(), kSideTables.end(), [&](const auto &t) { return t.first == table; });
+        DbfTable file;
+        ASSERT_TRUE(file.open(dir.file(table)));
+        DbfRow row = file.newRow();
         row.setInteger(u"OTD", otd);
         row.setText(u"POD", pod);
-        row.setText(u"IMOT_ID", id);
-        ASSERT_GE(table.append(row), 0);
+        row.setText(named->second, value);
+        ASSERT_GE(file.append(row), 0);
     }
 
-    QList<SideRow> imoti() const
+    QList<SideRow> rows(const QString &table) const
     {
-        DbfTable table;
-        EXPECT_TRUE(table.open(dir.file(QStringLiteral("imoti.dbf")), DbfTable::Mode::ReadOnly));
-        QList<SideRow> rows;
-        table.forEachRow([&](int, const DbfRow &row) {
-            rows.append({int(row.integer(u"OTD")), row.text(u"POD"), row.text(u"IMOT_ID")});
+        const auto named = std::find_if(kSideTables.begin(), kSideTables.end(), [&](const auto &t) { return t.first == table; });
+        DbfTable file;
+        EXPECT_TRUE(file.open(dir.file(table), DbfTable::Mode::ReadOnly));
+        QList<SideRow> found;
+        file.forEachRow([&](int, const DbfRow &row) {
+            found.append({int(row.integer(u"OTD")), row.text(u"POD"), row.text(named->second)});
             return true;
         });
-        return rows;
+        return found;
     }
+
+    void addImoti(int otd, const QString &pod, const QString &id) { addRow(QStringLiteral("imoti.dbf"), otd, pod, id); }
+    QList<SideRow> imoti() const { return rows(QStringLiteral("imoti.dbf")); }
 
     TestDir dir;
 };
@@ -222,12 +241,15 @@ TEST_F(CompartmentOperationsTest, RangeMoveUpAndDown)
     EXPECT_TRUE(log.contains(QStringLiteral("Общо преместени отдели: 3 броя")));
 }
 
-// A range move, or a move over an existing compartment (whose replaced files are kept
-// aside until it is done), killed at any moment (between its steps, or in the middle of
-// a write) leaves every file old or new, and the next start of the data manager
-// completes it: the files and the side-table rows end as an uninterrupted move leaves
-// them, with nothing kept aside left over.
-TEST_F(CompartmentOperationsTest, AMoveKilledAtAnyMomentIsCompletedAtTheNextStart)
+// A range move, or a move or a copy over an existing compartment (whose replaced files
+// are kept aside until it is done), killed at any moment (between its steps, right
+// before any file is put in place, or in the middle of a write) leaves every file old
+// or new, and the next start of the data manager completes it: the files and the
+// side-table rows end as an uninterrupted run leaves them (a copy's source keeps its
+// rows), with nothing kept aside left over. A completion of the move or copy that
+// itself fails on a full disk leaves the project as before or after, or its journal
+// for the next start, which then leaves it as before or after.
+TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNextStart)
 {
     // 10..12 up by one: each compartment moves onto the one moved before it.
     writeOtdel(10, 2, false);
@@ -242,16 +264,27 @@ TEST_F(CompartmentOperationsTest, AMoveKilledAtAnyMomentIsCompletedAtTheNextStar
         std::function<void(const QString &)> run;
         const char *movedFile; // a file only the finished move has
         QByteArray movedBytes;
+        bool single; // one compartment: it is undone whole where it cannot be done
     } operations[] = {
         {"range", [](const QString &project) { MoveOtdelRange(project, {10, 12, 1, false}); }, "0/13.yrs",
-         kindFile(kOtdelYrs, 13, 2)},
+         kindFile(kOtdelYrs, 13, 2), false},
         {"over 11", [](const QString &project) { CopyOrMoveOtdel(project, {12, 11, true, true}); }, "0/11.yrs",
-         kindFile(kOtdelYrs, 11, 2)},
+         kindFile(kOtdelYrs, 11, 2), true},
+        {"copied over 11", [](const QString &project) { CopyOrMoveOtdel(project, {12, 11, false, true}); }, "0/11.yrs",
+         kindFile(kOtdelYrs, 11, 2), true},
     };
     for (const auto &operation : operations) {
         SCOPED_TRACE(operation.name);
-        const auto move = [&operation](const QString &project) {
-            return [&operation, project] { operation.run(project); };
+        // Killed right after the n-th sync of a file or a folder, if it comes.
+        const auto move = [&operation](const QString &project, int killAtSync = 0) {
+            return [&operation, project, killAtSync] {
+                int syncs = 0;
+                AfterSync killer([&](const std::string &) {
+                    if (++syncs == killAtSync)
+                        ::raise(SIGKILL);
+                });
+                operation.run(project);
+            };
         };
         // The pauses while the move is unfinished (its journal in the folder), and the one
         // after; those of the closing clean-up change nothing.
@@ -268,8 +301,12 @@ TEST_F(CompartmentOperationsTest, AMoveKilledAtAnyMomentIsCompletedAtTheNextStar
             int unfinishedUntil = 0;
         } counter;
         counter.folder = uninterrupted.path();
+        int syncs = 0;
         setProgressSink(&counter);
-        move(uninterrupted.path())();
+        {
+            AfterSync count([&](const std::string &) { ++syncs; });
+            operation.run(uninterrupted.path());
+        }
         setProgressSink(nullptr);
         const int pauses = counter.unfinishedUntil;
         const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
@@ -278,18 +315,23 @@ TEST_F(CompartmentOperationsTest, AMoveKilledAtAnyMomentIsCompletedAtTheNextStar
         struct Kill {
             int pause;
             rlim_t sizeLimit;
+            int sync;
         };
         QList<Kill> kills;
         for (int pause = 1; pause <= pauses; ++pause)
-            kills.append({pause, RLIM_INFINITY});
+            kills.append({pause, RLIM_INFINITY, 0});
         // In the middle of a copy of each kind, of the journal and of a new side table.
         for (rlim_t limit : {100, 600, 800, 1000, 1500})
-            kills.append({INT_MAX, limit});
+            kills.append({INT_MAX, limit, 0});
+        // Each file or folder synced, before the rename that puts a file in place.
+        for (int sync = 1; sync <= syncs; ++sync)
+            kills.append({INT_MAX, RLIM_INFINITY, sync});
         for (const Kill &kill : kills) {
-            SCOPED_TRACE(testing::Message() << "pause " << kill.pause << ", size " << kill.sizeLimit);
+            SCOPED_TRACE(testing::Message() << "pause " << kill.pause << ", size " << kill.sizeLimit << ", sync "
+                                            << kill.sync);
             ScratchDir run;
             copyTree(dir.path(), run.path());
-            if (!runKilled(move(run.path()), kill.pause, kill.sizeLimit))
+            if (!runKilled(move(run.path(), kill.sync), kill.pause, kill.sizeLimit))
                 continue;
             const QMap<QString, QByteArray> killed = filesUnder(run.path());
             for (auto it = killed.constBegin(); it != killed.constEnd(); ++it) {
@@ -302,6 +344,28 @@ TEST_F(CompartmentOperationsTest, AMoveKilledAtAnyMomentIsCompletedAtTheNextStar
             // before its journal was written has not begun; one whose journal is gone has
             // ended.
             const bool unfinished = killed.contains(kOtdelTransferJournal);
+            const auto beforeOrAfter = [&](const QMap<QString, QByteArray> &files) {
+                return files == moved || files == initial;
+            };
+            // The data file (700 bytes) or the .yrs (1,000 bytes) does not fit.
+            for (rlim_t full : {600, 900}) {
+                if (!operation.single || !unfinished)
+                    break;
+                SCOPED_TRACE(testing::Message() << "completed on a disk full at " << full);
+                ScratchDir failing;
+                copyTree(run.path(), failing.path());
+                removeProjectLeftovers(failing.path());
+                {
+                    FileSizeLimit limit(full);
+                    CompleteOtdelTransfer(failing.path());
+                }
+                removeProjectLeftovers(failing.path());
+                const QMap<QString, QByteArray> left = filesUnder(failing.path());
+                EXPECT_TRUE(left.contains(kOtdelTransferJournal) || beforeOrAfter(left))
+                    << QStringList(left.keys()).join(u' ').toStdString();
+                CompleteOtdelTransfer(failing.path());
+                EXPECT_TRUE(beforeOrAfter(filesUnder(failing.path())));
+            }
             CompleteOtdelTransfer(run.path());
             removeProjectLeftovers(run.path());
             const QMap<QString, QByteArray> after = filesUnder(run.path());
@@ -426,6 +490,28 @@ protected:
     }
 
     QString status() const { return control<QStatusBar>("StatusBarPage1")->currentMessage(); }
+
+    // The program started again: the project opens (what interrupted writes left goes),
+    // then a new data manager is shown, which first completes a copy or move that was
+    // interrupted.
+    void nextStart()
+    {
+        removeProjectLeftovers(dir.path());
+        manager = std::make_unique<TfrmDataManager>();
+        manager->PageControl1->setCurrentIndex(0);
+        manager->show();
+    }
+
+    bool journalLeft() const { return QFileInfo::exists(dir.file(kOtdelTransferJournal)); }
+
+    // What an uninterrupted run of the operation leaves, from the project as it is now.
+    QMap<QString, QByteArray> uninterrupted(const OtdelCopyRequest &request) const
+    {
+        ScratchDir scratch;
+        copyTree(dir.path(), scratch.path());
+        CopyOrMoveOtdel(scratch.path(), request);
+        return filesUnder(scratch.path());
+    }
 
     // Every file of the project with its bytes; what is no regular file by its kind only.
     QMap<QString, QByteArray> projectFiles() const
@@ -580,6 +666,158 @@ TEST_F(CompartmentPageTest, ASideTableTheUserCannotReadStopsTheMoveBeforeItBegin
     });
     EXPECT_EQ(changedSince(before), QStringList());
     ASSERT_TRUE(QFile::setPermissions(table, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+// A copy killed after its files and before its side-table rows, to a free number and
+// over an existing compartment: the next start of the data manager finishes it as a
+// copy. The source keeps every row of podotd.dbf, imoti.dbf and notes.dbf, the target's
+// rows are copies of them.
+TEST_F(CompartmentPageTest, ACopyInterruptedAfterItsFilesIsFinishedAsACopy)
+{
+    writeOtdel(132, 2);
+    writeOtdel(7, 1);
+    for (const auto &table : kSideTables) {
+        addRow(table.first, 132, QStringLiteral("а"), QStringLiteral("132a"));
+        addRow(table.first, 7, QStringLiteral("в"), QStringLiteral("7v"));
+        addRow(table.first, 132, QStringLiteral("б"), QStringLiteral("132b"));
+    }
+    for (const int dst : {1001, 7}) {
+        SCOPED_TRACE(dst);
+        const QMap<QString, QByteArray> copied = uninterrupted({132, dst, false, true});
+        // The first pause of the copy comes after its files.
+        ASSERT_TRUE(runKilled([&] { transfer(132, dst, false, true); }, 1));
+        ASSERT_TRUE(journalLeft());
+        for (const OtdelFileKind &kind : kOtdelFileKinds)
+            ASSERT_EQ(file(dst, kind), kindFile(kind, dst, 2)) << kind.extension;
+
+        memoryMessageLog().clear();
+        nextStart();
+        EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Довършване на прекъснато копиране на отдели")));
+        EXPECT_EQ(changedSince(copied), QStringList());
+        for (const auto &table : kSideTables) {
+            const QList<SideRow> found = rows(table.first);
+            for (const int otd : {132, dst}) {
+                EXPECT_EQ(std::count_if(found.begin(), found.end(), [&](const SideRow &row) {
+                              return row.otd == otd && row.value.startsWith(u"132");
+                          }),
+                          2)
+                    << table.first.toStdString() << " " << otd;
+            }
+        }
+    }
+}
+
+// A move killed while it copies the source's .yrdz, after the target's other files were
+// written, and the source's .yrdz is a FIFO at the next start, so that the completion
+// cannot finish: the project is afterwards as before the move, or the journal is still
+// there, and once the file is back the next completion leaves the move whole. The same
+// after the copies and the deletion of the source's data file, when only deletions are
+// left: the move is finished.
+TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
+{
+    writeOtdel(132, 1);
+    for (const auto &table : kSideTables)
+        addRow(table.first, 132, QStringLiteral("а"), QStringLiteral("132a"));
+    const QMap<QString, QByteArray> before = filesUnder(dir.path());
+    const QMap<QString, QByteArray> moved = uninterrupted({132, 1001, true, false});
+    const QString yrdz = OtdelKindPath(dir.path(), 132, kOtdelYrdz);
+    const struct {
+        const char *name;
+        bool sourceDeleted; // the copies done and the source's data file deleted
+    } cases[] = {{"during the copies", false}, {"during the deletions", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            dir.write(it.key(), it.value());
+        for (const OtdelFileKind &kind : kOtdelFileKinds)
+            QFile::remove(OtdelKindPath(dir.path(), 1001, kind));
+        // A write past 50,000 bytes ends the run: the .yrdz has 100,000.
+        ASSERT_TRUE(runKilled([&] { transfer(132, 1001, true, false); }, INT_MAX, 50000));
+        ASSERT_TRUE(journalLeft());
+        ASSERT_EQ(file(1001, kOtdelYrg), kindFile(kOtdelYrg, 1001, 1));
+        ASSERT_EQ(file(1001, kOtdelYrdz), QByteArray("<none>"));
+        if (c.sourceDeleted) {
+            dir.write(QStringLiteral("25/1001.yrdz"), kindFile(kOtdelYrdz, 1001, 1));
+            QFile::remove(OtdelKindPath(dir.path(), 132, kOtdelYrd));
+        }
+        QFile::remove(yrdz);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(yrdz).constData(), 0600), 0);
+        QMap<QString, QByteArray> withFifo = before;
+        withFifo.insert(QStringLiteral("3/132.yrdz"), QByteArray("<no regular file>"));
+
+        memoryMessageLog().clear();
+        nextStart();
+        if (c.sourceDeleted) {
+            EXPECT_FALSE(journalLeft());
+            EXPECT_EQ(changedSince(moved), QStringList());
+            continue;
+        }
+        EXPECT_TRUE(memoryMessageLog().lines().contains(cannotOpen(yrdz, notRegularFileReason())))
+            << memoryMessageLog().lines().join(u'\n').toStdString();
+        if (!journalLeft()) {
+            EXPECT_EQ(changedSince(withFifo), QStringList());
+        }
+        QFile::remove(yrdz);
+        dir.write(QStringLiteral("3/132.yrdz"), before.value(QStringLiteral("3/132.yrdz")));
+        nextStart();
+        EXPECT_FALSE(journalLeft());
+        EXPECT_TRUE(changedSince(before).isEmpty() || changedSince(moved).isEmpty())
+            << changedSince(before).join(u' ').toStdString();
+    }
+}
+
+// A kept copy "~replaced_41.yrd" left beside 41.yrd by an earlier failure is not 41's
+// old file: a move 40 → 41 with overwrite that fails on the disk's limit at 41's .yrg
+// puts back 41 byte for byte as it was before the move, and the stale copy is gone.
+// Where the disk has no second names (link() fails) the kept files are copies, and 41's
+// files come back with their mode.
+TEST_F(CompartmentPageTest, AFailingMoveOverACompartmentPutsBackItsFilesAsTheyWere)
+{
+    writeOtdel(40, 2);
+    dir.write(QStringLiteral("1/41.yrd"), kindFile(kOtdelYrd, 41, 2));
+    dir.write(QStringLiteral("1/41.yrs"), kindFile(kOtdelYrs, 41, 2));
+    const QString target = OtdelKindPath(dir.path(), 41, kOtdelYrd);
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QMap<QString, QByteArray> before = projectFiles();
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "second names" : "copies");
+        dir.write(QStringLiteral("1/~replaced_41.yrd"), kindFile(kOtdelYrd, 41, 1));
+        recordedMessages().clear();
+        {
+            std::optional<LinkFailure> noLinks;
+            if (!links)
+                noLinks.emplace();
+            // The data file and the .yrs fit, the .yrg of 6,000 bytes does not.
+            FileSizeLimit full(2000);
+            transfer(40, 41, true, true);
+            EXPECT_TRUE(links || noLinks->failed() > 0);
+        }
+        EXPECT_EQ(recordedMessages().texts(),
+                  QStringList{fileWriteFailureText(OtdelKindPath(dir.path(), 41, kOtdelYrg), fileErrorReason(EFBIG))});
+        EXPECT_EQ(changedSince(before), QStringList());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+// The kept copy of a target cannot be made (its folder is read-only to the user): the
+// message names the target, never the kept copy's name, and nothing changes.
+TEST_F(CompartmentPageTest, ATargetThatCannotBeKeptIsNamed)
+{
+    writeOtdel(5, 1);
+    writeOtdel(136, 1);
+    const QString folder = dir.file(QStringLiteral("3"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QMap<QString, QByteArray> before = projectFiles();
+    runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
+        recordedMessages().clear();
+        transfer(5, 136, true, true);
+        EXPECT_EQ(recordedMessages().texts(),
+                  QStringList{fileWriteFailureText(OtdelKindPath(dir.path(), 136, kOtdelYrd), fileErrorReason(EACCES))});
+    });
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(changedSince(before), QStringList());
 }
 
 } // namespace
