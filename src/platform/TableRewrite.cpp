@@ -1,4 +1,4 @@
-#include "datamanager/TableRewrite.h"
+#include "platform/TableRewrite.h"
 
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
