@@ -4,11 +4,16 @@
 #include "core/forms/GridPrint.h"
 #include "core/forms/TfrmZem.h"
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
+#include "support/AtTheQuestion.h"
+#include "support/FileSizeLimit.h"
 #include "support/SyncFailure.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -25,8 +30,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -538,6 +545,144 @@ TEST_F(ZemWindow, UpdateKeepsAnotherProgramsWriteAndStopsAtThatFile)
         EXPECT_EQ(+readOtdel(7)[0].EKNM, 0);
         form.reset();
     }
+}
+
+// The names import of the land-area window, from its menu, over a list of four.
+class ZemNamesImport : public ZemWindow {
+protected:
+    using Row = QStringList; // ZEMID, EKNM, IME
+
+    void SetUp() override
+    {
+        ZemWindow::SetUp();
+        addZem("1", "65231", "гр. САМОКОВ");
+        addZem("2", "02676", "гр. БАНСКО");
+        addZem("3", "00151", "с. ГОВЕДАРЦИ");
+        addZem("4", "23456", "гр. ДОБРИНИЩЕ");
+        // Every land-area number once, each with a code the nomenclature knows.
+        const char *codes[] = {"65231", "2676", "151", "23456"};
+        QString text;
+        for (int id = 1; id <= 254; ++id) {
+            const QString code = QString::fromLatin1(codes[id % 4]);
+            text += QStringLiteral("%1;%2;\r\n").arg(id).arg(code);
+            const QString eknm = code.rightJustified(5, u'0');
+            imported.append({QString::number(id), eknm, EknmToSettlementName(eknm)});
+        }
+        names = dir.write(QStringLiteral("names.csv"), codepage::encodeWin1251(text));
+        showForm();
+        path = zemTable().path();
+        before = TestDir::read(path);
+        old = rows();
+    }
+
+    // "Въвеждане имена на землища от файл", the file chosen in its dialog.
+    void importNames()
+    {
+        QTimer::singleShot(0, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(names);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        form->Menu_Import_ZemNamesEKNM->trigger();
+    }
+
+    QList<Row> rows() const
+    {
+        QList<Row> all;
+        zemTable().forEachRow([&](int, const DbfRow &row) {
+            all.append({row.text(u"ZEMID"), row.text(u"EKNM"), row.text(u"IME")});
+            return true;
+        });
+        return all;
+    }
+
+    QString caption() const { return QStringLiteral("Въвеждане на данни от файл - ДГС 2024"); }
+    static QString question() { return QStringLiteral("Преди да продължите, желаете ли да изтриете съществуващите данни"); }
+
+    QString names;
+    QString path;
+    QByteArray before;
+    QList<Row> old;
+    QList<Row> imported;
+};
+
+TEST_F(ZemNamesImport, WithRoomEnoughWritesTheFileRowsInOrder)
+{
+    for (const bool deleteFirst : {false, true}) {
+        SCOPED_TRACE(deleteFirst ? "delete the old rows" : "keep them");
+        AtTheQuestion messages(question(), deleteFirst ? UserMessages::Answer::Yes : UserMessages::Answer::No, {});
+        const QList<Row> expected = (deleteFirst ? QList<Row>() : rows()) + imported;
+        importNames();
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(form->DBGridEhZEM->model()->rowCount(), expected.size());
+        ASSERT_EQ(messages.entries.size(), 2);
+        EXPECT_EQ(messages.entries[0].text, question() + QStringLiteral(" (%1 записа)?").arg(deleteFirst ? 258 : 4));
+        EXPECT_EQ(messages.entries[1].text, QStringLiteral("Данните бяха импортирани успешно! Oбщо 254 записа."));
+        EXPECT_EQ(messages.entries[1].caption, caption());
+        EXPECT_TRUE(form->zemListChanged());
+    }
+}
+
+// The disk fills while the user answers: the list stays byte for byte as it was, the box
+// names the file and the reason, and nothing says the import went well.
+TEST_F(ZemNamesImport, OnAFullDiskLeavesTheOldListByteForByteAndSaysSo)
+{
+    for (const bool deleteFirst : {true, false}) {
+        SCOPED_TRACE(deleteFirst ? "delete the old rows" : "keep them");
+        std::optional<FileSizeLimit> full;
+        {
+            AtTheQuestion messages(question(), deleteFirst ? UserMessages::Answer::Yes : UserMessages::Answer::No,
+                                   [&] { full.emplace(before.size() + 1000); });
+            importNames();
+            full.reset();
+            ASSERT_TRUE(messages.acted());
+            ASSERT_EQ(messages.entries.size(), 2);
+            EXPECT_EQ(messages.entries[1].text, fileWriteFailureText(path, fileErrorReason(EFBIG)));
+            EXPECT_EQ(messages.entries[1].caption, caption());
+            EXPECT_EQ(messages.entries[1].icon, UserMessages::Icon::Error);
+        }
+        EXPECT_EQ(TestDir::read(path), before);
+        EXPECT_EQ(rows(), old);
+        EXPECT_EQ(form->DBGridEhZEM->model()->rowCount(), 4);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*zemname*")}, QDir::Files), QStringList{"zemname.dbf"});
+        EXPECT_FALSE(form->zemListChanged());
+    }
+}
+
+// Another program changes a name while the user reads the question: a Yes would delete
+// rows the user was not told of, so the list is left to it, with the message; a No adds
+// the new rows after the list as that program left it.
+TEST_F(ZemNamesImport, AnotherProgramsWriteDuringTheQuestionIsKept)
+{
+    const QByteArray name = codepage::encodeWin1251(QStringLiteral("гр. БАНСКО"));
+    const qsizetype at = before.indexOf(name);
+    ASSERT_GT(at, 0);
+    QByteArray theirs = before;
+    theirs.replace(at, name.size(), codepage::encodeWin1251(QStringLiteral("гр. БАНСКИ")));
+    const auto writeTheirs = [&] {
+        QFile file(path); // in place, as a program that edits one name does
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.write(theirs) == theirs.size());
+    };
+    {
+        AtTheQuestion messages(question(), UserMessages::Answer::Yes, writeTheirs);
+        importNames();
+        ASSERT_TRUE(messages.acted());
+        ASSERT_EQ(messages.entries.size(), 2);
+        EXPECT_EQ(messages.entries[1].text, DbfTable::changedOutsideText(path));
+        EXPECT_EQ(TestDir::read(path), theirs);
+    }
+    QList<Row> expected = old;
+    expected[1][2] = QStringLiteral("гр. БАНСКИ");
+    ASSERT_EQ(rows(), expected);
+
+    theirs = TestDir::read(path);
+    theirs.replace(theirs.indexOf(codepage::encodeWin1251(QStringLiteral("гр. БАНСКИ"))), name.size(), name);
+    AtTheQuestion messages(question(), UserMessages::Answer::No, writeTheirs);
+    importNames();
+    ASSERT_TRUE(messages.acted());
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("Данните бяха импортирани успешно! Oбщо 254 записа."));
+    EXPECT_EQ(rows(), old + imported);
 }
 
 TEST(GridPrint, RowsRunOverPages)
