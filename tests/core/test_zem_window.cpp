@@ -55,6 +55,18 @@ protected:
         LandProject::TearDown();
     }
 
+    using Row = QStringList; // ZEMID, EKNM, IME
+
+    static QList<Row> rows()
+    {
+        QList<Row> all;
+        zemTable().forEachRow([&](int, const DbfRow &row) {
+            all.append({row.text(u"ZEMID"), row.text(u"EKNM"), row.text(u"IME")});
+            return true;
+        });
+        return all;
+    }
+
     QString cell(int row, int column) const { return form->DBGridEhZEM->model()->index(row, column).data().toString(); }
 
     // Types into a cell of the land-area grid as a user does: the first key opens the
@@ -265,6 +277,35 @@ TEST_F(ZemWindow, ClosingDropsIncompleteRowsAndOffersTheUpdate)
     EXPECT_EQ(recordedMessages().entries[0].caption, QStringLiteral("Обновяване на данни за ЕКНМ - ДГС 2024"));
     EXPECT_EQ(+readOtdel(5)[0].EKNM, 65231);
     EXPECT_FALSE(form->zemListChanged());
+}
+
+// The incomplete rows go in one write of the list; another program that renames a land
+// area meanwhile (between the new list's sync and its rename) keeps its name.
+TEST_F(ZemWindow, ClosingDropsTheIncompleteRowsInOneWriteKeepingAnotherProgramsWrite)
+{
+    addZem("1", "", "без код");
+    addZem("2", "65231", "гр. САМОКОВ");
+    addZem("", "02676", "без номер");
+    showForm();
+    const QString path = zemTable().path();
+    int writes = 0;
+    {
+        AfterSync afterSync([&](const std::string &) {
+            if (writes++ > 0)
+                return;
+            QByteArray bytes = TestDir::read(path);
+            const QByteArray name = codepage::encodeWin1251(QStringLiteral("гр. САМОКОВ"));
+            bytes.replace(bytes.indexOf(name), name.size(), codepage::encodeWin1251(QStringLiteral("гр. САМАКОВ")));
+            QFile file(path); // in place, as a program that edits one name does
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size());
+        });
+        recordedMessages().answer = RecordingMessages::Answer::No;
+        form->close();
+    }
+    EXPECT_GE(writes, 1);
+    EXPECT_EQ(rows(), (QList<Row>{{"2", "65231", "гр. САМАКОВ"}}));
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{"Списъка със землища беше променен, желаете ли да обновите данни за ЕКНМ в проекта?"});
 }
 
 TEST_F(ZemWindow, ClosingAnUnchangedListAsksNothing)
@@ -550,8 +591,6 @@ TEST_F(ZemWindow, UpdateKeepsAnotherProgramsWriteAndStopsAtThatFile)
 // The names import of the land-area window, from its menu, over a list of four.
 class ZemNamesImport : public ZemWindow {
 protected:
-    using Row = QStringList; // ZEMID, EKNM, IME
-
     void SetUp() override
     {
         ZemWindow::SetUp();
@@ -585,16 +624,6 @@ protected:
             static_cast<QDialog *>(dialog)->accept();
         });
         form->Menu_Import_ZemNamesEKNM->trigger();
-    }
-
-    QList<Row> rows() const
-    {
-        QList<Row> all;
-        zemTable().forEachRow([&](int, const DbfRow &row) {
-            all.append({row.text(u"ZEMID"), row.text(u"EKNM"), row.text(u"IME")});
-            return true;
-        });
-        return all;
     }
 
     QString caption() const { return QStringLiteral("Въвеждане на данни от файл - ДГС 2024"); }
