@@ -489,6 +489,34 @@ TEST_F(ZemWindow, CsvPageLoadsAndInputs)
     EXPECT_EQ(memoryMessageLog().lines(), QStringList{"4:а - липсва таксационно описание"});
 }
 
+// The disk fills during the load: the staging table holds none of the file, one box says
+// why, and the input has nothing to write.
+TEST_F(ZemWindow, CsvLoadOnAFullDiskStagesNothingAndSaysSo)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    writeOtdel(3, {{"а"}});
+    QString text;
+    for (int otd = 1; otd <= 200; ++otd)
+        text += QStringLiteral("%1;а;1\n").arg(otd);
+    const QString csv = dir.write("zem.csv", codepage::encodeWin1251(text));
+    showForm();
+    form->PageControl1->setCurrentIndex(1);
+    form->FilenameEditCSV->setText(csv);
+    {
+        FileSizeLimit full(1000); // room for the new table, not for its rows
+        QTest::keyClick(form->FilenameEditCSV, Qt::Key_Return);
+    }
+    EXPECT_EQ(recordedMessages().texts(), QStringList{fileWriteFailureText(dir.file("zem.dbf"), fileErrorReason(EFBIG))});
+    EXPECT_EQ(form->DBGridCSV->model()->rowCount(), 0);
+    EXPECT_EQ(form->LabelDataCSV->text(), QStringLiteral("Данни (0 землища, 0 подотдела)"));
+
+    recordedMessages().clear();
+    recordedMessages().answer = RecordingMessages::Answer::Yes;
+    QTest::mouseClick(form->btnZemInCSV, Qt::LeftButton);
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+    EXPECT_EQ(readOtdel(3)[0].ZEM, 0);
+}
+
 TEST_F(ZemWindow, NavigatorAddsAndDeletesRows)
 {
     addZem("1", "65231", "гр. САМОКОВ");
