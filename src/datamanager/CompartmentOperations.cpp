@@ -10,11 +10,11 @@
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
 #include "datamanager/ReplacedOtdelFiles.h"
-#include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
+#include "platform/TableRewrite.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/CsvText.h"
 #include "datamanager/CsvImportFile.h"
-#include "datamanager/TableRewrite.h"
 #include "platform/DbfTable.h"
+#include "platform/TableRewrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -12,11 +12,11 @@
 #include "core/util/CsvText.h"
 #include "datamanager/CsvImportFile.h"
 #include "datamanager/StagingTable.h"
-#include "datamanager/TableRewrite.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
+#include "platform/TableRewrite.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/project/ProjectTables.h"
 #include "datamanager/CsvImportFile.h"
-#include "datamanager/TableRewrite.h"
 #include "platform/CodePage.h"
 #include "platform/FileRead.h"
+#include "platform/TableRewrite.h"
 
 #include <QFile>
 #include <QFileInfo>

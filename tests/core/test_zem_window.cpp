@@ -4,11 +4,16 @@
 #include "core/forms/GridPrint.h"
 #include "core/forms/TfrmZem.h"
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
+#include "support/AtTheQuestion.h"
+#include "support/FileSizeLimit.h"
 #include "support/SyncFailure.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -25,8 +30,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -46,6 +53,18 @@ protected:
     {
         appState() = AppState{};
         LandProject::TearDown();
+    }
+
+    using Row = QStringList; // ZEMID, EKNM, IME
+
+    static QList<Row> rows()
+    {
+        QList<Row> all;
+        zemTable().forEachRow([&](int, const DbfRow &row) {
+            all.append({row.text(u"ZEMID"), row.text(u"EKNM"), row.text(u"IME")});
+            return true;
+        });
+        return all;
     }
 
     QString cell(int row, int column) const { return form->DBGridEhZEM->model()->index(row, column).data().toString(); }
@@ -260,6 +279,35 @@ TEST_F(ZemWindow, ClosingDropsIncompleteRowsAndOffersTheUpdate)
     EXPECT_FALSE(form->zemListChanged());
 }
 
+// The incomplete rows go in one write of the list; another program that renames a land
+// area meanwhile (between the new list's sync and its rename) keeps its name.
+TEST_F(ZemWindow, ClosingDropsTheIncompleteRowsInOneWriteKeepingAnotherProgramsWrite)
+{
+    addZem("1", "", "без код");
+    addZem("2", "65231", "гр. САМОКОВ");
+    addZem("", "02676", "без номер");
+    showForm();
+    const QString path = zemTable().path();
+    int writes = 0;
+    {
+        AfterSync afterSync([&](const std::string &) {
+            if (writes++ > 0)
+                return;
+            QByteArray bytes = TestDir::read(path);
+            const QByteArray name = codepage::encodeWin1251(QStringLiteral("гр. САМОКОВ"));
+            bytes.replace(bytes.indexOf(name), name.size(), codepage::encodeWin1251(QStringLiteral("гр. САМАКОВ")));
+            QFile file(path); // in place, as a program that edits one name does
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size());
+        });
+        recordedMessages().answer = RecordingMessages::Answer::No;
+        form->close();
+    }
+    EXPECT_GE(writes, 1);
+    EXPECT_EQ(rows(), (QList<Row>{{"2", "65231", "гр. САМАКОВ"}}));
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{"Списъка със землища беше променен, желаете ли да обновите данни за ЕКНМ в проекта?"});
+}
+
 TEST_F(ZemWindow, ClosingAnUnchangedListAsksNothing)
 {
     addZem("1", "65231", "гр. САМОКОВ");
@@ -441,6 +489,34 @@ TEST_F(ZemWindow, CsvPageLoadsAndInputs)
     EXPECT_EQ(memoryMessageLog().lines(), QStringList{"4:а - липсва таксационно описание"});
 }
 
+// The disk fills during the load: the staging table holds none of the file, one box says
+// why, and the input has nothing to write.
+TEST_F(ZemWindow, CsvLoadOnAFullDiskStagesNothingAndSaysSo)
+{
+    addZem("1", "65231", "гр. САМОКОВ");
+    writeOtdel(3, {{"а"}});
+    QString text;
+    for (int otd = 1; otd <= 200; ++otd)
+        text += QStringLiteral("%1;а;1\n").arg(otd);
+    const QString csv = dir.write("zem.csv", codepage::encodeWin1251(text));
+    showForm();
+    form->PageControl1->setCurrentIndex(1);
+    form->FilenameEditCSV->setText(csv);
+    {
+        FileSizeLimit full(1000); // room for the new table, not for its rows
+        QTest::keyClick(form->FilenameEditCSV, Qt::Key_Return);
+    }
+    EXPECT_EQ(recordedMessages().texts(), QStringList{fileWriteFailureText(dir.file("zem.dbf"), fileErrorReason(EFBIG))});
+    EXPECT_EQ(form->DBGridCSV->model()->rowCount(), 0);
+    EXPECT_EQ(form->LabelDataCSV->text(), QStringLiteral("Данни (0 землища, 0 подотдела)"));
+
+    recordedMessages().clear();
+    recordedMessages().answer = RecordingMessages::Answer::Yes;
+    QTest::mouseClick(form->btnZemInCSV, Qt::LeftButton);
+    EXPECT_TRUE(recordedMessages().texts().isEmpty());
+    EXPECT_EQ(readOtdel(3)[0].ZEM, 0);
+}
+
 TEST_F(ZemWindow, NavigatorAddsAndDeletesRows)
 {
     addZem("1", "65231", "гр. САМОКОВ");
@@ -538,6 +614,132 @@ TEST_F(ZemWindow, UpdateKeepsAnotherProgramsWriteAndStopsAtThatFile)
         EXPECT_EQ(+readOtdel(7)[0].EKNM, 0);
         form.reset();
     }
+}
+
+// The names import of the land-area window, from its menu, over a list of four.
+class ZemNamesImport : public ZemWindow {
+protected:
+    void SetUp() override
+    {
+        ZemWindow::SetUp();
+        addZem("1", "65231", "гр. САМОКОВ");
+        addZem("2", "02676", "гр. БАНСКО");
+        addZem("3", "00151", "с. ГОВЕДАРЦИ");
+        addZem("4", "23456", "гр. ДОБРИНИЩЕ");
+        // Every land-area number once, each with a code the nomenclature knows.
+        const char *codes[] = {"65231", "2676", "151", "23456"};
+        QString text;
+        for (int id = 1; id <= 254; ++id) {
+            const QString code = QString::fromLatin1(codes[id % 4]);
+            text += QStringLiteral("%1;%2;\r\n").arg(id).arg(code);
+            const QString eknm = code.rightJustified(5, u'0');
+            imported.append({QString::number(id), eknm, EknmToSettlementName(eknm)});
+        }
+        names = dir.write(QStringLiteral("names.csv"), codepage::encodeWin1251(text));
+        showForm();
+        path = zemTable().path();
+        before = TestDir::read(path);
+        old = rows();
+    }
+
+    // "Въвеждане имена на землища от файл", the file chosen in its dialog.
+    void importNames()
+    {
+        QTimer::singleShot(0, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(names);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        form->Menu_Import_ZemNamesEKNM->trigger();
+    }
+
+    QString caption() const { return QStringLiteral("Въвеждане на данни от файл - ДГС 2024"); }
+    static QString question() { return QStringLiteral("Преди да продължите, желаете ли да изтриете съществуващите данни"); }
+
+    QString names;
+    QString path;
+    QByteArray before;
+    QList<Row> old;
+    QList<Row> imported;
+};
+
+TEST_F(ZemNamesImport, WithRoomEnoughWritesTheFileRowsInOrder)
+{
+    for (const bool deleteFirst : {false, true}) {
+        SCOPED_TRACE(deleteFirst ? "delete the old rows" : "keep them");
+        AtTheQuestion messages(question(), deleteFirst ? UserMessages::Answer::Yes : UserMessages::Answer::No, {});
+        const QList<Row> expected = (deleteFirst ? QList<Row>() : rows()) + imported;
+        importNames();
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(form->DBGridEhZEM->model()->rowCount(), expected.size());
+        ASSERT_EQ(messages.entries.size(), 2);
+        EXPECT_EQ(messages.entries[0].text, question() + QStringLiteral(" (%1 записа)?").arg(deleteFirst ? 258 : 4));
+        EXPECT_EQ(messages.entries[1].text, QStringLiteral("Данните бяха импортирани успешно! Oбщо 254 записа."));
+        EXPECT_EQ(messages.entries[1].caption, caption());
+        EXPECT_TRUE(form->zemListChanged());
+    }
+}
+
+// The disk fills while the user answers: the list stays byte for byte as it was, the box
+// names the file and the reason, and nothing says the import went well.
+TEST_F(ZemNamesImport, OnAFullDiskLeavesTheOldListByteForByteAndSaysSo)
+{
+    for (const bool deleteFirst : {true, false}) {
+        SCOPED_TRACE(deleteFirst ? "delete the old rows" : "keep them");
+        std::optional<FileSizeLimit> full;
+        {
+            AtTheQuestion messages(question(), deleteFirst ? UserMessages::Answer::Yes : UserMessages::Answer::No,
+                                   [&] { full.emplace(before.size() + 1000); });
+            importNames();
+            full.reset();
+            ASSERT_TRUE(messages.acted());
+            ASSERT_EQ(messages.entries.size(), 2);
+            EXPECT_EQ(messages.entries[1].text, fileWriteFailureText(path, fileErrorReason(EFBIG)));
+            EXPECT_EQ(messages.entries[1].caption, caption());
+            EXPECT_EQ(messages.entries[1].icon, UserMessages::Icon::Error);
+        }
+        EXPECT_EQ(TestDir::read(path), before);
+        EXPECT_EQ(rows(), old);
+        EXPECT_EQ(form->DBGridEhZEM->model()->rowCount(), 4);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*zemname*")}, QDir::Files), QStringList{"zemname.dbf"});
+        EXPECT_FALSE(form->zemListChanged());
+    }
+}
+
+// Another program changes a name while the user reads the question: a Yes would delete
+// rows the user was not told of, so the list is left to it, with the message; a No adds
+// the new rows after the list as that program left it.
+TEST_F(ZemNamesImport, AnotherProgramsWriteDuringTheQuestionIsKept)
+{
+    const QByteArray name = codepage::encodeWin1251(QStringLiteral("гр. БАНСКО"));
+    const qsizetype at = before.indexOf(name);
+    ASSERT_GT(at, 0);
+    QByteArray theirs = before;
+    theirs.replace(at, name.size(), codepage::encodeWin1251(QStringLiteral("гр. БАНСКИ")));
+    const auto writeTheirs = [&] {
+        QFile file(path); // in place, as a program that edits one name does
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.write(theirs) == theirs.size());
+    };
+    {
+        AtTheQuestion messages(question(), UserMessages::Answer::Yes, writeTheirs);
+        importNames();
+        ASSERT_TRUE(messages.acted());
+        ASSERT_EQ(messages.entries.size(), 2);
+        EXPECT_EQ(messages.entries[1].text, DbfTable::changedOutsideText(path));
+        EXPECT_EQ(TestDir::read(path), theirs);
+    }
+    QList<Row> expected = old;
+    expected[1][2] = QStringLiteral("гр. БАНСКИ");
+    ASSERT_EQ(rows(), expected);
+
+    theirs = TestDir::read(path);
+    theirs.replace(theirs.indexOf(codepage::encodeWin1251(QStringLiteral("гр. БАНСКИ"))), name.size(), name);
+    AtTheQuestion messages(question(), UserMessages::Answer::No, writeTheirs);
+    importNames();
+    ASSERT_TRUE(messages.acted());
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("Данните бяха импортирани успешно! Oбщо 254 записа."));
+    EXPECT_EQ(rows(), old + imported);
 }
 
 TEST(GridPrint, RowsRunOverPages)

@@ -11,6 +11,10 @@
 #include "datamanager/forms/GrazingPages.h"
 #include "datamanager/forms/PurposesPage.h"
 #include "datamanager/forms/TfrmDataManager.h"
+#include "derivations/cuttings/CuttingRules.h"
+#include "platform/DbfTable.h"
+#include "platform/FileErrors.h"
+#include "support/AtTheQuestion.h"
 #include "support/FileSizeLimit.h"
 #include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
@@ -29,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -183,6 +189,127 @@ TEST_F(DerivationPagesTest, CuttingRulesListIsMadeWhenFirstNeededAndDescribesIts
     // The empty row has no old code: the check stops the replacement.
     QTest::mouseClick(control<QPushButton>("btnSechReplace"), Qt::LeftButton);
     EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("ред 40: липсва код за стар вид сеч")));
+    manager.close();
+}
+
+// "Добави правила за стари сечи" over a list of three rules of the user's.
+class OldCuttingRulesTest : public DerivationPagesTest {
+protected:
+    using Rule = QStringList; // OLD_VS1, OLD_VS2 (blank: one old code), NEW_VS1
+
+    void SetUp() override
+    {
+        DerivationPagesTest::SetUp();
+        path = QDir(dir.path()).filePath(QStringLiteral("vsrepmap.dbf"));
+        DbfTable table;
+        ASSERT_TRUE(table.create(path, cuttingRulesFields()));
+        for (const Rule &rule : own) {
+            DbfRow row = table.newRow();
+            for (int f = 0; f < 3; ++f)
+                row.setText(f, rule[f]);
+            ASSERT_GE(table.append(row), 0);
+        }
+        table.close();
+        before = TestDir::read(path);
+        for (const CuttingRule &rule : kOldCuttingRules)
+            fixed.append({QString::number(rule.oldVs1), rule.oldVs2 ? QString::number(rule.oldVs2) : QString(),
+                          QString::number(rule.newVs1)});
+        show(7);
+    }
+
+    QList<Rule> rules() const
+    {
+        DbfTable table;
+        EXPECT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+        QList<Rule> all;
+        table.forEachRow([&](int, const DbfRow &row) {
+            all.append({row.text(0), row.text(1), row.text(2)});
+            return true;
+        });
+        return all;
+    }
+
+    // Where the records of the file start (dBASE header, bytes 8 and 9).
+    int headerSize() const { return quint8(before[8]) | quint8(before[9]) << 8; }
+    int shownRows() { return control<QTableView>("DBGridEhSech")->model()->rowCount(); }
+    void addRules() { QTest::mouseClick(control<QPushButton>("btnOldSechAddRules"), Qt::LeftButton); }
+    static QString question() { return QStringLiteral("Желаете ли да изтриете съществуващите правила за промяна сечи?"); }
+
+    const QList<Rule> own{{"5", "", "0"}, {"14", "21", "141"}, {"77", "", "3"}};
+    QList<Rule> fixed;
+    QString path;
+    QByteArray before;
+};
+
+TEST_F(OldCuttingRulesTest, AreAddedAfterTheListOrInPlaceOfIt)
+{
+    {
+        AtTheQuestion messages(question(), UserMessages::Answer::No, {});
+        addRules();
+        EXPECT_EQ(messages.texts(), QStringList{question()});
+    }
+    EXPECT_EQ(rules(), own + fixed);
+    const int kept = 3 * (quint8(before[10]) | quint8(before[11]) << 8); // the three records
+    EXPECT_EQ(TestDir::read(path).mid(headerSize(), kept), before.mid(headerSize(), kept))
+        << "the rules kept are the user's, byte for byte";
+    EXPECT_EQ(shownRows(), 42);
+
+    AtTheQuestion messages(question(), UserMessages::Answer::Yes, {});
+    addRules();
+    EXPECT_EQ(messages.texts(), QStringList{question()});
+    EXPECT_EQ(rules(), fixed);
+    EXPECT_EQ(shownRows(), 39);
+    manager.close();
+}
+
+// The disk fills while the user answers: the list stays byte for byte as it was, and the
+// box says why.
+TEST_F(OldCuttingRulesTest, OnAFullDiskLeaveTheListByteForByteAndSaySo)
+{
+    for (const auto answer : {UserMessages::Answer::Yes, UserMessages::Answer::No}) {
+        SCOPED_TRACE(answer == UserMessages::Answer::Yes ? "delete the rules first" : "keep them");
+        std::optional<FileSizeLimit> full;
+        AtTheQuestion messages(question(), answer, [&] { full.emplace(before.size() + 200); });
+        addRules();
+        full.reset();
+        ASSERT_TRUE(messages.acted());
+        ASSERT_EQ(messages.entries.size(), 2);
+        EXPECT_EQ(messages.entries[1].text, fileWriteFailureText(path, fileErrorReason(EFBIG)));
+        EXPECT_EQ(messages.entries[1].caption, QStringLiteral("Промяна на видове сечи"));
+        EXPECT_EQ(TestDir::read(path), before);
+        EXPECT_EQ(shownRows(), 3);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*vsrepmap*")}, QDir::Files), QStringList{"vsrepmap.dbf"});
+    }
+    manager.close();
+}
+
+// Another program changes a rule while the user reads the question: a Yes, which would
+// delete a rule the user has not seen, leaves the list to it with the message; a No adds
+// the fixed rules after the list as that program left it.
+TEST_F(OldCuttingRulesTest, AnotherProgramsWriteDuringTheQuestionIsKept)
+{
+    // The new code of the first rule, at its place in the file.
+    QByteArray theirs = before;
+    theirs.replace(headerSize() + 1 + 22, 11, QByteArray("        999"));
+    const auto writeTheirs = [&] {
+        QFile file(path); // in place, as a program that edits one rule does
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.write(theirs) == theirs.size());
+    };
+    QList<Rule> edited = own;
+    edited[0][2] = QStringLiteral("999");
+    {
+        AtTheQuestion messages(question(), UserMessages::Answer::Yes, writeTheirs);
+        addRules();
+        ASSERT_TRUE(messages.acted());
+        EXPECT_EQ(messages.texts(), (QStringList{question(), DbfTable::changedOutsideText(path)}));
+        EXPECT_EQ(TestDir::read(path), theirs);
+        EXPECT_EQ(rules(), edited);
+    }
+    theirs = before;
+    AtTheQuestion messages(question(), UserMessages::Answer::No, writeTheirs);
+    addRules();
+    EXPECT_EQ(messages.texts(), QStringList{question()});
+    EXPECT_EQ(rules(), own + fixed);
     manager.close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "derivations/cuttings/CuttingEdits.h"
 #include "derivations/cuttings/CuttingRules.h"
+#include "platform/TableRewrite.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -136,11 +137,12 @@ TEST_F(CuttingRulesTest, TheThirtyNineFixedRulesAreAppendedInOrder)
     ASSERT_TRUE(CreateSechReplaceMapTable(dir.path(), error));
     DbfTable table;
     ASSERT_TRUE(OpenSechReplaceMapTable(table, dir.path(), error));
-    ASSERT_TRUE(appendOldCuttingRules(table, false, error)) << error.toStdString();
+    ASSERT_TRUE(appendOldCuttingRules(table, nullptr, error)) << error.toStdString();
     // Keeping the rows appends the same rules again; deleting first leaves one set.
-    ASSERT_TRUE(appendOldCuttingRules(table, false, error));
+    ASSERT_TRUE(appendOldCuttingRules(table, nullptr, error));
     EXPECT_EQ(table.rowCount(), 78);
-    ASSERT_TRUE(appendOldCuttingRules(table, true, error));
+    const QList<QByteArray> existing = liveRowBytes(table);
+    ASSERT_TRUE(appendOldCuttingRules(table, &existing, error));
     table.close();
 
     DbfTable reread;

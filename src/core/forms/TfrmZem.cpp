@@ -382,17 +382,12 @@ void TfrmZem::FormClose()
         return;
     if (QWidget *editor = DBGridEhZEM->indexWidget(DBGridEhZEM->currentIndex()))
         Q_EMIT DBGridEhZEM->itemDelegate()->commitData(editor);
-    DbfTable &table = zemTable();
-    if (table.isOpen()) {
-        for (int record : table.liveRecords()) {
-            const DbfRow row = table.row(record);
-            if (row.isBlank(u"ZEMID") || row.text(u"EKNM").isEmpty()) {
-                ZemListChanged = true;
-                if (!table.remove(record))
-                    reportWriteFailure(table.errorString());
-            }
-        }
-    }
+    QString error;
+    const int dropped = DropIncompleteZemRows(&error);
+    if (dropped != 0)
+        ZemListChanged = true;
+    if (dropped < 0)
+        reportWriteFailure(error);
     TitleGrid();
     if (ZemListChanged && zemModel_->rowCount() > 0
         && askYesNo(QStringLiteral("Списъка със землища беше променен, желаете ли да обновите данни за ЕКНМ в проекта?"),

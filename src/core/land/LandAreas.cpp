@@ -6,6 +6,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/project/ProjectTables.h"
 #include "core/record/SubcompartmentNames.h"
+#include "platform/TableRewrite.h"
 
 #include <QDir>
 
@@ -245,6 +246,14 @@ void UpdateEknmData(const QString &folder, quint16 lastOtdel)
     progress.closeWindow();
     if (written && log.hasLines())
         log.showWindow();
+}
+
+int DropIncompleteZemRows(QString *error)
+{
+    if (!zemTable().isOpen())
+        return 0;
+    return removeRowsWhole(
+        zemTable(), [](const DbfRow &row) { return row.isBlank(u"ZEMID") || row.text(u"EKNM").isEmpty(); }, error);
 }
 
 bool CorrectAllZemNames()

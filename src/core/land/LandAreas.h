@@ -40,5 +40,10 @@ void ZemIdDuplicationCheck(const QString &folder, quint16 lastOtdel);
 // record keeps the codes it has.
 void UpdateEknmData(const QString &folder, quint16 lastOtdel);
 
+// Drops the rows without a land-area number or an EKATTE code, writing the list whole.
+// Answers how many went (0: none, nothing written), or -1 with the message when the list
+// could not be written and stays as it was.
+int DropIncompleteZemRows(QString *error);
+
 // Sets every name from the EKATTE nomenclature.
 bool CorrectAllZemNames();

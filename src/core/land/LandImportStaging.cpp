@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
 #include "platform/FileRead.h"
+#include "platform/TableRewrite.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -102,13 +104,27 @@ void ZemStaging::dropTable()
 bool ZemStaging::appendRow(qint64 otd, const QString &otdText, const QString &pod, qint64 zemId)
 {
     DbfRow row = table_.newRow();
-    row.setInteger(u"OTD", otd);
-    row.setText(u"POD", pod);
-    row.setInteger(u"ZEMID", zemId);
-    row.setInteger(u"TRELIS", 0);
-    row.setInteger(u"DITA", 0);
-    row.setText(u"KEY", otdText + QLatin1Char(':') + pod);
-    return table_.append(row) >= 0;
+    const bool fits = row.setInteger(u"OTD", otd) && row.setText(u"POD", pod) && row.setInteger(u"ZEMID", zemId)
+                      && row.setInteger(u"TRELIS", 0) && row.setInteger(u"DITA", 0)
+                      && row.setText(u"KEY", otdText + QLatin1Char(':') + pod);
+    if (fits)
+        read_.append(row);
+    return fits;
+}
+
+bool ZemStaging::storeRows()
+{
+    const QList<DbfRow> rows = std::exchange(read_, {});
+    if (rows.isEmpty())
+        return true;
+    // The rows go into the new, empty table in one write: on a full disk it stays empty,
+    // never holding a part of the file.
+    static const QList<QByteArray> none;
+    QString error;
+    if (appendRowsWhole(table_, rows, &none, &error))
+        return true;
+    showError(error, caption_);
+    return false;
 }
 
 void ZemStaging::loadAreFiles(const QString &folder, const QStringList &paths)
@@ -154,8 +170,12 @@ void ZemStaging::loadAreFiles(const QString &folder, const QStringList &paths)
         progress.setProgress(i + 1);
     }
     progress.closeWindow();
-    if (cancelled)
+    if (cancelled) {
+        read_.clear();
         dropTable();
+    } else {
+        storeRows();
+    }
 }
 
 int ZemStaging::loadCsvFile(const QString &folder, const QString &path)
@@ -209,9 +229,10 @@ int ZemStaging::loadCsvFile(const QString &folder, const QString &path)
             break;
     }
     progress.closeWindow();
+    const bool stored = storeRows();
     if (log.hasLines())
         log.showWindow();
-    return int(used.size());
+    return stored ? int(used.size()) : 0;
 }
 
 bool ZemStaging::check()

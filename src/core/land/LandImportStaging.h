@@ -35,9 +35,13 @@ public:
 
 private:
     bool recreate(const QString &folder);
+    // Takes a row read from the file; false when its values do not fit the table.
     bool appendRow(qint64 otd, const QString &otdText, const QString &pod, qint64 zemId);
+    // Writes the rows taken into the table, whole; false after saying why it could not.
+    bool storeRows();
     void dropTable();
 
     QString caption_;
     DbfTable table_;
+    QList<DbfRow> read_; // taken, not yet written
 };

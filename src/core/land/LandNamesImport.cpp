@@ -8,6 +8,7 @@
 #include "core/nomenclature/SideNomenclatures.h"
 #include "core/util/CsvText.h"
 #include "platform/FileRead.h"
+#include "platform/TableRewrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,28 +118,29 @@ bool Input_ZemNames_fromCSV(const QString &path)
     }
 
     DbfTable &table = zemTable();
-    const int existing = table.isOpen() ? table.rowCount() : 0;
-    if (existing > 0
-        && askYesNo(QStringLiteral("Преди да продължите, желаете ли да изтриете съществуващите данни (%1 записа)?").arg(existing),
-                    caption, UserMessages::Icon::Question)) {
-        for (int record : table.liveRecords())
-            table.remove(record);
-    }
-    int appended = 0;
+    // The rows the question counts are the ones a Yes drops: no more, no fewer.
+    const QList<QByteArray> existing = table.isOpen() ? liveRowBytes(table) : QList<QByteArray>();
+    const bool replace = !existing.isEmpty()
+        && askYesNo(QStringLiteral("Преди да продължите, желаете ли да изтриете съществуващите данни (%1 записа)?")
+                        .arg(existing.size()),
+                    caption, UserMessages::Icon::Question);
+    QList<DbfRow> rows;
     for (const TTmpData &data : taken) {
         DbfRow row = table.newRow();
         row.setInteger(u"ZEMID", data.ZEMID);
         row.setText(u"EKNM", data.EKNM);
         row.setText(u"IME", data.IME);
-        if (table.append(row) < 0) {
-            showError(table.errorString(), caption);
-            break;
-        }
-        ++appended;
+        rows.append(row);
     }
-    if (appended == taken.size())
-        showInformation(QStringLiteral("Данните бяха импортирани успешно! Oбщо %1 записа.").arg(appended), caption);
+    // The list is written whole: on a full disk it keeps its old rows, never a part of
+    // the new ones.
+    QString error;
+    const bool written = appendRowsWhole(table, rows, replace ? &existing : nullptr, &error);
+    if (written)
+        showInformation(QStringLiteral("Данните бяха импортирани успешно! Oбщо %1 записа.").arg(rows.size()), caption);
+    else
+        showError(error, caption);
     if (log.hasLines())
         log.showWindow();
-    return appended > 0;
+    return written;
 }

@@ -9,6 +9,7 @@
 #include "derivations/cuttings/CuttingReplace.h"
 #include "derivations/cuttings/CuttingRules.h"
 #include "derivations/cuttings/CuttingRuns.h"
+#include "platform/TableRewrite.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -266,14 +267,16 @@ void CuttingRulesPage::btnSechReplaceClick()
 
 void CuttingRulesPage::btnOldSechAddRulesClick()
 {
-    bool deleteExisting = false;
-    if (TableSech.isOpen() && TableSech.rowCount() > 0)
-        deleteExisting = askYesNo(QStringLiteral("Желаете ли да изтриете съществуващите правила за промяна сечи?"),
-                                  QStringLiteral("Добави правила за стари сечи"));
+    // A Yes deletes the rules the list holds when asked, and no rule written since.
+    const QList<QByteArray> existing = TableSech.isOpen() ? liveRowBytes(TableSech) : QList<QByteArray>();
+    const bool deleteExisting =
+        !existing.isEmpty()
+        && askYesNo(QStringLiteral("Желаете ли да изтриете съществуващите правила за промяна сечи?"),
+                    QStringLiteral("Добави правила за стари сечи"));
     if (!ensureTable())
         return;
     QString error;
-    if (!appendOldCuttingRules(TableSech, deleteExisting, error))
+    if (!appendOldCuttingRules(TableSech, deleteExisting ? &existing : nullptr, error))
         showError(error, kCaption);
     model->reload();
     if (model->rowCount() > 0)

@@ -2,6 +2,7 @@
 
 #include "core/nomenclature/MainNomenclature.h"
 #include "platform/FileErrors.h"
+#include "platform/TableRewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,26 +112,17 @@ QStringList CheckSechReplaceMapTable(const DbfTable &table)
     return findings;
 }
 
-bool appendOldCuttingRules(DbfTable &table, bool deleteExisting, QString &error)
+bool appendOldCuttingRules(DbfTable &table, const QList<QByteArray> *replacing, QString &error)
 {
-    if (deleteExisting) {
-        for (int record : table.liveRecords()) {
-            if (!table.remove(record)) {
-                error = table.errorString();
-                return false;
-            }
-        }
-    }
+    QList<DbfRow> rows;
     for (const CuttingRule &rule : kOldCuttingRules) {
         DbfRow row = table.newRow();
         row.setInteger(u"OLD_VS1", rule.oldVs1);
         if (rule.oldVs2 != 0)
             row.setInteger(u"OLD_VS2", rule.oldVs2);
         row.setInteger(u"NEW_VS1", rule.newVs1);
-        if (table.append(row) < 0) {
-            error = table.errorString();
-            return false;
-        }
+        rows.append(row);
     }
-    return true;
+    // Written whole: a failure keeps the old list, never a part of the new one.
+    return appendRowsWhole(table, rows, replacing, &error);
 }

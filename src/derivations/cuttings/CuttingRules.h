@@ -40,6 +40,7 @@ QString SechReplaceInfo(const DbfRow &row);
 // ("ред %d" counts the rows from 1); empty when the list may be used.
 QStringList CheckSechReplaceMapTable(const DbfTable &table);
 
-// Appends the fixed rules, each as its own row, after deleting every row first when
-// asked. False with a message when a row cannot be written.
-bool appendOldCuttingRules(DbfTable &table, bool deleteExisting, QString &error);
+// Appends the fixed rules after the rows the list holds, or in place of replacing (the
+// rows the user agreed to delete, as liveRowBytes() read them). The list is written whole:
+// false with the message when it could not be, the old list then kept as it was.
+bool appendOldCuttingRules(DbfTable &table, const QList<QByteArray> *replacing, QString &error);

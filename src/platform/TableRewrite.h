@@ -23,6 +23,21 @@ bool rewriteTable(const DbfTable &table, const std::function<bool(DbfTable &fres
 // stays and the answer is false with the message.
 bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const QList<DbfRow> &rows)> &plan,
                           const std::function<bool(DbfTable &fresh)> &fill, QString *error);
+// The live rows of the table as the file holds them now, for a command that asks the
+// user before it replaces them (see appendRowsWhole).
+QList<QByteArray> liveRowBytes(const DbfTable &table);
+// Adds rows (made by the table's newRow()) to a table by writing it anew whole, so that
+// a failure part-way leaves the old file as it was and answers false with the message:
+// never some rows gone and some new ones in. Without replacing, the new rows follow the
+// rows the file holds at the write, another program's among them. With it they take the
+// place of exactly those rows (liveRowBytes() when the user agreed); when the file holds
+// other rows by then, it is left to the program that wrote them, with the message.
+bool appendRowsWhole(const DbfTable &table, const QList<DbfRow> &added, const QList<QByteArray> *replacing,
+                     QString *error);
+// Removes the rows that drop picks by writing the table anew whole with the others, as
+// the file holds them at the write: all of them go, or none. Answers how many went (0:
+// none, and nothing is written), or -1 with the message, the old file then as it was.
+int removeRowsWhole(const DbfTable &table, const std::function<bool(const DbfRow &row)> &drop, QString *error);
 // The same for a table at target (there or not yet) built anew with the fields.
 bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
                 QString *error, const ReplaceCheck &check = {});

@@ -1,4 +1,4 @@
-#include "datamanager/TableRewrite.h"
+#include "platform/TableRewrite.h"
 
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
@@ -51,6 +51,74 @@ bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const 
     if (error)
         *error = DbfTable::changedOutsideText(path);
     return false;
+}
+
+namespace {
+
+// Writes the table anew with the rows that keep takes of those the file holds at the
+// write (it answers false when they are not what it planned from), then added.
+bool rewriteWithRows(const DbfTable &table, const std::function<bool(const QList<DbfRow> &rows, QList<DbfRow> &kept)> &keep,
+                     const QList<DbfRow> &added, QString *error)
+{
+    QList<DbfRow> kept;
+    const auto plan = [&](const QList<DbfRow> &rows) {
+        kept.clear();
+        return keep(rows, kept);
+    };
+    const auto fill = [&](DbfTable &fresh) {
+        const auto put = [&](const DbfRow &row) { return fresh.append(carriedRow(fresh, table, row)) >= 0; };
+        return std::all_of(kept.cbegin(), kept.cend(), put) && std::all_of(added.cbegin(), added.cend(), put);
+    };
+    return rewriteTableFromRows(table, plan, fill, error);
+}
+
+} // namespace
+
+QList<QByteArray> liveRowBytes(const DbfTable &table)
+{
+    QList<QByteArray> rows;
+    table.forEachRow([&](int, const DbfRow &row) {
+        rows.append(row.raw());
+        return true;
+    });
+    return rows;
+}
+
+bool appendRowsWhole(const DbfTable &table, const QList<DbfRow> &added, const QList<QByteArray> *replacing,
+                     QString *error)
+{
+    const auto keep = [&](const QList<DbfRow> &rows, QList<DbfRow> &kept) {
+        if (!replacing) {
+            kept = rows;
+            return true;
+        }
+        return std::equal(rows.begin(), rows.end(), replacing->begin(), replacing->end(),
+                          [](const DbfRow &row, const QByteArray &raw) { return row.raw() == raw; });
+    };
+    return rewriteWithRows(table, keep, added, error);
+}
+
+int removeRowsWhole(const DbfTable &table, const std::function<bool(const DbfRow &row)> &drop, QString *error)
+{
+    bool any = false;
+    table.forEachRow([&](int, const DbfRow &row) {
+        any = drop(row);
+        return !any;
+    });
+    if (!any)
+        return 0;
+    int dropped = 0;
+    const auto keep = [&](const QList<DbfRow> &rows, QList<DbfRow> &kept) {
+        dropped = 0;
+        for (const DbfRow &row : rows) {
+            if (drop(row))
+                ++dropped;
+            else
+                kept.append(row);
+        }
+        return true;
+    };
+    return rewriteWithRows(table, keep, {}, error) ? dropped : -1;
 }
 
 bool buildTable(const QString &target, const DbfFieldList &fields, const std::function<bool(DbfTable &fresh)> &fill,
