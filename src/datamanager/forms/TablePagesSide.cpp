@@ -228,8 +228,8 @@ void TablePages::applyStaging(const ApplyPage &page)
     }
     page.csvPending = false;
     page.dataPresent = result.tableRows > 0;
-    // The grid shows the table as written, with what others wrote meanwhile; the rows it
-    // left out are only counted.
+    // The grid keeps the page's rows, those the apply left out too; the status bar says
+    // how many went into the table and how many were left out, and why.
     page.label->setText(rowCountText(page.staging->rowCount()));
     page.status->showMessage(QStringLiteral("Импортирани общо %1 записа за %2")
                                  .arg(page.countTableRows ? result.tableRows : result.written)
