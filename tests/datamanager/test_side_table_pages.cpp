@@ -630,7 +630,7 @@ TEST_F(SideTablePagesTest, AWriteBackKeepsWhatOthersWroteAfterThePageReadTheTabl
                 // and the rows it no longer holds as read go.
                 manager.PageControl1->setCurrentIndex(16);
                 manager.PageControl1->setCurrentIndex(page.index);
-                EXPECT_EQ(shown(), (QStringList{QStringLiteral("а/нова"), pair(1), QString::fromUtf8(page.rows[2][1]) + u"/част",
+                EXPECT_EQ(shown(), (QStringList{QStringLiteral("а/нова"), pair(1), QString::fromUtf8(page.rows[2][1]) + QStringLiteral("/част"),
                                                 pair(4),
                                                 QString::fromUtf8(page.loaded[1]) + u'/'
                                                     + QString::fromUtf8(page.loaded[page.editedColumn])}));

@@ -322,7 +322,19 @@ TEST_F(DerivationPages, AHabitatFileWithInvalidCodesReplacesNoCodeItDoesNotGive)
     demo.seed = 28;
     demo.size = 300;
     QString error;
-    ASSERT_TRUE(writeDemoProject(demo, QTA_PROGRAM_DIR, error)) << error.toStdString();
+    {
+        // The demo's writer loads the program's taxation tables; the pages here run
+        // without them.
+        TaxTable *const tables[] = {&VolumeTable,     &BranchHeightTable,   &BranchAgeTable, &GrowthTable,
+                                    &HabitatTypeTable, &MechanizationTable, &GoRegionTable};
+        QList<TaxTable> kept;
+        for (TaxTable *table : tables)
+            kept.append(*table);
+        const bool written = writeDemoProject(demo, QTA_PROGRAM_DIR, error);
+        for (int i = 0; i < int(std::size(tables)); ++i)
+            *tables[i] = kept[i];
+        ASSERT_TRUE(written) << error.toStdString();
+    }
     appState().ProjectDir = demo.folder;
     struct Placed {
         QString path;
