@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -947,18 +946,17 @@ TEST_F(SideTablePagesTest, AnApplyKeepsTheStagedRowsItLeavesOut)
         const QString message = status->currentMessage();
         EXPECT_TRUE(message.startsWith(QStringLiteral("Импортирани общо 2 записа за "))) << message.toStdString();
         EXPECT_TRUE(message.endsWith(
-            QStringLiteral(" секунди; пропуснати: 2 повторени, 2 извън проекта")))
+            QStringLiteral(" секунди; без 2 повторени и 2 извън проекта")))
             << message.toStdString();
+        EXPECT_EQ(status->toolTip(), message);
         if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
             manager.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS")
                                 + QStringLiteral("/%1-rows-left-out.png").arg(QString::fromLatin1(c.file)));
 
-        // Shown again: the rows written, then the rows not in the table.
+        // Shown again: the rows written, in the table's order, then the rows not in it.
         manager.PageControl1->setCurrentIndex(16);
         manager.PageControl1->setCurrentIndex(c.index);
-        const QStringList again = shown();
-        EXPECT_EQ(QSet<QString>(again.begin(), again.end()), QSet<QString>(loaded.begin(), loaded.end()));
-        EXPECT_EQ(again.size(), 6);
+        EXPECT_EQ(shown(), loaded);
         EXPECT_EQ(label->text(), QStringLiteral("Данни (6 записа)"));
         EXPECT_EQ(tableRows(c.file), 2);
         manager.close();

@@ -44,7 +44,7 @@ QString leftOutText(const ApplyResult &result)
         why.append(QStringLiteral("%1 повторени").arg(result.repeated));
     if (result.outsideProject > 0)
         why.append(QStringLiteral("%1 извън проекта").arg(result.outsideProject));
-    return why.isEmpty() ? QString() : QStringLiteral("; пропуснати: ") + why.join(QStringLiteral(", "));
+    return why.isEmpty() ? QString() : QStringLiteral("; без ") + why.join(QStringLiteral(" и "));
 }
 
 qint64 limitOf(const QLineEdit *edit)
@@ -231,10 +231,13 @@ void TablePages::applyStaging(const ApplyPage &page)
     // The grid keeps the page's rows, those the apply left out too; the status bar says
     // how many went into the table and how many were left out, and why.
     page.label->setText(rowCountText(page.staging->rowCount()));
-    page.status->showMessage(QStringLiteral("Импортирани общо %1 записа за %2")
-                                 .arg(page.countTableRows ? result.tableRows : result.written)
-                                 .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start))
-                             + leftOutText(result));
+    const QString status = QStringLiteral("Импортирани общо %1 записа за %2")
+                               .arg(page.countTableRows ? result.tableRows : result.written)
+                               .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start))
+                           + leftOutText(result);
+    page.status->showMessage(status);
+    // Large counts may not fit the form's narrowest width.
+    page.status->setToolTip(status);
     if (messageLog().hasLines())
         messageLog().showWindow();
 }
