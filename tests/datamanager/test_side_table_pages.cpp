@@ -816,6 +816,21 @@ const QList<SidePage> &sidePages()
     return pages;
 }
 
+// The page's table with its rows, in the project folder; its path.
+QString writeSideTable(const TestDir &dir, const SidePage &page)
+{
+    const QString path = dir.file(QString::fromLatin1(page.file));
+    DbfTable table;
+    EXPECT_TRUE(table.create(path, page.fields));
+    for (const Values &values : page.rows) {
+        DbfRow row = table.newRow();
+        for (int f = 0; f < values.size(); ++f)
+            row.setText(f, QString::fromUtf8(values[f]));
+        EXPECT_GE(table.append(row), 0);
+    }
+    return path;
+}
+
 } // namespace
 
 // Another program changes the table's rows while the data manager is open. The page
@@ -825,17 +840,7 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
 {
     for (const SidePage &page : sidePages()) {
         SCOPED_TRACE(page.file);
-        const QString path = dir.file(QString::fromLatin1(page.file));
-        {
-            DbfTable table;
-            ASSERT_TRUE(table.create(path, page.fields));
-            for (const Values &values : page.rows) {
-                DbfRow row = table.newRow();
-                for (int f = 0; f < values.size(); ++f)
-                    row.setText(f, QString::fromUtf8(values[f]));
-                ASSERT_GE(table.append(row), 0);
-            }
-        }
+        const QString path = writeSideTable(dir, page);
         const QList<QByteArray> read = liveRecords(path);
         const QByteArray bytes = TestDir::read(path);
         const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
@@ -970,17 +975,7 @@ TEST_F(SideTablePagesTest, ARowTypedAndNotAppliedSurvivesAPageSwitch)
 {
     for (const SidePage &page : sidePages()) {
         SCOPED_TRACE(page.file);
-        const QString path = dir.file(QString::fromLatin1(page.file));
-        {
-            DbfTable table;
-            ASSERT_TRUE(table.create(path, page.fields));
-            for (const Values &values : page.rows) {
-                DbfRow row = table.newRow();
-                for (int f = 0; f < values.size(); ++f)
-                    row.setText(f, QString::fromUtf8(values[f]));
-                ASSERT_GE(table.append(row), 0);
-            }
-        }
+        const QString path = writeSideTable(dir, page);
         const QByteArray before = TestDir::read(path);
         show(page.index);
         QTableView *grid = page.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
