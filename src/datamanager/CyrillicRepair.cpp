@@ -139,7 +139,27 @@ QString repairCyrillicText(const QString &text)
     return codepage::decodeWin1251(bytes);
 }
 
-bool repairTableCyrillic(const QString &path, const QStringList &fields, QString *message)
+QList<CyrillicRepairField> cyrillicRepairFields(const QString &tableFileName)
+{
+    using K = CyrillicFieldKind;
+    if (tableFileName == u"imoti.dbf")
+        return {{QStringLiteral("POD"), K::Name}};
+    if (tableFileName == u"podotd.dbf")
+        return {{QStringLiteral("POD"), K::Name}, {QStringLiteral("POD_OLD"), K::Name},
+                {QStringLiteral("ZABELEJKA"), K::FreeText}};
+    if (tableFileName == u"notes.dbf")
+        return {{QStringLiteral("POD"), K::Name},      {QStringLiteral("ROW1"), K::FreeText},
+                {QStringLiteral("ROW2"), K::FreeText}, {QStringLiteral("ROW3"), K::FreeText},
+                {QStringLiteral("ROW4"), K::FreeText}};
+    return {};
+}
+
+QString repairCyrillicField(const QString &text, CyrillicFieldKind kind)
+{
+    return kind == CyrillicFieldKind::Name ? FixCyrillicText(text) : repairCyrillicText(text);
+}
+
+bool repairTableCyrillic(const QString &path, const QList<CyrillicRepairField> &fields, QString *message)
 {
     DbfTable table;
     if (!table.open(path, DbfTable::Mode::ReadWrite)) {
@@ -156,12 +176,12 @@ bool repairTableCyrillic(const QString &path, const QStringList &fields, QString
     for (int record : table.liveRecords()) {
         DbfRow row = table.row(record);
         bool changed = false;
-        for (const QString &field : fields) {
-            const int index = row.fieldIndex(field);
+        for (const CyrillicRepairField &field : fields) {
+            const int index = row.fieldIndex(field.name);
             if (index < 0)
                 continue;
             const QString text = row.text(index);
-            const QString repaired = repairCyrillicText(text);
+            const QString repaired = repairCyrillicField(text, field.kind);
             if (repaired != text) {
                 row.setText(index, repaired);
                 changed = true;

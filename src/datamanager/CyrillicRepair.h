@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,24 @@ bool showsCyrillicDamage(const QString &text);
 // The repaired text, or the text itself when it shows no damage.
 QString repairCyrillicText(const QString &text);
 
+// What a repaired field holds decides how it is mended. A subcompartment name holds
+// letters and digits only: every byte 0x80..0xBF in it is damage, mended by FixCyrillic
+// (a lone "°" is a damaged "р"). Free text holds signs as well, and is mended only where
+// it shows the damage (repairCyrillicText).
+enum class CyrillicFieldKind { Name, FreeText };
+
+struct CyrillicRepairField {
+    QString name;
+    CyrillicFieldKind kind;
+};
+
+// The fields that the repair link of a project table ("imoti.dbf", "podotd.dbf",
+// "notes.dbf") mends, each with what it holds; none for another table.
+QList<CyrillicRepairField> cyrillicRepairFields(const QString &tableFileName);
+
+// The field's text repaired by its kind, or the text itself when it shows no damage.
+QString repairCyrillicField(const QString &text, CyrillicFieldKind kind);
+
 // Repairs the fields of every row of a dBASE table; answers false with the message when
 // the table cannot be opened or a row cannot be written (rows done before stay).
-bool repairTableCyrillic(const QString &path, const QStringList &fields, QString *message);
+bool repairTableCyrillic(const QString &path, const QList<CyrillicRepairField> &fields, QString *message);

@@ -404,9 +404,9 @@ struct WriteBackCounts {
 // take decides which of the page's rows are written; a row whose key a row before it in
 // the table written holds is not. The table is compared with its bytes as merged just
 // before the new one takes its place; when another program wrote it in between, the
-// write starts again from the table as it is then. Afterwards the copy is the table as
-// written, and the page's rows left out are counted. Answers false with the message
-// when nothing was written.
+// write starts again from the table as it is then. Afterwards the copy holds the page's
+// rows as before, the rows left out among them (StagingTable::rowsWritten), and those
+// are counted. Answers false with the message when nothing was written.
 bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, const TakeRow &take,
                WriteBackCounts *counts, QString *message)
 {
@@ -503,25 +503,30 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
     if (!rewriteTableFromRows(old, plan, fill, message))
         return false;
 
-    // The copy now shows the table as written; the page's rows left out are counted.
-    QList<StagingTable::Entry> copy;
+    // The page's rows stay as the user has them; each now stands for the bytes it was
+    // written as. One left out stands for none, as a row the table does not hold; a row
+    // the table no longer held as read keeps its old bytes, so that no later write puts
+    // it back over what the others wrote.
+    QList<QByteArray> written(staging.rowCount());
+    for (int s = 0; s < staging.rowCount() && s < found.size(); ++s) {
+        if (outdated(s))
+            written[s] = staging.record(s);
+    }
     *counts = {};
     for (int i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
+        if (e.row < 0)
+            continue;
         if (writes[i] == Fate::Repeated)
             ++counts->repeated;
         if (writes[i] == Fate::Refused)
             ++counts->refused;
         if (writes[i] != Fate::Write)
             continue;
-        if (e.row == kOthers) {
-            copy.append({tableRowValues(side, old, current[e.current]), records[i]});
-            continue;
-        }
-        copy.append({staging.rowValues(e.row), records[i]});
+        written[e.row] = records[i];
         ++counts->written;
     }
-    staging.replaceRows(copy);
+    staging.rowsWritten(written);
     return true;
 }
 
@@ -777,7 +782,8 @@ bool emptySideTable(StagingTable &staging, const QString &projectDir, const QStr
             *message = error;
         return false;
     }
-    // The copy holds what is left: the rows others wrote.
+    // The page's rows are gone; what is left are the rows others wrote.
+    staging.reset();
     readSideTable(side, staging, projectDir, nullptr);
     return true;
 }

@@ -67,8 +67,9 @@ struct ApplyResult {
 // Writes the staging table's distinct rows (only those of subcompartments with records
 // when projectOnly) in place of the rows it read from the project table, onto the table
 // as it is now: rows others wrote since stay. The new table takes the old one's place by
-// a rename: a failure leaves the old table whole. The staging table then holds the table
-// as written, without the rows left out.
+// a rename: a failure leaves the old table whole. The staging table keeps its rows as
+// loaded and edited, the rows left out too (those of subcompartments outside the
+// project, the repeated ones): the grid still shows them and a later apply takes them.
 ApplyResult ImotiIn(StagingTable &staging, const QString &projectDir, bool projectOnly);
 ApplyResult Oldpod_In(StagingTable &staging, const QString &projectDir, bool projectOnly);
 

@@ -82,16 +82,14 @@ bool StagingTable::isEdited(int row) const
     return r.record.isEmpty() || r.values != r.readValues;
 }
 
-void StagingTable::replaceRows(const QList<Entry> &rows)
+void StagingTable::rowsWritten(const QList<QByteArray> &records)
 {
-    beginResetModel();
-    rows_.clear();
-    takenOut_.clear();
-    for (const Entry &entry : rows) {
-        const QVariantList values = storedRow(entry.values);
-        rows_.append({values, entry.record, entry.record.isEmpty() ? QVariantList() : values});
+    for (int r = 0; r < rows_.size() && r < records.size(); ++r) {
+        Row &row = rows_[r];
+        row.record = records[r];
+        row.readValues = row.record.isEmpty() ? QVariantList() : row.values;
     }
-    endResetModel();
+    takenOut_.clear();
 }
 
 void StagingTable::followTable(const QList<Entry> &tableRows)

@@ -44,13 +44,15 @@ public:
     // Rows read from the table and taken out of the copy since.
     const QList<QByteArray> &takenOut() const { return takenOut_; }
     QVariantList rowValues(int row) const { return rows_.value(row).values; }
-    // The copy anew after a write-back: rows with the bytes the table holds them as
-    // (empty for a row it does not hold); nothing counts as taken out.
     struct Entry {
         QVariantList values;
         QByteArray record;
     };
-    void replaceRows(const QList<Entry> &rows);
+    // After a write-back, which leaves the copy's rows as the user has them: each row
+    // stands for the bytes given for it, those it was written as, or none for a row the
+    // write left out (a later write takes it as a new one); the rows taken out are out of
+    // the table too.
+    void rowsWritten(const QList<QByteArray> &records);
     // The copy over the table as read anew, keeping what the page has not written yet:
     // the table's rows in its order, where the page holds a row read from those bytes it
     // stays as the user left it; the rows the page took out stay out; a row the table no

@@ -1,4 +1,6 @@
+#include "core/nomenclature/MainNomenclature.h"
 #include "core/record/SubcompartmentNames.h"
+#include "data/tools/DemoProject.h"
 #include "datamanager/CsvTemplates.h"
 #include "datamanager/CyrillicRepair.h"
 #include "datamanager/OtdPodText.h"
@@ -6,6 +8,8 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "support/TestFiles.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -186,7 +190,9 @@ TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)
     ASSERT_GE(table.append(row), 0);
     table.close();
 
-    const QStringList fields{QStringLiteral("POD"), QStringLiteral("ROW1"), QStringLiteral("ROW2")};
+    const QList<CyrillicRepairField> fields{{QStringLiteral("POD"), CyrillicFieldKind::Name},
+                                            {QStringLiteral("ROW1"), CyrillicFieldKind::FreeText},
+                                            {QStringLiteral("ROW2"), CyrillicFieldKind::FreeText}};
     QString message;
     ASSERT_TRUE(repairTableCyrillic(path, fields, &message));
     const QByteArray once = TestDir::read(path);
@@ -205,48 +211,118 @@ TEST(CyrillicRepair, TableFieldsAreRepairedInPlace)
     ASSERT_TRUE(repairTableCyrillic(path, fields, &message));
     EXPECT_EQ(TestDir::read(path), once);
 
-    EXPECT_FALSE(repairTableCyrillic(dir.file(QStringLiteral("none.dbf")), {QStringLiteral("POD")}, &message));
+    EXPECT_FALSE(repairTableCyrillic(dir.file(QStringLiteral("none.dbf")), cyrillicRepairFields(u"imoti.dbf"_s), &message));
     EXPECT_TRUE(message.contains(QStringLiteral("none.dbf")));
 }
 
 // The three tables the data manager repairs, with the fields it repairs in each: sound
-// texts with signs stay byte for byte, damaged ones beside them are mended.
+// texts with signs stay byte for byte in the free-text fields, sound names in the name
+// fields, and damaged ones beside them are mended.
 TEST(CyrillicRepair, SignsInTheRepairedTablesAreLeftAlone)
 {
     const struct {
         const char *file;
-        QStringList fields;
+        QStringList names;
+        QStringList texts;
     } tables[] = {
-        {"notes.dbf", {u"POD"_s, u"ROW1"_s, u"ROW2"_s, u"ROW3"_s, u"ROW4"_s}},
-        {"imoti.dbf", {u"POD"_s}},
-        {"podotd.dbf", {u"POD"_s, u"POD_OLD"_s, u"ZABELEJKA"_s}},
+        {"notes.dbf", {u"POD"_s}, {u"ROW1"_s, u"ROW2"_s, u"ROW3"_s, u"ROW4"_s}},
+        {"imoti.dbf", {u"POD"_s}, {}},
+        {"podotd.dbf", {u"POD"_s, u"POD_OLD"_s}, {u"ZABELEJKA"_s}},
     };
     const char *sound[] = {"№ 15", "«Natura»", "10–20", "„Бяла“ – 3", "§ 5, т. 2"};
     const char *hurt[] = {"гора", "сухи дървета", "лес", "а", "щом"};
+    const char *soundNames[] = {"а", "б1", "3-12"};
+    const char *hurtNames[] = {"щ", "р1", "с-2"};
     for (const auto &t : tables) {
+        SCOPED_TRACE(t.file);
+        // The fields the page's link repairs, and what each holds.
+        QStringList expected;
+        for (const CyrillicRepairField &field : cyrillicRepairFields(QString::fromUtf8(t.file))) {
+            expected << field.name;
+            EXPECT_EQ(field.kind, t.names.contains(field.name) ? CyrillicFieldKind::Name : CyrillicFieldKind::FreeText)
+                << field.name.toStdString();
+        }
+        EXPECT_EQ(expected, t.names + t.texts);
+
         TestDir dir;
         const QString path = dir.file(QString::fromUtf8(t.file));
         QList<DbfField> fields;
-        for (const QString &name : t.fields)
-            fields += DbfField::character(name, name == u"POD"_s ? 10 : 254);
+        for (const QString &name : t.names)
+            fields += DbfField::character(name, 10);
+        for (const QString &name : t.texts)
+            fields += DbfField::character(name, 254);
         DbfTable table;
-        ASSERT_TRUE(table.create(path, fields)) << t.file;
-        DbfRow row = table.newRow();
-        for (qsizetype i = 0; i < t.fields.size(); ++i)
-            row.setText(t.fields[i], QString::fromUtf8(sound[i % std::size(sound)]));
-        ASSERT_GE(table.append(row), 0);
-        for (qsizetype i = 0; i < t.fields.size(); ++i)
-            row.setText(t.fields[i], damaged(hurt[i % std::size(hurt)]));
-        ASSERT_GE(table.append(row), 0);
+        ASSERT_TRUE(table.create(path, fields));
+        const auto put = [&](const char *const *names, const char *const *texts, bool damage) {
+            DbfRow row = table.newRow();
+            for (qsizetype i = 0; i < t.names.size(); ++i)
+                row.setText(t.names[i], damage ? damaged(names[i]) : QString::fromUtf8(names[i]));
+            for (qsizetype i = 0; i < t.texts.size(); ++i)
+                row.setText(t.texts[i], damage ? damaged(texts[i]) : QString::fromUtf8(texts[i]));
+            return table.append(row) >= 0;
+        };
+        ASSERT_TRUE(put(soundNames, sound, false));
+        ASSERT_TRUE(put(hurtNames, hurt, true));
         table.close();
 
         QString message;
-        ASSERT_TRUE(repairTableCyrillic(path, t.fields, &message)) << t.file;
+        ASSERT_TRUE(repairTableCyrillic(path, cyrillicRepairFields(QString::fromUtf8(t.file)), &message));
         ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
-        for (qsizetype i = 0; i < t.fields.size(); ++i) {
-            EXPECT_EQ(table.row(0).text(t.fields[i]), QString::fromUtf8(sound[i % std::size(sound)])) << t.file;
-            EXPECT_EQ(table.row(1).text(t.fields[i]), QString::fromUtf8(hurt[i % std::size(hurt)])) << t.file;
+        for (qsizetype i = 0; i < t.names.size(); ++i) {
+            EXPECT_EQ(table.row(0).text(t.names[i]), QString::fromUtf8(soundNames[i]));
+            EXPECT_EQ(table.row(1).text(t.names[i]), QString::fromUtf8(hurtNames[i]));
         }
+        for (qsizetype i = 0; i < t.texts.size(); ++i) {
+            EXPECT_EQ(table.row(0).text(t.texts[i]), QString::fromUtf8(sound[i]));
+            EXPECT_EQ(table.row(1).text(t.texts[i]), QString::fromUtf8(hurt[i]));
+        }
+    }
+}
+
+// The repair over the demo project's real rows: tables that are sound keep every byte;
+// the same tables with every field the links repair damaged (every Cyrillic letter without
+// its 0x40 bit, as a wrong code page leaves it) come back byte for byte.
+TEST(CyrillicRepair, TheDemoProjectsTablesAreMendedExactly)
+{
+    ASSERT_TRUE(LoadNames(QTA_PROGRAM_DIR));
+    ASSERT_TRUE(BuildPodotdelNames());
+    TestDir dir;
+    DemoOptions demo;
+    demo.folder = dir.file(u"demo"_s);
+    demo.seed = 5;
+    demo.size = 600;
+    QString error;
+    ASSERT_TRUE(writeDemoProject(demo, QTA_PROGRAM_DIR, error)) << error.toStdString();
+    for (const char *file : {"imoti.dbf", "podotd.dbf", "notes.dbf"}) {
+        SCOPED_TRACE(file);
+        const QString path = QDir(demo.folder).filePath(QString::fromLatin1(file));
+        const QList<CyrillicRepairField> fields = cyrillicRepairFields(QString::fromLatin1(file));
+        const QByteArray sound = TestDir::read(path);
+        QString message;
+        ASSERT_TRUE(repairTableCyrillic(path, fields, &message)) << message.toStdString();
+        EXPECT_EQ(TestDir::read(path), sound);
+
+        int rows = 0, cyrillic = 0;
+        {
+            DbfTable table;
+            ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadWrite));
+            for (int record : table.liveRecords()) {
+                DbfRow row = table.row(record);
+                for (const CyrillicRepairField &field : fields) {
+                    const QString text = row.text(field.name);
+                    if (text != damaged(text.toUtf8().constData()))
+                        ++cyrillic;
+                    row.setText(field.name, damaged(text.toUtf8().constData()));
+                }
+                ASSERT_TRUE(table.update(record, row));
+                ++rows;
+            }
+        }
+        ASSERT_GT(rows, 10);
+        ASSERT_GT(cyrillic, 10);
+        ASSERT_NE(TestDir::read(path), sound);
+        ASSERT_TRUE(repairTableCyrillic(path, fields, &message)) << message.toStdString();
+        EXPECT_EQ(TestDir::read(path), sound);
     }
 }
 

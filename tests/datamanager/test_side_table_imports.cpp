@@ -273,20 +273,24 @@ TEST_F(SideTableTest, ApplyReplacesThePropertyTableAndOpenTablesFollow)
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("~imoti.dbf"))));
 
     // The rows left out are counted by why: the repeated one; the one read from the table
-    // and 5 а, whose subcompartments have no record. The staging table is the table as
-    // written, without them.
+    // and 5 а, whose subcompartments have no record. The staging table keeps them.
     EXPECT_EQ(projectOnly.repeated, 1);
     EXPECT_EQ(projectOnly.outsideProject, 2);
-    EXPECT_EQ(imoti.rowCount(), 2);
+    ASSERT_EQ(imoti.rowCount(), 5);
+    EXPECT_EQ(imoti.text(0, 2), QStringLiteral("old"));
+    EXPECT_EQ(imoti.text(4, 2), QStringLiteral("outside"));
 
-    // Loaded again and applied for every subcompartment, a row outside the project is written.
-    imoti.appendRow({5, QStringLiteral("а"), QStringLiteral("outside")});
+    // Applied again for every subcompartment, the rows outside the project are written
+    // from the staging table as it stands; the repeated row is still left out.
     const ApplyResult all = ImotiIn(imoti, dir.path(), false);
     ASSERT_TRUE(all.applied);
-    EXPECT_EQ(all.written, 3);
-    EXPECT_EQ(all.repeated + all.outsideProject, 0);
-    EXPECT_EQ(held.rowCount(), 3);
-    EXPECT_EQ(imoti.rowCount(), 3);
+    EXPECT_EQ(all.written, 4);
+    EXPECT_EQ(all.repeated, 1);
+    EXPECT_EQ(all.outsideProject, 0);
+    EXPECT_EQ(tableRows(QStringLiteral("imoti.dbf")),
+              (QList<Row>{{"1", "а", "100.1"}, {"1", "б", "200.2"}, {"9", "а", "old"}, {"5", "а", "outside"}}));
+    EXPECT_EQ(held.rowCount(), 4);
+    EXPECT_EQ(imoti.rowCount(), 5);
 }
 
 TEST_F(SideTableTest, AFailedApplyKeepsTheOldTable)

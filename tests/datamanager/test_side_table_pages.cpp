@@ -34,6 +34,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class SideTablePagesTest : public ::testing::Test {
@@ -364,6 +366,53 @@ TEST_F(SideTablePagesTest, ANotesImportThatLosesLinesAsksBeforeReplacing)
     EXPECT_EQ(tableRows("notes.dbf"), 1);
 }
 
+// Blank lines between a notes file's data lines are no data lines: a file whose every
+// data line can be taken asks nothing about lines it loses, and one with a bad line
+// counts only its data lines in the question.
+TEST_F(SideTablePagesTest, ANotesFileWithBlankLinesCountsOnlyItsDataLines)
+{
+    TPodotdelRec r{};
+    r.OTD = 1;
+    QByteArray otdel;
+    for (const char *name : {"а", "б", "в"}) {
+        r.POD = PodotdelNameToCode(QString::fromUtf8(name));
+        otdel += podotdelRecordBytes(r);
+    }
+    dir.write(QStringLiteral("0/1.yrd"), otdel);
+    const struct {
+        const char *csv;
+        int tableRows;        // after "Да" to every question
+        const char *question; // the count question, or none
+    } cases[] = {
+        {"Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n1;а;първа;;;\r\n\r\n\r\n1;б;втора;;;\r\n  \r\n1;в;трета;;;\r\n\r\n", 3,
+         nullptr},
+        {"Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n1;а;първа;;;\r\n\r\n9;а;извън;;;\r\n\r\n\r\n1;в;трета;;;\r\n", 2,
+         "Файлът %1 съдържа 3 реда с данни, а в таблицата ще останат 2 записа."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.csv);
+        writeNotes({1});
+        show(16);
+        const QString path = csv(c.csv);
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        pages->notesFileChosen(path);
+        QStringList counts;
+        for (const QString &text : texts()) {
+            if (text.contains(u"реда с данни"_s))
+                counts << text;
+        }
+        if (c.question) {
+            ASSERT_EQ(counts.size(), 1) << texts().join(u'\n').toStdString();
+            EXPECT_TRUE(counts[0].startsWith(QString::fromUtf8(c.question).arg(path))) << counts[0].toStdString();
+        } else {
+            EXPECT_TRUE(counts.isEmpty()) << counts.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(tableRows("notes.dbf"), c.tableRows);
+        manager.close();
+    }
+}
+
 // A properties file that would replace the rows shown by fewer rows than it has lines
 // asks first; "Не" keeps the rows and the file edit as they were.
 TEST_F(SideTablePagesTest, APropertiesLoadThatLosesLinesAsksBeforeReplacingTheRows)
@@ -557,15 +606,33 @@ TEST_F(SideTablePagesTest, AWriteBackKeepsWhatOthersWroteAfterThePageReadTheTabl
                 for (int f = 0; f < page.loaded.size(); ++f)
                     EXPECT_EQ(last.text(f), QString::fromUtf8(page.loaded[f])) << f;
                 EXPECT_EQ(now.mid(0, 4), expected);
-                // The page shows the table as written.
-                ASSERT_EQ(grid->model()->rowCount(), 5);
-                EXPECT_EQ(grid->model()->index(2, page.editedColumn).data().toString(), QStringLiteral("част"));
-                EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QStringLiteral("д"));
+                // The apply leaves the page's rows as the user had them.
+                const auto shown = [&] {
+                    QStringList rows;
+                    for (int row = 0; row < grid->model()->rowCount(); ++row)
+                        rows << grid->model()->index(row, 1).data().toString() + u'/'
+                                    + grid->model()->index(row, page.editedColumn).data().toString();
+                    return rows;
+                };
+                const auto pair = [&](int row) {
+                    return QString::fromUtf8(page.rows[row][1]) + u'/' + QString::fromUtf8(page.rows[row][page.editedColumn]);
+                };
+                EXPECT_EQ(shown(), (QStringList{QStringLiteral("а/нова"), pair(1), pair(2), pair(3),
+                                                QString::fromUtf8(page.loaded[1]) + u'/'
+                                                    + QString::fromUtf8(page.loaded[page.editedColumn])}));
                 EXPECT_EQ((page.index == 10 ? pages->LabelImoti : pages->LabelOldpod)->text(),
                           QStringLiteral("Данни (5 записа)"));
                 if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
                     manager.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS")
                                         + QStringLiteral("/%1-after-apply.png").arg(QString::fromLatin1(page.file)));
+                // Shown again, the page reads the table: the others' change and row show,
+                // and the rows it no longer holds as read go.
+                manager.PageControl1->setCurrentIndex(16);
+                manager.PageControl1->setCurrentIndex(page.index);
+                EXPECT_EQ(shown(), (QStringList{QStringLiteral("а/нова"), pair(1), QString::fromUtf8(page.rows[2][1]) + QStringLiteral("/част"),
+                                                pair(4),
+                                                QString::fromUtf8(page.loaded[1]) + u'/'
+                                                    + QString::fromUtf8(page.loaded[page.editedColumn])}));
             } else {
                 EXPECT_EQ(now, expected);
                 // The page shows what is left.
@@ -749,6 +816,21 @@ const QList<SidePage> &sidePages()
     return pages;
 }
 
+// The page's table with its rows, in the project folder; its path.
+QString writeSideTable(const TestDir &dir, const SidePage &page)
+{
+    const QString path = dir.file(QString::fromLatin1(page.file));
+    DbfTable table;
+    EXPECT_TRUE(table.create(path, page.fields));
+    for (const Values &values : page.rows) {
+        DbfRow row = table.newRow();
+        for (int f = 0; f < values.size(); ++f)
+            row.setText(f, QString::fromUtf8(values[f]));
+        EXPECT_GE(table.append(row), 0);
+    }
+    return path;
+}
+
 } // namespace
 
 // Another program changes the table's rows while the data manager is open. The page
@@ -758,17 +840,7 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
 {
     for (const SidePage &page : sidePages()) {
         SCOPED_TRACE(page.file);
-        const QString path = dir.file(QString::fromLatin1(page.file));
-        {
-            DbfTable table;
-            ASSERT_TRUE(table.create(path, page.fields));
-            for (const Values &values : page.rows) {
-                DbfRow row = table.newRow();
-                for (int f = 0; f < values.size(); ++f)
-                    row.setText(f, QString::fromUtf8(values[f]));
-                ASSERT_GE(table.append(row), 0);
-            }
-        }
+        const QString path = writeSideTable(dir, page);
         const QList<QByteArray> read = liveRecords(path);
         const QByteArray bytes = TestDir::read(path);
         const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
@@ -825,10 +897,11 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
 }
 
 // "Въвеждане" writes each row once, and with "Само за подотделите в проекта" only the
-// rows of subcompartments the data files hold: the page then shows the table as written,
-// its label and grid counting the table's rows, and the status bar says how many of the
-// loaded rows were left out and why.
-TEST_F(SideTablePagesTest, AfterTheApplyThePageCountsTheTableAndTheRowsLeftOut)
+// rows of subcompartments the data files hold. The page's rows stay as loaded, those of
+// subcompartments outside the project and the repeated ones too, also when the page is
+// shown again; its label counts them, and the status bar says how many rows went into the
+// table and how many were left out, and why.
+TEST_F(SideTablePagesTest, AnApplyKeepsTheStagedRowsItLeavesOut)
 {
     const struct {
         int index;
@@ -837,10 +910,10 @@ TEST_F(SideTablePagesTest, AfterTheApplyThePageCountsTheTableAndTheRowsLeftOut)
         void (TablePages::*load)(const QString &, SideTableLayout);
         const char *button;
     } cases[] = {
-        {10, "imoti.dbf", "Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;100.1\r\n1;а;200.2\r\n9;а;300.3\r\n",
+        {10, "imoti.dbf", "Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;100.1\r\n1;а;200.2\r\n9999;я;999.9\r\n",
          &TablePages::imotiFileChosen, "btnImoti"},
         {11, "podotd.dbf",
-         "Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;а;3;б;\r\n1;а;4;в;\r\n9;а;3;б;\r\n",
+         "Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;а;3;б;\r\n1;а;4;в;\r\n9999;я;3;б;\r\n",
          &TablePages::oldpodFileChosen, "btnOldPod"},
     };
     for (const auto &c : cases) {
@@ -849,24 +922,108 @@ TEST_F(SideTablePagesTest, AfterTheApplyThePageCountsTheTableAndTheRowsLeftOut)
         QTableView *grid = c.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
         QLabel *label = c.index == 10 ? pages->LabelImoti : pages->LabelOldpod;
         QStatusBar *status = c.index == 10 ? pages->StatusBarImoti : pages->StatusBarOldpod;
-        // Loaded twice: each row is there twice, 9 а's too, and the project has no 9 а.
+        const auto shown = [&] {
+            QStringList rows;
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < grid->model()->columnCount(); ++column)
+                    cells << grid->model()->index(row, column).data().toString();
+                rows << cells.join(u';');
+            }
+            return rows;
+        };
+        // Loaded twice: each row is there twice, 9999 я's too, and the project has no 9999 я.
         const QString file = csv(c.csv);
         std::invoke(c.load, pages, file, SideTableLayout::Standard);
         std::invoke(c.load, pages, file, SideTableLayout::Standard);
-        ASSERT_EQ(grid->model()->rowCount(), 6);
+        const QStringList loaded = shown();
+        ASSERT_EQ(loaded.size(), 6);
         recordedMessages().clear();
         click(c.button);
         ASSERT_EQ(tableRows(c.file), 2) << texts().join(u'\n').toStdString();
-        EXPECT_EQ(label->text(), QStringLiteral("Данни (2 записа)"));
-        EXPECT_EQ(grid->model()->rowCount(), 2);
+        DbfTable table;
+        ASSERT_TRUE(table.open(dir.file(QString::fromLatin1(c.file)), DbfTable::Mode::ReadOnly));
+        for (int row = 0; row < table.rowCount(); ++row)
+            EXPECT_EQ(table.row(row).integer(u"OTD"), 1);
+        table.close();
+        EXPECT_EQ(shown(), loaded);
+        EXPECT_EQ(label->text(), QStringLiteral("Данни (6 записа)"));
         const QString message = status->currentMessage();
         EXPECT_TRUE(message.startsWith(QStringLiteral("Импортирани общо 2 записа за "))) << message.toStdString();
         EXPECT_TRUE(message.endsWith(
-            QStringLiteral(" секунди; пропуснати: 2 повторени, 2 извън проекта")))
+            QStringLiteral(" секунди; без 2 повторени и 2 извън проекта")))
             << message.toStdString();
+        EXPECT_EQ(status->toolTip(), message);
         if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS"))
             manager.grab().save(qEnvironmentVariable("QTA_SCREENSHOTS")
                                 + QStringLiteral("/%1-rows-left-out.png").arg(QString::fromLatin1(c.file)));
+
+        // Shown again: the rows written, in the table's order, then the rows not in it.
+        manager.PageControl1->setCurrentIndex(16);
+        manager.PageControl1->setCurrentIndex(c.index);
+        EXPECT_EQ(shown(), loaded);
+        EXPECT_EQ(label->text(), QStringLiteral("Данни (6 записа)"));
+        EXPECT_EQ(tableRows(c.file), 2);
+        manager.close();
+    }
+}
+
+// A row typed into a page's grid (Insert, then its cells) and not applied stays in the
+// grid when the user goes to another page and back, beside the table's rows, and so does
+// an edit; Ctrl+Delete takes a row out after a question.
+TEST_F(SideTablePagesTest, ARowTypedAndNotAppliedSurvivesAPageSwitch)
+{
+    for (const SidePage &page : sidePages()) {
+        SCOPED_TRACE(page.file);
+        const QString path = writeSideTable(dir, page);
+        const QByteArray before = TestDir::read(path);
+        show(page.index);
+        QTableView *grid = page.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
+        QLabel *label = page.index == 10 ? pages->LabelImoti : pages->LabelOldpod;
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        ASSERT_EQ(grid->model()->rowCount(), 4);
+        for (QLineEdit *editor : grid->findChildren<QLineEdit *>()) {
+            if (editor->isVisible()) // the editor Insert opened on the new row
+                QTest::keyClick(editor, Qt::Key_Escape);
+        }
+        const QStringList typed = page.index == 10 ? QStringList{u"1"_s, u"г"_s, u"400.4"_s}
+                                                   : QStringList{u"1"_s, u"г"_s, u"7"_s, u"г"_s, u"нова"_s};
+        for (int column = 0; column < typed.size(); ++column) {
+            typeIntoCell(grid, 1, column, typed[column]);
+            if (HasFatalFailure())
+                return;
+        }
+        typeIntoCell(grid, 3, page.textColumn, u"сменена"_s);
+        if (HasFatalFailure())
+            return;
+
+        manager.PageControl1->setCurrentIndex(16);
+        manager.PageControl1->setCurrentIndex(page.index);
+        ASSERT_EQ(grid->model()->rowCount(), 4);
+        EXPECT_EQ(label->text(), QStringLiteral("Данни (4 записа)"));
+        QStringList lastRow;
+        for (int column = 0; column < typed.size(); ++column)
+            lastRow << grid->model()->index(3, column).data().toString();
+        EXPECT_EQ(lastRow, typed); // the table's rows first, then the new one
+        EXPECT_EQ(grid->model()->index(2, page.textColumn).data().toString(), u"сменена"_s);
+        EXPECT_EQ(TestDir::read(path), before); // nothing written
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        recordedMessages().clear();
+        recordedMessages().answer = UserMessages::Answer::No;
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(texts(), QStringList{u"Изтриване на записа?"_s});
+        EXPECT_EQ(grid->model()->rowCount(), 4);
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(grid->model()->rowCount(), 3);
+        manager.PageControl1->setCurrentIndex(16);
+        manager.PageControl1->setCurrentIndex(page.index);
+        EXPECT_EQ(grid->model()->rowCount(), 3);
         manager.close();
     }
 }

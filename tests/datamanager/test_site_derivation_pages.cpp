@@ -12,6 +12,8 @@
 #include "datamanager/forms/HabitatPage.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "derivations/foresttypes/ForestTypes.h"
+#include "derivations/habitats/HabitatCodes.h"
+#include "data/tools/DemoProject.h"
 #include "platform/CodePage.h"
 #include "support/FileSizeLimit.h"
 #include "support/SaveDialogDriver.h"
@@ -25,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -303,6 +306,115 @@ TEST_F(DerivationPages, TheHabitatListImportRefusesAFileThatGivesTheProjectNothi
     ASSERT_TRUE(readOtdelRecords(dataFile, records));
     EXPECT_NE(records[0].MESTOOBIT, 7);
     EXPECT_EQ(records[1].MESTOOBIT, 0);
+    manager.close();
+}
+
+// The habitat list import over the demo project's real subcompartments. A file that
+// names 40 of them, every one with a code no habitat has, gives the project nothing: it
+// is refused as an empty file is, and every data file keeps its bytes. A file that gives
+// some of them a known code and others an unknown one imports the known codes; a line
+// with an unknown code replaces nothing, so its subcompartment keeps the code it had,
+// and only the subcompartments the file does not name lose theirs.
+TEST_F(DerivationPages, AHabitatFileWithInvalidCodesReplacesNoCodeItDoesNotGive)
+{
+    DemoOptions demo;
+    demo.folder = dir.file(u"demo"_s);
+    demo.seed = 28;
+    demo.size = 300;
+    QString error;
+    {
+        // The demo's writer loads the program's taxation tables; the pages here run
+        // without them.
+        TaxTable *const tables[] = {&VolumeTable,     &BranchHeightTable,   &BranchAgeTable, &GrowthTable,
+                                    &HabitatTypeTable, &MechanizationTable, &GoRegionTable};
+        QList<TaxTable> kept;
+        for (TaxTable *table : tables)
+            kept.append(*table);
+        const bool written = writeDemoProject(demo, QTA_PROGRAM_DIR, error);
+        for (int i = 0; i < int(std::size(tables)); ++i)
+            *tables[i] = kept[i];
+        ASSERT_TRUE(written) << error.toStdString();
+    }
+    appState().ProjectDir = demo.folder;
+    struct Placed {
+        QString path;
+        int index;
+        TPodotdelRec rec;
+    };
+    const auto project = [&] {
+        QList<Placed> all;
+        for (const OtdelFileEntry &file : listOtdelFiles(demo.folder)) {
+            QList<TPodotdelRec> records;
+            EXPECT_TRUE(readOtdelRecords(file.path, records));
+            for (int i = 0; i < records.size(); ++i)
+                all.append({file.path, i, records[i]});
+        }
+        return all;
+    };
+    const auto files = [&] {
+        QMap<QString, QByteArray> bytes;
+        for (const OtdelFileEntry &file : listOtdelFiles(demo.folder))
+            bytes.insert(file.path, TestDir::read(file.path));
+        return bytes;
+    };
+    const QList<Placed> before = project();
+    QList<int> withCode, without;
+    for (int i = 0; i < before.size(); ++i)
+        (before[i].rec.MESTOOBIT != 0 ? withCode : without).append(i);
+    ASSERT_GE(withCode.size(), 20);
+    ASSERT_GE(before.size(), 40);
+    const auto line = [&](int i, const QString &code) {
+        return u"%1;%2;%3\r\n"_s.arg(before[i].rec.OTD).arg(PodotdelCodeToName(before[i].rec.POD), code);
+    };
+    show(3);
+    auto *page = manager.findChild<HabitatPage *>();
+    ASSERT_NE(page, nullptr);
+    const auto import = [&](const QString &text) {
+        const QString path = dir.write(u"habitats.csv"_s, codepage::encodeWin1251(text));
+        recordedMessages().clear();
+        memoryMessageLog().clear();
+        const auto dialog = answerSaveDialog(0, path);
+        page->btnMestoobImportCSVClick();
+        dialog->finished = true;
+        return path;
+    };
+
+    QString invalid = u"ОТДЕЛ;ПОДОТДЕЛ;МЕСТООБИТАНИЕ\r\n"_s;
+    for (int i = 0; i < 40; ++i)
+        invalid += line(i, u"1"_s);
+    const QMap<QString, QByteArray> untouched = files();
+    const QString refused = import(invalid);
+    ASSERT_FALSE(recordedMessages().texts().isEmpty());
+    EXPECT_EQ(recordedMessages().texts().last(), u"Небяха открити данни в избрания файл %1"_s.arg(refused));
+    EXPECT_EQ(files(), untouched);
+
+    // Three codes given, three lines with an unknown code, every other subcompartment
+    // left out of the file.
+    const quint16 alluvial = habitatNameCode(u"91E0"_s);
+    ASSERT_NE(alluvial, 0);
+    const QList<int> given = {without[0], withCode[0], without[1]};
+    const QList<int> unknown = {withCode[1], withCode[2], withCode[3]};
+    QString mixed = u"ОТДЕЛ;ПОДОТДЕЛ;МЕСТООБИТАНИЕ\r\n"_s;
+    for (int i = 0; i < 3; ++i)
+        mixed += line(given[i], u"91E0"_s) + line(unknown[i], i == 0 ? u"1"_s : u"XX%1"_s.arg(i));
+    import(mixed);
+    EXPECT_TRUE(recordedMessages().texts().contains(u"Импортирани 3 природни местообитания."_s))
+        << recordedMessages().texts().join(u'|').toStdString();
+    const QList<Placed> after = project();
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        const quint16 expected = given.contains(i) ? alluvial : unknown.contains(i) ? before[i].rec.MESTOOBIT : 0;
+        EXPECT_EQ(after[i].rec.MESTOOBIT, expected) << i;
+        TPodotdelRec rest = after[i].rec;
+        rest.MESTOOBIT = before[i].rec.MESTOOBIT;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&rest), sizeof rest),
+                  QByteArray(reinterpret_cast<const char *>(&before[i].rec), sizeof rest))
+            << i;
+    }
+    const QStringList log = memoryMessageLog().lines();
+    EXPECT_TRUE(log.contains(u"CSV файл: невалидeн код за местообитание \"1\" в ред 3"_s)) << log.join(u'\n').toStdString();
+    for (const QString &text : log)
+        EXPECT_FALSE(text.contains(u"не открит в проекта"_s)) << text.toStdString();
     manager.close();
 }
 

@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -151,6 +154,96 @@ TEST_F(TablePagesTest, TheRepairLinkRepairsTheTableAndTheGridShowsIt)
     DbfTable table;
     ASSERT_TRUE(table.open(dir.file(QStringLiteral("imoti.dbf")), DbfTable::Mode::ReadOnly));
     EXPECT_EQ(table.row(0).text(u"POD"), QStringLiteral("б1"));
+}
+
+// The three repair links on tables of damaged one-letter names. A subcompartment name
+// holds letters and digits only, so every byte 0x80..0xBF in a name field is a damaged
+// letter, also alone: р, с, х, ц, ч and щ stored as "°", "±", "µ", "¶", "·" and "№" are
+// mended in "POD" and "POD_OLD". The free-text fields beside them keep their own rule:
+// a lone sign there is a sign. Sound rows keep their bytes, and a second repair changes
+// nothing; the grid shows the names mended.
+TEST_F(TablePagesTest, TheRepairLinksMendEveryDamagedByteOfANameField)
+{
+    // Windows-1251 bytes of the damaged one-letter names, and the letters they stand for.
+    const QList<std::pair<QByteArray, const char *>> names = {
+        {"\xB0", "р"}, {"\xB1", "с"}, {"\xB5", "х"}, {"\xB6", "ц"}, {"\xB7", "ч"}, {"\xB9", "щ"},
+        {"\xA1" "1", "б1"}, {"\xBF" "-2", "я-2"}};
+    const QStringList soundNames = {u"а"_s, u"б1"_s, u"3-12"_s, u"я"_s, u"в-2"_s, u"99"_s};
+    const QByteArray sign = "\xB9 5"; // "№ 5" in a free-text field
+    const struct Link {
+        int page;
+        const char *file;
+        QStringList nameFields;
+        QString textField; // a free-text field the same link repairs
+        void (TablePages::*click)();
+        QTableView *TablePages::*grid;
+        int nameColumn;
+    } links[] = {
+        {10, "imoti.dbf", {u"POD"_s}, {}, &TablePages::LabelCyrFix_ImotiClick, &TablePages::DBGridImoti, 1},
+        {11, "podotd.dbf", {u"POD"_s, u"POD_OLD"_s}, u"ZABELEJKA"_s, &TablePages::LabelCyrFix_OldPodClick,
+         &TablePages::DBGridOldpod, 1},
+        {16, "notes.dbf", {u"POD"_s}, u"ROW1"_s, &TablePages::LabelCyrFix_NotesClick, &TablePages::DBGridPodotdNotes, 1},
+    };
+    for (const Link &link : links) {
+        SCOPED_TRACE(link.file);
+        const QString path = dir.file(QString::fromLatin1(link.file));
+        DbfFieldList fields{DbfField::integer(u"OTD"_s)};
+        for (const char *name : {"POD", "POD_OLD"}) {
+            if (link.nameFields.contains(QString::fromLatin1(name)))
+                fields.append(DbfField::character(QString::fromLatin1(name), 10));
+        }
+        if (!link.textField.isEmpty())
+            fields.append(DbfField::character(link.textField, link.textField == u"ROW1"_s ? 254 : 10));
+        {
+            DbfTable table;
+            ASSERT_TRUE(table.create(path, fields));
+            for (const auto &[bytes, letter] : names) {
+                DbfRow row = table.newRow();
+                row.setInteger(u"OTD", 7);
+                for (const QString &field : link.nameFields)
+                    row.setText(field, codepage::decodeWin1251(bytes));
+                if (!link.textField.isEmpty())
+                    row.setText(link.textField, codepage::decodeWin1251(sign));
+                ASSERT_GE(table.append(row), 0);
+            }
+            for (const QString &name : soundNames) {
+                DbfRow row = table.newRow();
+                row.setInteger(u"OTD", 8);
+                for (const QString &field : link.nameFields)
+                    row.setText(field, name);
+                if (!link.textField.isEmpty())
+                    row.setText(link.textField, u"15°–20°"_s);
+                ASSERT_GE(table.append(row), 0);
+            }
+        }
+        const QByteArray before = TestDir::read(path);
+        const int headerLength = quint8(before[8]) | quint8(before[9]) << 8;
+        const int recordLength = quint8(before[10]) | quint8(before[11]) << 8;
+        const qsizetype soundFrom = headerLength + qsizetype(names.size()) * recordLength;
+        show(link.page);
+        recordedMessages().answer = UserMessages::Answer::Yes;
+        std::invoke(link.click, pages);
+
+        DbfTable table;
+        ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+        ASSERT_EQ(table.rowCount(), int(names.size() + soundNames.size()));
+        for (int r = 0; r < int(names.size()); ++r) {
+            for (const QString &field : link.nameFields)
+                EXPECT_EQ(table.row(r).text(field), QString::fromUtf8(names[r].second)) << field.toStdString();
+            if (!link.textField.isEmpty())
+                EXPECT_EQ(codepage::encodeWin1251(table.row(r).text(link.textField)), sign);
+        }
+        table.close();
+        const QByteArray once = TestDir::read(path);
+        EXPECT_EQ(once.mid(soundFrom), before.mid(soundFrom)); // the sound rows, byte for byte
+        QTableView *grid = pages->*link.grid;
+        EXPECT_EQ(grid->model()->index(0, link.nameColumn).data().toString(), u"р"_s);
+        EXPECT_EQ(grid->model()->index(5, link.nameColumn).data().toString(), u"щ"_s);
+
+        std::invoke(link.click, pages);
+        EXPECT_EQ(TestDir::read(path), once);
+        manager.close();
+    }
 }
 
 // Notes written through the wrong code page, units glued to numbers among them, are

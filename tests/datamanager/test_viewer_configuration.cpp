@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -61,6 +62,14 @@ TEST_F(DataManagerViewerTest, OnlyTheThreeTablePagesRemainAndTheirGridsAreReadOn
         EXPECT_EQ(grid->height(), control(page.image)->y() - 50) << page.grid;
         EXPECT_EQ(qobject_cast<QAbstractItemView *>(grid)->editTriggers(), QAbstractItemView::NoEditTriggers);
         EXPECT_FALSE(grid->isHidden());
+    }
+    // The keys that add and delete rows in the editing configuration do nothing here.
+    for (const char *name : {"DBGridImoti", "DBGridOldpod"}) {
+        auto *grid = qobject_cast<QTableView *>(control(name));
+        const int rows = grid->model()->rowCount();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(grid->model()->rowCount(), rows) << name;
     }
 }
 

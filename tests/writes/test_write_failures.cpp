@@ -330,9 +330,7 @@ const QList<Writer> &writers()
          [](Fixture &f) {
              QString message;
              return unlessFalse(repairTableCyrillic(f.projectFile("podotd.dbf"),
-                                                    {QStringLiteral("POD"), QStringLiteral("POD_OLD"),
-                                                     QStringLiteral("ZABELEJKA")},
-                                                    &message),
+                                                    cyrillicRepairFields(QStringLiteral("podotd.dbf")), &message),
                                 message);
          },
          16, false},

@@ -29,6 +29,25 @@ QWidget *openEditor(QTableView *grid)
 
 } // namespace
 
+void insertGridRow(QTableView *grid, int row)
+{
+    QAbstractItemModel *model = grid->model();
+    if (!model || !model->insertRows(row, 1))
+        return;
+    const QModelIndex cell = model->index(row, 0);
+    grid->setCurrentIndex(cell);
+    grid->setFocus();
+    grid->edit(cell);
+}
+
+void deleteCurrentGridRow(QTableView *grid)
+{
+    const QModelIndex cell = grid->currentIndex();
+    if (cell.isValid()
+        && askYesNo(QStringLiteral("Изтриване на записа?"), grid->window()->windowTitle(), UserMessages::Icon::Question))
+        grid->model()->removeRows(cell.row(), 1);
+}
+
 QList<QToolButton *> makeGridNavigator(QWidget *parent, QTableView *grid, const QList<NavigatorButton> &buttons,
                                        const std::function<void()> &refresh)
 {
@@ -46,23 +65,8 @@ QList<QToolButton *> makeGridNavigator(QWidget *parent, QTableView *grid, const 
         {NavigatorButton::Last, "nbLast", ">|", "Последен",
          [grid] { moveTo(grid, [](int, int count) { return count - 1; }); }},
         {NavigatorButton::Insert, "nbInsert", "+", "Нов",
-         [grid] {
-             QAbstractItemModel *model = grid->model();
-             if (!model || !model->insertRows(model->rowCount(), 1))
-                 return;
-             const QModelIndex cell = model->index(model->rowCount() - 1, 0);
-             grid->setCurrentIndex(cell);
-             grid->setFocus();
-             grid->edit(cell);
-         }},
-        {NavigatorButton::Delete, "nbDelete", "-", "Изтрии",
-         [grid] {
-             const QModelIndex cell = grid->currentIndex();
-             if (cell.isValid()
-                 && askYesNo(QStringLiteral("Изтриване на записа?"), grid->window()->windowTitle(),
-                             UserMessages::Icon::Question))
-                 grid->model()->removeRows(cell.row(), 1);
-         }},
+         [grid] { insertGridRow(grid, grid->model() ? grid->model()->rowCount() : 0); }},
+        {NavigatorButton::Delete, "nbDelete", "-", "Изтрии", [grid] { deleteCurrentGridRow(grid); }},
         {NavigatorButton::Edit, "nbEdit", "▲", "Редакция",
          [grid] {
              grid->setFocus();

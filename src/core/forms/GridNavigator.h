@@ -18,3 +18,9 @@ enum class NavigatorButton { First, Prior, Next, Last, Insert, Delete, Edit, Pos
 
 QList<QToolButton *> makeGridNavigator(QWidget *parent, QTableView *grid, const QList<NavigatorButton> &buttons,
                                        const std::function<void()> &refresh);
+
+// A new row put into the grid's model at the row given, its first cell open in an editor.
+void insertGridRow(QTableView *grid, int row);
+// The grid's current row deleted from its model once the user says so, in a question
+// captioned with the grid's window title.
+void deleteCurrentGridRow(QTableView *grid);

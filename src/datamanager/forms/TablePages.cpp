@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
+#include "core/forms/GridNavigator.h"
 #include "core/forms/TableColumnFit.h"
 #include "core/project/ProjectTables.h"
 #include "core/util/DbfGridModel.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,6 +171,8 @@ TablePages::TablePages(TfrmDataManager *form, QWidget *sheet) : DataManagerPage(
     RxMemOldpod = new StagingTable(oldpodStagingColumns(), this);
     showColumns(DBGridImoti, RxMemImoti);
     showColumns(DBGridOldpod, RxMemOldpod);
+    DBGridImoti->installEventFilter(this);
+    DBGridOldpod->installEventFilter(this);
     QList<DbfGridModel::Column> notesColumns;
     for (const NotesColumn &c : kNotesColumns)
         notesColumns.append({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
@@ -323,6 +327,23 @@ void TablePages::openNotes()
 
 bool TablePages::eventFilter(QObject *watched, QEvent *event)
 {
+    // The staging grids take rows as the data grids users know do: Insert puts a new row
+    // before the current one, Ctrl+Delete deletes the current row after a question.
+    // Read-only, in the viewing configuration, they take neither.
+    if (event->type() == QEvent::KeyPress && (watched == DBGridImoti || watched == DBGridOldpod)) {
+        auto *grid = static_cast<QTableView *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool editable = grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+        if (editable && key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            const QModelIndex current = grid->currentIndex();
+            insertGridRow(grid, current.isValid() ? current.row() : grid->model()->rowCount());
+            return true;
+        }
+        if (editable && key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            deleteCurrentGridRow(grid);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && (watched == Image1 || watched == ImageInfoCyrFix1 || watched == Image2)) {
         ImageInfoCyrFix1Click();
@@ -342,7 +363,7 @@ void TablePages::ImageInfoCyrFix1Click()
 
 void TablePages::LabelCyrFix_ImotiClick()
 {
-    if (repairTable(QStringLiteral("imoti.dbf"), {QStringLiteral("POD")})) {
+    if (repairTable(QStringLiteral("imoti.dbf"))) {
         RxMemImoti->reset();
         LoadCurrentImoti();
     }
@@ -350,8 +371,7 @@ void TablePages::LabelCyrFix_ImotiClick()
 
 void TablePages::LabelCyrFix_OldPodClick()
 {
-    if (repairTable(QStringLiteral("podotd.dbf"),
-                    {QStringLiteral("POD"), QStringLiteral("POD_OLD"), QStringLiteral("ZABELEJKA")})) {
+    if (repairTable(QStringLiteral("podotd.dbf"))) {
         RxMemOldpod->reset();
         LoadCurrentOldpod();
     }
@@ -361,13 +381,11 @@ void TablePages::LabelCyrFix_NotesClick()
 {
     if (!TableNotes.isOpen())
         return;
-    if (repairTable(QStringLiteral("notes.dbf"),
-                    {QStringLiteral("POD"), QStringLiteral("ROW1"), QStringLiteral("ROW2"), QStringLiteral("ROW3"),
-                     QStringLiteral("ROW4")}))
+    if (repairTable(QStringLiteral("notes.dbf")))
         notesModel->reload();
 }
 
-bool TablePages::repairTable(const QString &fileName, const QStringList &fields)
+bool TablePages::repairTable(const QString &fileName)
 {
     if (!askYesNo(QStringLiteral("Преди да използвате функцията се уверете, че сте направили архивно копие на "
                                  "проекта.\n\nЖелаете ли да продължите?"),
@@ -380,7 +398,7 @@ bool TablePages::repairTable(const QString &fileName, const QStringList &fields)
     if (!guard.acquired())
         return false;
     QString message;
-    const bool repaired = repairTableCyrillic(path, fields, &message);
+    const bool repaired = repairTableCyrillic(path, cyrillicRepairFields(fileName), &message);
     if (!repaired)
         showError(message, QStringLiteral("Корекция на кирилица"));
     return true;

@@ -118,5 +118,5 @@ private:
     using ReadSideTable = bool (*)(StagingTable &, const QString &projectDir, QString *message);
     bool loadStaging(StagingTable *staging, ReadSideTable read, QLabel *label, bool &dataPresent,
                      const QString &openCaption);
-    bool repairTable(const QString &fileName, const QStringList &fields);
+    bool repairTable(const QString &fileName);
 };

@@ -44,7 +44,7 @@ QString leftOutText(const ApplyResult &result)
         why.append(QStringLiteral("%1 повторени").arg(result.repeated));
     if (result.outsideProject > 0)
         why.append(QStringLiteral("%1 извън проекта").arg(result.outsideProject));
-    return why.isEmpty() ? QString() : QStringLiteral("; пропуснати: ") + why.join(QStringLiteral(", "));
+    return why.isEmpty() ? QString() : QStringLiteral("; без ") + why.join(QStringLiteral(" и "));
 }
 
 qint64 limitOf(const QLineEdit *edit)
@@ -228,13 +228,16 @@ void TablePages::applyStaging(const ApplyPage &page)
     }
     page.csvPending = false;
     page.dataPresent = result.tableRows > 0;
-    // The grid shows the table as written, with what others wrote meanwhile; the rows it
-    // left out are only counted.
+    // The grid keeps the page's rows, those the apply left out too; the status bar says
+    // how many went into the table and how many were left out, and why.
     page.label->setText(rowCountText(page.staging->rowCount()));
-    page.status->showMessage(QStringLiteral("Импортирани общо %1 записа за %2")
-                                 .arg(page.countTableRows ? result.tableRows : result.written)
-                                 .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start))
-                             + leftOutText(result));
+    const QString status = QStringLiteral("Импортирани общо %1 записа за %2")
+                               .arg(page.countTableRows ? result.tableRows : result.written)
+                               .arg(FormatElapsedSeconds(QDateTime::currentDateTime(), start))
+                           + leftOutText(result);
+    page.status->showMessage(status);
+    // Large counts may not fit the form's narrowest width.
+    page.status->setToolTip(status);
     if (messageLog().hasLines())
         messageLog().showWindow();
 }

@@ -102,8 +102,13 @@ HabitatImport::HabitatImport(QList<HabitatCsvEntry> entries, const HabitatNames 
     : entries_(std::move(entries)), names_(names)
 {
     for (int i = 0; i < entries_.size(); ++i) {
-        const quint32 key = entryKey(entries_[i].otd, entries_[i].pod);
-        if (!firstEntry_.contains(key))
+        const HabitatCsvEntry &entry = entries_[i];
+        if (entry.pod == 0)
+            continue;
+        const quint32 key = entryKey(entry.otd, entry.pod);
+        if (entry.code == 0)
+            badCodes_.insert(key, i);
+        else if (!firstEntry_.contains(key))
             firstEntry_.insert(key, i);
     }
 }
@@ -111,12 +116,18 @@ HabitatImport::HabitatImport(QList<HabitatCsvEntry> entries, const HabitatNames 
 bool HabitatImport::apply(quint16 otd, TPodotdelRec &rec)
 {
     const quint16 before = rec.MESTOOBIT;
-    rec.MESTOOBIT = 0;
-    const auto it = firstEntry_.constFind(entryKey(rec.OTD, rec.POD));
-    if (it != firstEntry_.cend()) {
+    const quint32 key = entryKey(rec.OTD, rec.POD);
+    // Lines with an unknown code were told as the file was read: they name a
+    // subcompartment of the project all the same.
+    for (auto it = badCodes_.constFind(key); it != badCodes_.cend() && it.key() == key; ++it)
+        entries_[it.value()].used = true;
+    if (const auto it = firstEntry_.constFind(key); it != firstEntry_.cend()) {
         HabitatCsvEntry &entry = entries_[it.value()];
         rec.MESTOOBIT = entry.code;
         entry.used = true;
+        ++imported_;
+    } else if (!badCodes_.contains(key)) {
+        rec.MESTOOBIT = 0;
     }
     HabitatListRow row;
     if (storedHabitatRow(otd, rec, names_, row))
@@ -185,12 +196,15 @@ bool MestoobLoad(const QString &folder, QList<HabitatListRow> &rows)
 
 namespace {
 
-// Whether an entry names a subcompartment that the project's data files hold.
+// Whether an entry gives a known habitat code to a subcompartment that the project's
+// data files hold.
 bool namesAProjectSubcompartment(const QString &folder, const QList<HabitatCsvEntry> &entries)
 {
     QSet<quint32> keys;
-    for (const HabitatCsvEntry &entry : entries)
-        keys.insert(entryKey(entry.otd, entry.pod));
+    for (const HabitatCsvEntry &entry : entries) {
+        if (entry.pod != 0 && entry.code != 0)
+            keys.insert(entryKey(entry.otd, entry.pod));
+    }
     if (keys.isEmpty())
         return false;
     const int last = GetLastOtdel(folder);
@@ -247,7 +261,7 @@ bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool wri
             progress.closeWindow();
             return false;
         }
-        // Every code is replaced by the file's: a file that gives no code for any
+        // Every code is replaced by the file's: a file that gives no known code for any
         // subcompartment of the project is the wrong file, and would only clear them.
         const bool found = read == HabitatCsvResult::Read && namesAProjectSubcompartment(folder, csv.entries);
         progress.closeWindow();
@@ -278,7 +292,7 @@ bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool wri
         messageLog().addLine(line);
     if (run.stopped())
         messageLog().addLine(run.stopMessage());
-    showInformation(QStringLiteral("Импортирани %1 природни местообитания.").arg(rows.size()), caption);
+    showInformation(QStringLiteral("Импортирани %1 природни местообитания.").arg(import.imported()), caption);
     showLog();
     return true;
 }

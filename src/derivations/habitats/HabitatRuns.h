@@ -49,23 +49,36 @@ private:
 // A row of the list for a record with a stored habitat; nothing when it has none.
 bool storedHabitatRow(quint16 otd, const TPodotdelRec &rec, const HabitatNames *names, HabitatListRow &row);
 
+// Every record takes the code of the first line that names it with a known habitat
+// code, and a record no line names has none. A line whose code no habitat has (told in
+// the message window as the file is read) replaces nothing: its subcompartment keeps the
+// code it had.
 class HabitatImport {
 public:
     HabitatImport(QList<HabitatCsvEntry> entries, const HabitatNames *names);
 
     bool apply(quint16 otd, TPodotdelRec &rec);
 
+    // The records with a habitat after the import, kept codes among them.
     const QList<HabitatListRow> &rows() const { return rows_; }
-    // The list, which the closing message counts, covers only the files the run writes.
-    void tallyWithWrites(BatchRun &run) { run.tallyWithWrites(rows_); }
+    // The codes the file gave.
+    int imported() const { return imported_; }
+    // The list and the count cover only the files the run writes.
+    void tallyWithWrites(BatchRun &run)
+    {
+        run.tallyWithWrites(rows_);
+        run.tallyWithWrites(imported_);
+    }
     // The entries no record took, as "не открит в проекта" lines.
     QStringList unusedLines() const;
 
 private:
     QList<HabitatCsvEntry> entries_;
-    QHash<quint32, int> firstEntry_; // compartment << 16 | subcompartment code → entry
+    QHash<quint32, int> firstEntry_;      // compartment << 16 | subcompartment code → entry
+    QMultiHash<quint32, int> badCodes_;   // the same key → entries without a known code
     const HabitatNames *names_;
     QList<HabitatListRow> rows_;
+    int imported_ = 0;
 };
 
 // The runs over the project. Each answers false when it did not run (another run, a
@@ -76,7 +89,7 @@ bool MestoobitaniaIn(const QString &folder, const HabitatRunOptions &options, bo
 // The list of the stored habitats; writes nothing.
 bool MestoobLoad(const QString &folder, QList<HabitatListRow> &rows);
 // The habitats of a CSV file: the file is read whole first (a damaged line asks whether
-// to go on), then every record of the project takes the code of its line or none. A file
-// that is no text, or that gives no line for any subcompartment of the project, is
-// refused and changes nothing.
+// to go on), then every record of the project takes the code of its line or none
+// (HabitatImport). A file that is no text, or that gives no known code for any
+// subcompartment of the project, is refused and changes nothing.
 bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool write, QList<HabitatListRow> &rows);
