@@ -6,25 +6,9 @@
 #include "platform/FileReplace.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace {
-
-// The whole file, opened as every data file is: a FIFO or a device under its name is
-// refused, not waited on. A missing file reads as empty.
-bool readKindFile(const QString &path, QByteArray &bytes, QString *message)
-{
-    QString reason;
-    OtdelReadFailure failure = OtdelReadFailure::None;
-    if (readOtdelBytes(path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure))
-        return true;
-    if (message)
-        *message = otdelKindReadFailureText(path, failure, reason);
-    return false;
-}
 
 // Replaces the file whole and reads it back.
 bool writeVerified(const QString &path, const QByteArray &bytes, QString *message, bool keptByName = false)
@@ -40,7 +24,7 @@ bool writeVerified(const QString &path, const QByteArray &bytes, QString *messag
         return false;
     }
     QByteArray written;
-    if (!readKindFile(path, written, nullptr) || written != bytes) {
+    if (!readOtdelKindFile(path, written, nullptr) || written != bytes) {
         if (message)
             *message = QStringLiteral("Файл %1 не е записан правилно").arg(path);
         return false;
@@ -49,31 +33,6 @@ bool writeVerified(const QString &path, const QByteArray &bytes, QString *messag
 }
 
 } // namespace
-
-QString otdelKindReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason)
-{
-    return otdelFileReadFailureText(path, failure == OtdelReadFailure::Read ? failure : OtdelReadFailure::Open,
-                                    reason);
-}
-
-QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind &kind)
-{
-    return OtdelFilePath(projectDir, otdel, QString::fromLatin1(kind.extension));
-}
-
-bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind, QString *message)
-{
-    message->clear();
-    const QString path = OtdelKindPath(projectDir, otdel, kind);
-    const OpenedOtdelFile opened = openOtdelFileToRead(path);
-    if (opened.fd < 0) {
-        if (!opened.missing)
-            *message = otdelKindReadFailureText(path, opened.failure, opened.error);
-        return false;
-    }
-    ::close(opened.fd);
-    return opened.size >= kind.recordSize;
-}
 
 OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const OtdelFileKind &kind,
                               QString *message, const QString &targetDir, ReplacedOtdelFiles *replaced)
@@ -90,7 +49,7 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
         return OtdelCopyResult::NothingToCopy;
 
     QByteArray bytes;
-    if (!readKindFile(source, bytes, message))
+    if (!readOtdelKindFile(source, bytes, message))
         return OtdelCopyResult::Failed;
     // Whole records only, each carrying its new compartment number.
     bytes.truncate(bytes.size() - bytes.size() % kind.recordSize);
@@ -112,17 +71,9 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
 bool copyFileWhole(const QString &source, const QString &destination, QString *message)
 {
     QByteArray bytes;
-    if (!readKindFile(source, bytes, message))
+    if (!readOtdelKindFile(source, bytes, message))
         return false;
     return writeVerified(destination, bytes, message);
-}
-
-bool DeleteOtdelKind(const QString &projectDir, int otdel, const OtdelFileKind &kind)
-{
-    const QString path = OtdelKindPath(projectDir, otdel, kind);
-    if (!QFileInfo::exists(path))
-        return true;
-    return QFile::remove(path);
 }
 
 bool DirectoryIsEmpty(const QString &path)

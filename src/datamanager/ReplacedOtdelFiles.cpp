@@ -1,7 +1,6 @@
 #include "datamanager/ReplacedOtdelFiles.h"
 
 #include "core/record/CompartmentFiles.h"
-#include "datamanager/CompanionFiles.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 
@@ -81,10 +80,9 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
                 // A disk without second names (or a file the user may not give one)
                 // keeps a copy, with the file's mode.
                 QByteArray bytes;
+                if (!readOtdelKindFile(kept.path, bytes, message))
+                    return false;
                 QString reason;
-                OtdelReadFailure failure = OtdelReadFailure::None;
-                if (!readOtdelBytes(kept.path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure))
-                    return fail(otdelKindReadFailureText(kept.path, failure, reason));
                 if (!replaceFileContents(backup, bytes, &reason))
                     return fail(fileWriteFailureText(kept.path, reason));
                 ::chmod(backupName.constData(), st.st_mode & 07777);

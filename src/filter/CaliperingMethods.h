@@ -16,7 +16,7 @@ struct CaliperingMethods {
     uint8_t KLUP_METOD2 = 0;
 };
 
-inline constexpr int kKlupRecSize = 100000;
+inline constexpr int kKlupRecSize = kOtdelYrdz.recordSize;
 
 // The method bytes of every whole record in file order; a last record cut short is
 // none. The file is opened as a data file is (openOtdelFileToRead), so that neither a

@@ -1,10 +1,12 @@
 #include "core/record/CompartmentFile.h"
 #include "core/record/CompartmentFiles.h"
+#include "platform/FileErrors.h"
 #include "support/TestFiles.h"
 #include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -382,4 +384,58 @@ TEST(OtdelFiles, AdjacentCompartmentWithData)
     for (const Case &c : cases)
         EXPECT_EQ(AdjacentOtdelWithData(dir.path(), uint16_t(c.from), c.ascending), c.found)
             << c.from << (c.ascending ? " up" : " down");
+}
+
+// Every kind of a compartment's file has records from its own record size on, is found
+// by its name in capitals, and a FIFO under its name is named, not waited on: the data
+// file is the first kind and holds to the same rule as its companions.
+TEST(OtdelFiles, EveryKindHasRecordsFromItsOwnRecordSize)
+{
+    TestDir dir;
+    for (const OtdelFileKind &kind : kOtdelFileKinds) {
+        SCOPED_TRACE(kind.extension);
+        const QString extension = QString::fromLatin1(kind.extension);
+        QString message = QStringLiteral("stale");
+        EXPECT_FALSE(OtdelKindHasRecords(dir.path(), 41, kind, &message));
+        EXPECT_TRUE(message.isEmpty());
+
+        const QString capitals = QStringLiteral("1/41.") + extension.toUpper();
+        const QString written = dir.write(capitals, QByteArray(kind.recordSize - 1, 'x'));
+        EXPECT_EQ(OtdelKindPath(dir.path(), 41, kind), written);
+        EXPECT_FALSE(OtdelKindHasRecords(dir.path(), 41, kind, &message));
+        EXPECT_TRUE(message.isEmpty());
+        dir.write(capitals, QByteArray(kind.recordSize, 'x'));
+        EXPECT_TRUE(OtdelKindHasRecords(dir.path(), 41, kind, &message));
+        EXPECT_TRUE(message.isEmpty());
+
+        const QString fifo = dir.file(QStringLiteral("0/7.") + extension);
+        QDir().mkpath(QFileInfo(fifo).path());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString refused = QStringLiteral("Не може да бъде отворен файл %1 (%2)")
+                                    .arg(QDir::toNativeSeparators(fifo), notRegularFileReason());
+        EXPECT_FALSE(OtdelKindHasRecords(dir.path(), 7, kind, &message));
+        EXPECT_EQ(message, refused);
+        QByteArray bytes;
+        EXPECT_FALSE(readOtdelKindFile(fifo, bytes, &message));
+        EXPECT_EQ(message, refused);
+    }
+}
+
+// A deletion answers whether the file is gone afterwards: a missing file is no failure,
+// and a file in a folder the user may not change is one.
+TEST(OtdelFiles, DeletingAKindAnswersWhetherTheFileIsGone)
+{
+    TestDir dir;
+    EXPECT_TRUE(DeleteOtdelKind(dir.path(), 5, kOtdelYrs));
+    const QString yrs = dir.write(QStringLiteral("0/5.yrs"), QByteArray(kOtdelYrs.recordSize, 'x'));
+    const QString yrd = writeOtdel(dir, 5, 1);
+    EXPECT_TRUE(DeleteOtdelKind(dir.path(), 5, kOtdelYrs));
+    EXPECT_FALSE(QFileInfo::exists(yrs));
+    EXPECT_TRUE(QFileInfo::exists(yrd));
+
+    const QString folder = QFileInfo(yrd).path();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    runAsUnprivilegedUser({dir.path()}, [&] { EXPECT_FALSE(DeleteOtdelKind(dir.path(), 5, kOtdelYrd)); });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QFileInfo::exists(yrd));
 }

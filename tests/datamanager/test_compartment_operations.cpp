@@ -4,7 +4,6 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/project/ProjectLeftovers.h"
-#include "datamanager/CompanionFiles.h"
 #include "datamanager/CompartmentOperations.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "platform/DbfTable.h"

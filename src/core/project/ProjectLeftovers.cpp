@@ -11,9 +11,10 @@ void removeProjectLeftovers(const QString &projectDir)
     const QDir project(projectDir);
     if (!project.exists())
         return;
-    const QStringList kinds = {QStringLiteral("yrd"), QStringLiteral("yrs"), QStringLiteral("yrg"),
-                               QStringLiteral("yrdz"), QStringLiteral("dbf"), QStringLiteral("ini"),
-                               QStringLiteral("csv"), QStringLiteral("zip")};
+    QStringList kinds;
+    for (const OtdelFileKind &kind : kOtdelFileKinds)
+        kinds.append(QString::fromLatin1(kind.extension));
+    kinds << QStringLiteral("dbf") << QStringLiteral("ini") << QStringLiteral("csv") << QStringLiteral("zip");
     sweepLeftoverTemporaries(projectDir, kinds);
     sweepLeftoverTemporaries(project.filePath(QStringLiteral("archives")), kinds);
     for (int folder = 0; folder <= kMaxOtdelFolder; ++folder) {

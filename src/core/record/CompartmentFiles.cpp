@@ -63,7 +63,7 @@ int otdelOfName(const char *name, const QByteArray &extension)
 // over a project lists 250 folders of up to 40 files each.
 std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int folder,
                                                 QStringList *names = nullptr,
-                                                const QString &extension = QStringLiteral("yrd"))
+                                                const QString &extension = QString::fromLatin1(kOtdelYrd.extension))
 {
     std::bitset<kOtdelsPerFolder> present;
     const QString path = folderPath(projectDir, folder);
@@ -85,21 +85,25 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
     return present;
 }
 
-// Opened as every reader opens a data file, without blocking: a FIFO or a device under a
-// data file's name holds no records and must not stop the scan. Something there that
-// the readers refuse (a file larger than any data file too) has none and says why in
-// refused.
-bool fileHasRecords(const QString &path, QString *refused = nullptr)
+// The file opened as every reader opens a compartment's file and closed again: its size,
+// or where and why the readers refuse it. Not blocking: a FIFO or a device under the
+// name holds no records and must not stop a scan or a check.
+OpenedOtdelFile probeOtdelFile(const QString &path)
 {
     OpenedOtdelFile opened = openOtdelFileToRead(path);
     if (opened.fd >= 0)
-        ::close(opened.fd);
-    if (opened.fd < 0) {
-        if (refused && !opened.missing)
-            *refused = opened.error;
-        return false;
-    }
-    return opened.size >= kPodotdelRecSize;
+        ::close(std::exchange(opened.fd, -1));
+    return opened;
+}
+
+// Something under a data file's name that the readers refuse (a file larger than any
+// data file too) has no records and says why in refused.
+bool fileHasRecords(const QString &path, QString *refused = nullptr)
+{
+    const OpenedOtdelFile probed = probeOtdelFile(path);
+    if (refused && probed.failure != OtdelReadFailure::None)
+        *refused = probed.error;
+    return probed.size >= kPodotdelRecSize;
 }
 
 QString otdelFileName(int otdel, const QString &extension)
@@ -112,6 +116,11 @@ QString otdelFileName(int otdel, const QString &extension)
 QString OtdelFilePath(const QString &projectDir, int otdel, const QString &extension)
 {
     return findFileNoCase(folderPath(projectDir, otdel / kOtdelsPerFolder), otdelFileName(otdel, extension));
+}
+
+QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind &kind)
+{
+    return OtdelFilePath(projectDir, otdel, QString::fromLatin1(kind.extension));
 }
 
 bool IsValidOtdel(uint16_t number)
@@ -155,7 +164,8 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
     for (int n = from + step; n >= 1 && n <= kMaxOtdel; n += step) {
         const int folder = n / kOtdelsPerFolder;
         const int slot = n % kOtdelsPerFolder;
-        const QString exact = folderPath(projectDir, folder) + QLatin1Char('/') + otdelFileName(n, QStringLiteral("yrd"));
+        const QString exact = folderPath(projectDir, folder) + QLatin1Char('/')
+            + otdelFileName(n, QString::fromLatin1(kOtdelYrd.extension));
         if (QFileInfo::exists(exact)) {
             if (hasRecords(n, exact))
                 return uint16_t(n);
@@ -247,7 +257,7 @@ OtdelFileLists listOtdelAndCaliperingFiles(const QString &projectDir,
 {
     QList<OtdelFileEntry> lists[2];
     const auto folderListed = [&] { dataListed(lists[0]); };
-    listOtdelFilesOf(projectDir, {QByteArrayLiteral("yrd"), QByteArrayLiteral("yrdz")}, lists,
+    listOtdelFilesOf(projectDir, {QByteArray(kOtdelYrd.extension), QByteArray(kOtdelYrdz.extension)}, lists,
                      dataListed ? std::function<void()>(folderListed) : std::function<void()>());
     return {lists[0], lists[1]};
 }
@@ -319,6 +329,12 @@ QString otdelFileReadFailureText(const QString &path, OtdelReadFailure failure, 
     return (failure == OtdelReadFailure::Open ? QStringLiteral("Не може да бъде отворен файл %1 (%2)")
                                               : QStringLiteral("Не може да бъде прочетен файл %1 (%2)"))
         .arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString otdelKindReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason)
+{
+    return otdelFileReadFailureText(path, failure == OtdelReadFailure::Read ? failure : OtdelReadFailure::Open,
+                                    reason);
 }
 
 namespace {
@@ -438,4 +454,35 @@ bool readOtdelRecords(const QString &path, QList<TPodotdelRec> &records, QString
 bool writeOtdelRecords(const QString &path, const QList<TPodotdelRec> &records, QString *error)
 {
     return writeOtdelFile(path, {records, {}}, error);
+}
+
+bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind, QString *message)
+{
+    message->clear();
+    const QString path = OtdelKindPath(projectDir, otdel, kind);
+    const OpenedOtdelFile probed = probeOtdelFile(path);
+    if (probed.failure != OtdelReadFailure::None) {
+        *message = otdelKindReadFailureText(path, probed.failure, probed.error);
+        return false;
+    }
+    return probed.size >= kind.recordSize;
+}
+
+bool readOtdelKindFile(const QString &path, QByteArray &bytes, QString *message)
+{
+    QString reason;
+    OtdelReadFailure failure = OtdelReadFailure::None;
+    if (readOtdelBytes(path, bytes, &reason, OtdelFileOpen::ReadOnly, &failure))
+        return true;
+    if (message)
+        *message = otdelKindReadFailureText(path, failure, reason);
+    return false;
+}
+
+bool DeleteOtdelKind(const QString &projectDir, int otdel, const OtdelFileKind &kind)
+{
+    const QString path = OtdelKindPath(projectDir, otdel, kind);
+    if (!QFileInfo::exists(path))
+        return true;
+    return QFile::remove(path);
 }

@@ -3,6 +3,7 @@
 #include "core/record/SubcompartmentRecord.h"
 #include "platform/FileRead.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,10 @@
 #include <functional>
 #include <optional>
 
-// Compartment data files: one file of TPodotdelRec records per compartment, kept in
-// the subfolder numbered compartment div 40 of the project folder.
+// The files of a compartment: its data file of TPodotdelRec records and the companion
+// files beside it, all kept in the subfolder numbered compartment div 40 of the project
+// folder. Their names, paths, the one way they are opened, their record checks, the
+// sentences for a file that cannot be read, and their deletion all live here.
 
 inline constexpr int kMaxOtdel = 9999;
 inline constexpr int kOtdelsPerFolder = 40;
@@ -20,9 +23,29 @@ inline constexpr int kMaxOtdelFolder = kMaxOtdel / kOtdelsPerFolder; // 249
 // The editor's sorted insert rewrites a file from a buffer of this many records.
 inline constexpr int kMaxPodotdelsPerOtdel = 301;
 
+// A compartment lies in its data file and up to three companion files beside it, named
+// by the same path rule with their own extensions; each is a headerless file of
+// fixed-size records holding the compartment number at a fixed offset. Beyond that
+// number the companions are opaque: they are copied, moved and deleted whole.
+struct OtdelFileKind {
+    const char *extension;
+    int recordSize;
+    int otdOffset; // the u16 compartment number in every record
+};
+
+inline constexpr OtdelFileKind kOtdelYrd{"yrd", kPodotdelRecSize, 1};
+inline constexpr OtdelFileKind kOtdelYrs{"yrs", 500, 10};
+inline constexpr OtdelFileKind kOtdelYrg{"yrg", 3000, 2};
+inline constexpr OtdelFileKind kOtdelYrdz{"yrdz", 100000, 0};
+// In the order every operation handles them: the data file first.
+inline constexpr OtdelFileKind kOtdelFileKinds[] = {kOtdelYrd, kOtdelYrs, kOtdelYrg, kOtdelYrdz};
+
 // "<project>/<otdel div 40>/<otdel>.<extension>"; an existing file whose name differs
 // only in letter case (copied from Windows) is answered instead.
-QString OtdelFilePath(const QString &projectDir, int otdel, const QString &extension = QStringLiteral("yrd"));
+QString OtdelFilePath(const QString &projectDir, int otdel,
+                      const QString &extension = QString::fromLatin1(kOtdelYrd.extension));
+// The same for the compartment's file of the kind.
+QString OtdelKindPath(const QString &projectDir, int otdel, const OtdelFileKind &kind);
 
 bool IsValidOtdel(uint16_t number);
 
@@ -59,7 +82,8 @@ struct OtdelFileEntry {
 // compartment order, found with one listing per existing folder: cheaper than looking
 // up each of 10,000 compartments for a loop over the whole project. Another extension
 // lists the compartments' companion files instead.
-QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir, const QString &extension = QStringLiteral("yrd"));
+QList<OtdelFileEntry> listOtdelFiles(const QString &projectDir,
+                                     const QString &extension = QString::fromLatin1(kOtdelYrd.extension));
 struct OtdelFileLists {
     QList<OtdelFileEntry> data;       // ".yrd"
     QList<OtdelFileEntry> calipering; // ".yrdz"
@@ -123,6 +147,11 @@ QString skippedOtdelFileText(const QString &path, OtdelReadFailure failure);
 // the file could not be opened or read, with the reason.
 QString otdelFileReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason);
 
+// The sentence for a data or companion file that could not be read, naming it with the
+// reason: "cannot be opened" (also for no regular file, or one too large), or "cannot be
+// read" when reading it failed.
+QString otdelKindReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason);
+
 // The readers open, stat, read and close each file once. A missing file reads as no
 // records; false, with the system's reason in error and the stage in failure, when the
 // file exists but cannot be opened or read, or is no regular file.
@@ -135,3 +164,17 @@ bool readOtdelBytes(const QString &path, QByteArray &bytes, QString *error = nul
 // contents that were read are refused, with the file named, when the file no longer
 // holds what was read right before the new file takes its place.
 bool writeOtdelFile(const QString &path, const OtdelFileContents &contents, QString *error = nullptr);
+
+// True when the compartment's file of the kind exists and holds at least one whole
+// record. A file that cannot be read (also one that is no regular file, which is not
+// waited on) answers false with the message naming it and the reason; the message is
+// empty otherwise, so that the caller can tell such a file from a missing one.
+bool OtdelKindHasRecords(const QString &projectDir, int otdel, const OtdelFileKind &kind, QString *message);
+
+// A file of any kind whole, opened as every data file is: a FIFO or a device under its
+// name is refused, not waited on. A missing file reads as empty. False, with the
+// sentence of otdelKindReadFailureText in message when given, when it cannot be read.
+bool readOtdelKindFile(const QString &path, QByteArray &bytes, QString *message);
+
+// True when the compartment's file of the kind is absent afterwards.
+bool DeleteOtdelKind(const QString &projectDir, int otdel, const OtdelFileKind &kind);

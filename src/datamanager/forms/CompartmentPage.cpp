@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/batch/BatchRun.h"
 #include "core/project/ProjectIni.h"
+#include "core/record/CompartmentFiles.h"
 #include "core/app/UserMessages.h"
 #include "datamanager/CompanionFiles.h"
 #include "datamanager/CompartmentOperations.h"
