@@ -85,15 +85,21 @@ std::bitset<kOtdelsPerFolder> dataFilesInFolder(const QString &projectDir, int f
     return present;
 }
 
+// What the scanners look for: a compartment with records, or, for the bounds of the loops
+// over the project, also one whose file is too large to be read, which every loop names.
+enum class Wanted { Records, RecordsOrTooLarge };
+
 // Opened as every reader opens a data file, without blocking: a FIFO or a device under a
 // data file's name holds no records and must not stop the scan. Something there that
 // the readers refuse (a file larger than any data file too) has none and says why in
 // refused.
-bool fileHasRecords(const QString &path, QString *refused = nullptr)
+bool fileHasRecords(const QString &path, QString *refused = nullptr, Wanted wanted = Wanted::Records)
 {
     OpenedOtdelFile opened = openOtdelFileToRead(path);
     if (opened.fd >= 0)
         ::close(opened.fd);
+    if (wanted == Wanted::RecordsOrTooLarge && opened.failure == OtdelReadFailure::TooLarge)
+        return true;
     if (opened.fd < 0) {
         if (refused && !opened.missing)
             *refused = opened.error;
@@ -138,11 +144,13 @@ bool OtdelFileHasData(const QString &projectDir, uint16_t otdel, QString *passed
     return hasData;
 }
 
-uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending, QStringList *passed)
+namespace {
+
+uint16_t adjacentOtdel(const QString &projectDir, uint16_t from, bool ascending, QStringList *passed, Wanted wanted)
 {
     const auto hasRecords = [&](int otdel, const QString &path) {
         QString refused;
-        if (fileHasRecords(path, passed ? &refused : nullptr))
+        if (fileHasRecords(path, passed ? &refused : nullptr, wanted))
             return true;
         if (!refused.isEmpty())
             passed->append(passedOtdelText(otdel, path, refused));
@@ -177,14 +185,23 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
     return 0;
 }
 
+} // namespace
+
+uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending, QStringList *passed)
+{
+    return adjacentOtdel(projectDir, from, ascending, passed, Wanted::Records);
+}
+
+// A file too large to be read bounds the loops like one with records: a loop that
+// stopped before it would pass it over without a word, where one that reaches it names it.
 uint16_t GetFirstOtdel(const QString &projectDir)
 {
-    return AdjacentOtdelWithData(projectDir, 0, true);
+    return adjacentOtdel(projectDir, 0, true, nullptr, Wanted::RecordsOrTooLarge);
 }
 
 uint16_t GetLastOtdel(const QString &projectDir)
 {
-    return AdjacentOtdelWithData(projectDir, kMaxOtdel + 1, false);
+    return adjacentOtdel(projectDir, kMaxOtdel + 1, false, nullptr, Wanted::RecordsOrTooLarge);
 }
 
 int CountOtdelFiles(const QString &projectDir)
