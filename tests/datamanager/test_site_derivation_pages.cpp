@@ -7,6 +7,7 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/taxation/TaxTables.h"
+#include "core/util/AreaText.h"
 #include "datamanager/forms/FireDangerPage.h"
 #include "datamanager/forms/ForestTypePage.h"
 #include "datamanager/forms/HabitatPage.h"
@@ -17,8 +18,10 @@
 #include "support/SaveDialogDriver.h"
 #include "support/SyncFailure.h"
 #include "support/TestFiles.h"
+#include "support/WriteAfterRead.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
@@ -209,6 +212,132 @@ TEST_F(DerivationPages, ForestTypeSettingsAndRun)
     manager.close();
     show(15);
     EXPECT_EQ(control<QComboBox>("cbUchVG25")->currentIndex(), 0);
+    manager.close();
+}
+
+// Another program writes compartment 6's file after the forest-type run read it: the run
+// stops there, compartment 7 is left as it was, and the memo's areas and counts are those
+// of the records on the disk that hold a forest type, not of every record the run read.
+TEST_F(DerivationPages, TheForestTypeMemoCountsTheFilesOnTheDisk)
+{
+    QList<TPodotdelRec> fifth;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
+    for (const int otd : {6, 7}) {
+        TPodotdelRec pine = fifth[0];
+        pine.OTD = quint16(otd);
+        pine.AREA = qint32(10 * otd);
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), {pine, pine}));
+    }
+    const QString sixth = OtdelFilePath(dir.path(), 6);
+    const QString seventh = OtdelFilePath(dir.path(), 7);
+    const QByteArray seventhBefore = TestDir::read(seventh);
+    TPodotdelRec theirs = fifth[0];
+    theirs.OTD = 6;
+    theirs.AREA = 99;
+    const QByteArray theirBytes = podotdelRecordBytes(theirs);
+    WriteAfterRead sink(6, [&] {
+        QFile file(sixth); // in place, as a program that opens it for writing does
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirBytes) == theirBytes.size());
+    });
+    show(15);
+    setProgressSink(&sink);
+    control<QPushButton>("btnVidoveGori")->click();
+    setProgressSink(nullptr);
+
+    EXPECT_FALSE(sink.write);
+    EXPECT_EQ(TestDir::read(sixth), theirBytes);
+    EXPECT_EQ(TestDir::read(seventh), seventhBefore);
+    qint64 area = 0;
+    int count = 0;
+    for (const int otd : {5, 6, 7}) {
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), otd), records));
+        for (const TPodotdelRec &rec : std::as_const(records)) {
+            if (rec.VGG != 0) {
+                area += rec.AREA;
+                ++count;
+            }
+        }
+    }
+    EXPECT_EQ(count, 1);
+    const QStringList memo = control<QPlainTextEdit>("memoVidoveGori")->toPlainText().split(u'\n');
+    EXPECT_EQ(memo.last(), u"Всичко: %1 ха  (%2 подотдела)"_s.arg(formatTenths(area)).arg(count));
+    EXPECT_TRUE(memo.contains(u"%1: %2 ха  (%3 подотдела)"_s.arg(NameCodeToPrint(u"vgg"_s, 1), formatTenths(area))
+                                  .arg(count)))
+        << memo.join(u'|').toStdString();
+    EXPECT_TRUE(memoryMessageLog().lines().contains(
+        u"операцията е прекъсната при отдел 6: не може да бъде записан файл %1 "
+        u"(файлът е променен, след като операцията го прочете)"_s.arg(sixth)))
+        << memoryMessageLog().lines().join(u'|').toStdString();
+    manager.close();
+}
+
+// A sparse data file of 300 MB at the project's highest compartment number, or at its
+// lowest, is named by the run as one it passed over; the other compartments are derived.
+TEST_F(DerivationPages, ARunNamesADataFileTooLargeToReadAtTheFirstOrLastNumber)
+{
+    for (const int otd : {9, 1}) {
+        SCOPED_TRACE(otd);
+        const QString huge = OtdelFilePath(dir.path(), otd);
+        ASSERT_TRUE(writeOtdelRecords(huge, {TPodotdelRec{}}));
+        ASSERT_TRUE(QFile::resize(huge, qint64(300) << 20));
+        memoryMessageLog().clear();
+        show(15);
+        control<QPushButton>("btnVidoveGori")->click();
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+        EXPECT_EQ(records[0].VGG, 1);
+        EXPECT_TRUE(memoryMessageLog().lines().contains(
+            u"Пропуснат е файл %1, който е по-голям от 256 MB."_s.arg(QDir::toNativeSeparators(huge))))
+            << memoryMessageLog().lines().join(u'|').toStdString();
+        manager.close();
+        ASSERT_TRUE(QFile::remove(huge));
+        records[0].VGG = 0;
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    }
+}
+
+// The habitat derivation whose second file cannot be written (the disk full past the
+// first file's size): the page's list holds only the habitats of the file written; the
+// other file keeps its bytes.
+TEST_F(DerivationPages, TheHabitatListOfTheDerivationHoldsOnlyTheFilesWritten)
+{
+    TPodotdelRec beech{};
+    beech.VG = 2;
+    beech.VP = 1;
+    beech.NADM_VIS = 500;
+    beech.OSN_SKALA = 1;
+    beech.DRV[0] = 11;
+    beech.UCH[0] = 10;
+    beech.AREA = 37;
+    QList<TPodotdelRec> fifth, sixth;
+    for (quint16 pod : {1, 2}) {
+        beech.OTD = 5;
+        beech.POD = pod;
+        fifth.append(beech);
+    }
+    for (quint16 pod : {1, 2, 3}) {
+        beech.OTD = 6;
+        beech.POD = pod;
+        sixth.append(beech);
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
+    const QString sixthPath = OtdelFilePath(dir.path(), 6);
+    ASSERT_TRUE(writeOtdelRecords(sixthPath, sixth));
+    const QByteArray sixthBefore = TestDir::read(sixthPath);
+    show(3);
+    auto *rdg = control<QComboBox>("cbRUG");
+    rdg->setCurrentIndex(rdg->findText(u"РДГ Благоевград"_s));
+    control<QComboBox>("cbDL")->setCurrentIndex(1);
+    {
+        FileSizeLimit full(2 * kPodotdelRecSize); // room for compartment 5's two records only
+        control<QPushButton>("btnMestoobStart")->click();
+    }
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    ASSERT_NE(records[0].MESTOOBIT, 0);
+    EXPECT_EQ(TestDir::read(sixthPath), sixthBefore);
+    EXPECT_EQ(control<QLabel>("LabelMestoob")->text(), u"Природни местообитания: 2"_s);
     manager.close();
 }
 
