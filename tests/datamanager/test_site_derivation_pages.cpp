@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -269,6 +270,46 @@ TEST_F(DerivationPages, TheForestTypeMemoCountsTheFilesOnTheDisk)
         u"операцията е прекъсната при отдел 6: не може да бъде записан файл %1 "
         u"(файлът е променен, след като операцията го прочете)"_s.arg(sixth)))
         << memoryMessageLog().lines().join(u'|').toStdString();
+    manager.close();
+}
+
+// The same for the fire-danger classes: the run stops at compartment 6, which another
+// program wrote after the run read it, and the memo's class areas are those on the disk.
+TEST_F(DerivationPages, TheFireClassMemoCountsTheFilesOnTheDisk)
+{
+    QList<TPodotdelRec> fifth;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
+    for (const int otd : {6, 7}) {
+        TPodotdelRec pine = fifth[0];
+        pine.OTD = quint16(otd);
+        pine.AREA = qint32(10 * otd);
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), {pine}));
+    }
+    const QString sixth = OtdelFilePath(dir.path(), 6);
+    const QByteArray theirs = podotdelRecordBytes(fifth[0]);
+    WriteAfterRead sink(6, [&] {
+        QFile file(sixth);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+    });
+    show(4);
+    control<QComboBox>("comboKlasPojarMetod")->setCurrentIndex(2);
+    setProgressSink(&sink);
+    control<QPushButton>("btnPojar")->click();
+    setProgressSink(nullptr);
+
+    EXPECT_EQ(TestDir::read(sixth), theirs);
+    qint64 area = 0;
+    for (const int otd : {5, 6, 7}) {
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), otd), records));
+        for (const TPodotdelRec &rec : std::as_const(records))
+            area += rec.POJAR >= 1 && rec.POJAR <= 5 ? rec.AREA : 0;
+    }
+    EXPECT_GT(area, 0);
+    const QStringList memo = control<QPlainTextEdit>("memoPojar")->toPlainText().split(u'\n');
+    const qsizetype total = memo.indexOf(QRegularExpression(u"Всичко:.*"_s));
+    ASSERT_GE(total, 0) << memo.join(u'|').toStdString();
+    EXPECT_EQ(memo[total], u"Всичко:\t%1"_s.arg(formatTenths(area)));
     manager.close();
 }
 
