@@ -34,7 +34,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,49 @@ protected:
     T *control(const char *name)
     {
         return manager.findChild<T *>(QString::fromUtf8(name));
+    }
+
+    // Compartments 6 and 7 of `records` pine records each, of 6 and 7 hectares; the
+    // records another program writes over compartment 6 once a run has read it.
+    QByteArray addPinesAndTheirWrite(int records)
+    {
+        QList<TPodotdelRec> fifth;
+        EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
+        for (const int otd : {6, 7}) {
+            TPodotdelRec pine = fifth[0];
+            pine.OTD = quint16(otd);
+            pine.AREA = qint32(10 * otd);
+            EXPECT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), QList<TPodotdelRec>(records, pine)));
+        }
+        TPodotdelRec theirs = fifth[0];
+        theirs.OTD = 6;
+        theirs.AREA = 99;
+        return podotdelRecordBytes(theirs);
+    }
+    // Another program's write over the file of compartment 6 after the run read it.
+    WriteAfterRead writeOverSixth(const QByteArray &theirs)
+    {
+        return WriteAfterRead(6, [path = OtdelFilePath(dir.path(), 6), theirs] {
+            QFile file(path); // in place, as a program that opens it for writing does
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+        });
+    }
+    // The area and the number of the records of compartments 5 to 7 on the disk that
+    // `counted` takes.
+    std::pair<qint64, int> onDisk(const std::function<bool(const TPodotdelRec &)> &counted)
+    {
+        std::pair<qint64, int> found{0, 0};
+        for (const int otd : {5, 6, 7}) {
+            QList<TPodotdelRec> records;
+            EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), otd), records));
+            for (const TPodotdelRec &rec : std::as_const(records)) {
+                if (counted(rec)) {
+                    found.first += rec.AREA;
+                    ++found.second;
+                }
+            }
+        }
+        return found;
     }
 
     TestDir dir;
@@ -221,45 +266,19 @@ TEST_F(DerivationPages, ForestTypeSettingsAndRun)
 // of the records on the disk that hold a forest type, not of every record the run read.
 TEST_F(DerivationPages, TheForestTypeMemoCountsTheFilesOnTheDisk)
 {
-    QList<TPodotdelRec> fifth;
-    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
-    for (const int otd : {6, 7}) {
-        TPodotdelRec pine = fifth[0];
-        pine.OTD = quint16(otd);
-        pine.AREA = qint32(10 * otd);
-        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), {pine, pine}));
-    }
+    const QByteArray theirs = addPinesAndTheirWrite(2);
     const QString sixth = OtdelFilePath(dir.path(), 6);
-    const QString seventh = OtdelFilePath(dir.path(), 7);
-    const QByteArray seventhBefore = TestDir::read(seventh);
-    TPodotdelRec theirs = fifth[0];
-    theirs.OTD = 6;
-    theirs.AREA = 99;
-    const QByteArray theirBytes = podotdelRecordBytes(theirs);
-    WriteAfterRead sink(6, [&] {
-        QFile file(sixth); // in place, as a program that opens it for writing does
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirBytes) == theirBytes.size());
-    });
+    const QByteArray seventhBefore = TestDir::read(OtdelFilePath(dir.path(), 7));
+    WriteAfterRead sink = writeOverSixth(theirs);
     show(15);
     setProgressSink(&sink);
     control<QPushButton>("btnVidoveGori")->click();
     setProgressSink(nullptr);
 
     EXPECT_FALSE(sink.write);
-    EXPECT_EQ(TestDir::read(sixth), theirBytes);
-    EXPECT_EQ(TestDir::read(seventh), seventhBefore);
-    qint64 area = 0;
-    int count = 0;
-    for (const int otd : {5, 6, 7}) {
-        QList<TPodotdelRec> records;
-        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), otd), records));
-        for (const TPodotdelRec &rec : std::as_const(records)) {
-            if (rec.VGG != 0) {
-                area += rec.AREA;
-                ++count;
-            }
-        }
-    }
+    EXPECT_EQ(TestDir::read(sixth), theirs);
+    EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 7)), seventhBefore);
+    const auto [area, count] = onDisk([](const TPodotdelRec &rec) { return rec.VGG != 0; });
     EXPECT_EQ(count, 1);
     const QStringList memo = control<QPlainTextEdit>("memoVidoveGori")->toPlainText().split(u'\n');
     EXPECT_EQ(memo.last(), u"Всичко: %1 ха  (%2 подотдела)"_s.arg(formatTenths(area)).arg(count));
@@ -277,34 +296,16 @@ TEST_F(DerivationPages, TheForestTypeMemoCountsTheFilesOnTheDisk)
 // program wrote after the run read it, and the memo's class areas are those on the disk.
 TEST_F(DerivationPages, TheFireClassMemoCountsTheFilesOnTheDisk)
 {
-    QList<TPodotdelRec> fifth;
-    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
-    for (const int otd : {6, 7}) {
-        TPodotdelRec pine = fifth[0];
-        pine.OTD = quint16(otd);
-        pine.AREA = qint32(10 * otd);
-        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), {pine}));
-    }
-    const QString sixth = OtdelFilePath(dir.path(), 6);
-    const QByteArray theirs = podotdelRecordBytes(fifth[0]);
-    WriteAfterRead sink(6, [&] {
-        QFile file(sixth);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
-    });
+    const QByteArray theirs = addPinesAndTheirWrite(1);
+    WriteAfterRead sink = writeOverSixth(theirs);
     show(4);
     control<QComboBox>("comboKlasPojarMetod")->setCurrentIndex(2);
     setProgressSink(&sink);
     control<QPushButton>("btnPojar")->click();
     setProgressSink(nullptr);
 
-    EXPECT_EQ(TestDir::read(sixth), theirs);
-    qint64 area = 0;
-    for (const int otd : {5, 6, 7}) {
-        QList<TPodotdelRec> records;
-        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), otd), records));
-        for (const TPodotdelRec &rec : std::as_const(records))
-            area += rec.POJAR >= 1 && rec.POJAR <= 5 ? rec.AREA : 0;
-    }
+    EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 6)), theirs);
+    const qint64 area = onDisk([](const TPodotdelRec &rec) { return rec.POJAR >= 1 && rec.POJAR <= 5; }).first;
     EXPECT_GT(area, 0);
     const QStringList memo = control<QPlainTextEdit>("memoPojar")->toPlainText().split(u'\n');
     const qsizetype total = memo.indexOf(QRegularExpression(u"Всичко:.*"_s));
