@@ -77,7 +77,8 @@ public:
     // The folder check alone, for operations that walk the compartments themselves.
     static bool checkProjectFolder(const QString &projectDir);
     // The loop over every record; false when the run stopped on a file that could not
-    // be read or written.
+    // be read or written. For a visitor that keeps nothing of its own beyond the run's
+    // counts and lines below.
     bool forEachRecord(const RecordVisitor &visit);
     bool forEachOtdel(const OtdelVisitor &visit);
     // The same for a run with totals of its own (counts, areas, lists, sets): the visitor
@@ -100,6 +101,8 @@ public:
     // Closes the progress window; called by the destructor when not called before.
     void finish();
 
+    // The run's own counts and lines. What a visitor adds to them while it visits a file
+    // is the file's, taken into the run's as its totals are, once the file is written.
     // A changed subcompartment: counted with its area and given the log line
     // "<otdel>:<name> - <what>".
     void addChange(int otdel, const TPodotdelRec &record, const QString &what);
