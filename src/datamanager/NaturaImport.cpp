@@ -165,13 +165,21 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
                               .progressMessage = QStringLiteral("Въвеждане на зони натура..."),
                               .writeBack = write});
     MessageLog &log = messageLog();
-    QSet<QString> matched;
+    // The subcompartments that took their zones, as their rows name them, with their
+    // number and area: the staging rows marked as used and the status line.
+    struct Matched {
+        QSet<QString> keys;
+        int found = 0;
+        qint64 area = 0;
+        void add(const Matched &file)
+        {
+            keys += file.keys;
+            found += file.found;
+            area += file.area;
+        }
+    } matched;
     int otdelsWithRecords = 0;
-    int found = 0;
-    qint64 area = 0;
-    run.tallyWithWrites(found);
-    run.tallyWithWrites(area);
-    result.ran = run.forEachOtdel([&](int otdel, QList<TPodotdelRec> &records) {
+    result.ran = run.forEachOtdel(matched, [&](int otdel, QList<TPodotdelRec> &records, Matched &file) {
         ++otdelsWithRecords;
         bool changed = false;
         for (TPodotdelRec &r : records) {
@@ -221,9 +229,9 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
                         r = purposes;
                 }
             }
-            area += r.AREA;
-            ++found;
-            matched.insert(key);
+            file.area += r.AREA;
+            ++file.found;
+            file.keys.insert(key);
             if (rows->size() > 1)
                 log.addLine(QStringLiteral("%1:%2 - дублиран запис в списъка за въвеждане на зони натура")
                                 .arg(otdel)
@@ -239,7 +247,7 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
     const int markerField = table.fieldIndex(u"MARKER");
     bool markersWritten = true;
     for (const QString &key : order) {
-        if (!matched.contains(key)) {
+        if (!matched.keys.contains(key)) {
             log.addLine(QStringLiteral("Липсва подотдел %1 за които има въведена зона натура").arg(key));
             continue;
         }
@@ -256,8 +264,8 @@ NaturaInResult NaturaIn(DbfTable &table, const QString &projectDir, bool write, 
         }
     }
     result.status = QStringLiteral("Обхваната площ по зони натура %1 xa в %2 подотдела, общо %3 отдела за %4")
-                        .arg(formatTenths(area))
-                        .arg(found)
+                        .arg(formatTenths(matched.area))
+                        .arg(matched.found)
                         .arg(otdelsWithRecords)
                         .arg(run.elapsedText());
     if (log.hasLines())

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -154,6 +156,27 @@ TEST(OtdelFiles, ScannersPassAFifo)
     EXPECT_EQ(GetLastOtdel(dir.path()), 9);
     EXPECT_FALSE(OtdelFileHasData(dir.path(), 1));
     EXPECT_EQ(AdjacentOtdelWithData(dir.path(), 3, true), 9);
+}
+
+// A data file too large to be read (sparse, 300 MB) at the lowest or highest number
+// bounds the loops over the project, which then reach it and name it; the has-data test
+// and the moves between compartments pass it over, naming it.
+TEST(OtdelFiles, AFileTooLargeToReadBoundsTheLoopsAndIsPassedOverByTheMoves)
+{
+    TestDir dir;
+    writeOtdel(dir, 3, 1);
+    writeOtdel(dir, 9, 1);
+    for (const int otd : {1, 12})
+        ASSERT_TRUE(QFile::resize(writeOtdel(dir, otd, 1), qint64(300) << 20));
+    EXPECT_EQ(GetFirstOtdel(dir.path()), 1);
+    EXPECT_EQ(GetLastOtdel(dir.path()), 12);
+    EXPECT_FALSE(OtdelFileHasData(dir.path(), 12));
+    const QString reason = QStringLiteral("файлът е по-голям от 256 MB");
+    for (const auto &[from, ascending, passedOver] : {std::tuple{9, true, 12}, std::tuple{3, false, 1}}) {
+        QStringList passed;
+        EXPECT_EQ(AdjacentOtdelWithData(dir.path(), uint16_t(from), ascending, &passed), 0);
+        EXPECT_EQ(passed, QStringList{passedOtdelText(passedOver, OtdelFilePath(dir.path(), passedOver), reason)});
+    }
 }
 
 TEST(OtdelFiles, ScannersOverProjectsWithoutData)

@@ -8,6 +8,7 @@
 #include "support/AtTheQuestion.h"
 #include "support/FileSizeLimit.h"
 #include "support/SyncFailure.h"
+#include "support/WriteAfterRead.h"
 
 #include <QAction>
 #include <QApplication>
@@ -562,16 +563,6 @@ TEST_F(ZemWindow, SavesCopiesAndCorrects)
 TEST_F(ZemWindow, UpdateKeepsAnotherProgramsWriteAndStopsAtThatFile)
 {
     // Lets the pass's window messages through: another program's moment after the read.
-    struct WriteAfterRead : ProgressSink {
-        std::function<void()> write;
-        bool reading5 = false;
-        void setProgressText(const QString &text) override { reading5 = text == QStringLiteral("отдел 5"); }
-        void processEvents() override
-        {
-            if (reading5 && write)
-                std::exchange(write, {})();
-        }
-    };
     enum class When { AfterRead, BetweenSyncAndRename };
     addZem("1", "65231", "гр. САМОКОВ");
     for (const When when : {When::AfterRead, When::BetweenSyncAndRename}) {
@@ -588,7 +579,7 @@ TEST_F(ZemWindow, UpdateKeepsAnotherProgramsWriteAndStopsAtThatFile)
         };
         showForm();
         recordedMessages().clear();
-        WriteAfterRead sink;
+        WriteAfterRead sink(5, {});
         std::optional<AfterSync> afterSync;
         if (when == When::AfterRead) {
             sink.write = writeTheirs;

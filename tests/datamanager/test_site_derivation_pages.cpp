@@ -7,6 +7,7 @@
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/taxation/TaxTables.h"
+#include "core/util/AreaText.h"
 #include "datamanager/forms/FireDangerPage.h"
 #include "datamanager/forms/ForestTypePage.h"
 #include "datamanager/forms/HabitatPage.h"
@@ -19,8 +20,10 @@
 #include "support/SaveDialogDriver.h"
 #include "support/SyncFailure.h"
 #include "support/TestFiles.h"
+#include "support/WriteAfterRead.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
@@ -30,10 +33,13 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +95,49 @@ protected:
     T *control(const char *name)
     {
         return manager.findChild<T *>(QString::fromUtf8(name));
+    }
+
+    // Compartments 6 and 7 of `records` pine records each, of 6 and 7 hectares; the
+    // records another program writes over compartment 6 once a run has read it.
+    QByteArray addPinesAndTheirWrite(int records)
+    {
+        QList<TPodotdelRec> fifth;
+        EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
+        for (const int otd : {6, 7}) {
+            TPodotdelRec pine = fifth[0];
+            pine.OTD = quint16(otd);
+            pine.AREA = qint32(10 * otd);
+            EXPECT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), otd), QList<TPodotdelRec>(records, pine)));
+        }
+        TPodotdelRec theirs = fifth[0];
+        theirs.OTD = 6;
+        theirs.AREA = 99;
+        return podotdelRecordBytes(theirs);
+    }
+    // Another program's write over the file of compartment 6 after the run read it.
+    WriteAfterRead writeOverSixth(const QByteArray &theirs)
+    {
+        return WriteAfterRead(6, [path = OtdelFilePath(dir.path(), 6), theirs] {
+            QFile file(path); // in place, as a program that opens it for writing does
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+        });
+    }
+    // The area and the number of the records of compartments 5 to 7 on the disk that
+    // `counted` takes.
+    std::pair<qint64, int> onDisk(const std::function<bool(const TPodotdelRec &)> &counted)
+    {
+        std::pair<qint64, int> found{0, 0};
+        for (const int otd : {5, 6, 7}) {
+            QList<TPodotdelRec> records;
+            EXPECT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), otd), records));
+            for (const TPodotdelRec &rec : std::as_const(records)) {
+                if (counted(rec)) {
+                    found.first += rec.AREA;
+                    ++found.second;
+                }
+            }
+        }
+        return found;
     }
 
     TestDir dir;
@@ -212,6 +261,128 @@ TEST_F(DerivationPages, ForestTypeSettingsAndRun)
     manager.close();
     show(15);
     EXPECT_EQ(control<QComboBox>("cbUchVG25")->currentIndex(), 0);
+    manager.close();
+}
+
+// Another program writes compartment 6's file after the forest-type run read it: the run
+// stops there, compartment 7 is left as it was, and the memo's areas and counts are those
+// of the records on the disk that hold a forest type, not of every record the run read.
+TEST_F(DerivationPages, TheForestTypeMemoCountsTheFilesOnTheDisk)
+{
+    const QByteArray theirs = addPinesAndTheirWrite(2);
+    const QString sixth = OtdelFilePath(dir.path(), 6);
+    const QByteArray seventhBefore = TestDir::read(OtdelFilePath(dir.path(), 7));
+    WriteAfterRead sink = writeOverSixth(theirs);
+    show(15);
+    setProgressSink(&sink);
+    control<QPushButton>("btnVidoveGori")->click();
+    setProgressSink(nullptr);
+
+    EXPECT_FALSE(sink.write);
+    EXPECT_EQ(TestDir::read(sixth), theirs);
+    EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 7)), seventhBefore);
+    const auto [area, count] = onDisk([](const TPodotdelRec &rec) { return rec.VGG != 0; });
+    EXPECT_EQ(count, 1);
+    const QStringList memo = control<QPlainTextEdit>("memoVidoveGori")->toPlainText().split(u'\n');
+    EXPECT_EQ(memo.last(), u"Всичко: %1 ха  (%2 подотдела)"_s.arg(formatTenths(area)).arg(count));
+    EXPECT_TRUE(memo.contains(u"%1: %2 ха  (%3 подотдела)"_s.arg(NameCodeToPrint(u"vgg"_s, 1), formatTenths(area))
+                                  .arg(count)))
+        << memo.join(u'|').toStdString();
+    EXPECT_TRUE(memoryMessageLog().lines().contains(
+        u"операцията е прекъсната при отдел 6: не може да бъде записан файл %1 "
+        u"(файлът е променен, след като операцията го прочете)"_s.arg(sixth)))
+        << memoryMessageLog().lines().join(u'|').toStdString();
+    manager.close();
+}
+
+// The same for the fire-danger classes: the run stops at compartment 6, which another
+// program wrote after the run read it, and the memo's class areas are those on the disk.
+TEST_F(DerivationPages, TheFireClassMemoCountsTheFilesOnTheDisk)
+{
+    const QByteArray theirs = addPinesAndTheirWrite(1);
+    WriteAfterRead sink = writeOverSixth(theirs);
+    show(4);
+    control<QComboBox>("comboKlasPojarMetod")->setCurrentIndex(2);
+    setProgressSink(&sink);
+    control<QPushButton>("btnPojar")->click();
+    setProgressSink(nullptr);
+
+    EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 6)), theirs);
+    const qint64 area = onDisk([](const TPodotdelRec &rec) { return rec.POJAR >= 1 && rec.POJAR <= 5; }).first;
+    EXPECT_GT(area, 0);
+    const QStringList memo = control<QPlainTextEdit>("memoPojar")->toPlainText().split(u'\n');
+    const qsizetype total = memo.indexOf(QRegularExpression(u"Всичко:.*"_s));
+    ASSERT_GE(total, 0) << memo.join(u'|').toStdString();
+    EXPECT_EQ(memo[total], u"Всичко:\t%1"_s.arg(formatTenths(area)));
+    manager.close();
+}
+
+// A sparse data file of 300 MB at the project's highest compartment number, or at its
+// lowest, is named by the run as one it passed over; the other compartments are derived.
+TEST_F(DerivationPages, ARunNamesADataFileTooLargeToReadAtTheFirstOrLastNumber)
+{
+    for (const int otd : {9, 1}) {
+        SCOPED_TRACE(otd);
+        const QString huge = OtdelFilePath(dir.path(), otd);
+        ASSERT_TRUE(writeOtdelRecords(huge, {TPodotdelRec{}}));
+        ASSERT_TRUE(QFile::resize(huge, qint64(300) << 20));
+        memoryMessageLog().clear();
+        show(15);
+        control<QPushButton>("btnVidoveGori")->click();
+        QList<TPodotdelRec> records;
+        ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+        EXPECT_EQ(records[0].VGG, 1);
+        EXPECT_TRUE(memoryMessageLog().lines().contains(
+            u"Пропуснат е файл %1, който е по-голям от 256 MB."_s.arg(QDir::toNativeSeparators(huge))))
+            << memoryMessageLog().lines().join(u'|').toStdString();
+        manager.close();
+        ASSERT_TRUE(QFile::remove(huge));
+        records[0].VGG = 0;
+        ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    }
+}
+
+// The habitat derivation whose second file cannot be written (the disk full past the
+// first file's size): the page's list holds only the habitats of the file written; the
+// other file keeps its bytes.
+TEST_F(DerivationPages, TheHabitatListOfTheDerivationHoldsOnlyTheFilesWritten)
+{
+    TPodotdelRec beech{};
+    beech.VG = 2;
+    beech.VP = 1;
+    beech.NADM_VIS = 500;
+    beech.OSN_SKALA = 1;
+    beech.DRV[0] = 11;
+    beech.UCH[0] = 10;
+    beech.AREA = 37;
+    QList<TPodotdelRec> fifth, sixth;
+    for (quint16 pod : {1, 2}) {
+        beech.OTD = 5;
+        beech.POD = pod;
+        fifth.append(beech);
+    }
+    for (quint16 pod : {1, 2, 3}) {
+        beech.OTD = 6;
+        beech.POD = pod;
+        sixth.append(beech);
+    }
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(dir.path(), 5), fifth));
+    const QString sixthPath = OtdelFilePath(dir.path(), 6);
+    ASSERT_TRUE(writeOtdelRecords(sixthPath, sixth));
+    const QByteArray sixthBefore = TestDir::read(sixthPath);
+    show(3);
+    auto *rdg = control<QComboBox>("cbRUG");
+    rdg->setCurrentIndex(rdg->findText(u"РДГ Благоевград"_s));
+    control<QComboBox>("cbDL")->setCurrentIndex(1);
+    {
+        FileSizeLimit full(2 * kPodotdelRecSize); // room for compartment 5's two records only
+        control<QPushButton>("btnMestoobStart")->click();
+    }
+    QList<TPodotdelRec> records;
+    ASSERT_TRUE(readOtdelRecords(OtdelFilePath(dir.path(), 5), records));
+    ASSERT_NE(records[0].MESTOOBIT, 0);
+    EXPECT_EQ(TestDir::read(sixthPath), sixthBefore);
+    EXPECT_EQ(control<QLabel>("LabelMestoob")->text(), u"Природни местообитания: 2"_s);
     manager.close();
 }
 

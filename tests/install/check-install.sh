@@ -62,6 +62,45 @@ for typed in "qtaview.desktop QTAView" "yrdviewer.desktop yrdViewer"; do
 done
 echo "after the install project.qta is a QTA View project, opened with QTAView"
 
+# A prefix holding a blank and a dollar sign: the Exec of each entry quotes the program
+# as the desktop entry format wants (the dollar sign escaped for the quoting, that
+# backslash again for the string), and a file manager reading it starts the program.
+odd=$work/odd\ prefix\ \$HOME
+"$cmake" --install "$build" --prefix "$odd" >"$work/install-odd.log"
+for typed in "qtaview.desktop QTAView" "yrdviewer.desktop yrdViewer"; do
+  read -r entry program <<<"$typed"
+  exec_line=$(sed -n 's/^Exec=//p' "$odd/share/applications/$entry")
+  want="\"$work/odd prefix \\\\\$HOME/bin/$program\" %f"
+  if [ "$exec_line" != "$want" ]; then
+    echo "$entry in a prefix with a blank and \$ starts $exec_line, not $want"
+    exit 1
+  fi
+done
+odd_project=$work/odd-project
+mkdir -p "$odd_project"
+printf '[\xc8\xed\xf4\xee\xf0\xec\xe0\xf6\xe8\xff]\r\n\xe8\xec\xe5=\xcf\xf0\xee\xe1\xe0\r\n' >"$odd_project/project.ini"
+: >"$odd_project/project.qta"
+env -i PATH="/usr/bin:/bin" HOME="$work" QT_QPA_PLATFORM=offscreen XDG_DATA_DIRS="$odd/share:/usr/share" \
+  gio launch "$odd/share/applications/qtaview.desktop" "$odd_project/project.qta" >"$work/odd.log" 2>&1 || true
+launched=
+for _ in $(seq 1 120); do
+  if LC_ALL=C grep -q $'\xe4\xee\xf1\xf2\xfa\xef=' "$odd_project/project.ini"; then
+    launched=1
+    break
+  fi
+  sleep 0.5
+done
+# The file manager's start leaves no process id: the program is found by its file.
+for proc in /proc/[0-9]*; do
+  [ "$(readlink "$proc/exe" 2>/dev/null)" = "$odd/bin/QTAView" ] && kill "${proc#/proc/}" 2>/dev/null
+done
+if [ -z "$launched" ]; then
+  echo "the desktop entry of a prefix with a blank and \$ did not start QTAView on the project"
+  cat "$work/odd.log"
+  exit 1
+fi
+echo "a prefix with a blank and \$ gives desktop entries that start its programs"
+
 project=$work/project
 mkdir -p "$project"
 # [Информация] with вид=ГСП, име=Проба, година=2026, in Windows-1251.

@@ -432,8 +432,9 @@ TEST_F(PrintServerTest, TheSystemDialogOpensOnThePrinterInForce)
         bool fileChosen = false;
     };
     // What the dialog shows, taken with OK unchanged or after choosing the file printer, or
-    // left with its cancel after picking the first queue.
-    const auto openWith = [](const std::function<void()> &open, const QString &chooseFile, bool cancel = false) {
+    // left with its cancel after picking the first queue or the file printer.
+    enum class Cancel { No, AfterFirstQueue, AfterFilePrinter };
+    const auto openWith = [](const std::function<void()> &open, const QString &chooseFile, Cancel cancel = Cancel::No) {
         Shown shown;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
@@ -451,8 +452,8 @@ TEST_F(PrintServerTest, TheSystemDialogOpensOnThePrinterInForce)
             shown.file = name->text();
             if (qEnvironmentVariableIsSet("QTA_SCREENSHOTS") && shown.fileChosen && chooseFile.isEmpty())
                 dialog->grab().save(qEnvironmentVariable("QTA_SCREENSHOTS") + QStringLiteral("/system-dialog-file.png"));
-            if (cancel) {
-                printers->setCurrentIndex(0);
+            if (cancel != Cancel::No) {
+                printers->setCurrentIndex(cancel == Cancel::AfterFirstQueue ? 0 : printers->count() - 1);
                 dialog->reject();
                 return;
             }
@@ -475,6 +476,22 @@ TEST_F(PrintServerTest, TheSystemDialogOpensOnThePrinterInForce)
         EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::NativeFormat);
         EXPECT_EQ(TaxOpisPrinter().printerName(), kQueue);
 
+        // The file printer picked in the dialog and then cancelled leaves the queue as it
+        // was, with its copies and colour.
+        TaxOpisPrinter().setCopyCount(2);
+        TaxOpisPrinter().setCollateCopies(false);
+        TaxOpisPrinter().setColorMode(QPrinter::GrayScale);
+        openWith(open, QString(), Cancel::AfterFilePrinter);
+        EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::NativeFormat);
+        EXPECT_EQ(TaxOpisPrinter().printerName(), kQueue);
+        EXPECT_TRUE(TaxOpisPrinterFile().isEmpty());
+        EXPECT_EQ(TaxOpisPrinter().copyCount(), 2);
+        EXPECT_FALSE(TaxOpisPrinter().collateCopies());
+        EXPECT_EQ(TaxOpisPrinter().colorMode(), QPrinter::GrayScale);
+        TaxOpisPrinter().setCopyCount(1);
+        TaxOpisPrinter().setCollateCopies(true);
+        TaxOpisPrinter().setColorMode(QPrinter::Color);
+
         // The file printer chosen in the print settings' system dialog and taken with OK.
         ASSERT_TRUE(openWith([&] { settings.ButtonPrintSettDialog->click(); }, pdf).fileChosen);
         settings.Button1->click();
@@ -490,7 +507,7 @@ TEST_F(PrintServerTest, TheSystemDialogOpensOnThePrinterInForce)
             EXPECT_EQ(settings.cbPrinters->currentText(),
                       QStringLiteral("Печат във файл (PDF): %1").arg(QDir::toNativeSeparators(pdf)));
         // A queue picked in the dialog and then cancelled leaves the file printer.
-        openWith(open, QString(), true);
+        openWith(open, QString(), Cancel::AfterFirstQueue);
         EXPECT_EQ(TaxOpisPrinterFile(), pdf);
 
         TPodotdelRec r{};

@@ -65,18 +65,13 @@ BatchRun::BatchRun(const QString &projectDir, const Options &options)
       refused_(options.caption + projectCaptionSuffix(),
                QStringLiteral("Не може да бъде отворен файл %1. Вероятно файла е отворен от друг потребител!"))
 {
-    tallyWithWrites(changedCount_);
-    tallyWithWrites(changedArea_);
-    tallyWithWrites(lines_);
 }
 
-QList<std::function<void()>> BatchRun::markTallies() const
+void BatchRun::Counts::add(const Counts &file)
 {
-    QList<std::function<void()>> restore;
-    restore.reserve(tallies_.size());
-    for (const TallyMark &mark : tallies_)
-        restore.append(mark());
-    return restore;
+    changed += file.changed;
+    area += file.area;
+    lines += file.lines;
 }
 
 BatchRun::~BatchRun()
@@ -169,20 +164,31 @@ void BatchRun::finish()
 
 bool BatchRun::forEachRecord(const RecordVisitor &visit)
 {
-    return forEachOtdel([&](int otdel, QList<TPodotdelRec> &records) {
-        bool changed = false;
-        for (int i = 0; i < records.size(); ++i) {
-            progressSink().processEvents();
-            if (options_.markedOnly && records[i].MARK == 0)
-                continue;
-            if (visit(otdel, i, records[i]))
-                changed = true;
-        }
-        return changed;
+    return forEachCounted([&](int otdel, QList<TPodotdelRec> &records, Contribution &) {
+        return visitRecords(otdel, records, visit);
     });
 }
 
 bool BatchRun::forEachOtdel(const OtdelVisitor &visit)
+{
+    return forEachCounted(
+        [&](int otdel, QList<TPodotdelRec> &records, Contribution &) { return visit(otdel, records); });
+}
+
+bool BatchRun::visitRecords(int otdel, QList<TPodotdelRec> &records, const RecordVisitor &visit)
+{
+    bool changed = false;
+    for (int i = 0; i < records.size(); ++i) {
+        progressSink().processEvents();
+        if (options_.markedOnly && records[i].MARK == 0)
+            continue;
+        if (visit(otdel, i, records[i]))
+            changed = true;
+    }
+    return changed;
+}
+
+bool BatchRun::forEachCounted(const CountedVisitor &visit)
 {
     if (!start())
         return false;
@@ -196,6 +202,7 @@ bool BatchRun::forEachOtdel(const OtdelVisitor &visit)
     group.allowOtherNames();
     group_ = &group;
     pending_.clear();
+    contributions_.clear();
     bool completed = true;
     int otdel = 0;
     for (; otdel <= lastOtdel_ && completed; ++otdel) {
@@ -218,20 +225,30 @@ bool BatchRun::forEachOtdel(const OtdelVisitor &visit)
     if (!group.commit() && !stopped())
         stopAtFailedWrite(group);
     filesWritten_ += group.committed();
+    // Only now is it known which files are on the disk as the run made them.
+    settle(group.failedIndex());
     group_ = nullptr;
     return completed && !stopped();
 }
 
-void BatchRun::stopAtFailedWrite(const FileReplaceGroup &group)
+void BatchRun::settle(int failedWrite)
 {
-    // What was counted from the failed file on is not reported as made.
-    const Pending &failed = pending_[group.failedIndex()];
-    for (const std::function<void()> &restore : failed.restore)
-        restore();
-    stop(failed.otdel, QStringLiteral("не може да бъде записан файл %1 (%2)").arg(group.failedPath(), group.errorString()));
+    const qsizetype settled = failedWrite >= 0 && failedWrite < pending_.size() ? pending_[failedWrite].contribution
+                                                                                : contributions_.size();
+    for (qsizetype i = 0; i < settled; ++i)
+        contributions_[i]();
+    contributions_.clear();
+    pending_.clear();
 }
 
-bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &visit)
+void BatchRun::stopAtFailedWrite(const FileReplaceGroup &group)
+{
+    // What the failed file and those after it added is not reported as made (settle).
+    stop(pending_[group.failedIndex()].otdel,
+         QStringLiteral("не може да бъде записан файл %1 (%2)").arg(group.failedPath(), group.errorString()));
+}
+
+bool BatchRun::visitFile(int otdel, const QString &path, const CountedVisitor &visit)
 {
     QByteArray bytes;
     QString reason;
@@ -277,21 +294,36 @@ bool BatchRun::visitFile(int otdel, const QString &path, const OtdelVisitor &vis
 
     QList<TPodotdelRec> records(count);
     std::memcpy(records.data(), bytes.constData(), size_t(count) * kPodotdelRecSize);
-    // The changes of a file that cannot be written are not reported as made.
-    QList<std::function<void()>> restore = markTallies();
-    if (!visit(otdel, records) || !options_.writeBack)
+    Contribution contribution;
+    visiting_ = true;
+    const bool changed = visit(otdel, records, contribution);
+    visiting_ = false;
+    // What the file added waits, in the order of the files, for the file to be written.
+    const auto queue = [&] {
+        contributions_.append([this, own = std::exchange(fileCounts_, Counts{}), contribution] {
+            counts_.add(own);
+            if (contribution)
+                contribution();
+        });
+    };
+    if (!changed || !options_.writeBack) {
+        queue();
         return true;
+    }
 
     // Bytes past the last whole record are carried over unchanged.
     QByteArray updated = bytes;
     std::memcpy(updated.data(), records.constData(), size_t(count) * kPodotdelRecSize);
-    if (updated == bytes)
+    if (updated == bytes) {
+        queue();
         return true;
+    }
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink > 1)
-        lines_.append(QStringLiteral("%1 - файлът има и други имена (твърди връзки), които запазват старото съдържание")
-                          .arg(path));
-    pending_.append({otdel, std::move(restore)});
+        fileCounts_.lines.append(
+            QStringLiteral("%1 - файлът има и други имена (твърди връзки), които запазват старото съдържание").arg(path));
+    pending_.append({otdel, contributions_.size()});
+    queue();
     // Other writers may have changed the file while the run let window messages through
     // since it was read: their change is kept, and the run stops there.
     if (!group_->add(path, updated, unchangedSinceRead(path, bytes))) {
@@ -325,19 +357,20 @@ void BatchRun::addChange(int otdel, const TPodotdelRec &record, const QString &w
 
 void BatchRun::countChange(const TPodotdelRec &record)
 {
-    ++changedCount_;
-    changedArea_ += record.AREA;
+    Counts &counts = countsNow();
+    ++counts.changed;
+    counts.area += record.AREA;
 }
 
 void BatchRun::addCountedLine(int otdel, const TPodotdelRec &record, const QString &what)
 {
-    ++changedCount_;
+    ++countsNow().changed;
     addLine(otdel, record, what);
 }
 
 void BatchRun::addLine(int otdel, const TPodotdelRec &record, const QString &what)
 {
-    lines_.append(linePrefix(otdel, record) + what);
+    countsNow().lines.append(linePrefix(otdel, record) + what);
 }
 
 QString BatchRun::elapsedText() const
@@ -359,12 +392,12 @@ void BatchRun::reportSummary(const QString &title, const QStringList &optionLine
     for (const QString &line : optionLines)
         log.addLine(line);
     log.addLine(QStringLiteral("* общо променени %1 подотдела с площ %2 xa за %3")
-                    .arg(changedCount_)
-                    .arg(formatTenths(changedArea_), elapsedText()));
+                    .arg(counts_.changed)
+                    .arg(formatTenths(counts_.area), elapsedText()));
     if (stopped())
         log.addLine(QStringLiteral("* ") + stopMessage_);
     log.addLine(QString(54, QLatin1Char('-')));
-    for (const QString &line : lines_)
+    for (const QString &line : counts_.lines)
         log.addLine(line);
     log.showWindow();
     reportLeftAlone();
@@ -373,7 +406,7 @@ void BatchRun::reportSummary(const QString &title, const QStringList &optionLine
 bool BatchRun::reportsInWindow() const
 {
     // A file left unread may hold what the run looks for: "nothing found" would be untrue.
-    return changedCount_ != 0 || stopped() || refused_.count() != 0;
+    return counts_.changed != 0 || stopped() || refused_.count() != 0;
 }
 
 QString BatchRun::closingText(const QString &success, const QString &done) const

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include <functional>
-#include <type_traits>
+#include <memory>
 
 class FileReplaceGroup;
 
@@ -77,12 +77,32 @@ public:
     // The folder check alone, for operations that walk the compartments themselves.
     static bool checkProjectFolder(const QString &projectDir);
     // The loop over every record; false when the run stopped on a file that could not
-    // be read or written.
+    // be read or written. For a visitor that keeps nothing of its own beyond the run's
+    // counts and lines below.
     bool forEachRecord(const RecordVisitor &visit);
     bool forEachOtdel(const OtdelVisitor &visit);
+    // The same for a run with totals of its own (counts, areas, lists, sets): the visitor
+    // adds what it finds to a Totals of the file it visits, and the run adds that to
+    // `totals` only once the file is written, or needed no write. A file that is not
+    // written adds nothing, nor does any file after the one where the run stopped, so the
+    // totals describe the files as they are on the disk. Totals is default-constructible
+    // and has add(const Totals &file). The visitor is
+    // bool(int otdel, int index, TPodotdelRec &, Totals &file), or for a whole
+    // compartment bool(int otdel, QList<TPodotdelRec> &, Totals &file).
+    template <typename Totals, typename Visit>
+    bool forEachRecord(Totals &totals, Visit visit);
+    template <typename Totals, typename Visit>
+    bool forEachOtdel(Totals &totals, Visit visit);
+    // The totals of a run that only counts.
+    struct Count {
+        int value = 0;
+        void add(const Count &file) { value += file.value; }
+    };
     // Closes the progress window; called by the destructor when not called before.
     void finish();
 
+    // The run's own counts and lines. What a visitor adds to them while it visits a file
+    // is the file's, taken into the run's as its totals are, once the file is written.
     // A changed subcompartment: counted with its area and given the log line
     // "<otdel>:<name> - <what>".
     void addChange(int otdel, const TPodotdelRec &record, const QString &what);
@@ -91,19 +111,13 @@ public:
     // A subcompartment left as it was that the summary's number counts, its area not:
     // the record gets the log line "<otdel>:<name> - <what>".
     void addCountedLine(int otdel, const TPodotdelRec &record, const QString &what);
-    // A count or list of the run's own (what it changed, the rows it lists) that is to
-    // cover only the files written, as the run's own counts do: what the visitor added
-    // to it while visiting a file that is then not written is taken back. Registered
-    // before the loop; it must outlive it.
-    template <typename Tally>
-    void tallyWithWrites(Tally &tally);
     // A line about a subcompartment that does not count as a change.
     void addLine(int otdel, const TPodotdelRec &record, const QString &what);
     static QString linePrefix(int otdel, const TPodotdelRec &record);
 
-    int changedCount() const { return changedCount_; }
-    qint64 changedArea() const { return changedArea_; } // tenths of a hectare
-    const QStringList &lines() const { return lines_; }
+    int changedCount() const { return counts_.changed; }
+    qint64 changedArea() const { return counts_.area; } // tenths of a hectare
+    const QStringList &lines() const { return counts_.lines; }
     QDateTime startTime() const { return startTime_; }
     QString elapsedText() const;
     int lastOtdel() const { return lastOtdel_; }
@@ -134,22 +148,40 @@ public:
     const RefusedFiles &leftAlone() const { return refused_; }
 
 private:
+    // What one file added to the totals of the run and of its caller, to be added to
+    // them once the file is written.
+    using Contribution = std::function<void()>;
+    using CountedVisitor = std::function<bool(int otdel, QList<TPodotdelRec> &records, Contribution &contribution)>;
+    bool forEachCounted(const CountedVisitor &visit);
+    bool visitRecords(int otdel, QList<TPodotdelRec> &records, const RecordVisitor &visit);
+
     void reportLeftAlone();
     QString leftAloneCount() const;
-    bool visitFile(int otdel, const QString &path, const OtdelVisitor &visit);
+    bool visitFile(int otdel, const QString &path, const CountedVisitor &visit);
     void stop(int otdel, const QString &reason);
     void stopAtFailedWrite(const FileReplaceGroup &group);
+    // Adds the contributions of the files settled: all, or with a file that could not be
+    // written (its index among those handed to the writer), those of the files before it.
+    void settle(int failedWrite);
 
-    // Each tally answers a function that puts it back to where it stands now.
-    using TallyMark = std::function<std::function<void()>()>;
-    // The tallies before each file handed to the writer, to take back what a file that
-    // could not be written had added.
+    // The run's own counts: the summary's number and area and the collected lines.
+    struct Counts {
+        int changed = 0;
+        qint64 area = 0;
+        QStringList lines;
+        void add(const Counts &file);
+    };
+    Counts &countsNow() { return visiting_ ? fileCounts_ : counts_; }
+    Counts counts_;
+    Counts fileCounts_; // of the file being visited
+    bool visiting_ = false;
+    // The files visited since the last settlement, in order, and those handed to the
+    // writer, each with the number of contributions before its own.
+    QList<Contribution> contributions_;
     struct Pending {
         int otdel;
-        QList<std::function<void()>> restore;
+        qsizetype contribution;
     };
-    QList<std::function<void()>> markTallies() const;
-    QList<TallyMark> tallies_;
     FileReplaceGroup *group_ = nullptr;
     QList<Pending> pending_;
 
@@ -159,28 +191,30 @@ private:
     bool finished_ = false;
     int lastOtdel_ = 0;
     QDateTime startTime_;
-    int changedCount_ = 0;
-    qint64 changedArea_ = 0;
     int filesWritten_ = 0;
-    QStringList lines_;
     QString stopMessage_;
     RefusedFiles refused_;
     bool leftAloneReported_ = false;
 };
 
-template <typename Tally>
-void BatchRun::tallyWithWrites(Tally &tally)
+template <typename Totals, typename Visit>
+bool BatchRun::forEachOtdel(Totals &totals, Visit visit)
 {
-    if constexpr (std::is_arithmetic_v<Tally>) {
-        tallies_.append([&tally] {
-            return std::function<void()>([&tally, before = tally] { tally = before; });
-        });
-    } else {
-        // A list only grows during a run: its length is enough to take back what was added.
-        tallies_.append([&tally] {
-            return std::function<void()>([&tally, before = tally.size()] { tally.resize(before); });
-        });
-    }
+    return forEachCounted([&](int otdel, QList<TPodotdelRec> &records, Contribution &contribution) {
+        auto file = std::make_shared<Totals>();
+        const bool changed = visit(otdel, records, *file);
+        contribution = [&totals, file] { totals.add(*file); };
+        return changed;
+    });
+}
+
+template <typename Totals, typename Visit>
+bool BatchRun::forEachRecord(Totals &totals, Visit visit)
+{
+    return forEachOtdel(totals, [&](int otdel, QList<TPodotdelRec> &records, Totals &file) {
+        return visitRecords(otdel, records,
+                            [&](int o, int index, TPodotdelRec &record) { return visit(o, index, record, file); });
+    });
 }
 
 // Holds the program's one batch run for an operation that does not use the loop

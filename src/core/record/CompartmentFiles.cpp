@@ -96,11 +96,17 @@ OpenedOtdelFile probeOtdelFile(const QString &path)
     return opened;
 }
 
+// What the scanners look for: a compartment with records, or, for the bounds of the loops
+// over the project, also one whose file is too large to be read, which every loop names.
+enum class Wanted { Records, RecordsOrTooLarge };
+
 // Something under a data file's name that the readers refuse (a file larger than any
 // data file too) has no records and says why in refused.
-bool fileHasRecords(const QString &path, QString *refused = nullptr)
+bool fileHasRecords(const QString &path, QString *refused = nullptr, Wanted wanted = Wanted::Records)
 {
     const OpenedOtdelFile probed = probeOtdelFile(path);
+    if (wanted == Wanted::RecordsOrTooLarge && probed.failure == OtdelReadFailure::TooLarge)
+        return true;
     if (refused && probed.failure != OtdelReadFailure::None)
         *refused = probed.error;
     return probed.size >= kPodotdelRecSize;
@@ -147,11 +153,13 @@ bool OtdelFileHasData(const QString &projectDir, uint16_t otdel, QString *passed
     return hasData;
 }
 
-uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending, QStringList *passed)
+namespace {
+
+uint16_t adjacentOtdel(const QString &projectDir, uint16_t from, bool ascending, QStringList *passed, Wanted wanted)
 {
     const auto hasRecords = [&](int otdel, const QString &path) {
         QString refused;
-        if (fileHasRecords(path, passed ? &refused : nullptr))
+        if (fileHasRecords(path, passed ? &refused : nullptr, wanted))
             return true;
         if (!refused.isEmpty())
             passed->append(passedOtdelText(otdel, path, refused));
@@ -187,14 +195,23 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
     return 0;
 }
 
+} // namespace
+
+uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool ascending, QStringList *passed)
+{
+    return adjacentOtdel(projectDir, from, ascending, passed, Wanted::Records);
+}
+
+// A file too large to be read bounds the loops like one with records: a loop that
+// stopped before it would pass it over without a word, where one that reaches it names it.
 uint16_t GetFirstOtdel(const QString &projectDir)
 {
-    return AdjacentOtdelWithData(projectDir, 0, true);
+    return adjacentOtdel(projectDir, 0, true, nullptr, Wanted::RecordsOrTooLarge);
 }
 
 uint16_t GetLastOtdel(const QString &projectDir)
 {
-    return AdjacentOtdelWithData(projectDir, kMaxOtdel + 1, false);
+    return adjacentOtdel(projectDir, kMaxOtdel + 1, false, nullptr, Wanted::RecordsOrTooLarge);
 }
 
 int CountOtdelFiles(const QString &projectDir)

@@ -67,7 +67,9 @@ uint16_t AdjacentOtdelWithData(const QString &projectDir, uint16_t from, bool as
 // "Пропуснат е отдел <n>: файлът <path> не може да бъде прочетен (<reason>)."
 QString passedOtdelText(int otdel, const QString &path, const QString &reason);
 
-// The lowest / highest compartment 1..9999 with data; 0 when there is none.
+// The lowest / highest compartment 1..9999 with data; 0 when there is none. They bound
+// the loops over the project, so a file too large to be read counts here, for the loop
+// to name it; the has-data test and the moves between compartments pass it over.
 uint16_t GetFirstOtdel(const QString &projectDir);
 uint16_t GetLastOtdel(const QString &projectDir);
 

@@ -109,17 +109,25 @@ bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, boo
                               .writeBack = write,
                               .skipFilesInUse = true,
                               .markedOnly = markedOnly});
-    QString missingTable;
-    int useKept = 0;
-    run.tallyWithWrites(useKept);
-    const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
+    // The subcompartments whose use was not recalculated, for want of the table named.
+    struct UseKept {
+        int count = 0;
+        QString missingTable;
+        void add(const UseKept &file)
+        {
+            count += file.count;
+            if (!file.missingTable.isEmpty())
+                missingTable = file.missingTable;
+        }
+    } useKept;
+    const bool ran = run.forEachRecord(useKept, [&](int otdel, int, TPodotdelRec &record, UseKept &file) {
         const QString before = GetSechText(record);
         if (!applyCuttingRules(record, rules))
             return false;
         if (recalcUse) {
             if (const QString missing = recalcUseAfterCuttingChange(record, names); !missing.isEmpty()) {
-                missingTable = missing;
-                ++useKept;
+                file.missingTable = missing;
+                ++file.count;
             }
         }
         const QString after = GetSechText(record);
@@ -127,9 +135,9 @@ bool SechReplace(const QString &projectDir, const QList<CuttingRule> &rules, boo
         return true;
     });
     QStringList optionLines{QStringLiteral("* правила за прекодиране: %1").arg(rules.size())};
-    if (useKept > 0)
-        optionLines.append(QStringLiteral("* ") + missingTable
-                           + QStringLiteral(" Ползването не е преизчислено в %1 подотдела.").arg(useKept));
+    if (useKept.count > 0)
+        optionLines.append(QStringLiteral("* ") + useKept.missingTable
+                           + QStringLiteral(" Ползването не е преизчислено в %1 подотдела.").arg(useKept.count));
     if (ran || run.stopped())
         run.reportSummary(caption, optionLines,
                           caption + projectCaptionSuffix(),

@@ -14,13 +14,13 @@ bool SechDelete(const QString &projectDir, bool write)
                               .progressMessage = QStringLiteral("Изтриване на сечи..."),
                               .writeBack = write,
                               .markedOnly = true});
+    // The marked subcompartments found, written or not; those whose cuttings were deleted.
     int marked = 0;
-    int withCuttings = 0;
-    run.tallyWithWrites(withCuttings);
-    const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
+    BatchRun::Count withCuttings;
+    const bool ran = run.forEachRecord(withCuttings, [&](int otdel, int, TPodotdelRec &record, BatchRun::Count &file) {
         ++marked;
         if (hasCuttings(record)) {
-            ++withCuttings;
+            ++file.value;
             run.addLine(otdel, record, QStringLiteral("Изтрита сеч: ") + GetSechText(record));
         }
         const TPodotdelRec before = record;
@@ -38,7 +38,7 @@ bool SechDelete(const QString &projectDir, bool write)
         log.addLine(line);
     log.addLine(QStringLiteral("---"));
     log.addLine(QStringLiteral("Маркирани подотдели: %1").arg(marked));
-    log.addLine(QStringLiteral("Брой подотдели с изтрити сечи: %1").arg(withCuttings));
+    log.addLine(QStringLiteral("Брой подотдели с изтрити сечи: %1").arg(withCuttings.value));
     log.addLine(QStringLiteral("Време: %1").arg(run.elapsedText()));
     if (run.stopped())
         log.addLine(run.stopMessage());
@@ -52,16 +52,15 @@ bool NasokaSechIn(const QString &projectDir, bool onlyWhenMissing, bool markedOn
                               .progressMessage = QStringLiteral("Определяне насока на сеч..."),
                               .writeBack = write,
                               .markedOnly = markedOnly});
-    int count = 0;
+    BatchRun::Count count;
     QStringList errors, withoutDirection;
-    run.tallyWithWrites(count);
-    const bool ran = run.forEachRecord([&](int otdel, int, TPodotdelRec &record) {
+    const bool ran = run.forEachRecord(count, [&](int otdel, int, TPodotdelRec &record, BatchRun::Count &file) {
         const TPodotdelRec before = record;
         const CuttingDirectionResult result = deriveCuttingDirection(record, onlyWhenMissing);
         if (result.passedOver)
             return false;
         if (result.derived)
-            ++count;
+            ++file.value;
         if (result.noDirection) {
             if (record.PRC > 0)
                 errors.append(BatchRun::linePrefix(otdel, record) + QStringLiteral("Не може да бъде определенa насока на сеч"));
@@ -76,7 +75,7 @@ bool NasokaSechIn(const QString &projectDir, bool onlyWhenMissing, bool markedOn
     run.finish();
     memo = QStringList{QStringLiteral("%1 %2").arg(appState().ProjectTitle, appState().ProjectYear),
                        QStringLiteral("Определяне насока на сеч"), QString(),
-                       QStringLiteral("Брой подотдели: %1 за %2").arg(QString::number(count), run.elapsedText())};
+                       QStringLiteral("Брой подотдели: %1 за %2").arg(QString::number(count.value), run.elapsedText())};
     if (run.stopped())
         memo += QStringList{QString(), run.stopMessage()};
     if (!errors.isEmpty())

@@ -26,7 +26,22 @@ bool outsideForest(const TPodotdelRec &rec)
 
 } // namespace
 
-bool FireDangerRun::classify(quint16 otd, TPodotdelRec &rec)
+void FireDangerRun::Totals::add(const Totals &file)
+{
+    for (int k = 0; k < int(classAreas.size()); ++k) {
+        classAreas[k] += file.classAreas[k];
+        meanAreas[k] += file.meanAreas[k];
+    }
+    for (auto it = file.otherClassAreas.cbegin(); it != file.otherClassAreas.cend(); ++it)
+        otherClassAreas[it.key()] += it.value();
+    for (auto it = file.byOtd.cbegin(); it != file.byOtd.cend(); ++it) {
+        FireClassAreas &areas = byOtd[it.key()];
+        for (int k = 0; k < int(areas.size()); ++k)
+            areas[k] += it.value()[k];
+    }
+}
+
+bool FireDangerRun::classify(quint16 otd, TPodotdelRec &rec, Totals &into)
 {
     const QString ref = recordLinePrefix(otd, rec);
     const quint8 before = rec.POJAR;
@@ -48,10 +63,10 @@ bool FireDangerRun::classify(quint16 otd, TPodotdelRec &rec)
     }
     const int k = rec.POJAR;
     if (k >= 1 && k <= 5) {
-        classAreas_[k] += areaOf(rec);
-        byOtd_[quint16(rec.OTD)].areas[k] += areaOf(rec);
+        into.classAreas[k] += areaOf(rec);
+        into.byOtd[quint16(rec.OTD)][k] += areaOf(rec);
     } else if (k > 5) {
-        otherClassAreas_[k] += areaOf(rec);
+        into.otherClassAreas[k] += areaOf(rec);
         log_.append(ref + QStringLiteral("клас на пожарна опасност %1 извън класовете 1 до 5").arg(k));
     } else if (options_.forestOnly && outsideForest(rec)) {
         log_.append(ref + QStringLiteral("извън горска територия"));
@@ -67,11 +82,11 @@ void FireDangerRun::computeMeans()
     if (options_.method != 1 && options_.method != 2)
         return;
     const int topClass = options_.method == 1 ? 3 : 5;
-    for (auto it = byOtd_.cbegin(); it != byOtd_.cend(); ++it)
-        means_.insert(it.key(), roundedMeanFireClass(it.value().areas, topClass));
+    for (auto it = totals_.byOtd.cbegin(); it != totals_.byOtd.cend(); ++it)
+        means_.insert(it.key(), roundedMeanFireClass(it.value(), topClass));
 }
 
-bool FireDangerRun::applyMean(quint16 otd, TPodotdelRec &rec)
+bool FireDangerRun::applyMean(quint16 otd, TPodotdelRec &rec, Totals &into)
 {
     const quint8 before = rec.SR_KLAS_POJAR;
     const quint8 mean = means_.value(quint16(rec.OTD));
@@ -79,7 +94,7 @@ bool FireDangerRun::applyMean(quint16 otd, TPodotdelRec &rec)
     if (mean == 0)
         log_.append(recordLinePrefix(otd, rec) + QStringLiteral("не определен СРЕДЕН КЛАС НА ПОЖАРНА ОПАСНОСТ"));
     else
-        meanAreas_[mean] += areaOf(rec);
+        into.meanAreas[mean] += areaOf(rec);
     if (options_.forestOnly && outsideForest(rec))
         rec.SR_KLAS_POJAR = 0;
     return rec.SR_KLAS_POJAR != before;
@@ -103,11 +118,11 @@ QStringList FireDangerRun::report(const QString &projectTitle, const QString &pr
     QStringList lines;
     lines.append(QStringLiteral("%1 %2").arg(projectTitle, projectYear));
     lines.append(QString());
-    table(lines, QStringLiteral("Разпределение на площа по класове на пожарна опасност"), classAreas_);
-    for (auto it = otherClassAreas_.cbegin(); it != otherClassAreas_.cend(); ++it)
+    table(lines, QStringLiteral("Разпределение на площа по класове на пожарна опасност"), totals_.classAreas);
+    for (auto it = totals_.otherClassAreas.cbegin(); it != totals_.otherClassAreas.cend(); ++it)
         lines.append(QStringLiteral("%1 клас (извън 1 до 5):%2%3").arg(it.key()).arg(tab, formatTenths(qint64(it.value()))));
     lines.append(QString());
-    table(lines, QStringLiteral("Разпределение на площа по среден клас на пожарна опасност"), meanAreas_);
+    table(lines, QStringLiteral("Разпределение на площа по среден клас на пожарна опасност"), totals_.meanAreas);
     return lines;
 }
 
@@ -123,7 +138,10 @@ void KlasPojarIn(const QString &folder, bool write, const FireDangerOptions &opt
     {
         BatchRun classes(folder, frame);
         // Not started (another run, or the folder is gone): the frame has said so.
-        if (!classes.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return fire.classify(quint16(otd), rec); })
+        if (!classes.forEachRecord(fire.totals(),
+                                   [&](int otd, int, TPodotdelRec &rec, FireDangerRun::Totals &file) {
+                                       return fire.classify(quint16(otd), rec, file);
+                                   })
             && !classes.stopped())
             return;
         classes.finish();
@@ -135,7 +153,9 @@ void KlasPojarIn(const QString &folder, bool write, const FireDangerOptions &opt
         frame.writeBack = write;
         frame.clearLog = false;
         BatchRun means(folder, frame);
-        means.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return fire.applyMean(quint16(otd), rec); });
+        means.forEachRecord(fire.totals(), [&](int otd, int, TPodotdelRec &rec, FireDangerRun::Totals &file) {
+            return fire.applyMean(quint16(otd), rec, file);
+        });
         means.finish();
         stop = means.stopMessage();
     }

@@ -21,15 +21,30 @@ struct FireDangerOptions {
 
 class FireDangerRun {
 public:
+    // The areas the report and the mean classes are made of.
+    struct Totals {
+        FireClassAreas classAreas{};
+        FireClassAreas meanAreas{};
+        // Classes a nomenclature gives outside 1..5: counted apart, never in the tables.
+        QMap<int, quint64> otherClassAreas;
+        // The class areas of every compartment, keyed by the record's own compartment number.
+        QMap<quint16, FireClassAreas> byOtd;
+        void add(const Totals &file);
+    };
+
     explicit FireDangerRun(const FireDangerOptions &options) : options_(options) {}
 
-    // First pass: the class of the record (unless meanOnly) and its tally. True when the
-    // record changed.
-    bool classify(quint16 otd, TPodotdelRec &rec);
+    // First pass: the class of the record (unless meanOnly), tallied in `into`. True when
+    // the record changed.
+    bool classify(quint16 otd, TPodotdelRec &rec, Totals &into);
+    bool classify(quint16 otd, TPodotdelRec &rec) { return classify(otd, rec, totals_); }
     // Between the passes: the mean class of every compartment.
     void computeMeans();
     // Second pass: the compartment's mean class into the record.
-    bool applyMean(quint16 otd, TPodotdelRec &rec);
+    bool applyMean(quint16 otd, TPodotdelRec &rec, Totals &into);
+    bool applyMean(quint16 otd, TPodotdelRec &rec) { return applyMean(otd, rec, totals_); }
+    // What the report shows; a run over the project adds each file's part once it is written.
+    Totals &totals() { return totals_; }
 
     // The lines of the tab's report memo.
     QStringList report(const QString &projectTitle, const QString &projectYear) const;
@@ -37,21 +52,13 @@ public:
     const QStringList &log() const { return log_; }
 
     quint8 meanClass(quint16 otd) const { return means_.value(otd); }
-    const FireClassAreas &classAreas() const { return classAreas_; }
-    const FireClassAreas &meanAreas() const { return meanAreas_; }
+    const FireClassAreas &classAreas() const { return totals_.classAreas; }
+    const FireClassAreas &meanAreas() const { return totals_.meanAreas; }
 
 private:
-    struct Tally {
-        FireClassAreas areas{};
-    };
-
     FireDangerOptions options_;
-    QMap<quint16, Tally> byOtd_; // keyed by the record's own compartment number
+    Totals totals_;
     QMap<quint16, quint8> means_;
-    FireClassAreas classAreas_{};
-    FireClassAreas meanAreas_{};
-    // Classes a nomenclature gives outside 1..5: counted apart, never in the tables.
-    QMap<int, quint64> otherClassAreas_;
     QStringList log_;
 };
 

@@ -8,7 +8,18 @@
 #include "core/batch/BatchRun.h"
 #include "core/nomenclature/MainNomenclature.h"
 
-bool ForestTypeRun::derive(quint16 otd, TPodotdelRec &rec)
+void ForestTypeRun::Totals::add(const Totals &file)
+{
+    for (auto it = file.byCode.cbegin(); it != file.byCode.cend(); ++it) {
+        Tally &tally = byCode[it.key()];
+        tally.area += it.value().area;
+        tally.count += it.value().count;
+    }
+    total.area += file.total.area;
+    total.count += file.total.count;
+}
+
+bool ForestTypeRun::derive(quint16 otd, TPodotdelRec &rec, Totals &into)
 {
     if ((options_.markedOnly && rec.MARK == 0) || rec.VP > 6 || rec.DRV[0] == 0)
         return false;
@@ -18,11 +29,11 @@ bool ForestTypeRun::derive(quint16 otd, TPodotdelRec &rec)
     rec.VGG = GetVidoveGori(rec, options_.settings);
     if (rec.VGG > 0) {
         const quint64 area = rec.AREA > 0 ? quint64(rec.AREA) : 0;
-        Tally &tally = byCode_[rec.VGG];
+        Tally &tally = into.byCode[rec.VGG];
         tally.area += area;
         ++tally.count;
-        total_.area += area;
-        ++total_.count;
+        into.total.area += area;
+        ++into.total.count;
     } else {
         log_.append(recordLinePrefix(otd, rec) + QStringLiteral("Не може да бъде определен ВИД ГОРИ"));
     }
@@ -39,14 +50,14 @@ QStringList ForestTypeRun::report(const QString &projectTitle, const QString &pr
     lines.append(QString());
     lines.append(QStringLiteral("видове гори, %1площ (ха)").arg(QLatin1Char('\t')));
     lines.append(QString(48, QLatin1Char('-')));
-    for (auto it = byCode_.cbegin(); it != byCode_.cend(); ++it) {
+    for (auto it = totals_.byCode.cbegin(); it != totals_.byCode.cend(); ++it) {
         // A code the nomenclature lacks is listed under its number.
         const QString name = it.key() <= maxCode ? NameCodeToPrint(group, quint16(it.key()))
                                                  : QString::number(it.key());
         lines.append(QStringLiteral("%1: %2 ха  (%3 подотдела)").arg(name, formatTenths(qint64(it.value().area))).arg(it.value().count));
     }
     lines.append(QString());
-    lines.append(QStringLiteral("Всичко: %1 ха  (%2 подотдела)").arg(formatTenths(qint64(total_.area))).arg(total_.count));
+    lines.append(QStringLiteral("Всичко: %1 ха  (%2 подотдела)").arg(formatTenths(qint64(totals_.total.area))).arg(totals_.total.count));
     return lines;
 }
 
@@ -59,7 +70,10 @@ void VidoveGoriIn(const QString &folder, bool write, const ForestTypeOptions &op
     BatchRun run(folder, frame);
     ForestTypeRun forestTypes(options);
     // Not started (another run, or the folder is gone): the frame has said so.
-    if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return forestTypes.derive(quint16(otd), rec); })
+    if (!run.forEachRecord(forestTypes.totals(),
+                           [&](int otd, int, TPodotdelRec &rec, ForestTypeRun::Totals &file) {
+                               return forestTypes.derive(quint16(otd), rec, file);
+                           })
         && !run.stopped())
         return;
     run.finish();

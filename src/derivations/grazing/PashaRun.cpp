@@ -5,6 +5,21 @@
 #include "core/batch/BatchRun.h"
 #include "derivations/grazing/Grazing.h"
 
+namespace {
+
+// The areas the report shows, in tenths of a hectare.
+struct GrazingTotals {
+    int64_t allowed = 0;
+    int64_t forbidden = 0;
+    void add(const GrazingTotals &file)
+    {
+        allowed += file.allowed;
+        forbidden += file.forbidden;
+    }
+};
+
+} // namespace
+
 QString pashaConfirmationCaption()
 {
     return QStringLiteral("Определяне забрана за паша");
@@ -23,14 +38,12 @@ bool PashaIn(const QString &programDir, const QString &projectDir, bool onlyWher
     BatchRun run(projectDir, {.caption = pashaConfirmationCaption(),
                               .progressMessage = QStringLiteral("Определяне на забрана за ПАША..."),
                               .writeBack = write});
-    int64_t allowed = 0, forbidden = 0;
-    run.tallyWithWrites(allowed);
-    run.tallyWithWrites(forbidden);
-    const bool ran = run.forEachRecord([&](int, int, TPodotdelRec &record) {
+    GrazingTotals totals;
+    const bool ran = run.forEachRecord(totals, [&](int, int, TPodotdelRec &record, GrazingTotals &file) {
         if (onlyWhereMissing && record.PASHA != 0)
             return false;
         const uint8_t decision = GetPasha(record, tables);
-        (decision == kGrazingAllowed ? allowed : forbidden) += record.AREA;
+        (decision == kGrazingAllowed ? file.allowed : file.forbidden) += record.AREA;
         const bool changed = record.PASHA != decision;
         record.PASHA = decision;
         return changed;
@@ -38,7 +51,7 @@ bool PashaIn(const QString &programDir, const QString &projectDir, bool onlyWher
     if (!ran && !run.stopped())
         return false;
     run.finish();
-    memo = grazingReportLines(appState().ProjectTitle, appState().ProjectYear, allowed, forbidden);
+    memo = grazingReportLines(appState().ProjectTitle, appState().ProjectYear, totals.allowed, totals.forbidden);
     if (run.stopped())
         memo += QStringList{QString(), run.stopMessage()};
     return ran;

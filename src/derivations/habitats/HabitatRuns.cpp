@@ -48,7 +48,13 @@ quint32 entryKey(quint16 otd, quint16 pod)
 
 } // namespace
 
-bool HabitatRun::apply(quint16 otd, TPodotdelRec &rec)
+void HabitatRun::Totals::add(const Totals &file)
+{
+    rows += file.rows;
+    possible += file.possible;
+}
+
+bool HabitatRun::apply(quint16 otd, TPodotdelRec &rec, Totals &into)
 {
     if (options_.markedOnly && rec.MARK == 0)
         return false;
@@ -66,13 +72,13 @@ bool HabitatRun::apply(quint16 otd, TPodotdelRec &rec)
         if (!code.isEmpty()) {
             rec.MESTOOBIT = habitatNameCode(code);
             if (rec.MESTOOBIT != 0)
-                rows_.append(listRow(otd, rec, code, names_));
+                into.rows.append(listRow(otd, rec, code, names_));
         }
         if (options_.markPossible && rec.MESTOOBIT == 0) {
             const QString possible = GetPossibleHabitat(rec, options_.rdgid, options_.naturaOnly);
             if (!possible.isEmpty()) {
                 rec.MARK = 1;
-                possible_.append(ref + QStringLiteral("Вероятно местообитание %1").arg(possible));
+                into.possible.append(ref + QStringLiteral("Вероятно местообитание %1").arg(possible));
             }
         }
     }
@@ -82,10 +88,10 @@ bool HabitatRun::apply(quint16 otd, TPodotdelRec &rec)
 QStringList HabitatRun::log() const
 {
     QStringList lines = missing_;
-    if (!possible_.isEmpty()) {
+    if (!totals_.possible.isEmpty()) {
         lines.append(QStringLiteral("Списък на маркирани подотдели с вероятни природни местообитания:"));
         lines.append(QString());
-        lines += possible_;
+        lines += totals_.possible;
     }
     return lines;
 }
@@ -113,7 +119,7 @@ HabitatImport::HabitatImport(QList<HabitatCsvEntry> entries, const HabitatNames 
     }
 }
 
-bool HabitatImport::apply(quint16 otd, TPodotdelRec &rec)
+bool HabitatImport::apply(quint16 otd, TPodotdelRec &rec, Totals &into)
 {
     const quint16 before = rec.MESTOOBIT;
     const quint32 key = entryKey(rec.OTD, rec.POD);
@@ -125,13 +131,13 @@ bool HabitatImport::apply(quint16 otd, TPodotdelRec &rec)
         HabitatCsvEntry &entry = entries_[it.value()];
         rec.MESTOOBIT = entry.code;
         entry.used = true;
-        ++imported_;
+        ++into.imported;
     } else if (!badCodes_.contains(key)) {
         rec.MESTOOBIT = 0;
     }
     HabitatListRow row;
     if (storedHabitatRow(otd, rec, names_, row))
-        rows_.append(row);
+        into.rows.append(row);
     return rec.MESTOOBIT != before;
 }
 
@@ -160,8 +166,9 @@ bool MestoobitaniaIn(const QString &folder, const HabitatRunOptions &options, bo
         return false;
     const HabitatNames names = loadHabitatNames();
     HabitatRun habitats(options, &names);
-    habitats.tallyWithWrites(run);
-    run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return habitats.apply(quint16(otd), rec); });
+    run.forEachRecord(habitats.totals(), [&](int otd, int, TPodotdelRec &rec, HabitatRun::Totals &file) {
+        return habitats.apply(quint16(otd), rec, file);
+    });
     run.finish();
     rows = habitats.rows();
     for (const QString &line : habitats.log())
@@ -284,8 +291,9 @@ bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool wri
         return false;
     const HabitatNames names = loadHabitatNames();
     HabitatImport import(csv.entries, &names);
-    import.tallyWithWrites(run);
-    run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return import.apply(quint16(otd), rec); });
+    run.forEachRecord(import.totals(), [&](int otd, int, TPodotdelRec &rec, HabitatImport::Totals &file) {
+        return import.apply(quint16(otd), rec, file);
+    });
     run.finish();
     rows = import.rows();
     for (const QString &line : import.unusedLines())

@@ -3,7 +3,6 @@
 #include "derivations/habitats/HabitatCsv.h"
 #include "derivations/habitats/HabitatList.h"
 
-#include "core/batch/BatchRun.h"
 #include "core/record/SubcompartmentRecord.h"
 
 #include <QHash>
@@ -26,14 +25,23 @@ struct HabitatRunOptions {
 
 class HabitatRun {
 public:
+    // The list of the habitats found and the marked subcompartments with a possible one.
+    struct Totals {
+        QList<HabitatListRow> rows;
+        QStringList possible;
+        void add(const Totals &file);
+    };
+
     // names may be null: the list then shows no full names.
     HabitatRun(const HabitatRunOptions &options, const HabitatNames *names) : options_(options), names_(names) {}
 
-    bool apply(quint16 otd, TPodotdelRec &rec);
+    // What it finds goes into `into`; the one-argument form into the run's own totals.
+    bool apply(quint16 otd, TPodotdelRec &rec, Totals &into);
+    bool apply(quint16 otd, TPodotdelRec &rec) { return apply(otd, rec, totals_); }
+    // A run over the project adds each file's part once it is written.
+    Totals &totals() { return totals_; }
 
-    const QList<HabitatListRow> &rows() const { return rows_; }
-    // The list covers only the files the run writes.
-    void tallyWithWrites(BatchRun &run) { run.tallyWithWrites(rows_); }
+    const QList<HabitatListRow> &rows() const { return totals_.rows; }
     // The message window's lines: the records without a forest group or kind, then the
     // marked subcompartments with a possible habitat under their heading.
     QStringList log() const;
@@ -41,9 +49,8 @@ public:
 private:
     HabitatRunOptions options_;
     const HabitatNames *names_;
-    QList<HabitatListRow> rows_;
+    Totals totals_;
     QStringList missing_;
-    QStringList possible_;
 };
 
 // A row of the list for a record with a stored habitat; nothing when it has none.
@@ -55,20 +62,29 @@ bool storedHabitatRow(quint16 otd, const TPodotdelRec &rec, const HabitatNames *
 // code it had.
 class HabitatImport {
 public:
+    // The records with a habitat after the import (kept codes among them), and the
+    // codes the file gave, which the closing message counts.
+    struct Totals {
+        QList<HabitatListRow> rows;
+        int imported = 0;
+        void add(const Totals &file)
+        {
+            rows += file.rows;
+            imported += file.imported;
+        }
+    };
+
     HabitatImport(QList<HabitatCsvEntry> entries, const HabitatNames *names);
 
-    bool apply(quint16 otd, TPodotdelRec &rec);
+    // The row of a record with a code goes into `into`; the one-argument form into the
+    // import's own totals.
+    bool apply(quint16 otd, TPodotdelRec &rec, Totals &into);
+    bool apply(quint16 otd, TPodotdelRec &rec) { return apply(otd, rec, totals_); }
+    // A run over the project adds each file's part once it is written.
+    Totals &totals() { return totals_; }
 
-    // The records with a habitat after the import, kept codes among them.
-    const QList<HabitatListRow> &rows() const { return rows_; }
-    // The codes the file gave.
-    int imported() const { return imported_; }
-    // The list and the count cover only the files the run writes.
-    void tallyWithWrites(BatchRun &run)
-    {
-        run.tallyWithWrites(rows_);
-        run.tallyWithWrites(imported_);
-    }
+    const QList<HabitatListRow> &rows() const { return totals_.rows; }
+    int imported() const { return totals_.imported; }
     // The entries no record took, as "не открит в проекта" lines.
     QStringList unusedLines() const;
 
@@ -77,8 +93,7 @@ private:
     QHash<quint32, int> firstEntry_;      // compartment << 16 | subcompartment code → entry
     QMultiHash<quint32, int> badCodes_;   // the same key → entries without a known code
     const HabitatNames *names_;
-    QList<HabitatListRow> rows_;
-    int imported_ = 0;
+    Totals totals_;
 };
 
 // The runs over the project. Each answers false when it did not run (another run, a

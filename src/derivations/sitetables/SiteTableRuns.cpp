@@ -52,7 +52,14 @@ QString AutoInputRun::changeText(const TPodotdelRec &rec) const
     return QStringLiteral("нова стойност: %1").arg(NameCodeToPrint(QString::fromLatin1(kind_->group), rec.*kind_->field));
 }
 
-bool SubBeltRun::apply(quint16 otd, TPodotdelRec &rec)
+void SubBeltRun::Totals::add(const Totals &file)
+{
+    determined += file.determined;
+    skipped += file.skipped;
+    memo += file.memo;
+}
+
+bool SubBeltRun::apply(quint16 otd, TPodotdelRec &rec, Totals &into)
 {
     if ((options_.markedOnly && rec.MARK == 0) || (options_.onlyMissing && rec.PODPOIAS != 0))
         return false;
@@ -66,18 +73,24 @@ bool SubBeltRun::apply(quint16 otd, TPodotdelRec &rec)
     if (choice.value <= 0 || choice.value > 255)
         return false;
     if (choice.count > 1) {
-        ++skipped_;
-        memo_.append(ref + QStringLiteral("Неможе да бъде опеделен подпояс, възможни са %1 стойности").arg(choice.count));
+        ++into.skipped;
+        into.memo.append(ref + QStringLiteral("Неможе да бъде опеделен подпояс, възможни са %1 стойности").arg(choice.count));
         return false;
     }
     const quint8 before = rec.PODPOIAS;
     rec.PODPOIAS = quint8(choice.value);
-    ++determined_;
-    memo_.append(ref + QStringLiteral("Подпояс \"%1\"").arg(NameCodeToPrint(QStringLiteral("pp"), rec.PODPOIAS)));
+    ++into.determined;
+    into.memo.append(ref + QStringLiteral("Подпояс \"%1\"").arg(NameCodeToPrint(QStringLiteral("pp"), rec.PODPOIAS)));
     return rec.PODPOIAS != before;
 }
 
-bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec)
+void BonitetRun::Totals::add(const Totals &file)
+{
+    count += file.count;
+    lines += file.lines;
+}
+
+bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec, Totals &into)
 {
     if ((options_.markedOnly && rec.MARK == 0) || (!options_.recalculateManual && rec.BON_MODE == 1))
         return false;
@@ -89,8 +102,8 @@ bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec)
             changed = changed || rec.B[r] != row.bonitet || rec.BON_MODE != 0;
             rec.B[r] = row.bonitet;
             rec.BON_MODE = 0;
-            ++count_;
-            lines_.append(ref + QStringLiteral("Въведен бонитет %1 за \"%2\" в ред %3")
+            ++into.count;
+            into.lines.append(ref + QStringLiteral("Въведен бонитет %1 за \"%2\" в ред %3")
                                     .arg(row.bonitet)
                                     .arg(NameCodeToPrint(QStringLiteral("dv"), row.species))
                                     .arg(row.row));
@@ -98,7 +111,7 @@ bool BonitetRun::apply(quint16 otd, TPodotdelRec &rec)
             // The bonitet the row had stays: the table not knowing one is no reason to lose it.
             QString height = QString::number(row.height, 'f', 1);
             height.replace(QLatin1Char('.'), systemDecimalSeparator());
-            lines_.append(ref + QStringLiteral("Не може да бъде определен бонитет в ред %1 (%2, уч:%3, пр:%4, възр:%5, вис:%6)")
+            into.lines.append(ref + QStringLiteral("Не може да бъде определен бонитет в ред %1 (%2, уч:%3, пр:%4, възр:%5, вис:%6)")
                                     .arg(row.row)
                                     .arg(NameCodeToPrint(QStringLiteral("dv"), row.species))
                                     .arg(row.participation)
@@ -167,8 +180,10 @@ void PodpoiasIn(const QString &folder, bool write, const SubBeltOptions &options
     frame.writeBack = write;
     BatchRun run(folder, frame);
     SubBeltRun subBelt(options);
-    subBelt.tallyWithWrites(run);
-    if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return subBelt.apply(quint16(otd), rec); })
+    if (!run.forEachRecord(subBelt.totals(),
+                           [&](int otd, int, TPodotdelRec &rec, SubBeltRun::Totals &file) {
+                               return subBelt.apply(quint16(otd), rec, file);
+                           })
         && !run.stopped())
         return;
     run.finish();
@@ -199,8 +214,10 @@ void BonitetIn(const QString &folder, bool write, const BonitetOptions &options,
     frame.writeBack = write;
     BatchRun run(folder, frame);
     BonitetRun bonitet(options);
-    bonitet.tallyWithWrites(run);
-    if (!run.forEachRecord([&](int otd, int, TPodotdelRec &rec) { return bonitet.apply(quint16(otd), rec); })
+    if (!run.forEachRecord(bonitet.totals(),
+                           [&](int otd, int, TPodotdelRec &rec, BonitetRun::Totals &file) {
+                               return bonitet.apply(quint16(otd), rec, file);
+                           })
         && !run.stopped())
         return;
     run.finish();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "derivations/sitetables/SiteTableValues.h"
-#include "core/batch/BatchRun.h"
 
 #include "core/record/SubcompartmentRecord.h"
 
@@ -46,28 +45,31 @@ struct SubBeltOptions {
 
 class SubBeltRun {
 public:
+    // The memo's lines and counts.
+    struct Totals {
+        int determined = 0;
+        int skipped = 0;
+        QStringList memo;
+        void add(const Totals &file);
+    };
+
     explicit SubBeltRun(const SubBeltOptions &options) : options_(options) {}
 
-    bool apply(quint16 otd, TPodotdelRec &rec);
+    // What it determines goes into `into`; the one-argument form into the run's own totals.
+    bool apply(quint16 otd, TPodotdelRec &rec, Totals &into);
+    bool apply(quint16 otd, TPodotdelRec &rec) { return apply(otd, rec, totals_); }
+    // A run over the project adds each file's part once it is written.
+    Totals &totals() { return totals_; }
 
-    int determined() const { return determined_; }
-    int skipped() const { return skipped_; }
+    int determined() const { return totals_.determined; }
+    int skipped() const { return totals_.skipped; }
     // Lines of the tab's memo and of the message window.
-    const QStringList &memo() const { return memo_; }
+    const QStringList &memo() const { return totals_.memo; }
     const QStringList &log() const { return log_; }
-    // The counts and the memo cover only the files the run writes.
-    void tallyWithWrites(BatchRun &run)
-    {
-        run.tallyWithWrites(determined_);
-        run.tallyWithWrites(skipped_);
-        run.tallyWithWrites(memo_);
-    }
 
 private:
     SubBeltOptions options_;
-    int determined_ = 0;
-    int skipped_ = 0;
-    QStringList memo_;
+    Totals totals_;
     QStringList log_;
 };
 
@@ -79,23 +81,27 @@ struct BonitetOptions {
 
 class BonitetRun {
 public:
+    // The memo's count and lines.
+    struct Totals {
+        int count = 0;
+        QStringList lines;
+        void add(const Totals &file);
+    };
+
     explicit BonitetRun(const BonitetOptions &options) : options_(options) {}
 
-    bool apply(quint16 otd, TPodotdelRec &rec);
+    // What it enters goes into `into`; the one-argument form into the run's own totals.
+    bool apply(quint16 otd, TPodotdelRec &rec, Totals &into);
+    bool apply(quint16 otd, TPodotdelRec &rec) { return apply(otd, rec, totals_); }
+    // A run over the project adds each file's part once it is written.
+    Totals &totals() { return totals_; }
 
-    int count() const { return count_; }
-    const QStringList &lines() const { return lines_; }
-    // The count and the lines cover only the files the run writes.
-    void tallyWithWrites(BatchRun &run)
-    {
-        run.tallyWithWrites(count_);
-        run.tallyWithWrites(lines_);
-    }
+    int count() const { return totals_.count; }
+    const QStringList &lines() const { return totals_.lines; }
 
 private:
     BonitetOptions options_;
-    int count_ = 0;
-    QStringList lines_;
+    Totals totals_;
 };
 
 // The runs over the project (the write flag false visits every record and writes
