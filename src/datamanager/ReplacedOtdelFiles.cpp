@@ -64,9 +64,14 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
     };
     // Messages name the target: the second name is this program's own.
     const QString backup = keptCopyPath(kept.path);
-    if (earlier == EarlierTarget::Kept && isThere(backup)) {
-        // The old file, whatever is at its place now (device and inode 0 match no file).
+    struct stat keptStat {};
+    if (earlier == EarlierTarget::Kept && ::lstat(QFile::encodeName(backup).constData(), &keptStat) == 0) {
+        // The old file. Where the interrupted run had not yet written over the target, the
+        // target is still a second name of it: a rename of one name onto the other does
+        // nothing, so the put-back then only removes the kept name.
         kept.backup = backup;
+        kept.device = keptStat.st_dev;
+        kept.inode = keptStat.st_ino;
     } else {
         if (isThere(backup) && ::unlink(QFile::encodeName(backup).constData()) != 0)
             return fail(fileWriteFailureText(kept.path, fileErrorReason(errno)));
@@ -78,14 +83,25 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
             const QByteArray backupName = QFile::encodeName(backup);
             if (::link(QFile::encodeName(kept.path).constData(), backupName.constData()) != 0) {
                 // A disk without second names (or a file the user may not give one)
-                // keeps a copy, with the file's mode.
+                // keeps a copy, which the put-back renames over the target: it takes the
+                // target's owner and mode while still empty, and the checked writer gives
+                // them to the bytes before they are under the name. Owner and mode follow
+                // the checked writer's rule: as far as the system allows (a user who is
+                // not root may give no file away: then the group), and the operation goes
+                // on, as a write over the target by that user would leave it.
                 QByteArray bytes;
                 if (!readOtdelKindFile(kept.path, bytes, message))
                     return false;
                 QString reason;
-                if (!replaceFileContents(backup, bytes, &reason))
+                if (!createEmptyFile(backup, &reason))
                     return fail(fileWriteFailureText(kept.path, reason));
-                ::chmod(backupName.constData(), st.st_mode & 07777);
+                if (::lchown(backupName.constData(), st.st_uid, st.st_gid) != 0)
+                    (void)::lchown(backupName.constData(), uid_t(-1), st.st_gid);
+                (void)::chmod(backupName.constData(), st.st_mode & 07777);
+                if (!replaceFileContents(backup, bytes, &reason)) {
+                    ::unlink(backupName.constData());
+                    return fail(fileWriteFailureText(kept.path, reason));
+                }
             }
         }
         // Otherwise there was nothing there: whatever the transfer puts there goes again.
@@ -108,8 +124,12 @@ QStringList ReplacedOtdelFiles::restore()
             if (present && !QFile::remove(it->path))
                 failures.append(QStringLiteral("Файл %1 не може да бъде изтрит").arg(QDir::toNativeSeparators(it->path)));
         } else if (present && st.st_dev == it->device && st.st_ino == it->inode) {
-            // Never written over: only the second name goes.
-            QFile::remove(it->backup);
+            // Never written over: only the second name goes. While it stays, the journal
+            // must too, or it would be left for good.
+            if (::unlink(QFile::encodeName(it->backup).constData()) != 0 && errno != ENOENT) {
+                failures.append(QStringLiteral("Файл %1 не може да бъде изтрит").arg(QDir::toNativeSeparators(it->backup)));
+                continue;
+            }
         } else if (::rename(QFile::encodeName(it->backup).constData(), path.constData()) != 0) {
             failures.append(QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
                                 .arg(QDir::toNativeSeparators(it->path), QDir::toNativeSeparators(it->backup),

@@ -47,6 +47,7 @@ private:
     struct Kept {
         QString path;   // the file itself, symbolic links resolved
         QString backup; // empty when there was no file
+        // The old file's: a target that is still that file was never written over.
         dev_t device = 0;
         ino_t inode = 0;
     };

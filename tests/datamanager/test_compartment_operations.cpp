@@ -351,8 +351,11 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
                 if (!operation.single || !unfinished)
                     break;
                 SCOPED_TRACE(testing::Message() << "completed on a disk full at " << full);
+                // The same kill again, not a copy of the killed folder: a copy would turn
+                // the kept files' second names into files of their own.
                 ScratchDir failing;
-                copyTree(run.path(), failing.path());
+                copyTree(dir.path(), failing.path());
+                ASSERT_TRUE(runKilled(move(failing.path(), kill.sync), kill.pause, kill.sizeLimit));
                 removeProjectLeftovers(failing.path());
                 {
                     FileSizeLimit limit(full);
@@ -769,34 +772,115 @@ TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
 // old file: a move 40 → 41 with overwrite that fails on the disk's limit at 41's .yrg
 // puts back 41 byte for byte as it was before the move, and the stale copy is gone.
 // Where the disk has no second names (link() fails) the kept files are copies, and 41's
-// files come back with their mode.
+// data file (another user's, mode 0600, the program run as root) comes back with its
+// owner and mode; a user who may give no file away (not root) keeps copies all the same,
+// and the move fails only on the .yrg.
 TEST_F(CompartmentPageTest, AFailingMoveOverACompartmentPutsBackItsFilesAsTheyWere)
 {
     writeOtdel(40, 2);
     dir.write(QStringLiteral("1/41.yrd"), kindFile(kOtdelYrd, 41, 2));
     dir.write(QStringLiteral("1/41.yrs"), kindFile(kOtdelYrs, 41, 2));
     const QString target = OtdelKindPath(dir.path(), 41, kOtdelYrd);
-    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    const QMap<QString, QByteArray> before = projectFiles();
-    for (const bool links : {true, false}) {
-        SCOPED_TRACE(links ? "second names" : "copies");
+    const QByteArray targetName = QFile::encodeName(target);
+    const struct {
+        const char *name;
+        bool links;
+        bool asUser;
+    } cases[] = {{"second names", true, false}, {"copies", false, false}, {"copies, as a user", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Owned by a user other than the one who runs the move, where that can be made.
+        if (::geteuid() == 0 && c.asUser)
+            handToUnprivilegedUser(dir.path());
+        if (::geteuid() == 0)
+            ASSERT_EQ(::lchown(targetName.constData(), c.asUser ? 0 : kUnprivilegedId, c.asUser ? 0 : kUnprivilegedId), 0);
+        ASSERT_EQ(::chmod(targetName.constData(), c.asUser ? 0666 : 0600), 0);
+        struct stat was {};
+        ASSERT_EQ(::stat(targetName.constData(), &was), 0);
+        const QMap<QString, QByteArray> before = projectFiles();
         dir.write(QStringLiteral("1/~replaced_41.yrd"), kindFile(kOtdelYrd, 41, 1));
-        recordedMessages().clear();
-        {
-            std::optional<LinkFailure> noLinks;
-            if (!links)
-                noLinks.emplace();
-            // The data file and the .yrs fit, the .yrg of 6,000 bytes does not.
-            FileSizeLimit full(2000);
-            transfer(40, 41, true, true);
-            EXPECT_TRUE(links || noLinks->failed() > 0);
-        }
-        EXPECT_EQ(recordedMessages().texts(),
-                  QStringList{fileWriteFailureText(OtdelKindPath(dir.path(), 41, kOtdelYrg), fileErrorReason(EFBIG))});
+        const auto move = [&] {
+            recordedMessages().clear();
+            {
+                std::optional<LinkFailure> noLinks;
+                if (!c.links)
+                    noLinks.emplace();
+                // The data file and the .yrs fit, the .yrg of 6,000 bytes does not.
+                FileSizeLimit full(2000);
+                transfer(40, 41, true, true);
+                EXPECT_TRUE(c.links || noLinks->failed() > 0);
+            }
+            EXPECT_EQ(recordedMessages().texts(),
+                      QStringList{fileWriteFailureText(OtdelKindPath(dir.path(), 41, kOtdelYrg), fileErrorReason(EFBIG))});
+        };
+        if (c.asUser)
+            runAsUnprivilegedUser({}, move);
+        else
+            move();
         EXPECT_EQ(changedSince(before), QStringList());
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat(targetName.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, was.st_mode & 07777);
+        if (!c.asUser) {
+            EXPECT_EQ(st.st_uid, was.st_uid);
+            EXPECT_EQ(st.st_gid, was.st_gid);
+        }
+    }
+}
+
+// A move over an existing compartment killed part-way, whose completion at the next
+// start fails and cannot put the target's files back either (their folder is read-only
+// to the user): the journal stays, the project stays as the kill left it, which the
+// journal describes, and the message window says that the operation will be finished.
+// The start after that, with the folder writable again, finishes the move or undoes
+// it: every file and side-table row as before or after, no kept copy left. Killed
+// before the target is written (the kept files are then second names of the target's
+// own) and after its data file and .yrs were.
+TEST_F(CompartmentPageTest, ACompletionThatCannotPutBackTheTargetKeepsItsJournal)
+{
+    writeOtdel(5, 2);
+    dir.write(QStringLiteral("1/45.yrd"), kindFile(kOtdelYrd, 45, 1));
+    dir.write(QStringLiteral("1/45.yrs"), kindFile(kOtdelYrs, 45, 1));
+    for (const auto &table : kSideTables) {
+        addRow(table.first, 5, QStringLiteral("а"), QStringLiteral("5a"));
+        addRow(table.first, 45, QStringLiteral("в"), QStringLiteral("45v"));
+    }
+    const QMap<QString, QByteArray> before = projectFiles();
+    const QMap<QString, QByteArray> moved = uninterrupted({5, 45, true, true});
+    const QString folder = dir.file(QStringLiteral("1"));
+    const struct {
+        const char *name;
+        rlim_t killedAt; // the first write past it ends the run
+        bool targetWritten;
+    } cases[] = {{"before the target is written", 1000, false}, {"after the target's data file and .yrs", 5000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : projectFiles().keys())
+            QFile::remove(dir.file(name));
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            dir.write(it.key(), it.value());
+        ASSERT_TRUE(runKilled([&] { transfer(5, 45, true, true); }, INT_MAX, c.killedAt));
+        ASSERT_TRUE(journalLeft());
+        ASSERT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("1/~replaced_45.yrs"))));
+        ASSERT_EQ(file(45, kOtdelYrs), c.targetWritten ? kindFile(kOtdelYrs, 45, 2) : kindFile(kOtdelYrs, 45, 1));
+        removeProjectLeftovers(dir.path());
+        const QMap<QString, QByteArray> killed = projectFiles();
+
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
+            nextStart();
+            EXPECT_TRUE(memoryMessageLog().lines().contains(
+                QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.")))
+                << memoryMessageLog().lines().join(u'\n').toStdString();
+        });
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        EXPECT_TRUE(journalLeft());
+        EXPECT_EQ(changedSince(killed), QStringList());
+
+        nextStart();
+        EXPECT_FALSE(journalLeft());
+        EXPECT_TRUE(changedSince(moved).isEmpty() || changedSince(before).isEmpty())
+            << changedSince(moved).join(u' ').toStdString();
     }
 }
 
