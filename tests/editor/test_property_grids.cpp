@@ -728,31 +728,34 @@ INSTANTIATE_TEST_SUITE_P(CoarseFileTimes, CoarseTimesGridTest,
 
 } // namespace
 
-// "podotd.dbf" of 1.3 million rows (69 MB), too large for the tables to hold: the rows of
-// 12 а and 12 в are its first two. The old-subcompartment grid shows 12 а's row; another
-// program then swaps the two rows in place. As the grid paints, it shows 12 а's row where
-// it is now, or none, never 12 в's, and a delete from the grid never takes 12 в's row.
+// "podotd.dbf" of 70 MB, too large for the tables to hold (another program keeps four wide
+// columns of its own in it): the rows of 12 а and 12 в are its first two. The
+// old-subcompartment grid shows 12 а's row; another program then swaps the two rows in
+// place. As the grid paints, it shows 12 а's row where it is now, or none, never 12 в's,
+// and a delete from the grid never takes 12 в's row.
 TEST_F(PropertyGridsFormTest, AGridOverATableTooLargeToHoldNeverShowsAnotherSubcompartmentsRow)
 {
-    constexpr int kRows = 1'300'000;
-    if (QStorageInfo(project.path()).bytesAvailable() < qint64(kRows) * 53 * 3)
-        GTEST_SKIP() << "no room on the disk for a table of 69 MB";
+    constexpr int kRows = 66'000;
+    if (QStorageInfo(project.path()).bytesAvailable() < qint64(kRows) * 1069 * 3)
+        GTEST_SKIP() << "no room on the disk for a table of 70 MB";
     DbfFieldList fields;
     {
         DbfTable small;
         ASSERT_TRUE(small.open(podotdPath(), DbfTable::Mode::ReadOnly));
         fields = small.fields();
     }
+    for (int f = 1; f <= 4; ++f)
+        fields.append(DbfField::character(QStringLiteral("DOP%1").arg(f), 254));
     const auto number = [](qint64 n) { return QByteArray::number(n).rightJustified(11, ' '); };
     const auto text = [](const QString &t) { return codepage::encodeWin1251(t).leftJustified(10, ' '); };
+    const QByteArray otherName = text(QStringLiteral("б"));
     const QString grown = project.file(QStringLiteral("grown.dbf"));
     ASSERT_TRUE(writeLargeTable(grown, fields, kRows, [&](int r) {
         if (r < 2) {
             const QString name = r == 0 ? QStringLiteral("а") : QStringLiteral("в");
             return number(12) + text(name) + number(7 + r) + text(name) + text(QStringLiteral("на 12 ") + name);
         }
-        return number(1000 + r / 20) + text(QStringLiteral("б")) + number(r % 9999) + text(QStringLiteral("а"))
-            + text(QString());
+        return number(1000 + r / 20) + otherName + number(r % 9999) + otherName;
     }));
     ASSERT_TRUE(QFile::remove(podotdPath()));
     ASSERT_TRUE(QFile::rename(grown, podotdPath()));
