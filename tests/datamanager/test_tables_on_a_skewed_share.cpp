@@ -113,3 +113,43 @@ TEST(TablesOnASkewedShare, ASameSecondChangeIsShownAndKeptWhateverTheShareClock)
         ClosePodotdNotesTable();
     }
 }
+
+// A file system whose times are coarser than the two seconds the tables allow for (six
+// seconds here) lets the stamp vouch wrongly for the notes the data manager read, and
+// another program writes "BBBB" over 3 а's "AAAA" within that unit of file times. Deleting
+// the notes of the marked subcompartments rewrites the table from the file as it is at the
+// write: 3 а keeps "BBBB".
+TEST(TablesOnASkewedShare, ARewriteTakesItsRowsFromTheFileWhateverTheStampSays)
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    constexpr int kUnit = 6;
+    CoarseFileTimes coarse(kUnit);
+    SharedProject project;
+    openTestProject(project.dir.path());
+    DbfTable notes;
+    bool withinTheUnit = false;
+    for (int attempt = 0; attempt < 4 && !withinTheUnit; ++attempt) {
+        notes.close();
+        project.write();
+        waitForFreshTimeUnit(kUnit);
+        ASSERT_TRUE(writeInPlace(project.notesPath(), project.noteOfA(), "AAAA"));
+        ASSERT_TRUE(notes.open(project.notesPath()));
+        ASSERT_EQ(notes.rowCount(), 2);
+        // Two seconds later the stamp vouches for what was read, as it would for times of
+        // two-second units.
+        QThread::msleep(2100);
+        ASSERT_EQ(notes.rowCount(), 2);
+        const QList<qint64> atRead = coarseStamp(project.notesPath(), kUnit);
+        ASSERT_TRUE(writeInPlace(project.notesPath(), project.noteOfA(), "BBBB"));
+        withinTheUnit = coarseStamp(project.notesPath(), kUnit) == atRead;
+    }
+    if (!withinTheUnit)
+        GTEST_SKIP() << "this machine never wrote within the unit of file times of the read";
+
+    QString error;
+    EXPECT_EQ(deleteNotes(notes, project.dir.path(), true, &error), 1) << error.toStdString();
+    const QByteArray file = TestDir::read(project.notesPath());
+    EXPECT_TRUE(file.contains("BBBB"));
+    EXPECT_FALSE(file.contains("AAAA"));
+    EXPECT_FALSE(file.contains(codepage::encodeWin1251(QStringLiteral("за изтриване"))));
+}
