@@ -48,6 +48,15 @@ struct SharedProject {
         }
     }
     qint64 noteOfA() const { return TestDir::read(notesPath()).indexOf("AAAA"); }
+
+    // After "delete the notes of the marked": 3 б's note gone, 3 а keeping "BBBB".
+    void expectOnlyTheOtherProgramsNote() const
+    {
+        const QByteArray file = TestDir::read(notesPath());
+        EXPECT_TRUE(file.contains("BBBB"));
+        EXPECT_FALSE(file.contains("AAAA"));
+        EXPECT_FALSE(file.contains(codepage::encodeWin1251(QStringLiteral("за изтриване"))));
+    }
 };
 
 } // namespace
@@ -104,10 +113,7 @@ TEST(TablesOnASkewedShare, ASameSecondChangeIsShownAndKeptWhateverTheShareClock)
 
         QString error;
         EXPECT_EQ(deleteNotes(managerNotes, rewritten.dir.path(), true, &error), 1) << error.toStdString();
-        const QByteArray file = TestDir::read(rewritten.notesPath());
-        EXPECT_TRUE(file.contains("BBBB"));
-        EXPECT_FALSE(file.contains("AAAA"));
-        EXPECT_FALSE(file.contains(codepage::encodeWin1251(QStringLiteral("за изтриване"))));
+        rewritten.expectOnlyTheOtherProgramsNote();
 
         EXPECT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("BBBB"));
         ClosePodotdNotesTable();
@@ -148,8 +154,5 @@ TEST(TablesOnASkewedShare, ARewriteTakesItsRowsFromTheFileWhateverTheStampSays)
 
     QString error;
     EXPECT_EQ(deleteNotes(notes, project.dir.path(), true, &error), 1) << error.toStdString();
-    const QByteArray file = TestDir::read(project.notesPath());
-    EXPECT_TRUE(file.contains("BBBB"));
-    EXPECT_FALSE(file.contains("AAAA"));
-    EXPECT_FALSE(file.contains(codepage::encodeWin1251(QStringLiteral("за изтриване"))));
+    project.expectOnlyTheOtherProgramsNote();
 }
