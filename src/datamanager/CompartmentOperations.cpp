@@ -12,6 +12,7 @@
 #include "datamanager/ReplacedOtdelFiles.h"
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
+#include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 #include "platform/TableRewrite.h"
@@ -299,12 +300,31 @@ void discardCopiesOfTransfersDone(const TransferJournal &journal)
 
 // The side table's rows as the transfers leave them: a move gives each moved
 // compartment's rows the new number, a copy replaces the target's rows by copies of
-// the source's.
-bool writePreparedTable(const TransferJournal &journal, const QString &name, const QString &prepared, QString *error)
+// the source's. read takes the table's bytes the rows were taken from, which its
+// replacement is then checked against.
+bool writePreparedTable(const TransferJournal &journal, const QString &name, const QString &prepared, QString *error,
+                        QByteArray *read)
 {
     DbfTable old;
-    if (!old.open(projectFilePath(journal.projectDir, name), DbfTable::Mode::ReadOnly)) {
+    const QString path = projectFilePath(journal.projectDir, name);
+    if (!old.open(path, DbfTable::Mode::ReadOnly)) {
         *error = old.errorString();
+        return false;
+    }
+    // The rows carried are the file's as it is now, whatever the stamp of a table already
+    // open on it says of what it read before.
+    QList<DbfRow> rows;
+    bool taken = false;
+    for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+        QString reason;
+        if (!readRegularFile(path, *read, &reason)) {
+            *error = fileOpenFailureText(path, reason);
+            return false;
+        }
+        taken = old.liveRowsAsIn(*read, rows);
+    }
+    if (!taken) {
+        *error = DbfTable::changedOutsideText(path);
         return false;
     }
     DbfFieldList fields = old.fields();
@@ -324,7 +344,9 @@ bool writePreparedTable(const TransferJournal &journal, const QString &name, con
     const int freshOtd = fresh.fieldIndex(u"OTD");
     QHash<int, QList<DbfRow>> copies;
     bool written = true;
-    old.forEachRow([&](int, const DbfRow &row) {
+    for (const DbfRow &row : rows) {
+        if (!written)
+            break;
         const int otd = int(row.integer(otdField));
         DbfRow carried = carriedRow(fresh, old, row);
         if (journal.move) {
@@ -339,12 +361,11 @@ bool writePreparedTable(const TransferJournal &journal, const QString &name, con
                     copies[t.dst].append(carried);
             }
             if (std::any_of(journal.plan.begin(), journal.plan.end(), [otd](const Transfer &t) { return t.dst == otd; }))
-                return true;
+                continue;
         }
         written = fresh.append(carried) >= 0;
         progressSink().processEvents();
-        return written;
-    });
+    }
     for (const Transfer &t : journal.plan) {
         for (DbfRow row : copies.value(t.dst)) {
             if (!written)
@@ -375,6 +396,8 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
     // the journal stays for it, and nothing is done to the tables.
     if (!journal.tablesReady && journal.done < journal.plan.size())
         return true;
+    // The bytes each prepared table was made from, in this run.
+    QHash<QString, QByteArray> readFrom;
     if (!journal.tablesReady) {
         int step = 0;
         for (const QString &name : kOtdelSideTables) {
@@ -384,7 +407,7 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
                 beforeTable(++step);
             if (journal.plan.isEmpty() || !QFileInfo::exists(projectFilePath(journal.projectDir, name)))
                 continue;
-            if (!writePreparedTable(journal, name, prepared, failure)) {
+            if (!writePreparedTable(journal, name, prepared, failure, &readFrom[name])) {
                 for (const QString &other : kOtdelSideTables)
                     QFile::remove(preparedTablePath(journal.projectDir, other));
                 return false;
@@ -400,10 +423,31 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
     }
     for (const QString &name : kOtdelSideTables) {
         const QString prepared = preparedTablePath(journal.projectDir, name);
+        const QString path = projectFilePath(journal.projectDir, name);
         // A table already renamed has no prepared file left.
-        if (QFileInfo::exists(prepared)
-            && !DbfTable::replaceFile(prepared, projectFilePath(journal.projectDir, name), failure))
+        if (!QFileInfo::exists(prepared))
+            continue;
+        if (!readFrom.contains(name)) {
+            // Prepared by a run that was cut short: what it was made from is not known here.
+            if (!DbfTable::replaceFile(prepared, path, failure))
+                return false;
+            continue;
+        }
+        // Another program's write to the table since its rows were taken is kept: the
+        // rows are taken and prepared again from the table as it is then.
+        bool replaced = false;
+        for (int attempt = 0; attempt < 5 && !replaced; ++attempt) {
+            bool changed = false;
+            if (attempt > 0 && !writePreparedTable(journal, name, prepared, failure, &readFrom[name]))
+                return false;
+            replaced = DbfTable::replaceFile(prepared, path, failure, unchangedSinceRead(path, readFrom[name], &changed));
+            if (!replaced && !changed)
+                return false;
+        }
+        if (!replaced) {
+            *failure = DbfTable::changedOutsideText(path);
             return false;
+        }
     }
     journal.remove();
     return true;

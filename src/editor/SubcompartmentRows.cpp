@@ -29,6 +29,13 @@ bool SubcompartmentRows::isCurrent() const
     return reading_ == table_.reading();
 }
 
+DbfRow SubcompartmentRows::rowAt(int index) const
+{
+    if (index < 0 || index >= records_.size())
+        return {};
+    return table_.rowOfReading(records_.at(index), reading_);
+}
+
 DbfRow SubcompartmentRows::newRow(const QString &otdText) const
 {
     DbfRow row = table_.newRow();

@@ -40,6 +40,9 @@ public:
     // was read afresh (by any table object on it), when they must be found again.
     bool isCurrent() const;
     int count() const { return int(records_.size()); }
+    // The row at this place among the records, as the file holds it; none once they are
+    // no longer current, also when reading it found it changed.
+    DbfRow rowAt(int index) const;
 
     // A blank row for the grid's new line; an old subcompartment proposes the shown
     // compartment (the text of the compartment field) as its old compartment.

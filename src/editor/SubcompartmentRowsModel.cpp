@@ -58,11 +58,10 @@ DbfRow SubcompartmentRowsModel::shownRow(int row) const
     if (row == editedRow_)
         return edited_;
     if (row < rows_.count()) {
-        if (!rows_.isCurrent()) {
+        const DbfRow shown = rows_.rowAt(row);
+        if (!shown.isValid())
             refilterLater_.request();
-            return DbfRow();
-        }
-        return rows_.table().row(rows_.records().at(row));
+        return shown;
     }
     return DbfRow();
 }
@@ -122,8 +121,13 @@ bool SubcompartmentRowsModel::setData(const QModelIndex &index, const QVariant &
         editedRow_ = index.row();
         const auto [otdText, name] = stamp_();
         Q_UNUSED(name);
-        edited_ = index.row() < rows_.count() ? rows_.table().row(rows_.records().at(index.row()))
-                                              : rows_.newRow(otdText);
+        edited_ = index.row() < rows_.count() ? rows_.rowAt(index.row()) : rows_.newRow(otdText);
+        if (!edited_.isValid() && refilterIfStale()) {
+            lastError_ = DbfTable::changedOutsideText(rows_.table().path());
+            Q_EMIT editRefused(lastError_);
+            editedRow_ = -1;
+            return false;
+        }
     }
     if (!edited_.setText(fields_.at(index.column()), value.toString().trimmed()))
         return false;

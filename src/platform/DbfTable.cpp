@@ -4,6 +4,7 @@
 #include "platform/FileErrors.h"
 #include "platform/FileNames.h"
 #include "platform/FileReplace.h"
+#include "platform/FileStamp.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -373,88 +374,6 @@ QByteArray rightAligned(const QByteArray &value, int width)
     return QByteArray(width - value.size(), ' ') + value;
 }
 
-// File times as the tables see them; see DbfTable::roundFileTimesForTests.
-int fileTimeResolution = 0;
-
-qint64 nanoseconds(const timespec &t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-qint64 wallClock()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now);
-}
-
-timespec rounded(timespec t)
-{
-    if (fileTimeResolution > 0) {
-        t.tv_sec -= ((t.tv_sec % fileTimeResolution) + fileTimeResolution) % fileTimeResolution;
-        t.tv_nsec = 0;
-    }
-    return t;
-}
-
-// What a file on disk is at one moment: which file (a file put in place of another by a
-// rename is another file) and what was last done to it. Times to the nanosecond where the
-// file system keeps them: a rewrite of a row keeps the size.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified {};
-    timespec changed {};
-    // When the stamp was taken (the wall clock just before): not part of what is compared.
-    qint64 takenAt = 0;
-    static constexpr qint64 kCoarsestTimes = 2'000'000'000;
-
-    static FileStamp of(const struct stat &st, qint64 takenAt)
-    {
-        return {st.st_dev, st.st_ino, st.st_size, rounded(st.st_mtim), rounded(st.st_ctim), takenAt};
-    }
-    // A missing file has the stamp of none.
-    static FileStamp ofPath(const QByteArray &path)
-    {
-        const qint64 now = wallClock();
-        struct stat st {};
-        return ::stat(path.constData(), &st) == 0 ? of(st, now) : FileStamp{};
-    }
-    // Whether an unchanged stamp shows an unchanged file. File systems keep times to a
-    // second or two (FAT to two, many shares to one), so a change made within that time
-    // of the stamp's own times may leave them as they were: only times at least two
-    // seconds older than the moment the stamp was taken vouch for the bytes read after it.
-    // (Version control systems call such a file "racily clean".) Times ahead of that
-    // moment vouch only once a check has found the bytes as read (see settledAtCheck): a
-    // share whose clock runs ahead gives its writes such times. A stamp of no file has
-    // nothing to vouch for.
-    bool vouchesForContent() const
-    {
-        return size < 0
-            || (nanoseconds(modified) <= takenAt - kCoarsestTimes && nanoseconds(changed) <= takenAt - kCoarsestTimes);
-    }
-    // Whether a check at the moment the stamp was taken, having found the bytes as they
-    // were read, can leave the file to its stamp from then on: not while a time lies
-    // within the coarsest file times of that moment, where a change now may keep it. A
-    // time further ahead (a project unpacked from another time zone) is not one a change
-    // now gives the file: any later write gives it another.
-    bool settledAtCheck() const
-    {
-        const auto apart = [this](const timespec &t) {
-            const qint64 distance = nanoseconds(t) - takenAt;
-            return distance <= -kCoarsestTimes || distance >= kCoarsestTimes;
-        };
-        return size < 0 || (apart(modified) && apart(changed));
-    }
-    bool operator==(const FileStamp &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
-            && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
 // Reads the table file whole, as far as its header says the table goes (and the
 // end-of-file mark), in one pass. False when the table is too large to hold; the bytes
 // past what could be read are missing from content, as they are from the file.
@@ -532,6 +451,40 @@ bool fileHoldsRows(int fd, quint64 headerLength, int recordLength, const std::ve
     return true;
 }
 
+// Reads the table (see readContent) under the stamp the file has before the read, so that
+// any change after it gives the file another. Where the file system keeps fine times, the
+// read waits out their resolution from the stamp's first sighting: found under the same
+// stamp after it, the bytes are then vouched for by the stamp at once (see StampTrust).
+// Coarse times would hold the read up for seconds: those bytes are compared at the checks.
+bool readUnderStamp(int fd, struct stat st, StampTrust &trust, QByteArray &content)
+{
+    trust.took(FileStamp::of(st), steadyNow());
+    for (int attempt = 0;; ++attempt) {
+        qint64 startedAt = steadyNow();
+        if (trust.stamp().resolution() <= FileStamp::kFineTimes && startedAt < trust.settlesAt()) {
+            const qint64 wait = trust.settlesAt() - startedAt;
+            const timespec pause{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
+            ::nanosleep(&pause, nullptr);
+            startedAt = steadyNow();
+        }
+        const bool holds = readContent(fd, st.st_size, content);
+        struct stat after {};
+        if (::fstat(fd, &after) != 0)
+            return holds;
+        const FileStamp again = FileStamp::of(after);
+        if (again == trust.stamp()) {
+            trust.confirmed(startedAt);
+            return holds;
+        }
+        // Written meanwhile: read again under the stamp of that write, or, after a few
+        // tries, leave the bytes to be compared at the next check.
+        if (attempt == 2)
+            return holds;
+        st = after;
+        trust.took(again, steadyNow());
+    }
+}
+
 // Every reading of a file gets its own number, so that a row tells which one it came from.
 quint64 nextReading()
 {
@@ -545,11 +498,10 @@ enum class OpenFailure { None, Missing, CannotOpen, Damaged };
 // today's date into the header its next write commits. The file's state is taken from
 // the file that is read, before it is read: whatever changes it later is seen as a
 // change.
-DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, FileStamp &stamp,
+DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, StampTrust &trust,
                       OpenFailure &failure, QString &reason)
 {
     failure = OpenFailure::None;
-    stamp = {};
     const QFileInfo info(path);
     // A link that leads nowhere or to itself is there: its reason is said below.
     if (!info.exists() && !info.isSymLink()) {
@@ -563,9 +515,6 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    // The moment of the reading: before the file's state is taken, so that any change
-    // after it gives the file later times than those taken.
-    const qint64 readAt = wallClock();
     // Not blocking: a FIFO put in the table's place meanwhile must not hang the program.
     const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -579,9 +528,8 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
         reason = notRegularFileReason();
         return nullptr;
     }
-    stamp = FileStamp::of(st, readAt);
     QByteArray content;
-    const bool holdsContent = readContent(fd, st.st_size, content);
+    const bool holdsContent = readUnderStamp(fd, st, trust, content);
     {
         // The header is checked in the bytes shapelib will read.
         QBuffer buffer(&content);
@@ -960,11 +908,10 @@ struct DbfTable::Handle {
     QByteArray path; // as the system names it
     std::shared_ptr<const DbfFieldList> fields;
     std::vector<KeyIndex> indexes; // built on first use, kept by every write
-    FileStamp stamp;      // the file as this handle last read or wrote it
-    quint64 reading = 0;  // the number of that reading
-    // The stamp cannot vouch for the file (see FileStamp::vouchesForContent): until a
-    // later check finds the bytes as read and the stamp settled, each check compares them.
-    bool stampUnsure = false;
+    // The file's stamp as this handle last read or wrote it, and whether it vouches for
+    // the bytes: until it does, each check compares them.
+    StampTrust trust;
+    quint64 reading = 0; // the number of that reading
     // A table not held in memory serves each row from the file as it is asked for; these
     // are the digests of the rows it served (and wrote) in this reading, by record, 0 for
     // none. A row found with other bytes than those served under its number was changed
@@ -1016,26 +963,25 @@ struct DbfTable::Handle {
         servedRows[size_t(record)] = rowDigest(bytes);
     }
     // Takes over a table just opened on the file; its header and rows are read from here on.
-    void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber, const FileStamp &before)
+    void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber, const StampTrust &readUnder)
     {
         release();
         dbf = opened;
         fields = std::make_shared<DbfFieldList>(std::move(fieldList));
         reading = readingNumber;
-        stamp = before;
-        stampUnsure = !stamp.vouchesForContent();
+        trust = readUnder;
         dbf->bUpdated = 0;
     }
     // The file as it is after this handle's own write (or opening): the next check
     // compares with this.
     void noteOwnWrite()
     {
-        const qint64 now = wallClock();
         struct stat st {};
-        stamp = dbf && ::fstat(hookFile(dbf->fp)->fd, &st) == 0 ? FileStamp::of(st, now) : FileStamp::ofPath(path);
-        // Another program's write within the file system's time of this one leaves the
-        // stamp as it is now.
-        stampUnsure = stampUnsure || !stamp.vouchesForContent();
+        const FileStamp after
+            = dbf && ::fstat(hookFile(dbf->fp)->fd, &st) == 0 ? FileStamp::of(st) : FileStamp::ofPath(path);
+        // Another program's write made between this one and the look at the file may be
+        // under the stamp taken: the bytes held vouch for themselves only once compared.
+        trust.took(after, steadyNow());
         // The header is in the file already (every write commits it); closing must not
         // write it again over what another program may have written since.
         if (dbf)
@@ -1050,14 +996,16 @@ struct DbfTable::Handle {
         DbfFieldList list;
         OpenFailure failure = OpenFailure::None;
         QString reason;
-        FileStamp before;
+        StampTrust readUnder = trust;
         const quint64 number = sameContent ? reading : nextReading();
-        if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, before, failure, reason)) {
-            attach(opened, std::move(list), number, before);
+        if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, failure, reason)) {
+            attach(opened, std::move(list), number, readUnder);
         } else {
             reading = number;
-            stamp = FileStamp::ofPath(path);
-            stampUnsure = false; // nothing was read; a file back in place changes the stamp
+            // Nothing was read: a file back in place has another stamp, and is read then.
+            trust = StampTrust();
+            trust.took(FileStamp::ofPath(path), steadyNow());
+            trust.confirmed(trust.settlesAt());
         }
     }
     // Whether the file still holds the bytes this reading was made from (and those the
@@ -1081,11 +1029,6 @@ QString handleKey(const QString &path)
 }
 
 } // namespace
-
-void DbfTable::roundFileTimesForTests(int seconds)
-{
-    fileTimeResolution = qMax(0, seconds);
-}
 
 QHash<QString, std::weak_ptr<DbfTable::Handle>> &DbfTable::openHandles()
 {
@@ -1140,7 +1083,7 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     DbfFieldList fields;
     OpenFailure failure = OpenFailure::None;
     QString reason;
-    FileStamp before;
+    StampTrust before = shared ? shared->trust : StampTrust();
     DBFHandle dbf = openChecked(path, writable, fields, before, failure, reason);
     switch (failure) {
     case OpenFailure::None:
@@ -1178,15 +1121,14 @@ bool DbfTable::followFile(bool evenUnderAnUnchangedStamp) const
 {
     if (!handle_ || handle_->path.isEmpty())
         return false;
+    // Taken before the look at the file: a comparison begun now can vouch for the stamp.
+    const qint64 startedAt = steadyNow();
     const FileStamp now = FileStamp::ofPath(handle_->path);
-    if (now == handle_->stamp && !handle_->rowChanged) {
-        if (!evenUnderAnUnchangedStamp || !handle_->stampUnsure)
+    if (now == handle_->trust.stamp() && !handle_->rowChanged) {
+        if (!evenUnderAnUnchangedStamp || handle_->trust.vouches())
             return false;
         if (handle_->holdsWhatWasRead()) {
-            // The bytes were compared after the stamp was taken: from here on, any change
-            // gives the file other times, once they lie outside the file system's time of
-            // this moment.
-            handle_->stampUnsure = !now.settledAtCheck();
+            handle_->trust.confirmed(startedAt);
             return false;
         }
     }
@@ -1386,15 +1328,52 @@ DbfRow DbfTable::row(int record) const
     const char *tuple = DBFReadTuple(dbf, record);
     if (!tuple)
         return {};
-    const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
+    const std::shared_ptr<const DbfFieldList> fields = fieldList();
+    const int length = fields->isEmpty() ? 1 : fields->last().offset + fields->last().width;
     QByteArray bytes(tuple, length);
     if (fromFile && !handle_->noteServed(record, bytes)) {
-        // Another program changed the row since this reading served it: shown as the file
-        // holds it, but written only over the bytes served before, which the file no longer
-        // holds, so a write of it is refused.
-        return DbfRow(fieldList(), std::move(bytes));
+        // Another program changed the row since this reading served it, so the record
+        // numbers found in this reading may name other rows now: the file is read afresh at
+        // once, and every reader finds its rows again. The row is the file's as it is, and a
+        // write of it is refused: it was not read in the reading the table has now.
+        handle_->reload();
+        return DbfRow(fields, std::move(bytes));
     }
-    return DbfRow(fieldList(), std::move(bytes), handle_->reading);
+    return DbfRow(fields, std::move(bytes), handle_->reading);
+}
+
+bool DbfTable::liveRowsAsIn(const QByteArray &file, QList<DbfRow> &rows) const
+{
+    rows.clear();
+    if (heldCount_ > 0)
+        const_cast<DbfTable *>(this)->writeHeldRows();
+    if (!isOpen())
+        return false;
+    // Whatever the stamp says of them, the rows are compared with the bytes given: a writer
+    // writes these rows back, and the file's bytes are what its replacement is checked by.
+    const quint64 reading = handle_->reading;
+    const int length = fieldList()->isEmpty() ? 1 : fieldList()->last().offset + fieldList()->last().width;
+    DbfFieldList fields;
+    QString reason;
+    QBuffer buffer;
+    buffer.setData(file);
+    bool same = buffer.open(QIODevice::ReadOnly) && readFieldList(buffer, fields, reason)
+        && sameFields(fields, *fieldList()) && le16(file.constData() + 10) == length
+        && qint64(le32(file.constData() + 4)) == count();
+    const qint64 headerLength = same ? le16(file.constData() + 8) : 0;
+    for (int r = 0; same && r < count(); ++r) {
+        const DbfRow current = row(r);
+        same = current.isValid() && handle_->reading == reading
+            && QByteArrayView(current.raw()) == QByteArrayView(file).sliced(headerLength + qint64(r) * length, length);
+        if (same && !current.isDeleted())
+            rows.append(current);
+    }
+    if (same)
+        return true;
+    rows.clear();
+    if (isOpen() && handle_->reading == reading)
+        handle_->reload();
+    return false;
 }
 
 DbfRow DbfTable::newRow() const
@@ -1578,31 +1557,63 @@ void DbfTable::reindex(int record, const DbfRow *row)
 
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
 {
-    // A table not held in memory may have had its rows changed since its index was built
-    // (under times too coarse to tell): the rows found are read back from the file, and
-    // the index is built afresh when one of them is no longer what it was built from.
+    return findRows(numberField, number, textField, text, nullptr);
+}
+
+QList<DbfRow> DbfTable::rowsWhere(int numberField, qint64 number, int textField, const QString &text,
+                                  QList<int> *records) const
+{
+    QList<DbfRow> rows;
+    const QList<int> found = findRows(numberField, number, textField, text, &rows);
+    if (records)
+        *records = found;
+    return rows;
+}
+
+DbfRow DbfTable::rowOfReading(int record, quint64 reading) const
+{
+    DbfRow found = row(record);
+    return this->reading() == reading ? found : DbfRow();
+}
+
+QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, const QString &text,
+                              QList<DbfRow> *rows) const
+{
+    // The rows found are read back and must hold the key, all in the reading they were found
+    // in: a table not held in memory may have had its rows changed since its index was built
+    // (under a stamp that could not tell), and reading them back then makes a new reading.
     for (int attempt = 0;; ++attempt) {
         syncWithFile();
         if (handle_)
             seen_ = handle_->reading;
+        if (rows)
+            rows->clear();
         if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
             return {};
         textField = qMax(textField, -1);
+        const quint64 reading = handle_->reading;
         const QList<int> found = indexedRecords(numberField, number, textField, text);
-        if (handle_->holdsContent() || attempt == 2)
-            return found;
         KeyIndex probe;
         probe.numberField = numberField;
         probe.textField = textField;
         const KeyIndex::Key key{number, textField < 0 ? QString() : text};
-        const bool asIndexed = std::all_of(found.begin(), found.end(), [&](int record) {
+        QList<int> holding;
+        for (int record : found) {
             const DbfRow now = row(record);
-            if (probe.keyOfRow(now) != key)
+            if (!isOpen() || handle_->reading != reading)
+                break;
+            if (probe.keyOfRow(now) != key) {
                 handle_->rowChanged = true; // the next check reads the file afresh
-            return !handle_->rowChanged;
-        });
-        if (asIndexed)
-            return found;
+                continue;
+            }
+            holding.append(record);
+            if (rows)
+                rows->append(now);
+        }
+        const bool asIndexed = isOpen() && handle_->reading == reading && holding.size() == found.size();
+        // A file changed at every try: only rows read back holding the key are given.
+        if (asIndexed || attempt == 2)
+            return isOpen() && handle_->reading == reading ? holding : QList<int>{};
     }
 }
 
@@ -1616,11 +1627,15 @@ QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textFiel
         KeyIndex built;
         built.numberField = numberField;
         built.textField = textField;
+        const quint64 reading = handle_->reading;
         built.keyOf.reserve(size_t(recordCount()));
         forEachRow([&built](int record, const DbfRow &row) {
             built.put(record, built.keyOfRow(row));
             return true;
         });
+        // A row found changed during the pass made a new reading: the index is of none.
+        if (handle_->reading != reading || !isOpen())
+            return built.records.value({number, textField < 0 ? QString() : text});
         indexes.push_back(std::move(built));
         index = indexes.end() - 1;
     }

@@ -100,11 +100,12 @@ private:
 // every object sees it. Another program may change the file meanwhile: opening a table,
 // a walk over its rows and a look-up first check the file (its identity, size and
 // times) and read it afresh when it changed, and a write never puts back a row read
-// before such a change. File times are coarse on many file systems: while they are too
-// near the moment of the check to vouch for the file, the check compares the file's bytes
-// with those read. The rows, record numbers and look-ups of one reading all come from one
-// pass over the file; a table too large to hold in memory is read row by row instead, and
-// a row found with other bytes than it served under that number counts as such a change.
+// before such a change. File times are coarse on many file systems, and a share's clock
+// may run ahead or behind: until the stamp vouches for the bytes (see StampTrust), each
+// check compares the file's bytes with those read. The rows, record numbers and look-ups
+// of one reading all come from one pass over the file; a table too large to hold in memory
+// is read row by row instead, and a row found with other bytes than it served under that
+// number makes a new reading at once.
 class DbfTable {
 public:
     enum class Mode { ReadOnly, ReadWrite };
@@ -120,12 +121,9 @@ public:
     // The file name is matched without regard to letter case.
     bool open(const QString &path, Mode mode = Mode::ReadWrite);
     // Reads the file afresh when it is no longer what the table read or wrote last
-    // (replaced, resized or written since, or other bytes under times too recent to
-    // tell); every table object on it follows. Answers whether it did.
+    // (replaced, resized or written since, or other bytes under a stamp that cannot yet
+    // vouch for them); every table object on it follows. Answers whether it did.
     bool syncWithFile() const;
-    // Tests: the tables see file times rounded down to this many seconds, as a file
-    // system with coarse times keeps them (0: as the file system gives them).
-    static void roundFileTimesForTests(int seconds);
     // Writes a new empty table in place of any existing file and opens it read-write.
     bool create(const QString &path, const DbfFieldList &fields);
     void close();
@@ -169,6 +167,11 @@ public:
     QList<int> liveRecords() const;
 
     DbfRow row(int record) const;
+    // The live rows, in file order, when the table reads them exactly as file (the table's
+    // file read whole) holds them; false, with the table reading its file afresh, when it
+    // does not. A writer that writes rows taken from the table takes them here, from the
+    // bytes its write is then checked against.
+    bool liveRowsAsIn(const QByteArray &file, QList<DbfRow> &rows) const;
     DbfRow newRow() const;
     // Answers the new record number, or -1.
     int append(const DbfRow &row);
@@ -187,6 +190,14 @@ public:
     // hold reads the rows found back from the file, and indexes it afresh when one of them
     // no longer holds the key.
     QList<int> recordsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {}) const;
+    // The rows those records hold, as the file holds them, each read back holding the key,
+    // all of one reading; records, when given, takes their numbers. A reader shows these,
+    // never a row read by a number found before.
+    QList<DbfRow> rowsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {},
+                            QList<int> *records = nullptr) const;
+    // The row under a record number found in that reading; none once the file was read
+    // afresh, also when reading this very row found it changed.
+    DbfRow rowOfReading(int record, quint64 reading) const;
 
     // Visits the live rows in file order; the visitor answers false to stop.
     template <class Visitor>
@@ -224,7 +235,9 @@ private:
     struct Handle;
     struct KeyIndex;
     void reindex(int record, const DbfRow *row);
-    // recordsWhere() on the reading the table has now.
+    // recordsWhere(), and through rows the rows they hold.
+    QList<int> findRows(int numberField, qint64 number, int textField, const QString &text, QList<DbfRow> *rows) const;
+    // The index's records on the reading the table has now.
     QList<int> indexedRecords(int numberField, qint64 number, int textField, const QString &text) const;
     static QHash<QString, std::weak_ptr<Handle>> &openHandles();
     const std::shared_ptr<const DbfFieldList> &fieldList() const;

@@ -28,7 +28,8 @@ bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const 
 {
     const QString path = table.path();
     for (int attempt = 0; attempt < 5; ++attempt) {
-        // The rows are those of the bytes read before and after them.
+        // The rows are those of the bytes the replacement is checked against, whatever the
+        // table's stamp said of what it read before.
         QByteArray before;
         if (QString reason; !readRegularFile(path, before, &reason)) {
             if (error)
@@ -36,12 +37,7 @@ bool rewriteTableFromRows(const DbfTable &table, const std::function<bool(const 
             return false;
         }
         QList<DbfRow> rows;
-        table.forEachRow([&](int, const DbfRow &row) {
-            rows.append(row);
-            return true;
-        });
-        QByteArray after;
-        if (!readRegularFile(path, after) || after != before || !plan(rows))
+        if (!table.liveRowsAsIn(before, rows) || !plan(rows))
             continue;
         bool changed = false;
         const bool replaced = rewriteTable(table, fill, error, unchangedSinceRead(path, before, &changed));

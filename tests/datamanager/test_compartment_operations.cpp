@@ -9,6 +9,7 @@
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
+#include "support/CoarseFileTimes.h"
 #include "support/FileTree.h"
 #include "support/FileSizeLimit.h"
 #include "support/KillAt.h"
@@ -188,6 +189,45 @@ TEST_F(CompartmentOperationsTest, MoveDeletesTheSourceAndRenamesItsRows)
     EXPECT_EQ(imoti(), (QList<SideRow>{{9, QStringLiteral("а"), QStringLiteral("5a")},
                                        {9, QStringLiteral("б"), QStringLiteral("9b")}}));
     EXPECT_EQ(GetLastOtdel(dir.path()), 9);
+}
+
+// The properties table is held open by the program, and on a file system whose times are
+// coarser than the two seconds the tables allow for (six seconds here) its stamp vouches
+// wrongly: another program changes 7 б's property number in place within that unit of file
+// times. The copy of compartment 5 carries the rows as the file holds them at the copy:
+// 7 б keeps the other program's number.
+TEST_F(CompartmentOperationsTest, ACopyCarriesTheSideRowsAsTheFileHoldsThemWhateverTheStampSays)
+{
+    writeOtdel(5, 2);
+    addImoti(5, QStringLiteral("а"), QStringLiteral("100.1"));
+    addImoti(7, QStringLiteral("б"), QStringLiteral("old7"));
+    const QString path = dir.file(QStringLiteral("imoti.dbf"));
+    const qint64 at = TestDir::read(path).indexOf("old7");
+    constexpr int kUnit = 6;
+    CoarseFileTimes coarse(kUnit);
+    DbfTable held;
+    bool withinTheUnit = false;
+    for (int attempt = 0; attempt < 4 && !withinTheUnit; ++attempt) {
+        held.close();
+        waitForFreshTimeUnit(kUnit);
+        ASSERT_TRUE(writeInPlace(path, at, "old7"));
+        ASSERT_TRUE(held.open(path, DbfTable::Mode::ReadOnly));
+        ASSERT_EQ(held.rowCount(), 2);
+        // Two seconds later the stamp vouches for what was read, as it would for times of
+        // two-second units.
+        QThread::msleep(2100);
+        ASSERT_EQ(held.rowCount(), 2);
+        const QList<qint64> atRead = coarseStamp(path, kUnit);
+        ASSERT_TRUE(writeInPlace(path, at, "new7"));
+        withinTheUnit = coarseStamp(path, kUnit) == atRead;
+    }
+    if (!withinTheUnit)
+        GTEST_SKIP() << "this machine never wrote within the unit of file times of the read";
+
+    ASSERT_TRUE(CopyOrMoveOtdel(dir.path(), {5, 47, false, false}));
+    EXPECT_EQ(imoti(), (QList<SideRow>{{5, QStringLiteral("а"), QStringLiteral("100.1")},
+                                       {7, QStringLiteral("б"), QStringLiteral("new7")},
+                                       {47, QStringLiteral("а"), QStringLiteral("100.1")}}));
 }
 
 TEST_F(CompartmentOperationsTest, ACompartmentIsNeverCopiedOntoItself)

@@ -9,6 +9,7 @@
 #include "support/QStringPrinter.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QMap>
 
 using namespace Qt::StringLiterals;
@@ -128,4 +129,57 @@ TEST_F(FormNotesTest, NotesOfATableTooLargeToHoldFollowASameSecondSwapOfItsRows)
     ASSERT_TRUE(form->Menu_SaveClick());
     const QMap<QString, QString> expected{{u"5/а"_s, u"нова бележка"_s}, {u"5/б"_s, u"бележка на 5 б"_s}};
     EXPECT_EQ(notesInFile(), expected);
+}
+
+// A file system whose times are coarser than the two seconds the tables allow for (six
+// seconds here) lets the stamp of a notes table of 68 MB vouch wrongly: the form showed 5/б
+// (its look-up indexing the table) and 5/а, and another program then swapped the rows of
+// 5 а and 5 б (which has no notes) in place within that unit of file times. Shown again,
+// 5/б has no notes and 5/а its own: the look-up reads back the row its index names and
+// finds that it holds another key.
+TEST_F(FormNotesTest, ALookUpNeverShowsTheRowItsIndexNamesWithoutReadingItsKeyBack)
+{
+    const QString path = project.file(QStringLiteral("notes.dbf"));
+    if (!hasRoomForLargeNotes(project.path()))
+        GTEST_SKIP() << "no room on the disk for a table of 68 MB";
+    ASSERT_TRUE(writeLargeNotesTable(path, {{5, QStringLiteral("а"), QStringLiteral("бележка на 5 а")},
+                                            {5, QStringLiteral("б"), QString()}}));
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
+    const auto hasNotes = [this] { return form->btnNotes->palette().color(QPalette::ButtonText) != QColor(Qt::gray); };
+    constexpr int kUnit = 6;
+    CoarseFileTimes coarse(kUnit);
+    ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    showDescriptionForm(form);
+    ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+
+    bool inTheUnit = false;
+    for (int attempt = 0; attempt < 4 && !inTheUnit; ++attempt) {
+        waitForFreshTimeUnit(kUnit);
+        // Another program's write gives the table the times of this unit: the look-up of
+        // 5/б reads the table afresh and indexes it.
+        ASSERT_TRUE(swapLargeNotesRows(path, 2, 2));
+        form->MovePodotdel(TfrmEdit::kMoveNext);
+        ASSERT_FALSE(hasNotes());
+        // Two seconds later the stamp vouches for what was read, as it would for times of
+        // two-second units.
+        QThread::msleep(2100);
+        form->MovePodotdel(TfrmEdit::kMoveFirst);
+        ASSERT_TRUE(hasNotes());
+        ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+        const QList<qint64> atIndex = coarseStamp(path, kUnit);
+        ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
+        inTheUnit = coarseStamp(path, kUnit) == atIndex;
+        if (!inTheUnit)
+            ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
+    }
+    if (!inTheUnit)
+        GTEST_SKIP() << "this machine never read the table within one unit of file times";
+
+    form->MovePodotdel(TfrmEdit::kMoveNext);
+    EXPECT_EQ(text(u"editPOD"_s), u"б"_s);
+    EXPECT_FALSE(hasNotes());
+    form->MovePodotdel(TfrmEdit::kMoveFirst);
+    EXPECT_EQ(text(u"editPOD"_s), u"а"_s);
+    EXPECT_TRUE(hasNotes());
+    EXPECT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
 }

@@ -13,6 +13,7 @@
 #include "editor/forms/TfrmEdit.h"
 #include "platform/CodePage.h"
 #include "support/CoarseFileTimes.h"
+#include "support/LargeNotesTable.h"
 #include "support/PaintedRegion.h"
 #include "support/TestFiles.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStorageInfo>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -725,3 +727,58 @@ INSTANTIATE_TEST_SUITE_P(CoarseFileTimes, CoarseTimesGridTest,
                          [](const testing::TestParamInfo<GridCase> &info) { return gridCaseName(info); });
 
 } // namespace
+
+// "podotd.dbf" of 70 MB, too large for the tables to hold (another program keeps four wide
+// columns of its own in it): the rows of 12 а and 12 в are its first two. The
+// old-subcompartment grid shows 12 а's row; another program then swaps the two rows in
+// place. As the grid paints, it shows 12 а's row where it is now, or none, never 12 в's,
+// and a delete from the grid never takes 12 в's row.
+TEST_F(PropertyGridsFormTest, AGridOverATableTooLargeToHoldNeverShowsAnotherSubcompartmentsRow)
+{
+    constexpr int kRows = 66'000;
+    if (QStorageInfo(project.path()).bytesAvailable() < qint64(kRows) * 1069 * 3)
+        GTEST_SKIP() << "no room on the disk for a table of 70 MB";
+    DbfFieldList fields;
+    {
+        DbfTable small;
+        ASSERT_TRUE(small.open(podotdPath(), DbfTable::Mode::ReadOnly));
+        fields = small.fields();
+    }
+    for (int f = 1; f <= 4; ++f)
+        fields.append(DbfField::character(QStringLiteral("DOP%1").arg(f), 254));
+    const auto number = [](qint64 n) { return QByteArray::number(n).rightJustified(11, ' '); };
+    const auto text = [](const QString &t) { return codepage::encodeWin1251(t).leftJustified(10, ' '); };
+    const QByteArray otherName = text(QStringLiteral("б"));
+    const QString grown = project.file(QStringLiteral("grown.dbf"));
+    ASSERT_TRUE(writeLargeTable(grown, fields, kRows, [&](int r) {
+        if (r < 2) {
+            const QString name = r == 0 ? QStringLiteral("а") : QStringLiteral("в");
+            return number(12) + text(name) + number(7 + r) + text(name) + text(QStringLiteral("на 12 ") + name);
+        }
+        return number(1000 + r / 20) + otherName + number(r % 9999) + otherName;
+    }));
+    ASSERT_TRUE(QFile::remove(podotdPath()));
+    ASSERT_TRUE(QFile::rename(grown, podotdPath()));
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("PodotdGrid"));
+    const auto remark = [grid] { return grid->model()->index(0, 2).data().toString(); };
+    ASSERT_EQ(remark(), QStringLiteral("на 12 а"));
+    ASSERT_EQ(grid->model()->rowCount(), 2); // the row and the blank line
+
+    ASSERT_TRUE(swapLargeNotesRows(podotdPath(), 0, 1));
+    const QString painted = remark();
+    EXPECT_TRUE(painted.isEmpty() || painted == QStringLiteral("на 12 а")) << painted.toStdString();
+    QCoreApplication::processEvents(); // the grid finds its rows again
+    EXPECT_EQ(remark(), QStringLiteral("на 12 а"));
+    grid->model()->index(0, 1).data(); // painted again after the new filter
+    EXPECT_EQ(remark(), QStringLiteral("на 12 а"));
+
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    form->findChild<QAction *>(QStringLiteral("Podotd_DeleteRecord"))->trigger();
+    DbfTable reader;
+    ASSERT_TRUE(reader.open(podotdPath(), DbfTable::Mode::ReadOnly));
+    const DbfRow first = reader.row(0);
+    EXPECT_EQ(first.text(u"ZABELEJKA"), QStringLiteral("на 12 в"));
+    EXPECT_FALSE(first.isDeleted());
+}

@@ -7,6 +7,7 @@
 // 128-byte inodes (CoarseTimesMount).
 
 #include "platform/DbfTable.h"
+#include "platform/FileStamp.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -20,8 +21,8 @@
 // The tables see file times rounded down to whole units of `seconds` while it lives.
 class CoarseFileTimes {
 public:
-    explicit CoarseFileTimes(int seconds) { DbfTable::roundFileTimesForTests(seconds); }
-    ~CoarseFileTimes() { DbfTable::roundFileTimesForTests(0); }
+    explicit CoarseFileTimes(int seconds) { FileStamp::roundTimesForTests(seconds); }
+    ~CoarseFileTimes() { FileStamp::roundTimesForTests(0); }
     CoarseFileTimes(const CoarseFileTimes &) = delete;
     CoarseFileTimes &operator=(const CoarseFileTimes &) = delete;
 };

@@ -41,13 +41,15 @@ inline int largeNotesHeaderLength(const QByteArray &head)
     return quint8(head[8]) | quint8(head[9]) << 8;
 }
 
-// The notes table at path: the notes given, in their order, then one note for each
-// subcompartment "а" of compartments 1000 on. False when it could not be written.
-inline bool writeLargeNotesTable(const QString &path, const QList<LargeNote> &first)
+// A table with these fields at path, of `rows` records, each the bytes recordOf(r) gives
+// after the deletion flag (padded with blanks to the record's length), written straight as
+// bytes. False when it could not be written.
+template <class RecordOf>
+bool writeLargeTable(const QString &path, const DbfFieldList &fields, int rows, RecordOf &&recordOf)
 {
     {
         DbfTable empty;
-        if (!empty.create(path, largeNotesFields()))
+        if (!empty.create(path, fields))
             return false;
     }
     QByteArray bytes;
@@ -61,19 +63,25 @@ inline bool writeLargeNotesTable(const QString &path, const QList<LargeNote> &fi
     const int recordLength = quint8(bytes[10]) | quint8(bytes[11]) << 8;
     bytes.truncate(headerLength);
     for (int i = 0; i < 4; ++i)
-        bytes[4 + i] = char((quint32(kLargeNotesRows) >> (8 * i)) & 0xFF);
-    bytes.reserve(headerLength + qint64(kLargeNotesRows) * recordLength + 1);
-    for (int r = 0; r < kLargeNotesRows; ++r) {
-        const LargeNote note = r < first.size() ? first.at(r)
-                                                : LargeNote{1000 + r, QStringLiteral("а"), QStringLiteral("бележка %1").arg(r)};
-        QByteArray record = ' ' + QByteArray::number(note.otd).rightJustified(11, ' ')
-            + codepage::encodeWin1251(note.pod).leftJustified(10, ' ')
-            + codepage::encodeWin1251(note.text).leftJustified(254, ' ');
-        bytes += record.leftJustified(recordLength, ' ');
-    }
+        bytes[4 + i] = char((quint32(rows) >> (8 * i)) & 0xFF);
+    bytes.reserve(headerLength + qint64(rows) * recordLength + 1);
+    for (int r = 0; r < rows; ++r)
+        bytes += (' ' + recordOf(r)).leftJustified(recordLength, ' ');
     bytes += '\x1A';
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The notes table at path: the notes given, in their order, then one note for each
+// subcompartment "а" of compartments 1000 on. False when it could not be written.
+inline bool writeLargeNotesTable(const QString &path, const QList<LargeNote> &first)
+{
+    return writeLargeTable(path, largeNotesFields(), kLargeNotesRows, [&first](int r) {
+        const LargeNote note = r < first.size() ? first.at(r)
+                                                : LargeNote{1000 + r, QStringLiteral("а"), QStringLiteral("бележка %1").arg(r)};
+        return QByteArray::number(note.otd).rightJustified(11, ' ') + codepage::encodeWin1251(note.pod).leftJustified(10, ' ')
+            + codepage::encodeWin1251(note.text).leftJustified(254, ' ');
+    });
 }
 
 // Another program's swap of two rows of the table, in place, leaving its times to the system.

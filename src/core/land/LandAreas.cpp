@@ -34,8 +34,8 @@ DbfRow findZemRow(quint8 number)
     DbfRow found;
     if (!table.isOpen())
         return found;
-    const QList<int> records = table.recordsWhere(table.fieldIndex(u"ZEMID"), number);
-    return records.isEmpty() ? found : table.row(records.first());
+    const QList<DbfRow> rows = table.rowsWhere(table.fieldIndex(u"ZEMID"), number);
+    return rows.isEmpty() ? found : rows.first();
 }
 
 } // namespace

@@ -21,12 +21,14 @@ const ProjectTableSchema &schema()
     return s;
 }
 
-// The record number of the subcompartment's first row, or -1.
-int firstRow(quint16 otd, const QString &name)
+// The subcompartment's first row and its record number, or none and -1.
+DbfRow firstRow(quint16 otd, const QString &name, int *record = nullptr)
 {
-    const DbfTable &table = podotdNotesTable();
-    const QList<int> records = podotdelRecords(table, otd, name);
-    return records.isEmpty() ? -1 : records.first();
+    QList<int> records;
+    const QList<DbfRow> rows = podotdelRows(podotdNotesTable(), otd, name, &records);
+    if (record)
+        *record = records.isEmpty() ? -1 : records.first();
+    return rows.isEmpty() ? DbfRow() : rows.first();
 }
 
 QStringList nonEmptyRows(quint16 otd, const QString &name)
@@ -65,10 +67,9 @@ void ClosePodotdNotesTable()
 PodotdNotesRows GetPodotdNotesRows(quint16 otd, const QString &name)
 {
     PodotdNotesRows rows;
-    const int record = firstRow(otd, name);
-    if (record < 0)
+    const DbfRow row = firstRow(otd, name);
+    if (!row.isValid())
         return rows;
-    const DbfRow row = podotdNotesTable().row(record);
     for (int i = 0; i < 4; ++i)
         rows[i] = row.text(kRowFields[i]);
     return rows;
@@ -100,7 +101,8 @@ bool SavePodotdNotes(quint16 otd, const QString &name, const PodotdNotesRows &ro
         showMessage(QStringLiteral("Неможе да бъде установен достъп до таблица ДОПЪЛНИТЕНА ИНФОРМАЦИЯ!"));
         return false;
     }
-    const int record = firstRow(otd, name);
+    int record = -1;
+    DbfRow found = firstRow(otd, name, &record);
     bool stored = true;
     if (record < 0) {
         QString joined;
@@ -115,10 +117,9 @@ bool SavePodotdNotes(quint16 otd, const QString &name, const PodotdNotesRows &ro
             row.setText(kRowFields[i], rows[i]);
         stored = table.append(row) >= 0;
     } else {
-        DbfRow row = table.row(record);
         for (int i = 0; i < 4; ++i)
-            row.setText(kRowFields[i], rows[i].trimmed());
-        stored = table.update(record, row);
+            found.setText(kRowFields[i], rows[i].trimmed());
+        stored = table.update(record, found);
     }
     if (!stored)
         showError(table.errorString(), kCaption);

@@ -21,11 +21,8 @@ void forEachOldPodotd(quint16 otd, const QString &name, Visitor &&visit)
 {
     const DbfTable &table = oldPodotdTable();
     // A table missing for a moment is read again by the look-up once it is back.
-    const QList<int> records = podotdelRecords(table, otd, name);
-    const int oldField = table.fieldIndex(u"OTD_OLD");
-    for (int record : records) {
-        const DbfRow row = table.row(record);
-        if (!row.isBlank(oldField) && !visit(row))
+    for (const DbfRow &row : podotdelRows(table, otd, name)) {
+        if (!row.isBlank(u"OTD_OLD") && !visit(row))
             return;
     }
 }

@@ -73,6 +73,12 @@ QList<int> podotdelRecords(const DbfTable &table, quint16 otd, const QString &na
     return table.recordsWhere(table.fieldIndex(u"OTD"), otd, table.fieldIndex(u"POD"), trimmedRight(name));
 }
 
+QList<DbfRow> podotdelRows(const DbfTable &table, quint16 otd, const QString &name, QList<int> *records)
+{
+    table.syncWithFile();
+    return table.rowsWhere(table.fieldIndex(u"OTD"), otd, table.fieldIndex(u"POD"), trimmedRight(name), records);
+}
+
 bool CopySortTable(const QString &folder)
 {
     const QString caption = QStringLiteral("Сортименти");

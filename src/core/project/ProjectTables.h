@@ -28,6 +28,9 @@ bool createProjectTable(DbfTable &table, const QString &folder, const ProjectTab
 // and POD compared as values, POD as the stored name text (trailing blanks are not
 // significant, as in the file).
 QList<int> podotdelRecords(const DbfTable &table, quint16 otd, const QString &name);
+// Their rows, as the file holds them, each read back naming the subcompartment (see
+// DbfTable::rowsWhere); records, when given, takes their numbers.
+QList<DbfRow> podotdelRows(const DbfTable &table, quint16 otd, const QString &name, QList<int> *records = nullptr);
 
 // Copies the program folder's "sort.dbf" over the project's. A missing template or a
 // copy that fails is reported in a box captioned "Сортименти" and answers false.

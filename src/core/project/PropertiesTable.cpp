@@ -20,10 +20,8 @@ void forEachImot(quint16 otd, const QString &name, Visitor &&visit)
 {
     const DbfTable &table = imotiTable();
     // A table missing for a moment is read again by the look-up once it is back.
-    const QList<int> records = podotdelRecords(table, otd, name);
-    const int idField = table.fieldIndex(u"IMOT_ID");
-    for (int record : records) {
-        if (!visit(table.row(record).text(idField)))
+    for (const DbfRow &row : podotdelRows(table, otd, name)) {
+        if (!visit(row.text(u"IMOT_ID")))
             return;
     }
 }

@@ -59,11 +59,11 @@ QVariant DbfGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || !table_.isOpen())
         return {};
+    const DbfRow row = table_.rowOfReading(records_.value(index.row(), -1), reading_);
     if (!isCurrent()) {
         reloadLater_.request();
         return {};
     }
-    const DbfRow row = table_.row(records_.value(index.row(), -1));
     const int field = row.fieldIndex(columns_.value(index.column()).field);
     if (field < 0)
         return {};
