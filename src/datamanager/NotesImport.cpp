@@ -4,6 +4,7 @@
 #include "core/app/ProgressAndLog.h"
 #include "core/app/UserMessages.h"
 #include "core/project/NotesTable.h"
+#include "core/project/ProjectSubcompartments.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "core/util/CsvText.h"
@@ -41,21 +42,17 @@ struct NoteLine {
 
 } // namespace
 
-QList<ProjectPodotdel> projectPodotdels(const QString &projectDir)
+ProjectPodotdels projectPodotdels(const QString &projectDir)
 {
-    QList<ProjectPodotdel> list;
-    const int last = GetLastOtdel(projectDir);
-    for (const OtdelFileEntry &entry : listOtdelFiles(projectDir)) {
-        if (entry.otdel > last)
-            break;
-        QList<TPodotdelRec> records;
-        if (!readOtdelRecords(entry.path, records))
-            continue;
-        for (const TPodotdelRec &r : records)
-            list.append({int(r.OTD), PodotdelCodeToName(r.POD), r.MARK != 0});
-        progressSink().processEvents();
-    }
-    return list;
+    const ProjectSubcompartments scanned =
+        listProjectSubcompartments(projectDir, [](int) { progressSink().processEvents(); });
+    ProjectPodotdels project;
+    for (const ProjectSubcompartment &p : scanned.records)
+        project.list.append({int(p.otd), PodotdelCodeToName(p.pod), p.marked});
+    project.unread = scanned.unread;
+    if (!scanned.complete())
+        project.refusal = scanned.refusalText();
+    return project;
 }
 
 QString notesCsvHeader()
@@ -131,10 +128,15 @@ struct ProjectCounters {
     QStringList order;
     QHash<QString, int> counters;
     QSet<QString> marked;
+    QStringList unread;
+    QString refusal;
 
     explicit ProjectCounters(const QString &projectDir)
     {
-        for (const ProjectPodotdel &p : projectPodotdels(projectDir)) {
+        const ProjectPodotdels project = projectPodotdels(projectDir);
+        unread = project.unread;
+        refusal = project.refusal;
+        for (const ProjectPodotdel &p : project.list) {
             const QString k = key(p.otd, p.name);
             if (!counters.contains(k))
                 order.append(k);
@@ -142,6 +144,20 @@ struct ProjectCounters {
             if (p.marked)
                 marked.insert(k);
         }
+    }
+
+    // A data file that could not be read would have the notes of its subcompartments
+    // refused, or dropped from the table, as outside the project: the import changes
+    // nothing then, and names the files.
+    bool refused(NotesImportResult &result) const
+    {
+        if (unread.isEmpty())
+            return false;
+        result.log.append(QString());
+        result.log.append(unread);
+        result.log.append(QStringLiteral("Допълнителната информация не беше променена."));
+        result.message = refusal;
+        return true;
     }
 
     void appendSummary(QStringList &log, bool markedOnly, int markedCount, const QString &tooMany) const
@@ -191,6 +207,8 @@ NotesImportResult importNotesCsv(DbfTable &notes, const QString &path, const QSt
     // Every line is read before the table is touched.
     const QList<NoteLine> lines = readNoteLines(file, path, 4, result.log);
     ProjectCounters project(projectDir);
+    if (project.refused(result))
+        return result;
 
     // The table is written anew and put in place whole, so that a full disk or an
     // interruption leaves the old notes or the new ones. With the marked-only flag the
@@ -281,8 +299,11 @@ NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const 
         return result;
     const QList<NoteLine> lines = readNoteLines(file, path, 1, result.log);
     std::optional<ProjectCounters> project;
-    if (markedOnly)
+    if (markedOnly) {
         project.emplace(projectDir);
+        if (project->refused(result))
+            return result;
+    }
 
     struct Entry {
         int otd = 0;
@@ -332,8 +353,11 @@ NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const 
     }
 
     if (!entries.isEmpty()) {
-        if (!project)
+        if (!project) {
             project.emplace(projectDir);
+            if (project->refused(result))
+                return result;
+        }
         if (project->order.isEmpty()) {
             result.log.append(QStringLiteral("Не бяха открити таксационни данни в проекта!"));
             result.imported = true;
@@ -395,11 +419,20 @@ NotesImportResult importNotesOneRow(DbfTable &notes, const QString &path, const 
     return result;
 }
 
-int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly, QString *error)
+int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly, QString *error, QStringList *unread)
 {
     QSet<QString> marked;
     if (markedOnly) {
-        for (const ProjectPodotdel &p : projectPodotdels(projectDir)) {
+        // A marked subcompartment in a data file that cannot be read would keep its notes.
+        const ProjectPodotdels project = projectPodotdels(projectDir);
+        if (!project.unread.isEmpty()) {
+            if (error)
+                *error = project.refusal;
+            if (unread)
+                *unread = project.unread;
+            return -1;
+        }
+        for (const ProjectPodotdel &p : project.list) {
             if (p.marked)
                 marked.insert(key(p.otd, p.name));
         }

@@ -12,10 +12,18 @@ struct ProjectPodotdel {
     QString name;
     bool marked = false;
 };
-QList<ProjectPodotdel> projectPodotdels(const QString &projectDir);
+// Every record of the data files, in file order. The data files that could not be read
+// are named in unread, one sentence each, and refusal is the box of a command that will
+// not act on a list without their subcompartments.
+struct ProjectPodotdels {
+    QList<ProjectPodotdel> list;
+    QStringList unread;
+    QString refusal;
+};
+ProjectPodotdels projectPodotdels(const QString &projectDir);
 
 struct NotesImportResult {
-    bool imported = false;   // false: the file could not be used and nothing changed
+    bool imported = false;   // false: the file or the data files could not be used and nothing changed
     QString message;         // why, in the system's words, for a message box
     QStringList log;         // the lines of the message window
 };
@@ -41,4 +49,6 @@ QString notesCsvHeader();
 
 // Deletes every note, or only those of the marked subcompartments; answers the count,
 // or -1 with the message when the table could not be written (it is then unchanged).
-int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly, QString *error = nullptr);
+// Only the marked: -1 also when a data file could not be read, with the files in unread.
+int deleteNotes(DbfTable &notes, const QString &projectDir, bool markedOnly, QString *error = nullptr,
+                QStringList *unread = nullptr);

@@ -5,6 +5,7 @@
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
 #include "core/project/OldSubcompartmentsTable.h"
+#include "core/project/ProjectSubcompartments.h"
 #include "core/project/ProjectTables.h"
 #include "core/project/PropertiesTable.h"
 #include "core/record/CompartmentFiles.h"
@@ -538,6 +539,20 @@ ApplyResult applySideTable(const SideTable &side, StagingTable &staging, const Q
     ApplyResult result;
     if (!BatchRun::checkProjectFolder(projectDir))
         return result;
+    // The project's subcompartments first: a list a data file is missing from would call
+    // that file's subcompartments outside the project, so the apply changes nothing then.
+    QSet<QString> project;
+    if (projectOnly) {
+        messageLog().clear();
+        const ProjectPodotdelKeys keys = projectPodotdelKeys(projectDir);
+        if (!keys.unread.isEmpty()) {
+            result.unread = keys.unread;
+            result.message = keys.refusal;
+            return result;
+        }
+        for (const QString &key : keys.keys)
+            project.insert(key.toLower());
+    }
     const QString path = projectFilePath(projectDir, side.fileName);
     if (!QFileInfo::exists(path))
         side.create(projectDir);
@@ -556,12 +571,6 @@ ApplyResult applySideTable(const SideTable &side, StagingTable &staging, const Q
             existing.insert(tableRowKey(side, old, row));
             return true;
         });
-    }
-    QSet<QString> project;
-    if (projectOnly) {
-        messageLog().clear();
-        for (const QString &key : projectPodotdelKeys(projectDir))
-            project.insert(key.toLower());
     }
 
     // The new table takes the old one's place only when whole.
@@ -603,7 +612,16 @@ CorrespondenceResult testSideTable(const QString &projectDir, const QString &fil
     }
     result.error = false;
     messageLog().clear();
-    const QStringList project = projectPodotdelKeys(projectDir);
+    // A data file that cannot be read would have its subcompartments reported as missing
+    // from the data files: the test names it instead.
+    const ProjectPodotdelKeys keys = projectPodotdelKeys(projectDir);
+    if (!keys.unread.isEmpty()) {
+        result.error = true;
+        result.unread = keys.unread;
+        result.message = keys.refusal;
+        return result;
+    }
+    const QStringList &project = keys.keys;
     if (project.isEmpty()) {
         result.message = QStringLiteral("Липсват таксационни данни!");
         return result;
@@ -707,24 +725,22 @@ StagingLoadResult LoadCSV_Oldpod_Manual(StagingTable &staging, const QString &pa
     return loadOldpod(staging, path, 0, 0, false);
 }
 
-QStringList projectPodotdelKeys(const QString &projectDir)
+ProjectPodotdelKeys projectPodotdelKeys(const QString &projectDir)
 {
-    QStringList keys;
     const int last = GetLastOtdel(projectDir);
     startProgress(QStringLiteral("Списък подотдели..."), last);
-    for (const OtdelFileEntry &entry : listOtdelFiles(projectDir)) {
-        if (entry.otdel > last)
-            break;
-        progressSink().setProgressText(QStringLiteral("отдел %1").arg(entry.otdel));
-        QList<TPodotdelRec> records;
-        if (readOtdelRecords(entry.path, records)) {
-            for (const TPodotdelRec &r : records)
-                keys.append(podKey(entry.otdel, PodotdelCodeToName(r.POD)));
-        }
-        progressSink().setProgress(entry.otdel);
+    const ProjectSubcompartments list = listProjectSubcompartments(projectDir, [&](int otdel) {
+        progressSink().setProgressText(QStringLiteral("отдел %1").arg(otdel));
+        progressSink().setProgress(std::min(otdel, last));
         progressSink().processEvents();
-    }
+    });
     progressSink().closeWindow();
+    ProjectPodotdelKeys keys;
+    for (const ProjectSubcompartment &p : list.records)
+        keys.keys.append(podKey(p.otdel, PodotdelCodeToName(p.pod)));
+    keys.unread = list.unread;
+    if (!list.complete())
+        keys.refusal = list.refusalText();
     return keys;
 }
 

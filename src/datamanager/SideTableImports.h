@@ -50,12 +50,22 @@ StagingLoadResult LoadCSV_Oldpod_Manual(StagingTable &staging, const QString &pa
 bool readImotiTable(StagingTable &staging, const QString &projectDir, QString *message);
 bool readOldpodTable(StagingTable &staging, const QString &projectDir, QString *message);
 
-// "<compartment>:<name>" of every record of the data files, in file order.
-QStringList projectPodotdelKeys(const QString &projectDir);
+// "<compartment>:<name>" of every record of the data files, in file order. The data files
+// that could not be read are named in unread, one sentence each, and refusal is the box of
+// a command that will not act on a list without their subcompartments.
+struct ProjectPodotdelKeys {
+    QStringList keys;
+    QStringList unread;
+    QString refusal;
+};
+ProjectPodotdelKeys projectPodotdelKeys(const QString &projectDir);
 
 struct ApplyResult {
     bool applied = false;
     QString message; // why not, in the system's words
+    // With projectOnly, the data files that could not be read, for the message window: the
+    // apply then changes nothing, rather than leave their subcompartments' rows out.
+    QStringList unread;
     int written = 0;
     int tableRows = 0;
     // The page's rows left out: their key came before, or their subcompartment has no
@@ -76,6 +86,9 @@ ApplyResult Oldpod_In(StagingTable &staging, const QString &projectDir, bool pro
 struct CorrespondenceResult {
     QString message; // a box instead of a report
     bool error = false; // the box's icon: error rather than warning
+    // The data files that could not be read, for the message window: the test then gives
+    // no report, which would call their subcompartments missing from the data files.
+    QStringList unread;
     QStringList report;
 };
 

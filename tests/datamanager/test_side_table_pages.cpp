@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QHeaderView>
@@ -32,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -1044,4 +1048,177 @@ TEST_F(SideTablePagesTest, ATableThatCannotBeOpenedIsNamedWithTheReason)
     recordedMessages().clear();
     click("btnImotiEmptyTable");
     EXPECT_EQ(texts().last(), QStringLiteral("Не може да бъде отворен файл imoti.dbf (не е обикновен файл)"));
+}
+
+namespace {
+
+// A data file that no reader takes, in place of a compartment's data file: its path and
+// the sentence that names it in the message window.
+struct UnreadableOtdel {
+    const char *what;
+    int otdel;
+    std::function<void(const QString &path)> make;
+    const char *line; // with %1 for the path
+    bool compartmentAfter; // compartment 3 has a data file after it
+};
+
+const QList<UnreadableOtdel> &unreadableOtdels()
+{
+    static const QList<UnreadableOtdel> cases = {
+        // At the highest compartment number, where the loops used to stop before it.
+        {"a sparse 300 MB file at the last number", 2,
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(qint64(300) * 1024 * 1024));
+         },
+         "Пропуснат е файл %1, който е по-голям от 256 MB.", false},
+        {"a FIFO between two compartments", 2,
+         [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "Пропуснат е файл %1, който не е обикновен файл.", true},
+    };
+    return cases;
+}
+
+// The case's file in place of its compartment's data file, and compartment 3 after it or
+// not; the file's path.
+QString placeUnreadable(const TestDir &dir, const UnreadableOtdel &c)
+{
+    const QString bad = dir.file(QStringLiteral("0/%1.yrd").arg(c.otdel));
+    QFile::remove(bad);
+    c.make(bad);
+    if (c.compartmentAfter)
+        writeTestOtdel(dir, 3, {QStringLiteral("а")});
+    else
+        QFile::remove(dir.file(QStringLiteral("0/3.yrd")));
+    return bad;
+}
+
+} // namespace
+
+// With "Само за подотделите в проекта" a data file that cannot be read would have its
+// subcompartments' rows left out as outside the project. The apply names the file in the
+// message window and changes nothing: the table stays as it was and the page keeps its
+// rows, for an apply once the file is mended. The correspondence test names it too,
+// rather than report its subcompartments missing from the data files.
+TEST_F(SideTablePagesTest, AnApplyForTheProjectNamesADataFileItCannotReadAndChangesNothing)
+{
+    for (const UnreadableOtdel &c : unreadableOtdels()) {
+        for (const SidePage &page : sidePages()) {
+            SCOPED_TRACE(std::string(c.what) + " " + page.file);
+            const QString bad = placeUnreadable(dir, c);
+            if (HasFatalFailure())
+                return;
+            writeTestOtdel(dir, 1, {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+            const QString path = writeSideTable(dir, page);
+            const QByteArray before = TestDir::read(path);
+
+            show(page.index);
+            QTableView *grid = page.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
+            const QString staged = page.index == 10
+                ? csv("Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;111.1\r\n2;а;222.2\r\n")
+                : csv("Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;а;8;а;\r\n2;а;8;б;\r\n");
+            if (page.index == 10)
+                pages->imotiFileChosen(staged, SideTableLayout::Standard);
+            else
+                pages->oldpodFileChosen(staged, SideTableLayout::Standard);
+            ASSERT_EQ(grid->model()->rowCount(), 5); // the table's 3 rows and the file's 2
+
+            const QString line = QString::fromUtf8(c.line).arg(QDir::toNativeSeparators(bad));
+            recordedMessages().clear();
+            memoryMessageLog().clear();
+            click(page.applyButton);
+            EXPECT_EQ(TestDir::read(path), before);
+            EXPECT_EQ(grid->model()->rowCount(), 5);
+            EXPECT_EQ(memoryMessageLog().lines(), QStringList{line});
+            EXPECT_GT(memoryMessageLog().shownCount, 0);
+            ASSERT_FALSE(texts().isEmpty());
+            EXPECT_TRUE(texts().last().startsWith(QStringLiteral("Операцията е прекъсната при отдел 2: не може да "
+                                                                 "бъде прочетен файл %1 (")
+                                                      .arg(bad)))
+                << texts().last().toStdString();
+
+            // The test (asked first, as rows are loaded and not applied) reports nothing.
+            recordedMessages().clear();
+            memoryMessageLog().clear();
+            click(page.index == 10 ? "btnImotiTest" : "btnOldPodTest");
+            EXPECT_EQ(memoryMessageLog().lines(), QStringList{line});
+            ASSERT_FALSE(texts().isEmpty());
+            EXPECT_TRUE(texts().last().startsWith(QStringLiteral("Операцията е прекъсната при отдел 2")))
+                << texts().last().toStdString();
+
+            // Mended, the same rows go in: 2 а's row too.
+            QFile::remove(bad);
+            writeTestOtdel(dir, 2, {QStringLiteral("а")});
+            click(page.applyButton);
+            EXPECT_EQ(tableRows(page.file), 5) << texts().join(u'\n').toStdString();
+            manager.close();
+            QFile::remove(path);
+        }
+    }
+}
+
+// The notes page's commands that judge a note by the project's subcompartments name a
+// data file they cannot read and leave the notes as they were: the full import would
+// refuse its subcompartments' lines and drop their notes, the one-row import would drop
+// their notes from the table, and the delete for the marked would say that nothing is
+// marked.
+TEST_F(SideTablePagesTest, TheNotesCommandsNameADataFileTheyCannotReadAndKeepTheNotes)
+{
+    const auto writeNotesOf = [&](const QStringList &keys) {
+        DbfFieldList fields{DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10)};
+        for (int r = 1; r <= 4; ++r)
+            fields.append(DbfField::character(QStringLiteral("ROW%1").arg(r), 254));
+        DbfTable notes;
+        ASSERT_TRUE(notes.create(dir.file(QStringLiteral("notes.dbf")), fields));
+        for (const QString &key : keys) {
+            DbfRow row = notes.newRow();
+            row.setInteger(u"OTD", key.section(u':', 0, 0).toInt());
+            row.setText(u"POD", key.section(u':', 1));
+            row.setText(u"ROW1", QStringLiteral("стара ") + key);
+            ASSERT_GE(notes.append(row), 0);
+        }
+    };
+    const struct {
+        const char *command;
+        std::function<void(const QString &csv)> run;
+    } commands[] = {
+        {"the full import", [this](const QString &csv) { pages->notesFileChosen(csv); }},
+        {"the one-row import",
+         [this](const QString &csv) {
+             pages->chbNotesInsertPos->setChecked(true);
+             pages->notesFileChosen(csv);
+             pages->chbNotesInsertPos->setChecked(false);
+         }},
+        {"the delete for the marked", [this](const QString &) { click("btnNotesEmptyTableMarked"); }},
+    };
+    for (const UnreadableOtdel &c : unreadableOtdels()) {
+        for (const auto &command : commands) {
+            SCOPED_TRACE(std::string(c.what) + ", " + command.command);
+            const QString bad = placeUnreadable(dir, c);
+            if (HasFatalFailure())
+                return;
+            writeNotesOf({QStringLiteral("1:а"), QStringLiteral("2:а")});
+            if (HasFatalFailure())
+                return;
+            const QString notes = dir.file(QStringLiteral("notes.dbf"));
+            const QByteArray before = TestDir::read(notes);
+            const QString file = csv("Отдел;Подотдел;Ред1;Ред2;Ред3;Ред4\r\n1;а;нова 1;;;\r\n2;а;нова 2;;;\r\n");
+            show(16);
+            recordedMessages().clear();
+            memoryMessageLog().clear();
+            command.run(file);
+            EXPECT_EQ(TestDir::read(notes), before);
+            EXPECT_TRUE(memoryMessageLog().lines().contains(QString::fromUtf8(c.line).arg(QDir::toNativeSeparators(bad))))
+                << memoryMessageLog().lines().join(u'\n').toStdString();
+            EXPECT_GT(memoryMessageLog().shownCount, 0);
+            const QStringList boxes = texts();
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const QString &text) {
+                return text.startsWith(
+                    QStringLiteral("Операцията е прекъсната при отдел 2: не може да бъде прочетен файл %1 (").arg(bad));
+            })) << boxes.join(u'\n').toStdString();
+            EXPECT_EQ(pages->DBGridPodotdNotes->model()->rowCount(), 2);
+            manager.close();
+        }
+    }
 }

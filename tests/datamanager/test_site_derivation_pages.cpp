@@ -480,6 +480,36 @@ TEST_F(DerivationPages, TheHabitatListImportRefusesAFileThatGivesTheProjectNothi
     manager.close();
 }
 
+// A habitat file whose subcompartments lie only in a data file that cannot be read (too
+// large, at the last number) is refused as one that gives the project nothing, and the
+// message window names that file: the refusal does not call its subcompartments absent
+// without a word.
+TEST_F(DerivationPages, TheHabitatListImportNamesADataFileItCannotRead)
+{
+    const QString dataFile = OtdelFilePath(dir.path(), 5);
+    const QByteArray before = TestDir::read(dataFile);
+    const QString huge = OtdelFilePath(dir.path(), 9);
+    ASSERT_TRUE(writeOtdelRecords(huge, {TPodotdelRec{}}));
+    ASSERT_TRUE(QFile::resize(huge, qint64(300) << 20));
+    show(3);
+    auto *page = manager.findChild<HabitatPage *>();
+    ASSERT_NE(page, nullptr);
+    const QString path =
+        dir.write(u"ninth.csv"_s, codepage::encodeWin1251(u"ОТДЕЛ;ПОДОТДЕЛ;МЕСТООБИТАНИЕ\r\n9;а;91E0\r\n"_s));
+    recordedMessages().clear();
+    memoryMessageLog().clear();
+    const auto dialog = answerSaveDialog(0, path);
+    page->btnMestoobImportCSVClick();
+    dialog->finished = true;
+    ASSERT_FALSE(recordedMessages().texts().isEmpty());
+    EXPECT_EQ(recordedMessages().texts().last(), u"Небяха открити данни в избрания файл %1"_s.arg(path));
+    EXPECT_EQ(memoryMessageLog().lines(),
+              QStringList{u"Пропуснат е файл %1, който е по-голям от 256 MB."_s.arg(QDir::toNativeSeparators(huge))});
+    EXPECT_GT(memoryMessageLog().shownCount, 0);
+    EXPECT_EQ(TestDir::read(dataFile), before);
+    manager.close();
+}
+
 // The habitat list import over the demo project's real subcompartments. A file that
 // names 40 of them, every one with a code no habitat has, gives the project nothing: it
 // is refused as an empty file is, and every data file keeps its bytes. A file that gives

@@ -282,9 +282,7 @@ bool BatchRun::visitFile(int otdel, const QString &path, const CountedVisitor &v
             stopAtFailedWrite(*group_);
             return false;
         }
-        stop(otdel, (failure == OtdelReadFailure::Open ? QStringLiteral("не може да бъде отворен файл %1 (%2)")
-                                                       : QStringLiteral("не може да бъде прочетен файл %1 (%2)"))
-                        .arg(path, reason));
+        stop(otdel, otdelFileStopReason(path, failure, reason));
         return false;
     }
     const int count = int(bytes.size() / kPodotdelRecSize);

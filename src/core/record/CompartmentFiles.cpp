@@ -348,6 +348,13 @@ QString otdelFileReadFailureText(const QString &path, OtdelReadFailure failure, 
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
+QString otdelFileStopReason(const QString &path, OtdelReadFailure failure, const QString &reason)
+{
+    return (failure == OtdelReadFailure::Open ? QStringLiteral("не може да бъде отворен файл %1 (%2)")
+                                              : QStringLiteral("не може да бъде прочетен файл %1 (%2)"))
+        .arg(path, reason);
+}
+
 QString otdelKindReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason)
 {
     return otdelFileReadFailureText(path, failure == OtdelReadFailure::Read ? failure : OtdelReadFailure::Open,

@@ -149,6 +149,10 @@ QString skippedOtdelFileText(const QString &path, OtdelReadFailure failure);
 // the file could not be opened or read, with the reason.
 QString otdelFileReadFailureText(const QString &path, OtdelReadFailure failure, const QString &reason);
 
+// What a run that stops at a data file it cannot read says after "at compartment n: ":
+// the file could not be opened (a failed open) or read (any other failure), with the reason.
+QString otdelFileStopReason(const QString &path, OtdelReadFailure failure, const QString &reason);
+
 // The sentence for a data or companion file that could not be read, naming it with the
 // reason: "cannot be opened" (also for no regular file, or one too large), or "cannot be
 // read" when reading it failed.

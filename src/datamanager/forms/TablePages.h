@@ -4,6 +4,8 @@
 
 #include "platform/DbfTable.h"
 
+#include <QStringList>
+
 class DbfGridModel;
 class QCheckBox;
 class QComboBox;
@@ -98,6 +100,10 @@ public:
     QComboBox *cbNotesInsertPos = nullptr;
     QLabel *LabelCyrFix_Imoti, *LabelCyrFix_OldPod, *LabelCyrFix_Notes;
     QLabel *Image1, *ImageInfoCyrFix1, *Image2;
+
+    // The data files a command could not read, in the message window before its box says
+    // that it changed nothing.
+    static void showUnread(const QStringList &unread);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

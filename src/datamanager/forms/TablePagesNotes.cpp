@@ -35,6 +35,8 @@
 #include <QLineEdit>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // The keys the compartment and subcompartment columns take: digits, and in the name also
@@ -284,17 +286,30 @@ void TablePages::btnNotesEmptyTableMarkedClick()
     BatchGuard guard(caption);
     if (!guard.acquired())
         return;
-    bool anyMarked = false;
-    for (const ProjectPodotdel &p : projectPodotdels(appState().ProjectDir))
-        anyMarked = anyMarked || p.marked;
+    const auto refuseUnread = [&](const QStringList &unread, const QString &refusal) {
+        showUnread(unread);
+        showError(refusal, caption);
+    };
+    // A data file that cannot be read may hold marked subcompartments: "none marked" is
+    // not said of a project whose files were not all read.
+    const ProjectPodotdels project = projectPodotdels(appState().ProjectDir);
+    if (!project.unread.isEmpty()) {
+        refuseUnread(project.unread, project.refusal);
+        return;
+    }
+    const bool anyMarked =
+        std::any_of(project.list.begin(), project.list.end(), [](const ProjectPodotdel &p) { return p.marked; });
     if (!anyMarked) {
         showInformation(QStringLiteral("Не бяха открити маркирани данни!"), caption);
         return;
     }
     QString error;
-    const int deleted = deleteNotes(TableNotes, appState().ProjectDir, true, &error);
+    QStringList unread;
+    const int deleted = deleteNotes(TableNotes, appState().ProjectDir, true, &error, &unread);
     notesTableChanged();
-    if (deleted < 0)
+    if (!unread.isEmpty())
+        refuseUnread(unread, error);
+    else if (deleted < 0)
         showError(error, caption);
     else if (deleted > 0)
         showInformation(QStringLiteral("Бяха изтрити %1 записа за допълнителна информация!").arg(deleted), caption);

@@ -207,6 +207,17 @@ struct TablePages::ApplyPage {
     bool countTableRows; // the status counts the table's rows rather than the rows written
 };
 
+void TablePages::showUnread(const QStringList &unread)
+{
+    if (unread.isEmpty())
+        return;
+    MessageLog &log = messageLog();
+    log.clear();
+    for (const QString &line : unread)
+        log.addLine(line);
+    log.showWindow();
+}
+
 void TablePages::applyStaging(const ApplyPage &page)
 {
     const QString caption = captioned(page.caption);
@@ -222,6 +233,7 @@ void TablePages::applyStaging(const ApplyPage &page)
     const QDateTime start = QDateTime::currentDateTime();
     const ApplyResult result = page.apply(*page.staging, appState().ProjectDir, page.projectOnly->isChecked());
     if (!result.applied) {
+        showUnread(result.unread);
         if (!result.message.isEmpty())
             showError(result.message, page.errorCaption);
         return;
@@ -271,6 +283,7 @@ static bool confirmCorrespondenceTest(bool dataPresent, bool csvPending, const Q
 
 static void showCorrespondence(const CorrespondenceResult &result, const QString &caption)
 {
+    TablePages::showUnread(result.unread);
     if (!result.message.isEmpty()) {
         if (result.error)
             showError(result.message, caption);

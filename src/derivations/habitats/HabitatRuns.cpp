@@ -10,11 +10,14 @@
 #include "core/app/UserMessages.h"
 #include "core/batch/BatchRun.h"
 #include "core/nomenclature/MainNomenclature.h"
+#include "core/project/ProjectSubcompartments.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
 #include "platform/FileErrors.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -204,8 +207,9 @@ bool MestoobLoad(const QString &folder, QList<HabitatListRow> &rows)
 namespace {
 
 // Whether an entry gives a known habitat code to a subcompartment that the project's
-// data files hold.
-bool namesAProjectSubcompartment(const QString &folder, const QList<HabitatCsvEntry> &entries)
+// data files hold. The data files that could not be read are named in unread: the
+// entries may be theirs, which the refusal of the file must not hide.
+bool namesAProjectSubcompartment(const QString &folder, const QList<HabitatCsvEntry> &entries, QStringList &unread)
 {
     QSet<quint32> keys;
     for (const HabitatCsvEntry &entry : entries) {
@@ -214,20 +218,11 @@ bool namesAProjectSubcompartment(const QString &folder, const QList<HabitatCsvEn
     }
     if (keys.isEmpty())
         return false;
-    const int last = GetLastOtdel(folder);
-    for (const OtdelFileEntry &file : listOtdelFiles(folder)) {
-        if (file.otdel > last)
-            break;
-        QList<TPodotdelRec> records;
-        if (!readOtdelRecords(file.path, records))
-            continue;
-        for (const TPodotdelRec &rec : std::as_const(records)) {
-            if (keys.contains(entryKey(rec.OTD, rec.POD)))
-                return true;
-        }
-        progressSink().processEvents();
-    }
-    return false;
+    const ProjectSubcompartments project =
+        listProjectSubcompartments(folder, [](int) { progressSink().processEvents(); });
+    unread = project.unread;
+    return std::any_of(project.records.begin(), project.records.end(),
+                       [&](const ProjectSubcompartment &p) { return keys.contains(entryKey(p.otd, p.pod)); });
 }
 
 } // namespace
@@ -270,9 +265,14 @@ bool MestoobitaniaInCSV(const QString &folder, const QString &fileName, bool wri
         }
         // Every code is replaced by the file's: a file that gives no known code for any
         // subcompartment of the project is the wrong file, and would only clear them.
-        const bool found = read == HabitatCsvResult::Read && namesAProjectSubcompartment(folder, csv.entries);
+        QStringList unread;
+        const bool found = read == HabitatCsvResult::Read && namesAProjectSubcompartment(folder, csv.entries, unread);
         progress.closeWindow();
         if (!found) {
+            for (const QString &line : unread)
+                messageLog().addLine(line);
+            if (!unread.isEmpty())
+                showLog();
             showError(QStringLiteral("Небяха открити данни в избрания файл %1").arg(fileName),
                       QStringLiteral("Липсват данни"));
             return false;
