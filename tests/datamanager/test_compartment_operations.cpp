@@ -832,8 +832,9 @@ TEST_F(CompartmentPageTest, AFailingMoveOverACompartmentPutsBackItsFilesAsTheyWe
         // Owned by a user other than the one who runs the move, where that can be made.
         if (::geteuid() == 0 && c.asUser)
             handToUnprivilegedUser(dir.path());
-        if (::geteuid() == 0)
+        if (::geteuid() == 0) {
             ASSERT_EQ(::lchown(targetName.constData(), c.asUser ? 0 : kUnprivilegedId, c.asUser ? 0 : kUnprivilegedId), 0);
+        }
         ASSERT_EQ(::chmod(targetName.constData(), c.asUser ? 0666 : 0600), 0);
         struct stat was {};
         ASSERT_EQ(::stat(targetName.constData(), &was), 0);

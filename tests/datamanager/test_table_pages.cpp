@@ -230,8 +230,9 @@ TEST_F(TablePagesTest, TheRepairLinksMendEveryDamagedByteOfANameField)
         for (int r = 0; r < int(names.size()); ++r) {
             for (const QString &field : link.nameFields)
                 EXPECT_EQ(table.row(r).text(field), QString::fromUtf8(names[r].second)) << field.toStdString();
-            if (!link.textField.isEmpty())
+            if (!link.textField.isEmpty()) {
                 EXPECT_EQ(codepage::encodeWin1251(table.row(r).text(link.textField)), sign);
+            }
         }
         table.close();
         const QByteArray once = TestDir::read(path);

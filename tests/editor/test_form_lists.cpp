@@ -366,7 +366,7 @@ TEST_F(FormListsTest, EveryMoveNamesACompartmentItPassesOverOnce)
         gridStatus->clearMessage();
         form->N14Click();
         // Filled once the list is shown; Qt Test's own checks would not fail this test.
-        QTest::qWaitFor([gridStatus] { return gridStatus->currentMessage().startsWith(QStringLiteral("отдели: ")); });
+        (void)QTest::qWaitFor([gridStatus] { return gridStatus->currentMessage().startsWith(QStringLiteral("отдели: ")); });
         EXPECT_EQ(gridStatus->currentMessage(), QStringLiteral("отдели: 2"));
         EXPECT_EQ(recordedMessages().texts(), said);
         grid->close();

@@ -169,8 +169,9 @@ TEST_F(FormNotesTest, ALookUpNeverShowsTheRowItsIndexNamesWithoutReadingItsKeyBa
         const QList<qint64> atIndex = coarseStamp(path, kUnit);
         ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
         inTheUnit = coarseStamp(path, kUnit) == atIndex;
-        if (!inTheUnit)
+        if (!inTheUnit) {
             ASSERT_TRUE(swapLargeNotesRows(path, 0, 1));
+        }
     }
     if (!inTheUnit)
         GTEST_SKIP() << "this machine never read the table within one unit of file times";

@@ -283,10 +283,12 @@ TEST_F(FormSaveTest, AWriteBetweenTheSyncAndTheRenameIsKept)
         const QList<TPodotdelRec> records = recordsIn(path(3));
         ASSERT_FALSE(records.isEmpty());
         EXPECT_EQ(+records[0].AREA, 55);
-        if (c.areaOfB >= 0)
+        if (c.areaOfB >= 0) {
             EXPECT_EQ(+records[1].AREA, c.areaOfB);
-        if (!c.status.isEmpty())
+        }
+        if (!c.status.isEmpty()) {
             EXPECT_EQ(form->statusPanelText(2), c.status);
+        }
         // Only the delete's question.
         EXPECT_EQ(recordedMessages().entries.size(), c.status.isEmpty() ? 1 : 0) << recordedMessages().texts().join(u'\n').toStdString();
         closeForm();

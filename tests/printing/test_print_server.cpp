@@ -503,9 +503,10 @@ TEST_F(PrintServerTest, TheSystemDialogOpensOnThePrinterInForce)
         EXPECT_EQ(shown.file, pdf);
         EXPECT_EQ(TaxOpisPrinter().outputFormat(), QPrinter::PdfFormat);
         EXPECT_EQ(TaxOpisPrinterFile(), pdf);
-        if (where == std::string("print settings"))
+        if (where == std::string("print settings")) {
             EXPECT_EQ(settings.cbPrinters->currentText(),
                       QStringLiteral("Печат във файл (PDF): %1").arg(QDir::toNativeSeparators(pdf)));
+        }
         // A queue picked in the dialog and then cancelled leaves the file printer.
         openWith(open, QString(), Cancel::AfterFirstQueue);
         EXPECT_EQ(TaxOpisPrinterFile(), pdf);
