@@ -52,7 +52,8 @@ const QString kToProjectCaption = QStringLiteral("Копиране на отде
 // runs created are removed; when even that fails, the journal keeps it for later.
 // Side tables: once every transfer of the plan is done or undone, the new tables are
 // written whole beside the old ones and synced, then the journal says they are ready,
-// then each is renamed over its table.
+// then each is renamed over its table, only while the table holds the bytes its new
+// rows were made from. A completion prepares the tables left again.
 
 struct Transfer {
     int src = 0;
@@ -427,12 +428,13 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
         // A table already renamed has no prepared file left.
         if (!QFileInfo::exists(prepared))
             continue;
-        if (!readFrom.contains(name)) {
-            // Prepared by a run that was cut short: what it was made from is not known here.
-            if (!DbfTable::replaceFile(prepared, path, failure))
-                return false;
-            continue;
-        }
+        // Prepared by a run that was cut short: the table may have been written since (by
+        // another program, or by the user before the completion), and the prepared file
+        // may be one that run was still writing. Only which tables are left to put in
+        // place is taken from it; their rows are prepared again from the tables as they
+        // are now, which the plan alone says what to do with.
+        if (!readFrom.contains(name) && !writePreparedTable(journal, name, prepared, failure, &readFrom[name]))
+            return false;
         // Another program's write to the table since its rows were taken is kept: the
         // rows are taken and prepared again from the table as it is then.
         bool replaced = false;

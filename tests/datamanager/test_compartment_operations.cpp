@@ -9,6 +9,7 @@
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
+#include "platform/IniFile.h"
 #include "support/CoarseFileTimes.h"
 #include "support/FileTree.h"
 #include "support/FileSizeLimit.h"
@@ -36,6 +37,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,11 @@ struct SideRow {
     QString value;
     bool operator==(const SideRow &) const = default;
 };
+
+void PrintTo(const SideRow &row, std::ostream *os)
+{
+    *os << row.otd << ' ' << row.pod.toStdString() << ' ' << row.value.toStdString();
+}
 
 class CompartmentOperationsTest : public ::testing::Test {
 protected:
@@ -749,6 +756,71 @@ TEST_F(CompartmentPageTest, ACopyInterruptedAfterItsFilesIsFinishedAsACopy)
     }
 }
 
+// A move, and a copy, killed once the journal says the new side tables are ready and
+// before any is put in place; then another program changes rows of notes.dbf in place:
+// 7 в's, and one of the moved compartment's. The next start of the data manager keeps
+// both changes and finishes the operation on the table as it is then: the moved rows
+// carry the new number (a copy's target gets copies of the source's rows as they are now).
+TEST_F(CompartmentPageTest, AnInterruptedTransferKeepsWhatAnotherProgramWroteToATableBeforeItsCompletion)
+{
+    writeOtdel(132, 2);
+    for (const auto &table : kSideTables) {
+        addRow(table.first, 132, QStringLiteral("а"), QStringLiteral("132a"));
+        addRow(table.first, 7, QStringLiteral("в"), QStringLiteral("7v"));
+        addRow(table.first, 132, QStringLiteral("б"), QStringLiteral("132b"));
+    }
+    const QString notes = dir.file(QStringLiteral("notes.dbf"));
+    const QMap<QString, QByteArray> before = projectFiles();
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        for (const QString &name : projectFiles().keys()) {
+            if (!before.contains(name))
+                QFile::remove(dir.file(name));
+        }
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            dir.write(it.key(), it.value());
+        ASSERT_TRUE(runKilled(
+            [&] {
+                AfterSync killer([&](const std::string &) {
+                    IniFile journal(dir.file(kOtdelTransferJournal));
+                    if (journal.load()
+                        && journal.readInteger(QStringLiteral("Прехвърляне на отдели"), QStringLiteral("таблици"), 0) == 1)
+                        ::raise(SIGKILL);
+                });
+                transfer(132, 1001, move, false);
+            },
+            INT_MAX));
+        ASSERT_TRUE(journalLeft());
+        ASSERT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("~moved_notes.dbf"))));
+        ASSERT_EQ(TestDir::read(notes), before.value(QStringLiteral("notes.dbf")));
+
+        const QByteArray bytes = TestDir::read(notes);
+        ASSERT_TRUE(changeFileOutside(notes, bytes.indexOf("7v"), "7w"));
+        ASSERT_TRUE(changeFileOutside(notes, bytes.indexOf("132b"), "132x"));
+        nextStart();
+        EXPECT_FALSE(journalLeft());
+        const SideRow a{132, QStringLiteral("а"), QStringLiteral("132a")};
+        const SideRow b{132, QStringLiteral("б"), QStringLiteral("132x")};
+        const SideRow v{7, QStringLiteral("в"), QStringLiteral("7w")};
+        const auto to1001 = [](SideRow row) {
+            row.otd = 1001;
+            return row;
+        };
+        const QList<SideRow> expected = move ? QList<SideRow>{to1001(a), v, to1001(b)}
+                                             : QList<SideRow>{a, v, b, to1001(a), to1001(b)};
+        EXPECT_EQ(rows(QStringLiteral("notes.dbf")), expected);
+        // The tables no other program wrote end as an uninterrupted run leaves them.
+        const QList<SideRow> imoti = this->imoti();
+        EXPECT_EQ(std::count_if(imoti.begin(), imoti.end(), [](const SideRow &row) { return row.otd == 1001; }), 2);
+        EXPECT_EQ(std::count_if(imoti.begin(), imoti.end(), [](const SideRow &row) { return row.otd == 132; }),
+                  move ? 0 : 2);
+        for (const OtdelFileKind &kind : kOtdelFileKinds)
+            EXPECT_EQ(file(1001, kind), kindFile(kind, 1001, 2)) << kind.extension;
+        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden))
+            ADD_FAILURE() << "left over: " << name.toStdString();
+    }
+}
+
 // A move killed while it copies the source's .yrdz, after the target's other files were
 // written, and the source's .yrdz is a FIFO at the next start, so that the completion
 // cannot finish: the project is afterwards as before the move, or the journal is still
@@ -769,6 +841,10 @@ TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
     } cases[] = {{"during the copies", false}, {"during the deletions", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        for (const QString &name : projectFiles().keys()) {
+            if (!before.contains(name))
+                QFile::remove(dir.file(name));
+        }
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             dir.write(it.key(), it.value());
         for (const OtdelFileKind &kind : kOtdelFileKinds)
@@ -898,6 +974,10 @@ TEST_F(CompartmentPageTest, ACompletionThatCannotPutBackTheTargetKeepsItsJournal
         SCOPED_TRACE(c.name);
         for (const QString &name : projectFiles().keys())
             QFile::remove(dir.file(name));
+        for (const QString &name : projectFiles().keys()) {
+            if (!before.contains(name))
+                QFile::remove(dir.file(name));
+        }
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             dir.write(it.key(), it.value());
         ASSERT_TRUE(runKilled([&] { transfer(5, 45, true, true); }, INT_MAX, c.killedAt));
