@@ -901,6 +901,32 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
     }
 }
 
+namespace {
+
+// Where the user's keys go in the grid: the cell editor open in it, or the grid itself.
+QWidget *keyTarget(QTableView *grid)
+{
+    for (QLineEdit *editor : grid->findChildren<QLineEdit *>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return grid;
+}
+
+QStringList gridRows(const QTableView *grid)
+{
+    QStringList rows;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            cells << grid->model()->index(row, column).data().toString();
+        rows << cells.join(u';');
+    }
+    return rows;
+}
+
+} // namespace
+
 // "Въвеждане" writes each row once, and with "Само за подотделите в проекта" only the
 // rows of subcompartments the data files hold. The page's rows stay as loaded, those of
 // subcompartments outside the project and the repeated ones too, also when the page is
@@ -927,16 +953,7 @@ TEST_F(SideTablePagesTest, AnApplyKeepsTheStagedRowsItLeavesOut)
         QTableView *grid = c.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
         QLabel *label = c.index == 10 ? pages->LabelImoti : pages->LabelOldpod;
         QStatusBar *status = c.index == 10 ? pages->StatusBarImoti : pages->StatusBarOldpod;
-        const auto shown = [&] {
-            QStringList rows;
-            for (int row = 0; row < grid->model()->rowCount(); ++row) {
-                QStringList cells;
-                for (int column = 0; column < grid->model()->columnCount(); ++column)
-                    cells << grid->model()->index(row, column).data().toString();
-                rows << cells.join(u';');
-            }
-            return rows;
-        };
+        const auto shown = [&] { return gridRows(grid); };
         // Loaded twice: each row is there twice, 9999 я's too, and the project has no 9999 я.
         const QString file = csv(c.csv);
         std::invoke(c.load, pages, file, SideTableLayout::Standard);
@@ -1032,32 +1049,6 @@ TEST_F(SideTablePagesTest, ARowTypedAndNotAppliedSurvivesAPageSwitch)
         manager.close();
     }
 }
-
-namespace {
-
-// Where the user's keys go in the grid: the cell editor open in it, or the grid itself.
-QWidget *keyTarget(QTableView *grid)
-{
-    for (QLineEdit *editor : grid->findChildren<QLineEdit *>()) {
-        if (editor->isVisible())
-            return editor;
-    }
-    return grid;
-}
-
-QStringList gridRows(const QTableView *grid)
-{
-    QStringList rows;
-    for (int row = 0; row < grid->model()->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < grid->model()->columnCount(); ++column)
-            cells << grid->model()->index(row, column).data().toString();
-        rows << cells.join(u';');
-    }
-    return rows;
-}
-
-} // namespace
 
 // A row inserted with Insert and never typed into goes when the user moves off it, to
 // another row or to another page; one with a value typed into it stays.
