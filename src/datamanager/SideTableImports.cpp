@@ -388,6 +388,7 @@ struct WriteBackCounts {
     int written = 0;
     int repeated = 0; // a row before it in the table written holds its key
     int refused = 0;  // take said no
+    int unnamed = 0;  // added or changed with neither a compartment nor a subcompartment
 };
 
 // The page's copy written back onto the table as it is at the write, the one way every
@@ -403,7 +404,8 @@ struct WriteBackCounts {
 //   user edited it, the edit is added as a new row beside the others' change.
 // - The page's new rows follow at the end.
 // take decides which of the page's rows are written; a row whose key a row before it in
-// the table written holds is not. The table is compared with its bytes as merged just
+// the table written holds is not, nor one the user left without a compartment and a
+// subcompartment name. The table is compared with its bytes as merged just
 // before the new one takes its place; when another program wrote it in between, the
 // write starts again from the table as it is then. Afterwards the copy holds the page's
 // rows as before, the rows left out among them (StagingTable::rowsWritten), and those
@@ -411,7 +413,7 @@ struct WriteBackCounts {
 bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, const TakeRow &take,
                WriteBackCounts *counts, QString *message)
 {
-    enum class Fate { Write, Repeated, Refused };
+    enum class Fate { Write, Repeated, Refused, Unnamed };
     constexpr int kOthers = -1, kTakenOut = -2;
     struct Entry {
         int row;     // in the copy, or kOthers
@@ -422,6 +424,12 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
     QList<Entry> entries;
     QList<Fate> writes;
     const auto outdated = [&](int s) { return found[s] < 0 && !staging.record(s).isEmpty() && !staging.isEdited(s); };
+    // A row the user added or changed that names neither a compartment nor a
+    // subcompartment says nothing the table could use; one the table holds as read stays
+    // as it is.
+    const auto unnamed = [&](int s) {
+        return staging.isEdited(s) && staging.text(s, 0).toLongLong() == 0 && staging.text(s, 1).trimmed().isEmpty();
+    };
 
     const auto plan = [&](const QList<DbfRow> &rows) {
         current = rows;
@@ -467,7 +475,9 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
                 continue;
             }
             const QString key = rowKey(staging, e.row);
-            if (!take(e.row, key, ++ordinal)) {
+            if (unnamed(e.row)) {
+                writes.append(Fate::Unnamed);
+            } else if (!take(e.row, key, ++ordinal)) {
                 writes.append(Fate::Refused);
             } else if (keys.contains(key)) {
                 writes.append(Fate::Repeated);
@@ -522,6 +532,8 @@ bool writeBack(const SideTable &side, StagingTable &staging, DbfTable &old, cons
             ++counts->repeated;
         if (writes[i] == Fate::Refused)
             ++counts->refused;
+        if (writes[i] == Fate::Unnamed)
+            ++counts->unnamed;
         if (writes[i] != Fate::Write)
             continue;
         written[e.row] = records[i];
@@ -573,6 +585,8 @@ ApplyResult applySideTable(const SideTable &side, StagingTable &staging, const Q
         });
     }
 
+    // A row just inserted and left blank is no row, as when the user moves off it.
+    staging.settleInserted();
     // The new table takes the old one's place only when whole.
     startProgress(writeMessage, staging.rowCount());
     WriteBackCounts counts;
@@ -589,6 +603,7 @@ ApplyResult applySideTable(const SideTable &side, StagingTable &staging, const Q
     result.written = counts.written;
     result.repeated = counts.repeated;
     result.outsideProject = counts.refused;
+    result.unnamed = counts.unnamed;
     result.tableRows = old.rowCount();
     return result;
 }

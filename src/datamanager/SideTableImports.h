@@ -69,9 +69,11 @@ struct ApplyResult {
     int written = 0;
     int tableRows = 0;
     // The page's rows left out: their key came before, or their subcompartment has no
-    // record in the data files (with projectOnly).
+    // record in the data files (with projectOnly), or they name neither a compartment nor
+    // a subcompartment (added or changed so by the user).
     int repeated = 0;
     int outsideProject = 0;
+    int unnamed = 0;
 };
 
 // Writes the staging table's distinct rows (only those of subcompartments with records

@@ -92,8 +92,29 @@ void StagingTable::rowsWritten(const QList<QByteArray> &records)
     takenOut_.clear();
 }
 
+void StagingTable::settleInserted(int keep)
+{
+    // Settled before any row goes: the grid answers a removal by moving its current row,
+    // which settles again, and must find nothing left to do.
+    const QVariantList blank = storedRow({});
+    QList<int> blankRows;
+    for (int r = 0; r < rows_.size(); ++r) {
+        if (r == keep || !rows_[r].inserted)
+            continue;
+        rows_[r].inserted = false;
+        if (rows_[r].values == blank)
+            blankRows.prepend(r);
+    }
+    for (int r : std::as_const(blankRows)) {
+        beginRemoveRows({}, r, r);
+        rows_.remove(r);
+        endRemoveRows();
+    }
+}
+
 void StagingTable::followTable(const QList<Entry> &tableRows)
 {
+    settleInserted();
     // Equal bytes may stand for several rows: each of the page's rows claims one.
     QHash<QByteArray, QList<int>> held;
     for (int r = 0; r < rows_.size(); ++r) {
@@ -188,7 +209,7 @@ bool StagingTable::insertRows(int row, int count, const QModelIndex &parent)
         return false;
     beginInsertRows({}, row, row + count - 1);
     for (int i = 0; i < count; ++i)
-        rows_.insert(row, {storedRow({}), {}, {}});
+        rows_.insert(row, {storedRow({}), {}, {}, true});
     endInsertRows();
     return true;
 }

@@ -59,6 +59,10 @@ public:
     // longer holds as read goes unless the user edited it; the page's edited and new rows
     // follow.
     void followTable(const QList<Entry> &tableRows);
+    // The rows just inserted, but the one at keep, are settled: one still blank goes, one
+    // with anything typed into it stays as an ordinary row. Called when the user moves
+    // off a row, and before the copy is read anew or written (all rows then).
+    void settleInserted(int keep = -1);
     QVariant value(int row, const QString &field) const;
     // The value as text, an integer column's as a number (an empty one as 0).
     QString text(int row, int column) const;
@@ -69,6 +73,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // A row put in here counts as just inserted until the user moves off it
+    // (settleInserted): left blank, it then goes, as the data grids users know drop a row
+    // inserted and never typed into.
     bool insertRows(int row, int count, const QModelIndex &parent = {}) override;
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
@@ -81,6 +88,7 @@ private:
         QVariantList values;
         QByteArray record;      // as read or written; empty when the table never held it
         QVariantList readValues; // the values the record gave
+        bool inserted = false;   // put in by insertRows, the user not yet moved off it
     };
 
     QList<Column> columns_;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -900,6 +901,32 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
     }
 }
 
+namespace {
+
+// Where the user's keys go in the grid: the cell editor open in it, or the grid itself.
+QWidget *keyTarget(QTableView *grid)
+{
+    for (QLineEdit *editor : grid->findChildren<QLineEdit *>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return grid;
+}
+
+QStringList gridRows(const QTableView *grid)
+{
+    QStringList rows;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            cells << grid->model()->index(row, column).data().toString();
+        rows << cells.join(u';');
+    }
+    return rows;
+}
+
+} // namespace
+
 // "Въвеждане" writes each row once, and with "Само за подотделите в проекта" only the
 // rows of subcompartments the data files hold. The page's rows stay as loaded, those of
 // subcompartments outside the project and the repeated ones too, also when the page is
@@ -926,16 +953,7 @@ TEST_F(SideTablePagesTest, AnApplyKeepsTheStagedRowsItLeavesOut)
         QTableView *grid = c.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
         QLabel *label = c.index == 10 ? pages->LabelImoti : pages->LabelOldpod;
         QStatusBar *status = c.index == 10 ? pages->StatusBarImoti : pages->StatusBarOldpod;
-        const auto shown = [&] {
-            QStringList rows;
-            for (int row = 0; row < grid->model()->rowCount(); ++row) {
-                QStringList cells;
-                for (int column = 0; column < grid->model()->columnCount(); ++column)
-                    cells << grid->model()->index(row, column).data().toString();
-                rows << cells.join(u';');
-            }
-            return rows;
-        };
+        const auto shown = [&] { return gridRows(grid); };
         // Loaded twice: each row is there twice, 9999 я's too, and the project has no 9999 я.
         const QString file = csv(c.csv);
         std::invoke(c.load, pages, file, SideTableLayout::Standard);
@@ -1029,6 +1047,103 @@ TEST_F(SideTablePagesTest, ARowTypedAndNotAppliedSurvivesAPageSwitch)
         manager.PageControl1->setCurrentIndex(page.index);
         EXPECT_EQ(grid->model()->rowCount(), 3);
         manager.close();
+    }
+}
+
+// A row inserted with Insert and never typed into goes when the user moves off it, to
+// another row or to another page; one with a value typed into it stays.
+TEST_F(SideTablePagesTest, ARowInsertedAndLeftBlankGoesWhenTheUserMovesOffIt)
+{
+    for (const SidePage &page : sidePages()) {
+        SCOPED_TRACE(page.file);
+        writeSideTable(dir, page);
+        show(page.index);
+        QTableView *grid = page.index == 10 ? pages->DBGridImoti : pages->DBGridOldpod;
+        QLabel *label = page.index == 10 ? pages->LabelImoti : pages->LabelOldpod;
+        const QStringList read = gridRows(grid);
+        ASSERT_EQ(read.size(), 3);
+        const auto insertAt = [&](int row) {
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+            QTest::keyClick(grid, Qt::Key_Insert);
+        };
+
+        insertAt(1);
+        ASSERT_EQ(grid->model()->rowCount(), 4);
+        QTest::keyClick(keyTarget(grid), Qt::Key_Down);
+        EXPECT_EQ(gridRows(grid), read);
+        EXPECT_EQ(grid->currentIndex().row(), 1); // the row the user moved to
+
+        insertAt(1);
+        QTest::keyClick(keyTarget(grid), Qt::Key_Up);
+        EXPECT_EQ(gridRows(grid), read);
+
+        // Typed into, the new row stays, as typed, where it was put.
+        insertAt(1);
+        QWidget *editor = keyTarget(grid);
+        ASSERT_NE(editor, grid);
+        QTest::keyClicks(editor, u"7"_s);
+        QTest::keyClick(editor, Qt::Key_Down);
+        const QString typedRow = gridRows(grid).value(1);
+        EXPECT_TRUE(typedRow.startsWith(u"7;"_s)) << typedRow.toStdString();
+        EXPECT_EQ(gridRows(grid), (QStringList{read[0], typedRow, read[1], read[2]}));
+
+        // Another page shown, and this one again: a blank row inserted before goes.
+        insertAt(0);
+        ASSERT_EQ(grid->model()->rowCount(), 5);
+        manager.PageControl1->setCurrentIndex(16);
+        manager.PageControl1->setCurrentIndex(page.index);
+        EXPECT_EQ(gridRows(grid), read + QStringList{typedRow}); // the table's rows, then the typed one
+        EXPECT_EQ(label->text(), QStringLiteral("Данни (4 записа)"));
+        manager.close();
+    }
+}
+
+// An apply after a row was inserted and left blank writes the table byte for byte as an
+// apply without it, "само за проекта" unticked too, and its status says the same. A new
+// row with a value typed only beside the compartment and subcompartment is not written
+// either: it stays in the grid, and the status counts it among the rows left out.
+TEST_F(SideTablePagesTest, AnApplyWritesNoRowWithoutACompartmentAndASubcompartment)
+{
+    enum class Insert { None, Blank, NoName };
+    for (const SidePage &page : sidePages()) {
+        SCOPED_TRACE(page.file);
+        const bool imoti = page.index == 10;
+        QTableView *grid = imoti ? pages->DBGridImoti : pages->DBGridOldpod;
+        QStatusBar *status = imoti ? pages->StatusBarImoti : pages->StatusBarOldpod;
+        const QString file = csv(imoti ? "Отдел;Подотдел;Идентификатор_на_имот\r\n1;а;500.5\r\n"
+                                       : "Нов_отдел;Нов_подотдел;Стар_отдел;Стар_подотдел;Забележка\r\n1;а;3;б;\r\n");
+        const auto apply = [&](Insert insert) {
+            writeSideTable(dir, page);
+            show(page.index);
+            (imoti ? pages->chbImotiMode : pages->chbOldPodMode)->setChecked(false);
+            std::invoke(imoti ? &TablePages::imotiFileChosen : &TablePages::oldpodFileChosen, pages, file,
+                        SideTableLayout::Standard);
+            if (insert != Insert::None) {
+                grid->setFocus();
+                grid->setCurrentIndex(grid->model()->index(1, 0));
+                QTest::keyClick(grid, Qt::Key_Insert);
+                EXPECT_EQ(grid->model()->rowCount(), 5);
+            }
+            if (insert == Insert::NoName) {
+                QTest::keyClick(keyTarget(grid), Qt::Key_Escape);
+                typeIntoCell(grid, 1, page.textColumn, u"само"_s);
+            }
+            click(page.applyButton);
+            const QStringList shown = gridRows(grid);
+            // The status but for the time the apply took.
+            const QString message = status->currentMessage().remove(QRegularExpression(u" за [^;]*"_s));
+            manager.close();
+            return std::tuple(TestDir::read(dir.file(QString::fromLatin1(page.file))), shown, message);
+        };
+        const auto [table, rows, message] = apply(Insert::None);
+        EXPECT_EQ(apply(Insert::Blank), std::tuple(table, rows, message));
+
+        const auto [noNameTable, noNameRows, noNameMessage] = apply(Insert::NoName);
+        EXPECT_EQ(noNameTable, table);
+        EXPECT_EQ(noNameRows.size(), rows.size() + 1);
+        EXPECT_TRUE(noNameRows.value(1).endsWith(u"само"_s)) << noNameRows.value(1).toStdString();
+        EXPECT_EQ(noNameMessage, message + u"; без 1 без отдел и подотдел"_s);
     }
 }
 

@@ -14,10 +14,12 @@
 #include "datamanager/forms/FileChoosers.h"
 #include "datamanager/forms/TfrmDataManager.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,9 +127,25 @@ void placeInGap(const QLabel *label, QWidget *edit, QWidget *after = nullptr)
 
 // The designed widths cut some titles in the grid's font ("идентификатор на имот",
 // "стар подотдел"): a column is as wide as its title where that is wider.
+// The data grids users know drop a row inserted and never typed into once the user moves
+// off it: to another row, or out of the grid to another control of the form.
+void settleInsertsOnLeave(QTableView *grid, StagingTable *staging)
+{
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, staging,
+                     [staging](const QModelIndex &current) { staging->settleInserted(current.row()); });
+    QObject::connect(qApp, &QApplication::focusChanged, grid, [grid, staging](QWidget *old, QWidget *now) {
+        const auto inGrid = [grid](const QWidget *w) { return w && (w == grid || grid->isAncestorOf(w)); };
+        // A question the grid asks (Ctrl+Delete's) is a window of its own: the row it
+        // asks about stays meanwhile.
+        if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window())
+            staging->settleInserted();
+    });
+}
+
 void showColumns(QTableView *grid, StagingTable *staging)
 {
     grid->setModel(staging);
+    settleInsertsOnLeave(grid, staging);
     QList<int> widths;
     for (const StagingTable::Column &column : staging->columns())
         widths.append(column.pixels);

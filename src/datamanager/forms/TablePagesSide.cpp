@@ -44,6 +44,8 @@ QString leftOutText(const ApplyResult &result)
         why.append(QStringLiteral("%1 повторени").arg(result.repeated));
     if (result.outsideProject > 0)
         why.append(QStringLiteral("%1 извън проекта").arg(result.outsideProject));
+    if (result.unnamed > 0)
+        why.append(QStringLiteral("%1 без отдел и подотдел").arg(result.unnamed));
     return why.isEmpty() ? QString() : QStringLiteral("; без ") + why.join(QStringLiteral(" и "));
 }
 
