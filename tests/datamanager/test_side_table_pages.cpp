@@ -1143,7 +1143,7 @@ TEST_F(SideTablePagesTest, AnApplyWritesNoRowWithoutACompartmentAndASubcompartme
         EXPECT_EQ(noNameTable, table);
         EXPECT_EQ(noNameRows.size(), rows.size() + 1);
         EXPECT_TRUE(noNameRows.value(1).endsWith(u"само"_s)) << noNameRows.value(1).toStdString();
-        EXPECT_EQ(noNameMessage, message + u"; без 1 без отдел и подотдел"_s);
+        EXPECT_EQ(noNameMessage, message + u"; без 1 непопълнени"_s);
     }
 }
 

@@ -45,8 +45,11 @@ QString leftOutText(const ApplyResult &result)
     if (result.outsideProject > 0)
         why.append(QStringLiteral("%1 извън проекта").arg(result.outsideProject));
     if (result.unnamed > 0)
-        why.append(QStringLiteral("%1 без отдел и подотдел").arg(result.unnamed));
-    return why.isEmpty() ? QString() : QStringLiteral("; без ") + why.join(QStringLiteral(" и "));
+        why.append(QStringLiteral("%1 непопълнени").arg(result.unnamed));
+    if (why.isEmpty())
+        return {};
+    const QString last = why.takeLast();
+    return QStringLiteral("; без ") + (why.isEmpty() ? last : why.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last);
 }
 
 qint64 limitOf(const QLineEdit *edit)
