@@ -24,7 +24,6 @@
 #include <QTabWidget>
 
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,18 +35,6 @@ const struct SideTable {
     const char *file;
     const char *field;
 } kSideTables[] = {{"podotd.dbf", "ZABELEJKA"}, {"imoti.dbf", "IMOT_ID"}, {"notes.dbf", "ROW1"}};
-
-struct SideRow {
-    int otd;
-    QString pod;
-    QString value;
-    bool operator==(const SideRow &) const = default;
-};
-
-void PrintTo(const SideRow &row, std::ostream *os)
-{
-    *os << row.otd << ' ' << row.pod.toStdString() << ' ' << row.value.toStdString();
-}
 
 // A project with compartment 132 (its data file and the three companions) and the three
 // side tables, each with the rows 132 а, 7 в and 132 б.
@@ -64,26 +51,27 @@ void writeProject(const TestDir &dir)
         ASSERT_TRUE(table.create(dir.file(QString::fromLatin1(side.file)),
                                  {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
                                   DbfField::character(QString::fromLatin1(side.field), 10)}));
-        for (const SideRow &row : {SideRow{132, QStringLiteral("а"), QStringLiteral("132a")},
-                                   SideRow{7, QStringLiteral("в"), QStringLiteral("7v")},
-                                   SideRow{132, QStringLiteral("б"), QStringLiteral("132b")}}) {
+        for (const QString &row : {QStringLiteral("132;а;132a"), QStringLiteral("7;в;7v"), QStringLiteral("132;б;132b")}) {
             DbfRow added = table.newRow();
-            added.setInteger(u"OTD", row.otd);
-            added.setText(u"POD", row.pod);
-            added.setText(QString::fromLatin1(side.field), row.value);
+            added.setInteger(u"OTD", row.section(u';', 0, 0).toInt());
+            added.setText(u"POD", row.section(u';', 1, 1));
+            added.setText(QString::fromLatin1(side.field), row.section(u';', 2, 2));
             ASSERT_GE(table.append(added), 0);
         }
     }
     dir.write(QStringLiteral("project.ini"), "[Информация]\r\n");
 }
 
-QList<SideRow> rowsOf(const TestDir &dir, const SideTable &side)
+// The rows of the table, each as "<compartment>;<name>;<value>".
+QStringList rowsOf(const TestDir &dir, const SideTable &side)
 {
     DbfTable table;
     EXPECT_TRUE(table.open(dir.file(QString::fromLatin1(side.file)), DbfTable::Mode::ReadOnly));
-    QList<SideRow> rows;
+    QStringList rows;
     table.forEachRow([&](int, const DbfRow &row) {
-        rows.append({int(row.integer(u"OTD")), row.text(u"POD"), row.text(QString::fromLatin1(side.field))});
+        rows.append(QStringLiteral("%1;%2;%3")
+                        .arg(row.integer(u"OTD"))
+                        .arg(row.text(u"POD"), row.text(QString::fromLatin1(side.field))));
         return true;
     });
     return rows;
@@ -147,15 +135,12 @@ TEST(CompartmentTransferTables, AWriteToATableBetweenTheNewTablesSyncAndItsRenam
             for (const SideTable &side : kSideTables) {
                 SCOPED_TRACE(side.file);
                 const bool other = &side == &changed;
-                const SideRow a{132, QStringLiteral("а"), other ? QStringLiteral("132x") : QStringLiteral("132a")};
-                const SideRow v{7, QStringLiteral("в"), other ? QStringLiteral("7w") : QStringLiteral("7v")};
-                const SideRow b{132, QStringLiteral("б"), QStringLiteral("132b")};
-                const auto to1001 = [](SideRow row) {
-                    row.otd = 1001;
-                    return row;
-                };
-                const QList<SideRow> expected =
-                    move ? QList<SideRow>{to1001(a), v, to1001(b)} : QList<SideRow>{a, v, b, to1001(a), to1001(b)};
+                const QString a = other ? QStringLiteral("а;132x") : QStringLiteral("а;132a");
+                const QString v = other ? QStringLiteral("7;в;7w") : QStringLiteral("7;в;7v");
+                const QString b = QStringLiteral("б;132b");
+                const auto in = [](int otd, const QString &row) { return QString::number(otd) + u';' + row; };
+                const QStringList expected = move ? QStringList{in(1001, a), v, in(1001, b)}
+                                                  : QStringList{in(132, a), v, in(132, b), in(1001, a), in(1001, b)};
                 EXPECT_EQ(rowsOf(dir, side), expected);
             }
             EXPECT_TRUE(QFileInfo::exists(OtdelKindPath(dir.path(), 1001, kOtdelYrd)));
