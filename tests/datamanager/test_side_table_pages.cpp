@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
+#include "support/GridKeys.h"
 #include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -475,26 +476,6 @@ QByteArray withText(QByteArray record, const DbfField &field, const char *utf8)
     return record.replace(field.offset, field.width, text);
 }
 
-// Types the text into the grid's cell as the user does: F2, the text, Enter.
-void typeIntoCell(QTableView *grid, int row, int column, const QString &text)
-{
-    const QModelIndex cell = grid->model()->index(row, column);
-    grid->setCurrentIndex(cell);
-    QTest::keyClick(grid, Qt::Key_F2);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *edit : grid->findChildren<QLineEdit *>()) {
-        if (edit->isVisible())
-            editor = edit;
-    }
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the grid takes the value after the key
-    ASSERT_EQ(cell.data().toString(), text);
-}
-
 } // namespace
 
 // The properties and old-subcompartments pages keep the copy of their table that they
@@ -900,32 +881,6 @@ TEST_F(SideTablePagesTest, APageShownAgainShowsTheTableAsItIsNowWithTheUsersEdit
         manager.close();
     }
 }
-
-namespace {
-
-// Where the user's keys go in the grid: the cell editor open in it, or the grid itself.
-QWidget *keyTarget(QTableView *grid)
-{
-    for (QLineEdit *editor : grid->findChildren<QLineEdit *>()) {
-        if (editor->isVisible())
-            return editor;
-    }
-    return grid;
-}
-
-QStringList gridRows(const QTableView *grid)
-{
-    QStringList rows;
-    for (int row = 0; row < grid->model()->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < grid->model()->columnCount(); ++column)
-            cells << grid->model()->index(row, column).data().toString();
-        rows << cells.join(u';');
-    }
-    return rows;
-}
-
-} // namespace
 
 // "Въвеждане" writes each row once, and with "Само за подотделите в проекта" only the
 // rows of subcompartments the data files hold. The page's rows stay as loaded, those of
