@@ -15,10 +15,10 @@
 #include "derivations/cuttings/CuttingRules.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
-#include "support/AppendedOutside.h"
 #include "support/AtTheQuestion.h"
 #include "support/DuringRead.h"
 #include "support/QStringPrinter.h"
+#include "support/TableFileRecords.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -40,24 +40,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Values = QList<QString>;
-
-// The live records of a table file, as raw bytes, in file order.
-QList<QByteArray> liveRecords(const QString &path)
-{
-    const QByteArray bytes = TestDir::read(path);
-    QList<QByteArray> records;
-    if (bytes.size() < 12)
-        return records;
-    const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
-    const int recordLength = quint8(bytes[10]) | quint8(bytes[11]) << 8;
-    const int count = int(quint8(bytes[4]) | quint8(bytes[5]) << 8 | quint8(bytes[6]) << 16 | quint8(bytes[7]) << 24);
-    for (int r = 0; r < count; ++r) {
-        const QByteArray record = bytes.mid(headerLength + qsizetype(r) * recordLength, recordLength);
-        if (record.startsWith(' '))
-            records.append(record);
-    }
-    return records;
-}
 
 // The bytes of a live record with these values in a table with these fields, as another
 // program writes them.

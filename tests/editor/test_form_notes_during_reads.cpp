@@ -8,8 +8,6 @@
 #include "support/LargeNotesTable.h"
 #include "support/QStringPrinter.h"
 
-#include <QFile>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,11 +43,7 @@ TEST_F(FormNotesDuringReadsTest, NotesAreShownWhenAnotherProgramSwapsRowsWhileTh
     ASSERT_TRUE(writeLargeNotesTable(path, {{5, QStringLiteral("а"), QStringLiteral("бележка на 5 а")},
                                             {5, QStringLiteral("б"), QStringLiteral("бележка на 5 б")}}));
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray head = file.read(32);
-    file.close();
-    const qint64 secondRow = largeNotesHeaderLength(head) + (quint8(head[10]) | quint8(head[11]) << 8);
+    const qint64 secondRow = largeNotesRecordOffset(path, 1);
 
     ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
     showDescriptionForm(form);

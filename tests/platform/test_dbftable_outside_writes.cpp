@@ -8,8 +8,6 @@
 #include "support/QStringPrinter.h"
 #include "support/TestFiles.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -52,12 +50,8 @@ TEST(DbfTableOutsideWrites, ALookUpFindsItsRowAfterRowsWereSwappedDuringTheIndex
     const QString path = dir.file(QStringLiteral("notes.dbf"));
     ASSERT_TRUE(writeLargeNotesTable(path, {{1, QStringLiteral("а"), QStringLiteral("бележка на 1 а")},
                                             {1, QStringLiteral("б"), QStringLiteral("бележка на 1 б")}}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray head = file.read(32);
-    file.close();
-    const qint64 headerLength = largeNotesHeaderLength(head);
-    const qint64 recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+    const qint64 secondRow = largeNotesRecordOffset(path, 1);
+    const qint64 recordLength = secondRow - largeNotesRecordOffset(path, 0);
     for (const SwapDuringIndexPass &c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<CoarseFileTimes> coarse;
@@ -73,7 +67,7 @@ TEST(DbfTableOutsideWrites, ALookUpFindsItsRowAfterRowsWereSwappedDuringTheIndex
         bool swapped = false;
         {
             DuringRead swap(path, [&](const DuringRead::Read &read) {
-                if (!swapped && read.offset == headerLength + recordLength && read.length == recordLength)
+                if (!swapped && read.offset == secondRow && read.length == recordLength)
                     swapped = swapLargeNotesRows(path, 0, 1);
             });
             QList<int> records;
