@@ -1633,6 +1633,12 @@ QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textFiel
             built.put(record, built.keyOfRow(row));
             return true;
         });
+        // A table not held in memory was indexed row after row from the file: a write in the
+        // middle of the pass leaves rows of before and after it in the index, and a look-up's
+        // read-back never finds a row the index lost. The file is checked once more, so that
+        // such a write makes a new reading.
+        if (isOpen() && handle_->reading == reading && !handle_->holdsContent())
+            syncWithFile();
         // A row found changed during the pass made a new reading: the index is of none.
         if (handle_->reading != reading || !isOpen())
             return built.records.value({number, textField < 0 ? QString() : text});

@@ -84,6 +84,16 @@ inline bool writeLargeNotesTable(const QString &path, const QList<LargeNote> &fi
     });
 }
 
+// Where record `record` of the table at path begins in the file; -1 when the file cannot be read.
+inline qint64 largeNotesRecordOffset(const QString &path, int record)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(32) : QByteArray();
+    if (head.size() < 32)
+        return -1;
+    return largeNotesHeaderLength(head) + qint64(record) * (quint8(head[10]) | quint8(head[11]) << 8);
+}
+
 // Another program's swap of two rows of the table, in place, leaving its times to the system.
 inline bool swapLargeNotesRows(const QString &path, int a, int b)
 {

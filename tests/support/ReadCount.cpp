@@ -1,5 +1,7 @@
 #include "support/ReadCount.h"
 
+#include "support/DuringRead.h"
+
 #include <atomic>
 
 #include <sys/types.h>
@@ -25,12 +27,18 @@ ssize_t counts(ssize_t n)
 
 extern "C" ssize_t __wrap_pread(int fd, void *buffer, size_t count, off_t offset)
 {
-    return counts(__real_pread(fd, buffer, count, offset));
+    DuringRead::aboutToRead(fd, count, offset);
+    const ssize_t n = counts(__real_pread(fd, buffer, count, offset));
+    DuringRead::hasRead(fd, count, offset);
+    return n;
 }
 
 extern "C" ssize_t __wrap_pread64(int fd, void *buffer, size_t count, off_t offset)
 {
-    return counts(__real_pread64(fd, buffer, count, offset));
+    DuringRead::aboutToRead(fd, count, offset);
+    const ssize_t n = counts(__real_pread64(fd, buffer, count, offset));
+    DuringRead::hasRead(fd, count, offset);
+    return n;
 }
 
 ReadCount::ReadCount()
