@@ -143,11 +143,13 @@ TransferJournal::Reading TransferJournal::read()
         return Reading::Damaged;
     const QStringList keys = ini.keys(kSection);
     if (!keys.contains(kCheck, Qt::CaseInsensitive)) {
-        // An older build wrote no check line, and before that no kept files either: its
-        // journal cannot say which old files of the target its kept copies are.
-        const bool older = std::all_of(kValueKeys.begin(), kValueKeys.end(), [&](const QString &key) {
-            return key == kCount || key == kStarted || key == kKept || keys.contains(key, Qt::CaseInsensitive);
-        });
+        // An older build wrote neither the count nor the check line, and before that not
+        // the kept files either: nothing shows that its journal is whole.
+        const bool older = !keys.contains(kCount, Qt::CaseInsensitive)
+                           && std::all_of(kValueKeys.begin(), kValueKeys.end(), [&](const QString &key) {
+                                  return key == kCount || key == kStarted || key == kKept
+                                         || keys.contains(key, Qt::CaseInsensitive);
+                              });
         return older ? Reading::OlderBuild : Reading::Damaged;
     }
     if (keys != kValueKeys + QStringList{kCheck} || ini.sections().size() != 1)
@@ -227,10 +229,17 @@ QStringList unreadableJournalReport(const QString &projectDir, TransferJournal::
             lines.append(QStringLiteral("Новите редове на таблица %1 са подготвени, но не са записани в нея: %2")
                              .arg(table, nativePath(prepared)));
     }
-    lines.append(QStringLiteral("Проверете отделите, описани във файла (ред \"%1\": отдел>нов отдел), и отделите със "
-                                "запазени стари файлове. Където е нужно, върнете стария файл, като махнете \"%2\" от "
-                                "името на запазеното копие, или възстановете данните от архивно копие на проекта.")
-                     .arg(kPlan, kKeptCopyPrefix));
+    // What the file still says of its compartments is all it can give; what it says may
+    // be cut or garbled.
+    const bool planLine = IniFile(projectFilePath(projectDir, kOtdelTransferJournal)).valueExists(kSection, kPlan);
+    lines.append((planLine ? QStringLiteral("Проверете отделите, описани в реда \"%1\" на файла (отдел>нов отдел), и "
+                                            "отделите със запазени стари файлове.")
+                                 .arg(kPlan)
+                           : QStringLiteral("Проверете отделите със запазени стари файлове и отделите, които са били "
+                                            "копирани или премествани."))
+                 + QStringLiteral(" Където е нужно, върнете стария файл, като махнете \"%1\" от името на запазеното "
+                                  "копие, или възстановете данните от архивно копие на проекта.")
+                       .arg(kKeptCopyPrefix));
     lines.append(QStringLiteral("След това изтрийте файла %1: копирането и преместването на отдели ще могат да се "
                                 "изпълняват отново.")
                      .arg(journal));

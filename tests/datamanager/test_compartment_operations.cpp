@@ -854,8 +854,9 @@ TEST_F(CompartmentPageTest, AnInterruptedTransferKeepsWhatAnotherProgramWroteToA
 
 // A move killed while it copies the source's .yrdz, after the target's other files were
 // written, and the source's .yrdz is a FIFO at the next start, so that the completion
-// cannot finish: the project is afterwards as before the move, or the journal is still
-// there, and once the file is back the next completion leaves the move whole. The same
+// cannot finish: the project is afterwards as before the move, and the message window
+// says that the move was not done, or the journal is still there, and it says that the
+// move will be finished; once the file is back the next completion leaves the move whole. The same
 // after the copies and the deletion of the source's data file, when only deletions are
 // left: the move is finished.
 TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
@@ -903,8 +904,14 @@ TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
         }
         EXPECT_TRUE(memoryMessageLog().lines().contains(cannotOpen(yrdz, notRegularFileReason())))
             << memoryMessageLog().lines().join(u'\n').toStdString();
+        // Undone, it says that the move was not done; left for later, that it will be.
         if (!journalLeft()) {
             EXPECT_EQ(changedSince(withFifo), QStringList());
+            EXPECT_TRUE(memoryMessageLog().lines().contains(
+                QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")));
+        } else {
+            EXPECT_TRUE(memoryMessageLog().lines().contains(
+                QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.")));
         }
         QFile::remove(yrdz);
         dir.write(QStringLiteral("3/132.yrdz"), before.value(QStringLiteral("3/132.yrdz")));
@@ -1257,15 +1264,14 @@ TEST_F(CompartmentPageTest, ADamagedJournalIsNeverTakenForAWholeOne)
 
 // The messages of a transfer that cannot be done name the file they are about: a folder
 // where the kept copy of 41's data file goes is named as the kept copy's place (41.yrd
-// itself is a file), and nothing is moved; a side table that cannot be written on a full
-// disk after the files were moved is named as the table, never as the program's own
-// prepared file.
+// itself is a file), and nothing is moved; the side table that the completion of a move
+// killed after its files cannot write on a full disk is named as the table, never as the
+// program's own prepared file.
 TEST_F(CompartmentPageTest, ATransferThatCannotBeDoneNamesTheFileItIsAbout)
 {
     writeOtdel(40, 1, false);
     writeOtdel(41, 1, false);
-    for (int i = 0; i < 40; ++i)
-        addRow(QStringLiteral("podotd.dbf"), 40, QStringLiteral("а"), QStringLiteral("40-%1").arg(i));
+    addRow(QStringLiteral("podotd.dbf"), 40, QStringLiteral("а"), QStringLiteral("40a"));
     const QString stale = dir.file(QStringLiteral("1/~replaced_41.yrd"));
     ASSERT_TRUE(QDir().mkpath(stale));
     const QMap<QString, QByteArray> before = projectFiles();
@@ -1278,14 +1284,16 @@ TEST_F(CompartmentPageTest, ATransferThatCannotBeDoneNamesTheFileItIsAbout)
     EXPECT_EQ(changedSince(before), QStringList());
     EXPECT_TRUE(QFileInfo(stale).isDir());
 
-    // The moved data file fits; the new podotd.dbf of 40 rows does not.
     ASSERT_TRUE(QDir(stale).removeRecursively());
-    ASSERT_GT(TestDir::read(dir.file(QStringLiteral("podotd.dbf"))).size(), 1500);
+    // The first pause of the move comes after its files.
+    ASSERT_TRUE(runKilled([&] { transfer(40, 41, true, true); }, 1));
+    ASSERT_TRUE(journalLeft());
     recordedMessages().clear();
     memoryMessageLog().clear();
     {
-        FileSizeLimit full(1500);
-        transfer(40, 41, true, true);
+        // Not even the new table's header fits.
+        FileSizeLimit full(100);
+        nextStart();
     }
     const QStringList said = recordedMessages().texts() + memoryMessageLog().lines();
     const QString table = QDir::toNativeSeparators(dir.file(QStringLiteral("podotd.dbf")));
