@@ -362,9 +362,13 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
             bool changed = false;
             if (attempt > 0 && !writePreparedTable(journal, name, prepared, failure, &readFrom[name]))
                 return false;
-            replaced = DbfTable::replaceFile(prepared, path, failure, unchangedSinceRead(path, readFrom[name], &changed));
-            if (!replaced && !changed)
+            // A refusal that a retry mends is no failure.
+            QString refusal;
+            replaced = DbfTable::replaceFile(prepared, path, &refusal, unchangedSinceRead(path, readFrom[name], &changed));
+            if (!replaced && !changed) {
+                *failure = refusal;
                 return false;
+            }
         }
         if (!replaced) {
             *failure = DbfTable::changedOutsideText(path);
