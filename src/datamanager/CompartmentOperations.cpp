@@ -10,6 +10,7 @@
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
 #include "datamanager/ReplacedOtdelFiles.h"
+#include "datamanager/TransferJournal.h"
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileRead.h"
@@ -49,112 +50,14 @@ const QString kToProjectCaption = QStringLiteral("Копиране на отде
 // A transfer is done again from the start while the journal does not say so; a move
 // whose source has lost a file had all its copies written before, and only deletes
 // the rest. One that cannot be done is undone: the kept files go back and the ones its
-// runs created are removed; when even that fails, the journal keeps it for later.
-// Side tables: once every transfer of the plan is done or undone, the new tables are
-// written whole beside the old ones and synced, then the journal says they are ready,
-// then each is renamed over its table, only while the table holds the bytes its new
-// rows were made from. A completion prepares the tables left again.
-
-struct Transfer {
-    int src = 0;
-    int dst = 0;
-    QList<int> copyKinds;   // indexes into kOtdelFileKinds
-    QList<int> deleteKinds; // the source's files deleted afterwards (a move)
-};
-
-const QString kJournalSection = QStringLiteral("Прехвърляне на отдели");
-
-QString kindsText(const QList<int> &kinds)
-{
-    QString text;
-    for (int k : kinds)
-        text += QString::number(k);
-    return text;
-}
-
-QList<int> kindsOf(const QString &text)
-{
-    QList<int> kinds;
-    for (QChar c : text) {
-        const int k = c.digitValue();
-        if (k >= 0 && k < int(std::size(kOtdelFileKinds)))
-            kinds.append(k);
-    }
-    return kinds;
-}
-
-struct TransferJournal {
-    QString projectDir;
-    bool move = true;         // false: a copy, whose side-table rows are copied
-    bool range = false;       // the message lines of a range move
-    QList<Transfer> plan;
-    int done = 0;             // transfers whose files are complete
-    bool tablesReady = false; // the new side tables are written: only their renames are left
-    QString loggedFailure;    // a file's failure already in the message window beside its compartment
-    int started = -1;         // the transfer whose targets are kept aside (done, or -1)
-    QList<int> keptKinds;     // the started transfer's targets that had an old file
-
-    QString path() const { return projectFilePath(projectDir, kOtdelTransferJournal); }
-
-    bool write(QString *error) const
-    {
-        IniFile ini(path());
-        QStringList transfers;
-        for (const Transfer &t : plan)
-            transfers.append(QStringLiteral("%1>%2:%3:%4").arg(t.src).arg(t.dst).arg(kindsText(t.copyKinds),
-                                                                                  kindsText(t.deleteKinds)));
-        ini.writeString(kJournalSection, QStringLiteral("вид"),
-                        move ? QStringLiteral("преместване") : QStringLiteral("копиране"));
-        ini.writeInteger(kJournalSection, QStringLiteral("група"), range ? 1 : 0);
-        ini.writeString(kJournalSection, QStringLiteral("отдели"), transfers.join(QLatin1Char(';')));
-        ini.writeInteger(kJournalSection, QStringLiteral("готови"), done);
-        ini.writeInteger(kJournalSection, QStringLiteral("започнат"), started == done ? started : -1);
-        ini.writeString(kJournalSection, QStringLiteral("запазени"), kindsText(keptKinds));
-        ini.writeInteger(kJournalSection, QStringLiteral("таблици"), tablesReady ? 1 : 0);
-        return ini.save(error);
-    }
-
-    bool read()
-    {
-        IniFile ini(path());
-        if (!ini.load())
-            return false;
-        move = ini.readString(kJournalSection, QStringLiteral("вид")) != QStringLiteral("копиране");
-        range = ini.readInteger(kJournalSection, QStringLiteral("група"), 0) == 1;
-        plan.clear();
-        for (const QString &item : ini.readString(kJournalSection, QStringLiteral("отдели")).split(u';', Qt::SkipEmptyParts)) {
-            const QStringList parts = item.split(u':');
-            const QStringList numbers = parts.value(0).split(u'>');
-            Transfer t;
-            t.src = numbers.value(0).toInt();
-            t.dst = numbers.value(1).toInt();
-            t.copyKinds = kindsOf(parts.value(1));
-            t.deleteKinds = kindsOf(parts.value(2));
-            if (t.src < 1 || t.src > kMaxOtdel || t.dst < 1 || t.dst > kMaxOtdel)
-                return false;
-            plan.append(t);
-        }
-        done = std::clamp(ini.readInteger(kJournalSection, QStringLiteral("готови"), 0), 0, int(plan.size()));
-        tablesReady = ini.readInteger(kJournalSection, QStringLiteral("таблици"), 0) == 1;
-        started = ini.readInteger(kJournalSection, QStringLiteral("започнат"), -1);
-        if (started != done)
-            started = -1;
-        keptKinds = kindsOf(ini.readString(kJournalSection, QStringLiteral("запазени")));
-        return true;
-    }
-
-    void remove() const
-    {
-        QFile::remove(path());
-        syncFileToDisk(projectDir);
-    }
-};
-
-// "~moved_<table>": the new side table, written whole before it takes the table's place.
-QString preparedTablePath(const QString &projectDir, const QString &table)
-{
-    return projectFilePath(projectDir, QStringLiteral("~moved_") + table);
-}
+// runs created are removed; when even that fails, the journal keeps it for later. The
+// plan is never cut: the user asked for all of it, and the old files of the targets
+// done before are gone, so the journal keeps the transfers left for a later run, and
+// only an operation with no transfer done is undone whole (and its journal removed).
+// Side tables: once every transfer of the plan is done, the new tables are written
+// whole beside the old ones and synced, then the journal says they are ready, then
+// each is renamed over its table, only while the table holds the bytes its new rows
+// were made from. A completion prepares the tables left again.
 
 void logWhenAny(const QString &line)
 {
@@ -193,9 +96,9 @@ bool sourceDeletionBegun(const TransferJournal &journal, const Transfer &t)
 
 // The files of the transfers not yet done. A file that cannot be written stops the run:
 // every file this transfer replaced is put back and the ones it created are removed, so
-// that its target and its source stay as they were, and the plan keeps only the
-// transfers done. When a file cannot be put back, the journal keeps the transfer as
-// begun, so that a later run finishes or undoes it.
+// that its target and its source stay as they were; the journal then keeps the transfers
+// left for a later run, or goes when none was done. When a file cannot be put back, the
+// journal keeps the transfer as begun, so that a later run finishes or undoes it.
 bool transferFiles(TransferJournal &journal, QString *failure)
 {
     MessageLog &log = messageLog();
@@ -206,9 +109,12 @@ bool transferFiles(TransferJournal &journal, QString *failure)
         const Transfer &t = journal.plan[journal.done];
         const bool begun = !targetsKept && journal.started == journal.done;
         QString message;
+        // Every target of the transfer is in replaced, to be put back when it fails.
+        bool allKept = targetsKept;
         if (!targetsKept) {
             QList<int> kinds;
-            if (keepTargets(journal, t, begun, *replaced, &kinds, &message) && !begun) {
+            allKept = keepTargets(journal, t, begun, *replaced, &kinds, &message);
+            if (allKept && !begun) {
                 // Nothing is written over before the journal knows what was kept.
                 journal.started = journal.done;
                 journal.keptKinds = kinds;
@@ -233,11 +139,15 @@ bool transferFiles(TransferJournal &journal, QString *failure)
                 journal.loggedFailure = message;
             }
             *failure = QStringList(QStringList{message} + notRestored).join(QLatin1Char('\n'));
-            if (notRestored.isEmpty()) {
-                journal.plan.resize(journal.done);
+            // A target an earlier run wrote over and this one could not keep is not back:
+            // the journal still says what that run kept.
+            if (notRestored.isEmpty() && (allKept || !begun)) {
                 journal.started = -1;
                 journal.keptKinds.clear();
-                journal.write(nullptr);
+                if (journal.done == 0)
+                    journal.remove();
+                else
+                    journal.write(nullptr);
             }
             return false;
         }
@@ -303,8 +213,8 @@ void discardCopiesOfTransfersDone(const TransferJournal &journal)
 // compartment's rows the new number, a copy replaces the target's rows by copies of
 // the source's. read takes the table's bytes the rows were taken from, which its
 // replacement is then checked against.
-bool writePreparedTable(const TransferJournal &journal, const QString &name, const QString &prepared, QString *error,
-                        QByteArray *read)
+bool fillPreparedTable(const TransferJournal &journal, const QString &name, const QString &prepared, QString *error,
+                       QByteArray *read)
 {
     DbfTable old;
     const QString path = projectFilePath(journal.projectDir, name);
@@ -378,23 +288,33 @@ bool writePreparedTable(const TransferJournal &journal, const QString &name, con
     }
     if (!written) {
         *error = fresh.errorString();
-        error->replace(QDir::toNativeSeparators(prepared), QDir::toNativeSeparators(projectFilePath(journal.projectDir, name)));
         return false;
     }
     fresh.close();
     QString reason;
     if (!syncFileToDisk(prepared, &reason)) {
-        *error = fileWriteFailureText(projectFilePath(journal.projectDir, name), reason);
+        *error = fileWriteFailureText(prepared, reason);
         return false;
     }
     return true;
 }
 
+// The prepared table is this program's own: a failure to write it is said of the table.
+bool writePreparedTable(const TransferJournal &journal, const QString &name, const QString &prepared, QString *error,
+                        QByteArray *read)
+{
+    if (fillPreparedTable(journal, name, prepared, error, read))
+        return true;
+    const QString table = projectFilePath(journal.projectDir, name);
+    error->replace(QDir::toNativeSeparators(prepared), QDir::toNativeSeparators(table));
+    return false;
+}
+
 // The side tables after the files: all written first, then put in place.
 bool transferSideRows(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
 {
-    // Rows follow files only: while a transfer of the plan is neither done nor undone,
-    // the journal stays for it, and nothing is done to the tables.
+    // Rows follow files only: while a transfer of the plan is not done, the journal
+    // stays for it, and nothing is done to the tables.
     if (!journal.tablesReady && journal.done < journal.plan.size())
         return true;
     // The bytes each prepared table was made from, in this run.
@@ -442,9 +362,13 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
             bool changed = false;
             if (attempt > 0 && !writePreparedTable(journal, name, prepared, failure, &readFrom[name]))
                 return false;
-            replaced = DbfTable::replaceFile(prepared, path, failure, unchangedSinceRead(path, readFrom[name], &changed));
-            if (!replaced && !changed)
+            // A refusal that a retry mends is no failure.
+            QString refusal;
+            replaced = DbfTable::replaceFile(prepared, path, &refusal, unchangedSinceRead(path, readFrom[name], &changed));
+            if (!replaced && !changed) {
+                *failure = refusal;
                 return false;
+            }
         }
         if (!replaced) {
             *failure = DbfTable::changedOutsideText(path);
@@ -471,28 +395,31 @@ QString unreadableSideTable(const QString &projectDir)
     return {};
 }
 
-// What a failed copy or move still leaves to do, for its report.
+// What a failed copy or move still leaves to do, for its report: the journal stays for
+// the transfers left, or the operation was undone whole.
 QString unfinishedNote(const TransferJournal &journal)
 {
-    if (!QFileInfo::exists(journal.path()))
+    if (!journal.exists())
         return {};
     return QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.");
 }
 
+// The failure's lines for the message window, but for the file's line that stands
+// already beside its compartment.
+QStringList unloggedLines(const TransferJournal &journal, const QString &failure)
+{
+    QStringList lines = failure.split(QLatin1Char('\n'));
+    lines.removeAll(journal.loggedFailure);
+    return lines;
+}
+
 // Files, then side tables; false with the reason when a write failed. The journal is
-// gone only when everything is done.
+// gone only when everything is done, or when nothing was.
 bool runTransfer(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
 {
-    QString filesFailure;
-    const bool files = journal.tablesReady || transferFiles(journal, &filesFailure);
-    // The transfers done are followed by their side-table rows also when a later one
-    // failed and was undone.
-    if (!transferSideRows(journal, failure, beforeTable)) {
-        *failure = filesFailure.isEmpty() ? *failure : filesFailure + QLatin1Char('\n') + *failure;
+    if (!journal.tablesReady && !transferFiles(journal, failure))
         return false;
-    }
-    *failure = filesFailure;
-    return files;
+    return transferSideRows(journal, failure, beforeTable);
 }
 
 } // namespace
@@ -501,12 +428,14 @@ bool CompleteOtdelTransfer(const QString &projectDir)
 {
     TransferJournal journal;
     journal.projectDir = projectDir;
-    if (!QFileInfo::exists(journal.path()))
+    if (!journal.exists())
         return false;
     MessageLog &log = messageLog();
-    if (!journal.read()) {
-        log.addLine(QStringLiteral("Файл %1 е повреден: незавършеното копиране или преместване на отдели не може да бъде довършено.")
-                        .arg(QDir::toNativeSeparators(journal.path())));
+    // A journal that cannot be read whole says nothing sure of what was kept or done: the
+    // project stays as it is, and the user is told what to look at.
+    if (const TransferJournal::Reading reading = journal.read(); reading != TransferJournal::Reading::Whole) {
+        for (const QString &line : unreadableJournalReport(projectDir, reading))
+            log.addLine(line);
         return true;
     }
     discardCopiesOfTransfersDone(journal);
@@ -521,9 +450,12 @@ bool CompleteOtdelTransfer(const QString &projectDir)
     if (runTransfer(journal, &failure)) {
         log.addLine(QStringLiteral("Операцията е довършена."));
     } else {
-        log.addLine(failure);
-        if (const QString later = unfinishedNote(journal); !later.isEmpty())
-            log.addLine(later);
+        for (const QString &line : unloggedLines(journal, failure))
+            log.addLine(line);
+        const QString later = unfinishedNote(journal);
+        log.addLine(!later.isEmpty() ? later
+                                     : QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди "
+                                                      "нея."));
     }
     log.addLine(QString());
     ClearEmptyOtdel(projectDir, false, GetLastOtdel(projectDir));
@@ -701,26 +633,21 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
     progress.start(QStringLiteral("Преместване на отдели..."), QString(), to);
     progress.showWindow();
     QString failure;
-    bool done = journal.plan.isEmpty() || journal.write(&failure);
-    if (done) {
-        done = transferFiles(journal, &failure);
+    if (journal.plan.isEmpty() || journal.write(&failure)) {
+        const bool files = transferFiles(journal, &failure);
         log.addLine(QStringLiteral("---"));
         log.addLine(QStringLiteral("Общо преместени отдели: %1 броя").arg(journal.done));
         progress.start(QStringLiteral("Моля изчакайте..."), QString(), 5);
-        QString tableFailure;
         if (journal.plan.isEmpty())
             journal.remove();
-        else if (!transferSideRows(journal, &tableFailure, [&progress](int step) { progress.setProgress(step); }))
-            failure = failure.isEmpty() ? tableFailure : failure + QLatin1Char('\n') + tableFailure;
+        else if (files)
+            transferSideRows(journal, &failure, [&progress](int step) { progress.setProgress(step); });
     }
     const int moved = journal.done;
     if (!failure.isEmpty()) {
         const QString later = unfinishedNote(journal);
         log.addLine(QString());
-        // The failing file's line stands already beside its compartment.
-        QStringList unlogged = failure.split(QLatin1Char('\n'));
-        unlogged.removeAll(journal.loggedFailure);
-        for (const QString &line : unlogged)
+        for (const QString &line : unloggedLines(journal, failure))
             log.addLine(line);
         if (!later.isEmpty())
             log.addLine(later);

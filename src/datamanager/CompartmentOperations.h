@@ -43,7 +43,10 @@ void ClearEmptyOtdel(const QString &projectDir, bool clearLog, int lastOtdel);
 void CopyOtdelsToProject(const QString &projectDir, const QString &targetDir, int from, int to);
 
 // Completes a copy or move of compartments that was interrupted (its journal is in the
-// project folder): the rest of its files, then its side-table rows. Answers whether
-// there was one; what was done is in the message window. A copy or move that is asked
-// for completes an interrupted one first, and then does nothing more.
+// project folder): the rest of its files, then its side-table rows; one that fails again
+// stays for the next start, or is undone when none of its compartments was done. A
+// journal that cannot be read whole changes nothing and is kept. Answers whether there
+// was a journal; what was done, or what the user is to do, is in the message window. A
+// copy or move that is asked for completes an interrupted one first, and then does
+// nothing more.
 bool CompleteOtdelTransfer(const QString &projectDir);

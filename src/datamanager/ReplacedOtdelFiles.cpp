@@ -28,7 +28,7 @@ QString resolvedPath(const QString &path)
 
 QString keptCopyPath(const QString &resolved)
 {
-    return QFileInfo(resolved).dir().filePath(QStringLiteral("~replaced_") + QFileInfo(resolved).fileName());
+    return QFileInfo(resolved).dir().filePath(kKeptCopyPrefix + QFileInfo(resolved).fileName());
 }
 
 bool isThere(const QString &path)
@@ -62,10 +62,16 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
             *message = text;
         return false;
     };
-    // Messages name the target: the second name is this program's own.
+    // Messages name the target, and the kept copy only where it is what stands in the way.
     const QString backup = keptCopyPath(kept.path);
+    const auto inTheWay = [&](const QString &reason) {
+        return fail(QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)")
+                        .arg(QDir::toNativeSeparators(kept.path), QDir::toNativeSeparators(backup), reason));
+    };
     struct stat keptStat {};
     if (earlier == EarlierTarget::Kept && ::lstat(QFile::encodeName(backup).constData(), &keptStat) == 0) {
+        if (!S_ISREG(keptStat.st_mode))
+            return inTheWay(notRegularFileReason());
         // The old file. Where the interrupted run had not yet written over the target, the
         // target is still a second name of it: a rename of one name onto the other does
         // nothing, so the put-back then only removes the kept name.
@@ -73,8 +79,9 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
         kept.device = keptStat.st_dev;
         kept.inode = keptStat.st_ino;
     } else {
+        // A stale copy, which nothing names: it makes way for the fresh one.
         if (isThere(backup) && ::unlink(QFile::encodeName(backup).constData()) != 0)
-            return fail(fileWriteFailureText(kept.path, fileErrorReason(errno)));
+            return inTheWay(fileErrorReason(errno));
         struct stat st {};
         if (earlier != EarlierTarget::Absent && ::stat(QFile::encodeName(kept.path).constData(), &st) == 0) {
             kept.backup = backup;
@@ -121,13 +128,16 @@ QStringList ReplacedOtdelFiles::restore()
         struct stat st {};
         const bool present = ::stat(path.constData(), &st) == 0;
         if (it->backup.isEmpty()) {
-            if (present && !QFile::remove(it->path))
-                failures.append(QStringLiteral("Файл %1 не може да бъде изтрит").arg(QDir::toNativeSeparators(it->path)));
+            if (present && ::unlink(path.constData()) != 0)
+                failures.append(QStringLiteral("Файл %1 не може да бъде изтрит (%2)")
+                                    .arg(QDir::toNativeSeparators(it->path), fileErrorReason(errno)));
         } else if (present && st.st_dev == it->device && st.st_ino == it->inode) {
             // Never written over: only the second name goes. While it stays, the journal
             // must too, or it would be left for good.
             if (::unlink(QFile::encodeName(it->backup).constData()) != 0 && errno != ENOENT) {
-                failures.append(QStringLiteral("Файл %1 не може да бъде изтрит").arg(QDir::toNativeSeparators(it->backup)));
+                failures.append(QStringLiteral("Запазеното копие %1 на файл %2 не може да бъде изтрито (%3)")
+                                    .arg(QDir::toNativeSeparators(it->backup), QDir::toNativeSeparators(it->path),
+                                         fileErrorReason(errno)));
                 continue;
             }
         } else if (::rename(QFile::encodeName(it->backup).constData(), path.constData()) != 0) {

@@ -14,6 +14,9 @@ enum class EarlierTarget {
     Absent,  // the target had no file: whatever is there, the interrupted run made
 };
 
+// The second name of a kept file: this prefix before the file's own name, beside it.
+inline const QString kKeptCopyPrefix = QStringLiteral("~replaced_");
+
 // The files a transfer of compartments replaces, kept under a second name beside them
 // ("~replaced_<name>") until the whole transfer is done, so that a transfer that fails
 // part-way puts every file back as it was: a replaced file returns whole (its bytes,

@@ -6,6 +6,7 @@
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompartmentOperations.h"
 #include "datamanager/forms/TfrmDataManager.h"
+#include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -538,6 +540,18 @@ protected:
         control<QPushButton>("btnAction2")->click();
     }
 
+    // Fills "Преместване на ГРУПА отдели" and presses its button.
+    void moveRange(int from, int to, int offset, bool overwrite)
+    {
+        control<QLineEdit>("editOTDfrom")->setText(QString::number(from));
+        control<QLineEdit>("editOTDto")->setText(QString::number(to));
+        control<QLineEdit>("editOffset")->setText(QString::number(std::abs(offset)));
+        control<QComboBox>("cbMoveDirection")->setCurrentIndex(offset < 0 ? 1 : 0);
+        control<QCheckBox>("chbOverwrite3")->setChecked(overwrite);
+        ASSERT_TRUE(control<QPushButton>("btnAction3")->isEnabled());
+        control<QPushButton>("btnAction3")->click();
+    }
+
     QString status() const { return control<QStatusBar>("StatusBarPage1")->currentMessage(); }
 
     // The program started again: the project opens (what interrupted writes left goes),
@@ -552,6 +566,23 @@ protected:
     }
 
     bool journalLeft() const { return QFileInfo::exists(dir.file(kOtdelTransferJournal)); }
+
+    int journalValue(const char *key) const
+    {
+        IniFile journal(dir.file(kOtdelTransferJournal));
+        return journal.readInteger(QStringLiteral("Прехвърляне на отдели"), QString::fromUtf8(key), -1);
+    }
+
+    // The project's files back as they were, and nothing else.
+    void restoreProject(const QMap<QString, QByteArray> &files) const
+    {
+        for (const QString &name : projectFiles().keys()) {
+            if (!files.contains(name))
+                QFile::remove(dir.file(name));
+        }
+        for (auto it = files.constBegin(); it != files.constEnd(); ++it)
+            dir.write(it.key(), it.value());
+    }
 
     // What an uninterrupted run of the operation leaves, from the project as it is now.
     QMap<QString, QByteArray> uninterrupted(const OtdelCopyRequest &request) const
@@ -823,8 +854,9 @@ TEST_F(CompartmentPageTest, AnInterruptedTransferKeepsWhatAnotherProgramWroteToA
 
 // A move killed while it copies the source's .yrdz, after the target's other files were
 // written, and the source's .yrdz is a FIFO at the next start, so that the completion
-// cannot finish: the project is afterwards as before the move, or the journal is still
-// there, and once the file is back the next completion leaves the move whole. The same
+// cannot finish: the project is afterwards as before the move, and the message window
+// says that the move was not done, or the journal is still there, and it says that the
+// move will be finished; once the file is back the next completion leaves the move whole. The same
 // after the copies and the deletion of the source's data file, when only deletions are
 // left: the move is finished.
 TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
@@ -872,8 +904,14 @@ TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
         }
         EXPECT_TRUE(memoryMessageLog().lines().contains(cannotOpen(yrdz, notRegularFileReason())))
             << memoryMessageLog().lines().join(u'\n').toStdString();
+        // Undone, it says that the move was not done; left for later, that it will be.
         if (!journalLeft()) {
             EXPECT_EQ(changedSince(withFifo), QStringList());
+            EXPECT_TRUE(memoryMessageLog().lines().contains(
+                QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")));
+        } else {
+            EXPECT_TRUE(memoryMessageLog().lines().contains(
+                QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.")));
         }
         QFile::remove(yrdz);
         dir.write(QStringLiteral("3/132.yrdz"), before.value(QStringLiteral("3/132.yrdz")));
@@ -1022,6 +1060,247 @@ TEST_F(CompartmentPageTest, ATargetThatCannotBeKeptIsNamed)
     });
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     EXPECT_EQ(changedSince(before), QStringList());
+}
+
+// "Преместване на ГРУПА отдели" of 100..130 by +5 with overwrite (31 compartments) stops a
+// third of the way: killed after 10 compartments, or on a full disk. Its completion at the
+// next start (or the run itself) stops on the full disk in the middle of the range, at
+// 117's data file: it says, once, which file it could not write, and that the move will
+// be finished at the next start, never that it is done. The start after that, with room,
+// finishes it: every compartment of the range moved with its rows, as an uninterrupted
+// run moves them.
+TEST_F(CompartmentPageTest, ARangeMoveWhoseCompletionFailsMidRangeEndsWholeAtALaterStart)
+{
+    for (int otd = 100; otd <= 130; ++otd)
+        writeOtdel(otd, otd == 117 ? 3 : 1, false);
+    for (const int otd : {100, 117, 125, 130, 140}) {
+        for (const auto &table : kSideTables)
+            addRow(table.first, otd, QStringLiteral("а"), QString::number(otd));
+    }
+    const QMap<QString, QByteArray> before = projectFiles();
+    QMap<QString, QByteArray> whole;
+    {
+        ScratchDir scratch;
+        copyTree(dir.path(), scratch.path());
+        ASSERT_EQ(MoveOtdelRange(scratch.path(), {100, 130, 5, true}), 31);
+        whole = filesUnder(scratch.path());
+    }
+    // 117's 2,100 bytes do not fit; one compartment's 700 bytes and the journal do.
+    constexpr rlim_t kRoom = 1500;
+    const QString failing = fileWriteFailureText(OtdelKindPath(dir.path(), 122, kOtdelYrd), fileErrorReason(EFBIG));
+    const QString later = QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.");
+    const QString finished = QStringLiteral("Операцията е довършена.");
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed after 10 compartments" : "stopped by the disk");
+        restoreProject(before);
+        memoryMessageLog().clear();
+        if (killed) {
+            // Each compartment moved lets window messages through once.
+            ASSERT_TRUE(runKilled([&] { moveRange(100, 130, 5, true); }, 10));
+            ASSERT_EQ(journalValue("готови"), 10);
+            FileSizeLimit full(kRoom);
+            nextStart();
+            EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Довършване на прекъснато преместване на отдели")));
+        } else {
+            FileSizeLimit full(kRoom);
+            moveRange(100, 130, 5, true);
+        }
+        const QStringList log = memoryMessageLog().lines();
+        EXPECT_EQ(log.count(failing), 1) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Отдел 117 не е преместен във 122!")));
+        EXPECT_TRUE(log.contains(later));
+        EXPECT_FALSE(log.contains(finished));
+        EXPECT_TRUE(journalLeft());
+        EXPECT_EQ(file(117, kOtdelYrd), kindFile(kOtdelYrd, 117, 3));
+
+        memoryMessageLog().clear();
+        nextStart();
+        EXPECT_TRUE(memoryMessageLog().lines().contains(finished)) << memoryMessageLog().lines().join(u'\n').toStdString();
+        EXPECT_FALSE(journalLeft());
+        EXPECT_EQ(changedSince(whole), QStringList());
+    }
+}
+
+// A copy 132 → 140 with overwrite killed after 140's data file and .yrs were written,
+// whose journal is then damaged, each way on a fresh kill: a key removed or garbled, a
+// value that does not read, a plan item out of range, the file cut inside or before the
+// plan, emptied, binary, its section name damaged, more transfers done than the plan
+// holds, the kept files' key removed, the keys of an older build. The next start never
+// takes it for a whole journal: 132 keeps its files and rows, 14 and every other
+// compartment stay, and 140 is as before, a whole copy, or as the kill left it, with the
+// journal still there and every kept copy of an old file named in the message window.
+// The message window says that the journal is damaged, never that the operation is done.
+// Where the damage takes what says which files were kept, the completion would also
+// fail on a full disk, and put back what it had.
+TEST_F(CompartmentPageTest, ADamagedJournalIsNeverTakenForAWholeOne)
+{
+    writeOtdel(132, 2);
+    writeOtdel(140, 1);
+    writeOtdel(14, 1, false);
+    for (const auto &table : kSideTables) {
+        addRow(table.first, 132, QStringLiteral("а"), QStringLiteral("132a"));
+        addRow(table.first, 140, QStringLiteral("в"), QStringLiteral("140v"));
+        addRow(table.first, 14, QStringLiteral("г"), QStringLiteral("14g"));
+    }
+    const QMap<QString, QByteArray> before = projectFiles();
+    const QMap<QString, QByteArray> copied = uninterrupted({132, 140, false, true});
+
+    using Damage = std::function<QByteArray(const QByteArray &)>;
+    const auto bytesOf = [](const char *text) { return codepage::encodeWin1251(QString::fromUtf8(text)); };
+    const auto without = [bytesOf](std::initializer_list<const char *> keys) -> Damage {
+        QList<QByteArray> starts;
+        for (const char *key : keys)
+            starts.append(bytesOf(key) + '=');
+        return [starts](const QByteArray &journal) {
+            QByteArray kept;
+            for (const QByteArray &line : journal.split('\n')) {
+                if (!line.isEmpty() && std::none_of(starts.begin(), starts.end(), [&](const QByteArray &s) { return line.startsWith(s); }))
+                    kept += line + '\n';
+            }
+            return kept;
+        };
+    };
+    const auto with = [bytesOf](const char *key, QByteArray value) -> Damage {
+        const QByteArray start = bytesOf(key) + '=';
+        return [start, value](const QByteArray &journal) {
+            QByteArray changed;
+            for (const QByteArray &line : journal.split('\n')) {
+                if (!line.isEmpty())
+                    changed += (line.startsWith(start) ? start + value + '\r' : line) + '\n';
+            }
+            return changed;
+        };
+    };
+    const auto replaced = [bytesOf](const char *text, QByteArray by) -> Damage {
+        const QByteArray what = bytesOf(text);
+        return [what, by](QByteArray journal) { return journal.replace(what, by); };
+    };
+    const auto cut = [bytesOf](const char *text, bool after) -> Damage {
+        const QByteArray at = bytesOf(text);
+        return [at, after](const QByteArray &journal) {
+            return journal.left(journal.indexOf(at) + (after ? at.size() : 0));
+        };
+    };
+    const struct {
+        const char *name;
+        Damage damage;
+        bool failingCompletion;
+    } cases[] = {
+        {"the kind's line removed", without({"вид"}), false},
+        {"the kind garbled", with("вид", "\xea\x6f\xef\xe8\xf0\xe0\xed\xe5"), false}, // a Latin "o" in "копиране"
+        {"an unknown kind", with("вид", bytesOf("изтриване")), false},
+        {"a value that does not read", with("група", "x"), false},
+        {"a plan item out of range", with("отдели", "132>10140:0123:"), false},
+        {"cut inside the plan", cut("отдели=132>14", true), false},
+        {"cut before the plan", cut("отдели=", false), false},
+        {"emptied", [](const QByteArray &) { return QByteArray(); }, false},
+        {"binary",
+         [](const QByteArray &) {
+             QByteArray junk;
+             for (int i = 0; i < 700; ++i)
+                 junk += char((i * 37 + 11) % 256);
+             return junk;
+         },
+         false},
+        {"the section name damaged", replaced("на отдели]", bytesOf("на отд").append('\0').append(bytesOf("ли]"))), false},
+        {"more done than the plan holds", with("готови", "5"), false},
+        {"the kept files' key removed", without({"запазени"}), true},
+        {"the keys of an older build", without({"брой", "започнат", "запазени", "контрола"}), true},
+    };
+    const QString journalPath = QDir::toNativeSeparators(dir.file(kOtdelTransferJournal));
+    const auto withoutLeftovers = [](QMap<QString, QByteArray> files) {
+        for (const QString &name : files.keys()) {
+            if (QFileInfo(name).fileName().startsWith(u'~') || name == kOtdelTransferJournal)
+                files.remove(name);
+        }
+        return files;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restoreProject(before);
+        // Past 5,000 bytes: the data file (1,400) and the .yrs (1,000) are written, the .yrg
+        // (6,000) is not.
+        ASSERT_TRUE(runKilled([&] { transfer(132, 140, false, true); }, INT_MAX, 5000));
+        ASSERT_TRUE(journalLeft());
+        ASSERT_EQ(file(140, kOtdelYrs), kindFile(kOtdelYrs, 140, 2));
+        ASSERT_EQ(file(140, kOtdelYrg), kindFile(kOtdelYrg, 140, 1));
+        removeProjectLeftovers(dir.path());
+        QMap<QString, QByteArray> killed = projectFiles();
+        const QByteArray journal = killed.take(kOtdelTransferJournal);
+        const QByteArray damaged = c.damage(journal);
+        ASSERT_NE(damaged, journal);
+        dir.write(kOtdelTransferJournal, damaged);
+
+        memoryMessageLog().clear();
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.failingCompletion)
+                full.emplace(1000);
+            nextStart();
+        }
+        const QStringList log = memoryMessageLog().lines();
+        const QString logText = log.join(u'\n');
+        EXPECT_FALSE(log.contains(QStringLiteral("Операцията е довършена."))) << logText.toStdString();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString &line) {
+            return line.contains(journalPath)
+                   && (line.contains(QStringLiteral("е повреден")) || line.contains(QStringLiteral("по-стара версия")));
+        })) << logText.toStdString();
+        QMap<QString, QByteArray> now = projectFiles();
+        now.remove(kOtdelTransferJournal);
+        if (now == killed) {
+            EXPECT_TRUE(journalLeft());
+            for (const QString &name : now.keys()) {
+                if (QFileInfo(name).fileName().startsWith(QStringLiteral("~replaced_"))) {
+                    EXPECT_TRUE(logText.contains(QDir::toNativeSeparators(dir.file(name)))) << name.toStdString();
+                }
+            }
+        } else {
+            const QMap<QString, QByteArray> left = withoutLeftovers(now);
+            EXPECT_TRUE(left == withoutLeftovers(before) || left == withoutLeftovers(copied))
+                << QStringList(left.keys()).join(u' ').toStdString();
+        }
+    }
+}
+
+// The messages of a transfer that cannot be done name the file they are about: a folder
+// where the kept copy of 41's data file goes is named as the kept copy's place (41.yrd
+// itself is a file), and nothing is moved; the side table that the completion of a move
+// killed after its files cannot write on a full disk is named as the table, never as the
+// program's own prepared file.
+TEST_F(CompartmentPageTest, ATransferThatCannotBeDoneNamesTheFileItIsAbout)
+{
+    writeOtdel(40, 1, false);
+    writeOtdel(41, 1, false);
+    addRow(QStringLiteral("podotd.dbf"), 40, QStringLiteral("а"), QStringLiteral("40a"));
+    const QString stale = dir.file(QStringLiteral("1/~replaced_41.yrd"));
+    ASSERT_TRUE(QDir().mkpath(stale));
+    const QMap<QString, QByteArray> before = projectFiles();
+    recordedMessages().clear();
+    transfer(40, 41, true, true);
+    EXPECT_EQ(recordedMessages().texts(),
+              QStringList{QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)")
+                              .arg(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 41, kOtdelYrd)),
+                                   QDir::toNativeSeparators(stale), fileErrorReason(EISDIR))});
+    EXPECT_EQ(changedSince(before), QStringList());
+    EXPECT_TRUE(QFileInfo(stale).isDir());
+
+    ASSERT_TRUE(QDir(stale).removeRecursively());
+    // The first pause of the move comes after its files.
+    ASSERT_TRUE(runKilled([&] { transfer(40, 41, true, true); }, 1));
+    ASSERT_TRUE(journalLeft());
+    recordedMessages().clear();
+    memoryMessageLog().clear();
+    {
+        // Not even the new table's header fits.
+        FileSizeLimit full(100);
+        nextStart();
+    }
+    const QStringList said = recordedMessages().texts() + memoryMessageLog().lines();
+    const QString table = QDir::toNativeSeparators(dir.file(QStringLiteral("podotd.dbf")));
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &text) { return text.contains(table); }))
+        << said.join(u'\n').toStdString();
+    for (const QString &text : said)
+        EXPECT_FALSE(text.contains(QStringLiteral("~moved_"))) << text.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One compartment's part of a copy or move: its files of the kinds listed are copied
+// from src to dst, then (a move) the source's files are deleted.
+struct Transfer {
+    int src = 0;
+    int dst = 0;
+    QList<int> copyKinds;   // indexes into kOtdelFileKinds
+    QList<int> deleteKinds; // the source's files deleted afterwards (a move)
+};
+
+// The journal of a copy or move of compartments ("qta_otdel_move.ini" in the project
+// folder): the whole plan, how far its files are done, which target files the transfer
+// being done kept aside, and whether the new side tables are ready. It is a plain ini
+// text the user can read, with the count of the plan's transfers and a check line over
+// every value, so that a file cut short, garbled by another program or written by an
+// older build is known for what it is and never acted on as if it were whole.
+struct TransferJournal {
+    // What reading the journal found.
+    enum class Reading {
+        Whole,
+        Damaged,    // cut, garbled, not an ini text, or values that do not fit together
+        OlderBuild, // the keys of a build that did not check its journal
+    };
+
+    QString projectDir;
+    bool move = true;         // false: a copy, whose side-table rows are copied
+    bool range = false;       // the message lines of a range move
+    QList<Transfer> plan;     // every transfer the operation was asked for
+    int done = 0;             // transfers whose files are complete
+    bool tablesReady = false; // the new side tables are written: only their renames are left
+    QString loggedFailure;    // a file's failure already in the message window beside its compartment
+    int started = -1;         // the transfer whose targets are kept aside (done, or -1)
+    QList<int> keptKinds;     // the started transfer's targets that had an old file
+
+    QString path() const;
+    bool exists() const;
+    // Writes the journal whole in place of the one before; false with the message.
+    bool write(QString *error) const;
+    // Reads the journal; only a whole one fills the fields.
+    Reading read();
+    void remove() const;
+};
+
+// "~moved_<table>": the new side table, written whole before it takes the table's place.
+QString preparedTablePath(const QString &projectDir, const QString &table);
+
+// The lines that say a journal cannot be acted on: which file it is and why, that the
+// project was left as it is, which kept copies hold old files of compartments and which
+// side tables were prepared but not put in place, and how the user goes on.
+QStringList unreadableJournalReport(const QString &projectDir, TransferJournal::Reading reading);
