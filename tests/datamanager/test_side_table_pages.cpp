@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
+#include "support/TablesOnAShare.h"
 #include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -507,7 +508,9 @@ void typeIntoCell(QTableView *grid, int row, int column, const QString &text)
 // the deleted one does not come back.
 TEST_F(SideTablePagesTest, AWriteBackKeepsWhatOthersWroteAfterThePageReadTheTable)
 {
-    // The others' changes fall within the file times' unit of the page's read, as on FAT.
+    // The others' changes fall within the file times' unit of the page's read, as on FAT,
+    // on a share, where nothing reports them.
+    TablesOnAShare share;
     CoarseFileTimes coarse(2);
     TPodotdelRec r{};
     r.OTD = 1;
