@@ -14,6 +14,7 @@
 #include <QMap>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,9 @@ protected:
         edit(u"EditNotesRow1"_s)->selectAll();
         type(u"EditNotesRow1"_s, note);
     }
+
+    void beforeAndAfterTheirWrite(const std::function<void()> &ours, const std::function<void()> &theirs,
+                                  const std::function<void()> &check);
 
     // The notes of the table's first two rows, by their subcompartment, as the file holds them.
     QMap<QString, QString> notesInFile() const
@@ -226,11 +230,12 @@ constexpr WriterCase kWriterCases[] = {{false, 1}, {false, 2}, {true, 1}, {true,
 
 } // namespace
 
-// The form saved the notes typed on 5/а (this program's write to notes.dbf), and right after
-// it, within the same unit of file times, another program changed 5 б's note in place,
-// keeping the table's size: the stamp after the save is the stamp after that change. Moving
-// to 5/б shows the other program's note.
-TEST_F(FormNotesTest, AnotherProgramsChangeRightAfterASaveIsShownAtTheNextStep)
+// For each way of meeting other programs' writes, over and over, each time in a fresh unit
+// of file times, until another program's write (theirs) leaves the notes table's file times
+// and size as they were: the notes of 5 а and 5 б written afresh, the form showing 5/а,
+// then what this program does (ours) and theirs; then what the user sees next (check).
+void FormNotesTest::beforeAndAfterTheirWrite(const std::function<void()> &ours, const std::function<void()> &theirs,
+                                             const std::function<void()> &check)
 {
     const QString path = project.file(u"notes.dbf"_s);
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
@@ -241,8 +246,6 @@ TEST_F(FormNotesTest, AnotherProgramsChangeRightAfterASaveIsShownAtTheNextStep)
             share.emplace();
         CoarseFileTimes coarse(c.seconds);
         bool inTheUnit = false;
-        // A change meant to fall in the unit of the save may miss it on a loaded machine:
-        // then all is done again, in a fresh unit.
         for (int attempt = 0; attempt < 4 && !inTheUnit; ++attempt) {
             form.reset();
             ClosePodotdNotesTable();
@@ -252,20 +255,36 @@ TEST_F(FormNotesTest, AnotherProgramsChangeRightAfterASaveIsShownAtTheNextStep)
             ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
             showDescriptionForm(form);
             ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+            ours();
+            const QList<qint64> before = coarseStamp(path, c.seconds);
+            theirs();
+            inTheUnit = coarseStamp(path, c.seconds) == before;
+        }
+        ASSERT_TRUE(inTheUnit) << "the other program's write never fell in the unit of file times";
+        check();
+    }
+}
+
+// The form saved the notes typed on 5/а (this program's write to notes.dbf), and right after
+// it, within the same unit of file times, another program changed 5 б's note in place,
+// keeping the table's size: the stamp after the save is the stamp after that change. Moving
+// to 5/б shows the other program's note.
+TEST_F(FormNotesTest, AnotherProgramsChangeRightAfterASaveIsShownAtTheNextStep)
+{
+    const QString path = project.file(u"notes.dbf"_s);
+    beforeAndAfterTheirWrite(
+        [this] {
             typeNote(u"нова бележка"_s);
             ASSERT_TRUE(form->Menu_SaveClick());
-            const QList<qint64> atSave = coarseStamp(path, c.seconds);
-            ASSERT_TRUE(writeInPlace(path, TestDir::read(path).indexOf("BBBB"), "CCCC"));
-            inTheUnit = coarseStamp(path, c.seconds) == atSave;
-        }
-        ASSERT_TRUE(inTheUnit) << "the change never fell in the unit of file times of the save";
-
-        form->MovePodotdel(TfrmEdit::kMoveNext);
-        ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
-        EXPECT_EQ(text(u"EditNotesRow1"_s), u"CCCC"_s);
-        form->MovePodotdel(TfrmEdit::kMoveFirst);
-        EXPECT_EQ(text(u"EditNotesRow1"_s), u"нова бележка"_s);
-    }
+        },
+        [&path] { ASSERT_TRUE(writeInPlace(path, TestDir::read(path).indexOf("BBBB"), "CCCC")); },
+        [this] {
+            form->MovePodotdel(TfrmEdit::kMoveNext);
+            ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
+            EXPECT_EQ(text(u"EditNotesRow1"_s), u"CCCC"_s);
+            form->MovePodotdel(TfrmEdit::kMoveFirst);
+            EXPECT_EQ(text(u"EditNotesRow1"_s), u"нова бележка"_s);
+        });
 }
 
 // The form showed 5/а, and within the same unit of file times another program saved the
@@ -276,37 +295,19 @@ TEST_F(FormNotesTest, NotesAnotherProgramSavedAsANewFileAreShownAtTheNextStep)
 {
     const QString path = project.file(u"notes.dbf"_s);
     const QString saved = project.file(u"notes.new"_s);
-    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
-    for (const WriterCase &c : kWriterCases) {
-        SCOPED_TRACE(c.name());
-        std::optional<TablesOnAShare> share;
-        if (c.onAShare)
-            share.emplace();
-        CoarseFileTimes coarse(c.seconds);
-        bool inTheUnit = false;
-        for (int attempt = 0; attempt < 4 && !inTheUnit; ++attempt) {
-            form.reset();
-            ClosePodotdNotesTable();
-            if (attempt > 0)
-                waitForFreshTimeUnit(c.seconds);
-            writeTwoNotes(path, u"бележка на 5 а"_s, u"BBBB"_s);
+    beforeAndAfterTheirWrite(
+        [] {},
+        [&] {
             QByteArray other = TestDir::read(path);
             other.replace("BBBB", "CCCC");
-            ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
-            showDescriptionForm(form);
-            ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
-            const QList<qint64> atRead = coarseStamp(path, c.seconds);
-            {
-                QFile file(saved);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
-            }
+            QFile file(saved);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+            file.close();
             ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()), 0);
-            inTheUnit = coarseStamp(path, c.seconds) == atRead;
-        }
-        ASSERT_TRUE(inTheUnit) << "the new file never fell in the unit of file times of the read";
-
-        form->MovePodotdel(TfrmEdit::kMoveNext);
-        ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
-        EXPECT_EQ(text(u"EditNotesRow1"_s), u"CCCC"_s);
-    }
+        },
+        [this] {
+            form->MovePodotdel(TfrmEdit::kMoveNext);
+            ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
+            EXPECT_EQ(text(u"EditNotesRow1"_s), u"CCCC"_s);
+        });
 }
