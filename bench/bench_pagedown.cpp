@@ -4,7 +4,8 @@
 // what changed, as the user sees it; beside a repaint of one field. Once with the form
 // alone, once with the project tables a shown record looks into (properties, old
 // subcompartments, notes, land areas) open as with an open project; their first look-up
-// indexes them.
+// indexes them. And with another program writing the notes table all the while; and the
+// form's first opening over the project's tables.
 
 #include "BenchSupport.h"
 
@@ -13,12 +14,22 @@
 #include "core/project/NotesTable.h"
 #include "data/tools/DemoProject.h"
 #include "editor/forms/TfrmEdit.h"
+#include "platform/CodePage.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +45,41 @@ const QString &demoFolder()
     return folder;
 }
 
-void pageDown(benchmark::State &state, bool projectTables)
+// Another program writing 8 bytes into the first row of the notes table, in place, every
+// 5 ms while it lives (a second instance's row-by-row repair, say): in turn "ремонт 1" and
+// "ремонт 2" into the row's last line of notes.
+class NotesWriter {
+public:
+    explicit NotesWriter(const QString &folder)
+    {
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/notes.dbf"));
+        thread_ = std::thread([this, path] {
+            const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+            unsigned char head[32] = {};
+            if (fd < 0 || ::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
+                return;
+            // After the deletion flag, OTD (11), POD (10) and three lines of notes (254 each).
+            const off_t at = off_t(head[8] | head[9] << 8) + 1 + 11 + 10 + 3 * 254;
+            for (int n = 0; !stop_; ++n) {
+                const QByteArray bytes = codepage::encodeWin1251(QStringLiteral("ремонт %1").arg(n % 2 + 1));
+                (void)::pwrite(fd, bytes.constData(), size_t(bytes.size()), at);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::close(fd);
+        });
+    }
+    ~NotesWriter()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+void pageDown(benchmark::State &state, bool projectTables, bool writer = false)
 {
     const QString folder = demoFolder();
     appState().ProjectDir = folder;
@@ -46,6 +91,9 @@ void pageDown(benchmark::State &state, bool projectTables)
          !form.OpenPodotdTable(folder + QStringLiteral("/podotd.dbf")) || !OpenPodotdNotesTable(folder) ||
          !OpenZemTable(folder)))
         qFatal("demo project tables");
+    std::unique_ptr<NotesWriter> notesWriter;
+    if (writer)
+        notesWriter = std::make_unique<NotesWriter>(folder);
     runUntilPainted(&form, [&form] { form.show(); });
     // The keys go to the window the user works in: the active one, which paints its
     // controls in their active colours.
@@ -66,6 +114,7 @@ void pageDown(benchmark::State &state, bool projectTables)
     } else {
         state.SkipWithError("the description form was not shown on the screen as the active window");
     }
+    notesWriter.reset();
     form.CloseProjectTables();
     ClosePodotdNotesTable();
     CloseZemTable();
@@ -86,6 +135,44 @@ void BM_PageDownWithProjectTablesToPaint(benchmark::State &state)
     pageDown(state, true);
 }
 BENCHMARK(BM_PageDownWithProjectTablesToPaint)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 100 steps while another program writes the notes table every 5 ms.
+void BM_PageDownWithProjectTablesBesideANotesWriterToPaint(benchmark::State &state)
+{
+    pageDown(state, true, true);
+}
+BENCHMARK(BM_PageDownWithProjectTablesBesideANotesWriterToPaint)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The form's first opening with an open project: the tables a shown record looks into
+// opened, the form built, shown with the first subcompartment and painted; closed and
+// deleted outside the timing.
+void BM_FirstOpeningOfDescriptionForm(benchmark::State &state)
+{
+    const QString folder = demoFolder();
+    appState().ProjectDir = folder;
+    appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+    appState().ReadOnlyMode = true;
+    bool opened = true;
+    for (auto _ : state) {
+        auto form = std::make_unique<TfrmEdit>();
+        opened = form->OpenImotiTable(folder + QStringLiteral("/imoti.dbf"))
+            && form->OpenPodotdTable(folder + QStringLiteral("/podotd.dbf")) && OpenPodotdNotesTable(folder)
+            && OpenZemTable(folder) && opened;
+        opened = runUntilPainted(form.get(), [&form] { form->show(); }) && opened;
+        state.PauseTiming();
+        form->CloseProjectTables();
+        ClosePodotdNotesTable();
+        CloseZemTable();
+        form.reset();
+        state.ResumeTiming();
+    }
+    if (!opened)
+        state.SkipWithError("the tables were not opened or the form not painted");
+}
+BENCHMARK(BM_FirstOpeningOfDescriptionForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileReplace.h"
 #include "platform/FileStamp.h"
+#include "platform/WriteReports.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -451,37 +452,31 @@ bool fileHoldsRows(int fd, quint64 headerLength, int recordLength, const std::ve
     return true;
 }
 
-// Reads the table (see readContent) under the stamp the file has before the read, so that
-// any change after it gives the file another. Where the file system keeps fine times, the
-// read waits out their resolution from the stamp's first sighting: found under the same
-// stamp after it, the bytes are then vouched for by the stamp at once (see StampTrust).
-// Coarse times would hold the read up for seconds: those bytes are compared at the checks.
-bool readUnderStamp(int fd, struct stat st, StampTrust &trust, QByteArray &content)
+// Reads the table (see readContent) under the stamp and the count of write reports the file
+// has before the read, so that any write ending after the count was taken is reported, and
+// any change after the stamp was taken gives the file another. A read that a write ended or
+// began in is made again, a few times at most: a file written without pause is then held
+// as read and compared at the next check, never waited for. Nothing here sleeps: the bytes
+// read stand for the file by the rule of StampTrust.
+bool readUnderStamp(int fd, StampTrust &trust, const WriteReports &reports, QByteArray &content,
+                    bool unreportedChange)
 {
-    trust.took(FileStamp::of(st), steadyNow());
     for (int attempt = 0;; ++attempt) {
-        qint64 startedAt = steadyNow();
-        if (trust.stamp().resolution() <= FileStamp::kFineTimes && startedAt < trust.settlesAt()) {
-            const qint64 wait = trust.settlesAt() - startedAt;
-            const timespec pause{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
-            ::nanosleep(&pause, nullptr);
-            startedAt = steadyNow();
-        }
+        const std::optional<quint64> reportsBefore = reports.count();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return false;
+        const FileStamp before = FileStamp::of(st);
         const bool holds = readContent(fd, st.st_size, content);
+        const qint64 endedAt = steadyNow();
         struct stat after {};
-        if (::fstat(fd, &after) != 0)
-            return holds;
-        const FileStamp again = FileStamp::of(after);
-        if (again == trust.stamp()) {
-            trust.confirmed(startedAt);
+        const bool still = ::fstat(fd, &after) == 0 && FileStamp::of(after) == before
+            && reports.count() == reportsBefore;
+        if (still || attempt == 2) {
+            // Held under the stamp from before the read: a write in it shows at the next check.
+            trust.read(before, endedAt, reportsBefore, unreportedChange);
             return holds;
         }
-        // Written meanwhile: read again under the stamp of that write, or, after a few
-        // tries, leave the bytes to be compared at the next check.
-        if (attempt == 2)
-            return holds;
-        st = after;
-        trust.took(again, steadyNow());
     }
 }
 
@@ -495,11 +490,11 @@ quint64 nextReading()
 enum class OpenFailure { None, Missing, CannotOpen, Damaged };
 
 // Checks the header and opens the table on it; a table opened for writing carries
-// today's date into the header its next write commits. The file's state is taken from
-// the file that is read, before it is read: whatever changes it later is seen as a
-// change.
+// today's date into the header its next write commits. The file's state, and the count of
+// its writes reported (a watch set on it), are taken from the file that is read, before it
+// is read: whatever changes it later is seen as a change. reports takes the watch.
 DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, StampTrust &trust,
-                      OpenFailure &failure, QString &reason)
+                      WriteReports &reports, OpenFailure &failure, QString &reason, bool unreportedChange = false)
 {
     failure = OpenFailure::None;
     const QFileInfo info(path);
@@ -528,8 +523,10 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
         reason = notRegularFileReason();
         return nullptr;
     }
+    // Watched before the read: a write that the read overlaps is reported when it ends.
+    reports = WriteReports::watch(fd);
     QByteArray content;
-    const bool holdsContent = readUnderStamp(fd, st, trust, content);
+    const bool holdsContent = readUnderStamp(fd, trust, reports, content, unreportedChange);
     {
         // The header is checked in the bytes shapelib will read.
         QBuffer buffer(&content);
@@ -911,6 +908,8 @@ struct DbfTable::Handle {
     // The file's stamp as this handle last read or wrote it, and whether it vouches for
     // the bytes: until it does, each check compares them.
     StampTrust trust;
+    // The writes to the file reported as they end; none on a share.
+    WriteReports reports;
     quint64 reading = 0; // the number of that reading
     // A table not held in memory serves each row from the file as it is asked for; these
     // are the digests of the rows it served (and wrote) in this reading, by record, 0 for
@@ -963,13 +962,15 @@ struct DbfTable::Handle {
         servedRows[size_t(record)] = rowDigest(bytes);
     }
     // Takes over a table just opened on the file; its header and rows are read from here on.
-    void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber, const StampTrust &readUnder)
+    void attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber, const StampTrust &readUnder,
+                const WriteReports &watched)
     {
         release();
         dbf = opened;
         fields = std::make_shared<DbfFieldList>(std::move(fieldList));
         reading = readingNumber;
         trust = readUnder;
+        reports = watched;
         dbf->bUpdated = 0;
     }
     // The file as it is after this handle's own write (or opening): the next check
@@ -981,39 +982,55 @@ struct DbfTable::Handle {
             = dbf && ::fstat(hookFile(dbf->fp)->fd, &st) == 0 ? FileStamp::of(st) : FileStamp::ofPath(path);
         // Another program's write made between this one and the look at the file may be
         // under the stamp taken: the bytes held vouch for themselves only once compared.
-        trust.took(after, steadyNow());
+        trust.wrote(after, steadyNow());
         // The header is in the file already (every write commits it); closing must not
         // write it again over what another program may have written since.
         if (dbf)
             dbf->bUpdated = 0;
     }
     // Reads the file afresh, header, fields and rows; a file that is gone or no longer a
-    // table leaves the handle closed until the file changes again. After a refused write
-    // the file holds what it held before, and rows read before stay good for writing.
-    void reload(bool sameContent = false)
+    // table leaves the handle closed, and is tried again at the checks until its stamp
+    // vouches for what was found, as for bytes read (a header read in the middle of another
+    // program's write is no table, and that write may end long after). After a refused
+    // write the file holds what it held before, and rows read before stay good for writing.
+    // unreportedChange: the file changed without a report of it (see StampTrust::read).
+    void reload(bool sameContent = false, bool unreportedChange = false)
     {
+        const bool heldNothing = !dbf;
+        const FileStamp before = trust.stamp();
+        const qint64 startedAt = steadyNow();
         release();
         DbfFieldList list;
         OpenFailure failure = OpenFailure::None;
         QString reason;
-        StampTrust readUnder = trust;
+        StampTrust readUnder;
+        WriteReports watched;
         const quint64 number = sameContent ? reading : nextReading();
-        if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, failure, reason)) {
-            attach(opened, std::move(list), number, readUnder);
-        } else {
-            reading = number;
-            // Nothing was read: a file back in place has another stamp, and is read then.
-            trust = StampTrust();
-            trust.took(FileStamp::ofPath(path), steadyNow());
-            trust.confirmed(trust.settlesAt());
+        if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure,
+                                           reason, unreportedChange)) {
+            attach(opened, std::move(list), number, readUnder, watched);
+            return;
         }
+        reading = number;
+        reports = watched;
+        if (!watched.reports()) {
+            // Nothing opened to read, or on a share: found the same at an attempt begun the
+            // resolution after the first one ended, the finding stands as bytes compared do.
+            const FileStamp now = FileStamp::ofPath(path);
+            if (heldNothing && now == before)
+                trust.confirmed(startedAt, std::nullopt);
+            else
+                trust.read(now, steadyNow(), std::nullopt);
+            return;
+        }
+        trust = readUnder;
     }
     // Whether the file still holds the bytes this reading was made from (and those the
     // handle wrote since): for a table too large to be held, the rows it served.
     bool holdsWhatWasRead() const
     {
         if (!dbf)
-            return true;
+            return false; // found nothing to read: tried again
         const HookFile *file = hookFile(dbf->fp);
         if (file->holdsContent)
             return fileHolds(file->fd, file->content);
@@ -1083,8 +1100,9 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     DbfFieldList fields;
     OpenFailure failure = OpenFailure::None;
     QString reason;
-    StampTrust before = shared ? shared->trust : StampTrust();
-    DBFHandle dbf = openChecked(path, writable, fields, before, failure, reason);
+    StampTrust readUnder;
+    WriteReports reports;
+    DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason);
     switch (failure) {
     case OpenFailure::None:
         break;
@@ -1104,7 +1122,7 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     }
     shared->writable = writable;
     shared->path = QFile::encodeName(path);
-    shared->attach(dbf, std::move(fields), nextReading(), before);
+    shared->attach(dbf, std::move(fields), nextReading(), readUnder, reports);
     handle_ = shared;
     seen_ = handle_->reading;
     return true;
@@ -1121,18 +1139,27 @@ bool DbfTable::followFile(bool evenUnderAnUnchangedStamp) const
 {
     if (!handle_ || handle_->path.isEmpty())
         return false;
-    // Taken before the look at the file: a comparison begun now can vouch for the stamp.
+    Handle &file = *handle_;
+    // Taken before the look at the file: a write that ends after the count is reported,
+    // and a comparison begun after both can vouch for the bytes.
     const qint64 startedAt = steadyNow();
-    const FileStamp now = FileStamp::ofPath(handle_->path);
-    if (now == handle_->trust.stamp() && !handle_->rowChanged) {
-        if (!evenUnderAnUnchangedStamp || handle_->trust.vouches())
+    const std::optional<quint64> reports = file.reports.count();
+    const FileStamp now = FileStamp::ofPath(file.path);
+    const FileStamp &held = file.trust.stamp();
+    if (now == held && !file.rowChanged) {
+        // A write follows the stamp only: it compares the record it replaces itself, and its
+        // own writes are reported as any other.
+        if (!evenUnderAnUnchangedStamp || file.trust.vouchesFor(now, reports))
             return false;
-        if (handle_->holdsWhatWasRead()) {
-            handle_->trust.confirmed(startedAt);
+        if (file.holdsWhatWasRead()) {
+            file.trust.confirmed(startedAt, reports);
             return false;
         }
     }
-    handle_->reload();
+    // The same file changed with no write reported: stores through a memory mapping.
+    const bool unreported = reports && !file.trust.reportedSince(reports) && now.exists()
+        && now.device == held.device && now.inode == held.inode;
+    file.reload(false, unreported);
     return true;
 }
 
@@ -1629,7 +1656,7 @@ QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textFiel
         built.textField = textField;
         const quint64 reading = handle_->reading;
         built.keyOf.reserve(size_t(recordCount()));
-        forEachRow([&built](int record, const DbfRow &row) {
+        forEachRowAsRead([&built](int record, const DbfRow &row) {
             built.put(record, built.keyOfRow(row));
             return true;
         });

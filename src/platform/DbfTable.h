@@ -98,14 +98,16 @@ private:
 // There is deliberately no filter language: look-ups compare field values in code.
 // Table objects opened on one file share it: every write is in the file at once and
 // every object sees it. Another program may change the file meanwhile: opening a table,
-// a walk over its rows and a look-up first check the file (its identity, size and
-// times) and read it afresh when it changed, and a write never puts back a row read
-// before such a change. File times are coarse on many file systems, and a share's clock
+// a walk over its rows and a look-up first check the file (the writes to it the system
+// reported as they ended, its identity, size and times) and read it afresh when it
+// changed, and a write never puts back a row read before such a change. A write sets the
+// times when it begins, file times are coarse on many file systems, and a share's clock
 // may run ahead or behind: until the stamp vouches for the bytes (see StampTrust), each
-// check compares the file's bytes with those read. The rows, record numbers and look-ups
-// of one reading all come from one pass over the file; a table too large to hold in memory
-// is read row by row instead, and a row found with other bytes than it served under that
-// number makes a new reading at once.
+// check compares the file's bytes with those read. Nothing waits for time to pass. The
+// rows, record numbers and look-ups of one reading all come from one pass over the file,
+// and a look-up checks the file once; a table too large to hold in memory is read row by
+// row instead, and a row found with other bytes than it served under that number makes a
+// new reading at once.
 class DbfTable {
 public:
     enum class Mode { ReadOnly, ReadWrite };
@@ -204,6 +206,15 @@ public:
     void forEachRow(Visitor &&visit) const
     {
         syncWithFile();
+        forEachRowAsRead(visit);
+    }
+
+private:
+    // forEachRow() over the reading the table has, with no further check of the file: a
+    // pass that is part of one look-up answers from the one reading its check gave.
+    template <class Visitor>
+    void forEachRowAsRead(Visitor &&visit) const
+    {
         const int n = recordCount();
         for (int r = 0; r < n; ++r) {
             DbfRow current = row(r);
@@ -214,7 +225,6 @@ public:
         }
     }
 
-private:
     bool fail(Error error, const QString &message, const QString &reason = QString());
     // syncWithFile(); a write checks the record itself and follows the stamp only.
     bool followFile(bool evenUnderAnUnchangedStamp) const;

@@ -12,6 +12,7 @@
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 #include "support/CoarseFileTimes.h"
+#include "support/TablesOnAShare.h"
 #include "support/FileTree.h"
 #include "support/FileSizeLimit.h"
 #include "support/KillAt.h"
@@ -200,13 +201,14 @@ TEST_F(CompartmentOperationsTest, MoveDeletesTheSourceAndRenamesItsRows)
     EXPECT_EQ(GetLastOtdel(dir.path()), 9);
 }
 
-// The properties table is held open by the program, and on a file system whose times are
-// coarser than the two seconds the tables allow for (six seconds here) its stamp vouches
-// wrongly: another program changes 7 б's property number in place within that unit of file
-// times. The copy of compartment 5 carries the rows as the file holds them at the copy:
-// 7 б keeps the other program's number.
+// The properties table is held open by the program, and on a share (where nothing reports
+// another program's write) whose times are coarser than the two seconds the tables allow for
+// (six seconds here) its stamp vouches wrongly: another program changes 7 б's property
+// number in place within that unit of file times. The copy of compartment 5 carries the
+// rows as the file holds them at the copy: 7 б keeps the other program's number.
 TEST_F(CompartmentOperationsTest, ACopyCarriesTheSideRowsAsTheFileHoldsThemWhateverTheStampSays)
 {
+    TablesOnAShare share;
     writeOtdel(5, 2);
     addImoti(5, QStringLiteral("а"), QStringLiteral("100.1"));
     addImoti(7, QStringLiteral("б"), QStringLiteral("old7"));

@@ -11,6 +11,7 @@
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
 #include "support/GridKeys.h"
+#include "support/TablesOnAShare.h"
 #include "support/SyncFailure.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
@@ -488,7 +489,9 @@ QByteArray withText(QByteArray record, const DbfField &field, const char *utf8)
 // the deleted one does not come back.
 TEST_F(SideTablePagesTest, AWriteBackKeepsWhatOthersWroteAfterThePageReadTheTable)
 {
-    // The others' changes fall within the file times' unit of the page's read, as on FAT.
+    // The others' changes fall within the file times' unit of the page's read, as on FAT,
+    // on a share, where nothing reports them.
+    TablesOnAShare share;
     CoarseFileTimes coarse(2);
     TPodotdelRec r{};
     r.OTD = 1;

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
+#include "support/TablesOnAShare.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -448,12 +449,14 @@ TEST_F(TablePagesTest, ARefusedNotesEditSaysSoAndShowsTheTableAsItIsNow)
     EXPECT_EQ(reader.row(1).text(u"ROW1"), QStringLiteral("Нов"));
 }
 
-// On a file system with times in whole seconds another program swaps the two notes in
-// place, keeping the size, in the second the page read the table: the page shown again
-// shows the file's notes, and a delete removes the note shown.
+// On a share with times in whole seconds, where nothing reports another program's write,
+// another program swaps the two notes in place, keeping the size, in the second the page
+// read the table: the page shown again shows the file's notes, and a delete removes the
+// note shown.
 TEST_F(TablePagesTest, NotesSwappedInTheSecondOfTheReadAreShownAtTheNextStep)
 {
     appState().ReadOnlyMode = false;
+    TablesOnAShare share;
     CoarseFileTimes coarse(1);
     const QString path = dir.file(QStringLiteral("notes.dbf"));
     {

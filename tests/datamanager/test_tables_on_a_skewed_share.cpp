@@ -9,6 +9,7 @@
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
 #include "support/ShiftedFileTimes.h"
+#include "support/TablesOnAShare.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -77,6 +78,8 @@ TEST(TablesOnASkewedShare, ASameSecondChangeIsShownAndKeptWhateverTheShareClock)
         {"a share a second ahead", 1},
         {"a share five seconds behind", -5},
     };
+    // No other machine's write to a share is reported: the tables follow the stamp alone.
+    TablesOnAShare onAShare;
     for (const auto &share : shares) {
         SCOPED_TRACE(share.name);
         ShiftedFileTimes shifted(share.seconds);
@@ -129,6 +132,7 @@ TEST(TablesOnASkewedShare, ARewriteTakesItsRowsFromTheFileWhateverTheStampSays)
 {
     ASSERT_TRUE(BuildPodotdelNames());
     constexpr int kUnit = 6;
+    TablesOnAShare share;
     CoarseFileTimes coarse(kUnit);
     SharedProject project;
     openTestProject(project.dir.path());

@@ -5,12 +5,18 @@
 
 #include "core/project/NotesTable.h"
 #include "support/CoarseFileTimes.h"
+#include "support/TablesOnAShare.h"
 #include "support/LargeNotesTable.h"
 #include "support/QStringPrinter.h"
 
 #include <QLineEdit>
 #include <QToolButton>
 #include <QMap>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +44,9 @@ protected:
         edit(u"EditNotesRow1"_s)->selectAll();
         type(u"EditNotesRow1"_s, note);
     }
+
+    void beforeAndAfterTheirWrite(const std::function<void()> &ours, const std::function<void()> &theirs,
+                                  const std::function<void()> &check);
 
     // The notes of the table's first two rows, by their subcompartment, as the file holds them.
     QMap<QString, QString> notesInFile() const
@@ -81,8 +90,8 @@ TEST_F(FormNotesTest, NotesTypedOnAShownSubcompartmentAreSavedWithIt)
     EXPECT_EQ(notesInFile(), expected);
 }
 
-// The form showed 5/б, its notes read from a table of 68 MB on a file system with times in
-// units of two seconds; in that unit another program swapped the rows of 5 а and 5 б. Going back
+// The form showed 5/б, its notes read from a table of 68 MB on a share with times in units
+// of two seconds; in that unit another program swapped the rows of 5 а and 5 б. Going back
 // to 5/а shows 5 а's notes, and a save of the notes typed there writes 5 а's row only.
 TEST_F(FormNotesTest, NotesOfATableTooLargeToHoldFollowASameSecondSwapOfItsRows)
 {
@@ -93,7 +102,9 @@ TEST_F(FormNotesTest, NotesOfATableTooLargeToHoldFollowASameSecondSwapOfItsRows)
                                             {5, QStringLiteral("б"), QStringLiteral("бележка на 5 б")}}));
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
     // Times in units of two seconds, as FAT keeps them: the coarsest the tables allow for,
-    // and the widest window for reading a table this large under a slow build.
+    // and the widest window for reading a table this large under a slow build; on a share,
+    // where nothing reports the swap.
+    TablesOnAShare share;
     CoarseFileTimes coarse(2);
     ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
     showDescriptionForm(form);
@@ -131,12 +142,12 @@ TEST_F(FormNotesTest, NotesOfATableTooLargeToHoldFollowASameSecondSwapOfItsRows)
     EXPECT_EQ(notesInFile(), expected);
 }
 
-// A file system whose times are coarser than the two seconds the tables allow for (six
-// seconds here) lets the stamp of a notes table of 68 MB vouch wrongly: the form showed 5/б
-// (its look-up indexing the table) and 5/а, and another program then swapped the rows of
-// 5 а and 5 б (which has no notes) in place within that unit of file times. Shown again,
-// 5/б has no notes and 5/а its own: the look-up reads back the row its index names and
-// finds that it holds another key.
+// A share (nothing reports its writes) whose times are coarser than the two seconds the
+// tables allow for (six seconds here) lets the stamp of a notes table of 68 MB vouch
+// wrongly: the form showed 5/б (its look-up indexing the table) and 5/а, and another
+// program then swapped the rows of 5 а and 5 б (which has no notes) in place within that
+// unit of file times. Shown again, 5/б has no notes and 5/а its own: the look-up reads
+// back the row its index names and finds that it holds another key.
 TEST_F(FormNotesTest, ALookUpNeverShowsTheRowItsIndexNamesWithoutReadingItsKeyBack)
 {
     const QString path = project.file(QStringLiteral("notes.dbf"));
@@ -147,6 +158,7 @@ TEST_F(FormNotesTest, ALookUpNeverShowsTheRowItsIndexNamesWithoutReadingItsKeyBa
     ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
     const auto hasNotes = [this] { return form->btnNotes->palette().color(QPalette::ButtonText) != QColor(Qt::gray); };
     constexpr int kUnit = 6;
+    TablesOnAShare share;
     CoarseFileTimes coarse(kUnit);
     ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
     showDescriptionForm(form);
@@ -183,4 +195,119 @@ TEST_F(FormNotesTest, ALookUpNeverShowsTheRowItsIndexNamesWithoutReadingItsKeyBa
     EXPECT_EQ(text(u"editPOD"_s), u"а"_s);
     EXPECT_TRUE(hasNotes());
     EXPECT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+}
+
+namespace {
+
+// The notes of 5 а and 5 б in a new table at path, written by this program.
+void writeTwoNotes(const QString &path, const QString &noteOfA, const QString &noteOfB)
+{
+    DbfTable notes;
+    ASSERT_TRUE(notes.create(path, largeNotesFields()));
+    for (const auto &[pod, note] : {std::pair{u"а"_s, noteOfA}, std::pair{u"б"_s, noteOfB}}) {
+        DbfRow row = notes.newRow();
+        row.setInteger(u"OTD", 5);
+        row.setText(u"POD", pod);
+        row.setText(u"ROW1", note);
+        ASSERT_GE(notes.append(row), 0);
+    }
+}
+
+// How the tables meet other programs' writes: on this machine's disk, where the system
+// reports them, or on a share, where only the stamp can tell them; with file times in
+// whole seconds or in two.
+struct WriterCase {
+    bool onAShare;
+    int seconds;
+    std::string name() const
+    {
+        return std::string(onAShare ? "on a share" : "on this machine's disk") + ", times in units of "
+            + std::to_string(seconds) + " s";
+    }
+};
+
+constexpr WriterCase kWriterCases[] = {{false, 1}, {false, 2}, {true, 1}, {true, 2}};
+
+} // namespace
+
+// For each way of meeting other programs' writes, over and over, each time in a fresh unit
+// of file times, until another program's write (theirs) leaves the notes table's file times
+// and size as they were: the notes of 5 а and 5 б written afresh, the form showing 5/а,
+// then what this program does (ours) and theirs; then what the user sees next (check).
+void FormNotesTest::beforeAndAfterTheirWrite(const std::function<void()> &ours, const std::function<void()> &theirs,
+                                             const std::function<void()> &check)
+{
+    const QString path = project.file(u"notes.dbf"_s);
+    ASSERT_TRUE(writeOtdelRecords(OtdelFilePath(project.path(), 5), {recordOf(u"а"_s), recordOf(u"б"_s)}));
+    for (const WriterCase &c : kWriterCases) {
+        SCOPED_TRACE(c.name());
+        std::optional<TablesOnAShare> share;
+        if (c.onAShare)
+            share.emplace();
+        CoarseFileTimes coarse(c.seconds);
+        bool inTheUnit = false;
+        for (int attempt = 0; attempt < 4 && !inTheUnit; ++attempt) {
+            form.reset();
+            ClosePodotdNotesTable();
+            if (attempt > 0)
+                waitForFreshTimeUnit(c.seconds);
+            writeTwoNotes(path, u"бележка на 5 а"_s, u"BBBB"_s);
+            ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+            showDescriptionForm(form);
+            ASSERT_EQ(text(u"EditNotesRow1"_s), u"бележка на 5 а"_s);
+            ours();
+            const QList<qint64> before = coarseStamp(path, c.seconds);
+            theirs();
+            inTheUnit = coarseStamp(path, c.seconds) == before;
+        }
+        ASSERT_TRUE(inTheUnit) << "the other program's write never fell in the unit of file times";
+        check();
+    }
+}
+
+// The form saved the notes typed on 5/а (this program's write to notes.dbf), and right after
+// it, within the same unit of file times, another program changed 5 б's note in place,
+// keeping the table's size: the stamp after the save is the stamp after that change. Moving
+// to 5/б shows the other program's note.
+TEST_F(FormNotesTest, AnotherProgramsChangeRightAfterASaveIsShownAtTheNextStep)
+{
+    const QString path = project.file(u"notes.dbf"_s);
+    beforeAndAfterTheirWrite(
+        [this] {
+            typeNote(u"нова бележка"_s);
+            ASSERT_TRUE(form->Menu_SaveClick());
+        },
+        [&path] { ASSERT_TRUE(writeInPlace(path, TestDir::read(path).indexOf("BBBB"), "CCCC")); },
+        [this] {
+            form->MovePodotdel(TfrmEdit::kMoveNext);
+            ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
+            EXPECT_EQ(text(u"EditNotesRow1"_s), u"CCCC"_s);
+            form->MovePodotdel(TfrmEdit::kMoveFirst);
+            EXPECT_EQ(text(u"EditNotesRow1"_s), u"нова бележка"_s);
+        });
+}
+
+// The form showed 5/а, and within the same unit of file times another program saved the
+// notes by writing a new file and renaming it over notes.dbf: the same size, 5 б's note
+// changed. Only which file the name leads to tells the change. Moving to 5/б shows the new
+// file's note.
+TEST_F(FormNotesTest, NotesAnotherProgramSavedAsANewFileAreShownAtTheNextStep)
+{
+    const QString path = project.file(u"notes.dbf"_s);
+    const QString saved = project.file(u"notes.new"_s);
+    beforeAndAfterTheirWrite(
+        [] {},
+        [&] {
+            QByteArray other = TestDir::read(path);
+            other.replace("BBBB", "CCCC");
+            QFile file(saved);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+            file.close();
+            ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()), 0);
+        },
+        [this] {
+            form->MovePodotdel(TfrmEdit::kMoveNext);
+            ASSERT_EQ(text(u"editPOD"_s), u"б"_s);
+            EXPECT_EQ(text(u"EditNotesRow1"_s), u"CCCC"_s);
+        });
 }

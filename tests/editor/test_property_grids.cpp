@@ -13,6 +13,7 @@
 #include "editor/forms/TfrmEdit.h"
 #include "platform/CodePage.h"
 #include "support/CoarseFileTimes.h"
+#include "support/TablesOnAShare.h"
 #include "support/LargeNotesTable.h"
 #include "support/PaintedRegion.h"
 #include "support/TestFiles.h"
@@ -651,6 +652,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // On a share, where nothing reports the other program's change: only the stamp can tell.
+    TablesOnAShare share;
     CoarseFileTimes coarse{1};
 };
 

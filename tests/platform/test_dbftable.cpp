@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/LargeNotesTable.h"
 #include "support/ReadCount.h"
+#include "support/TablesOnAShare.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -1097,14 +1099,21 @@ void runStaleReads(const QString &folder, int seconds)
 
 // Another program changes a table in place, keeping its size, in the second the table
 // was read here or later, on file systems whose times are whole seconds or two: what is
-// shown next is the file as it is, and a delete hits the row shown.
+// shown next is the file as it is, and a delete hits the row shown. On this machine's disk,
+// where the change is reported, and on a share, where only the stamp can tell it.
 TEST(DbfTable, CoarseFileTimesNeverHideAChangeFromTheNextStep)
 {
-    for (const int seconds : {1, 2}) {
-        SCOPED_TRACE(seconds == 1 ? "times in whole seconds" : "times in two seconds");
-        TestDir dir;
-        CoarseFileTimes coarse(seconds);
-        runStaleReads(dir.path(), seconds);
+    for (const bool onAShare : {false, true}) {
+        for (const int seconds : {1, 2}) {
+            SCOPED_TRACE(std::string(onAShare ? "on a share, " : "on this machine's disk, ")
+                         + (seconds == 1 ? "times in whole seconds" : "times in two seconds"));
+            TestDir dir;
+            std::optional<TablesOnAShare> share;
+            if (onAShare)
+                share.emplace();
+            CoarseFileTimes coarse(seconds);
+            runStaleReads(dir.path(), seconds);
+        }
     }
 }
 
@@ -1114,7 +1123,13 @@ TEST(DbfTable, AChangeOnAFileSystemWithOneSecondTimesIsShownAtTheNextStep)
     CoarseTimesMount mount;
     if (!mount.isMounted())
         GTEST_SKIP() << "no ext2 with one-second times: " << mount.reason().toStdString();
-    runStaleReads(mount.path(), 1);
+    for (const bool onAShare : {false, true}) {
+        SCOPED_TRACE(onAShare ? "as on a share" : "as this machine's disk");
+        std::optional<TablesOnAShare> share;
+        if (onAShare)
+            share.emplace();
+        runStaleReads(mount.path(), 1);
+    }
 }
 
 namespace {
@@ -1135,9 +1150,11 @@ const char *afterSwapName(AfterSwap step)
 // in place, in the second the table read them, on a file system with times in whole
 // seconds: the look-up of 1 а finds its row where it is now and the note is saved into
 // it; a write or a delete by what was read before is refused; 1 б's row never takes
-// another's note.
+// another's note. On a share, where no report of the swap comes and only the rows read
+// back can show it.
 TEST(DbfTable, ATableTooLargeToHoldNeverServesOrWritesAnotherRowAfterASameSecondSwap)
 {
+    TablesOnAShare share;
     TestDir dir;
     if (!hasRoomForLargeNotes(dir.path()))
         GTEST_SKIP() << "no room on the disk for a table of 68 MB";

@@ -1,12 +1,18 @@
-// When a table file's stamp vouches for the bytes read under it: never by how the file's
-// times compare with this machine's clock, only once the bytes were found as read a time
-// resolution after the stamp was first seen.
+// When a table file's stamp vouches for the bytes a table holds of it: where writes are
+// reported as they end, until a write is reported; on a share, once the bytes were found as
+// held by a comparison begun a time resolution after the read ended. Never by how the
+// file's times compare with this machine's clock, and never by a read for itself.
 
 #include "platform/FileStamp.h"
+
+#include <QList>
 
 #include <gtest/gtest.h>
 
 #include <time.h>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -57,11 +63,147 @@ TEST(FileStamp, TimesBelowTheSecondShowAFileSystemOfFineTimes)
     }
 }
 
-// Each case: a stamp first seen at 0 (steady clock), with its times `ahead` of the wall
-// clock, then the moment a comparison that found the bytes as read began, and whether the
-// stamp then vouches. The times play no part: a share's clock runs ahead or behind, and
-// a change within the resolution after the first sighting may keep any of them.
-TEST(StampTrust, AStampVouchesOnlyForBytesFoundAsReadAResolutionAfterItsFirstSighting)
+namespace {
+
+// One step of what a table goes through with its file, at a moment of the steady clock.
+struct Step {
+    enum Kind {
+        Read,       // a read ended at `at`, under the stamp, the reports counted before it began
+        ReadUnreported, // the same, after a change of the file that nothing reported
+        Wrote,      // this program's write ended at `at`
+        Report,     // the system reports a write to the file ended
+        Compare,    // a comparison begun at `at`, the reports counted first, found the bytes as held
+        Check,      // a check at `at` under the stamp: vouches says whether the bytes stand
+        CheckOther, // a check that finds another stamp
+    } kind;
+    qint64 at = 0;
+    bool vouches = false;
+};
+
+struct TrustCase {
+    const char *name;
+    bool reported; // the file's writes are reported (this machine's file systems)
+    bool fine;     // times with a part below the second
+    QList<Step> steps;
+};
+
+// Runs the steps of a case on one trust, the reports counted as a watch counts them.
+void runTrustCase(const TrustCase &c)
+{
+    SCOPED_TRACE(c.name);
+    const FileStamp stamp = stampAt(-10 * kSecond, c.fine);
+    FileStamp other = stamp;
+    other.size += 1;
+    StampTrust trust;
+    quint64 count = 0;
+    const auto reports = [&]() -> std::optional<quint64> {
+        return c.reported ? std::optional<quint64>(count) : std::nullopt;
+    };
+    int index = 0;
+    for (const Step &step : c.steps) {
+        SCOPED_TRACE("step " + std::to_string(++index));
+        switch (step.kind) {
+        case Step::Read:
+        case Step::ReadUnreported:
+            trust.read(stamp, step.at, reports(), step.kind == Step::ReadUnreported);
+            break;
+        case Step::Wrote:
+            trust.wrote(stamp, step.at);
+            break;
+        case Step::Report:
+            ++count;
+            break;
+        case Step::Compare:
+            trust.confirmed(step.at, reports());
+            break;
+        case Step::Check:
+            EXPECT_EQ(trust.vouchesFor(stamp, reports()), step.vouches);
+            break;
+        case Step::CheckOther:
+            EXPECT_FALSE(trust.vouchesFor(other, reports()));
+            break;
+        }
+    }
+}
+
+constexpr qint64 kFine = FileStamp::kFineTimes;
+constexpr qint64 kCoarse = FileStamp::kCoarseTimes;
+
+} // namespace
+
+// Where writes are reported as they end, bytes read stand for the file until a write is
+// reported, however long a write that began before the read took: its report comes when it
+// ends. A change nothing reported (a store through a mapping) settles as on a share.
+TEST(StampTrust, WhereWritesAreReportedBytesReadStandUntilAWriteIsReported)
+{
+    const TrustCase cases[] = {
+        {"read, nothing reported since", true, true, {{Step::Read, 0}, {Step::Check, 0, true}, {Step::Check, 5 * kSecond, true}}},
+        {"read with one-second times, nothing reported", true, false, {{Step::Read, 0}, {Step::Check, 1, true}}},
+        {"a write that overlapped the read ends after it, 2 s later",
+         true, true, {{Step::Read, 0}, {Step::Check, kSecond, true}, {Step::Report, 2 * kSecond}, {Step::Check, 2 * kSecond, false}}},
+        {"a reported write, then the bytes compared as held",
+         true, false, {{Step::Read, 0}, {Step::Report, 1}, {Step::Compare, 2}, {Step::Check, 3, true}}},
+        {"a report after the comparison", true, true,
+         {{Step::Read, 0}, {Step::Report, 1}, {Step::Compare, 2}, {Step::Report, 3}, {Step::Check, 4, false}}},
+        {"this program's write: compared before the bytes stand",
+         true, true, {{Step::Read, 0}, {Step::Wrote, kSecond}, {Step::Check, kSecond, false}, {Step::Report, kSecond},
+                      {Step::Compare, kSecond + 1}, {Step::Check, kSecond + 2, true}}},
+        {"this program's write with one-second times: compared at once stands",
+         true, false, {{Step::Read, 0}, {Step::Wrote, kSecond}, {Step::Report, kSecond}, {Step::Compare, kSecond + 1},
+                       {Step::Check, kSecond + 2, true}}},
+        {"another stamp", true, true, {{Step::Read, 0}, {Step::CheckOther, 1}}},
+        {"a change nothing reported, compared just before the tick",
+         true, true, {{Step::ReadUnreported, 0}, {Step::Check, 1, false}, {Step::Compare, kFine - 1}, {Step::Check, kFine, false}}},
+        {"a change nothing reported, compared a tick after the read",
+         true, true, {{Step::ReadUnreported, 0}, {Step::Compare, kFine}, {Step::Check, kFine + 1, true}}},
+        {"a change nothing reported, settled, then a write reported",
+         true, true, {{Step::ReadUnreported, 0}, {Step::Compare, kFine}, {Step::Report, kFine + 1}, {Step::Check, kFine + 2, false}}},
+        {"a change nothing reported, one-second times, compared 1.9 s after",
+         true, false, {{Step::ReadUnreported, 0}, {Step::Compare, 1900 * kMs}, {Step::Check, 2 * kSecond, false}}},
+    };
+    for (const TrustCase &c : cases)
+        runTrustCase(c);
+}
+
+// On a share nothing is reported: the bytes stand only once a comparison begun at least the
+// resolution after the read (or this program's write) ENDED found them as held, so that a
+// write that began before the read and ended after it had that long to show. A read never
+// vouches for itself, however long after the stamp was first seen it began.
+TEST(StampTrust, OnAShareOnlyAComparisonBegunAResolutionAfterTheReadEndedVouches)
+{
+    const TrustCase cases[] = {
+        {"fine times, not compared", false, true, {{Step::Read, 0}, {Step::Check, kSecond, false}}},
+        {"fine times, compared at once", false, true, {{Step::Read, 0}, {Step::Compare, 0}, {Step::Check, 1, false}}},
+        {"fine times, compared just before the tick", false, true,
+         {{Step::Read, 0}, {Step::Compare, kFine - 1}, {Step::Check, kFine, false}}},
+        {"fine times, compared a tick after", false, true, {{Step::Read, 0}, {Step::Compare, kFine}, {Step::Check, kFine, true}}},
+        {"one-second times, compared just before two seconds", false, false,
+         {{Step::Read, 0}, {Step::Compare, kCoarse - 1}, {Step::Check, kCoarse, false}}},
+        {"one-second times, compared two seconds after", false, false,
+         {{Step::Read, 0}, {Step::Compare, kCoarse}, {Step::Check, kCoarse, true}}},
+        {"a read that took 3 s, compared two seconds after it began", false, false,
+         {{Step::Read, 3 * kSecond}, {Step::Compare, 2 * kSecond}, {Step::Check, 4 * kSecond, false}}},
+        {"a read that took 3 s, compared two seconds after it ended", false, false,
+         {{Step::Read, 3 * kSecond}, {Step::Compare, 5 * kSecond}, {Step::Check, 5 * kSecond, true}}},
+        {"this program's write, compared 1.9 s after it", false, false,
+         {{Step::Read, 0}, {Step::Compare, kCoarse}, {Step::Wrote, 5 * kSecond}, {Step::Check, 5 * kSecond, false},
+          {Step::Compare, 5 * kSecond + 1900 * kMs}, {Step::Check, 7 * kSecond, false}}},
+        {"this program's write, compared two seconds after it", false, false,
+         {{Step::Read, 0}, {Step::Wrote, 5 * kSecond}, {Step::Compare, 7 * kSecond}, {Step::Check, 7 * kSecond, true}}},
+        {"another stamp after settling", false, true, {{Step::Read, 0}, {Step::Compare, kFine}, {Step::CheckOther, kFine}}},
+        {"read again under the same stamp: compared again", false, true,
+         {{Step::Read, 0}, {Step::Compare, kFine}, {Step::Read, kSecond}, {Step::Check, kSecond, false},
+          {Step::Compare, kSecond + kFine}, {Step::Check, kSecond + kFine, true}}},
+    };
+    for (const TrustCase &c : cases)
+        runTrustCase(c);
+}
+
+// Each case: a stamp read under at 0 (steady clock) on a share, with its times `ahead` of
+// the wall clock, then the moment a comparison that found the bytes as read began, and
+// whether the stamp then vouches. The times play no part: a share's clock runs ahead or
+// behind, and a change within the resolution after the read may keep any of them.
+TEST(StampTrust, TheFileTimesAgainstThisMachinesClockPlayNoPart)
 {
     const struct {
         const char *name;
@@ -91,52 +233,22 @@ TEST(StampTrust, AStampVouchesOnlyForBytesFoundAsReadAResolutionAfterItsFirstSig
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const FileStamp stamp = stampAt(c.ahead, c.fine);
         StampTrust trust;
-        trust.took(stampAt(c.ahead, c.fine), 0);
+        trust.read(stamp, 0, std::nullopt);
         if (c.confirmedAt >= 0)
-            trust.confirmed(c.confirmedAt);
-        EXPECT_EQ(trust.vouches(), c.vouches);
+            trust.confirmed(c.confirmedAt, std::nullopt);
+        EXPECT_EQ(trust.vouchesFor(stamp, std::nullopt), c.vouches);
     }
-}
-
-TEST(StampTrust, BytesTakenAgainKeepTheFirstSightingOfTheirStampAndAnotherStampStartsAgain)
-{
-    const FileStamp stamp = stampAt(-10 * kSecond, false);
-    const FileStamp other = stampAt(-9 * kSecond, false);
-
-    // This program's own write left the stamp as it was: the first sighting stays.
-    StampTrust same;
-    same.took(stamp, 0);
-    same.took(stamp, 1500 * kMs);
-    same.confirmed(2 * kSecond);
-    EXPECT_TRUE(same.vouches());
-
-    // A write under another stamp: its own first sighting.
-    StampTrust changed;
-    changed.took(stamp, 0);
-    changed.took(other, 1500 * kMs);
-    changed.confirmed(2 * kSecond);
-    EXPECT_FALSE(changed.vouches());
-    changed.confirmed(3500 * kMs);
-    EXPECT_TRUE(changed.vouches());
-
-    // Bytes held anew under a stamp that vouched vouch again only once compared.
-    StampTrust again;
-    again.took(stamp, 0);
-    again.confirmed(2 * kSecond);
-    ASSERT_TRUE(again.vouches());
-    again.took(stamp, 5 * kSecond);
-    EXPECT_FALSE(again.vouches());
-    again.confirmed(5 * kSecond);
-    EXPECT_TRUE(again.vouches());
 }
 
 TEST(StampTrust, NoFileHasNothingToVouchFor)
 {
     StampTrust trust;
-    EXPECT_TRUE(trust.vouches());
-    trust.took(FileStamp{}, 0);
-    EXPECT_TRUE(trust.vouches());
-    trust.took(stampAt(0, false), 10);
-    EXPECT_FALSE(trust.vouches());
+    trust.read(FileStamp{}, 0, std::nullopt);
+    EXPECT_TRUE(trust.vouchesFor(FileStamp{}, std::nullopt));
+    const FileStamp appeared = stampAt(0, false);
+    EXPECT_FALSE(trust.vouchesFor(appeared, std::nullopt));
+    trust.read(appeared, 10, std::nullopt);
+    EXPECT_FALSE(trust.vouchesFor(appeared, std::nullopt));
 }

@@ -1,0 +1,384 @@
+// The project's tables while another program writes them: a write that stands still in the
+// middle of the notes table for hundreds of milliseconds or seconds, a writer that never
+// stops, and the opening of tables, which never waits for time to pass.
+
+#include "core/project/DesignersTable.h"
+#include "core/project/NotesTable.h"
+#include "core/project/OldSubcompartmentsTable.h"
+#include "core/project/PropertiesTable.h"
+#include "core/land/LandAreas.h"
+#include "core/record/SubcompartmentNames.h"
+#include "data/tools/DemoProject.h"
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+#include "support/CoarseFileTimes.h"
+#include "support/LargeNotesTable.h"
+#include "support/QStringPrinter.h"
+#include "support/StandingWrite.h"
+#include "support/TablesOnAShare.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// 3,000 rows, 3 MB: held in memory by the tables, as a table ten times that size is. 3 а's
+// note is in the last row.
+constexpr int kRows = 3000;
+
+// The notes table's bytes with that note for 3 а.
+QByteArray notesWithLastNote(const QString &note)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
+    EXPECT_TRUE(writeLargeTable(path, largeNotesFields(), kRows, [&note](int r) {
+        const bool last = r == kRows - 1;
+        const QByteArray otd = QByteArray::number(last ? 3 : 1000 + r).rightJustified(11, ' ');
+        const QByteArray pod = codepage::encodeWin1251(QStringLiteral("а")).leftJustified(10, ' ');
+        return otd + pod + codepage::encodeWin1251(last ? note : QStringLiteral("бележка %1").arg(r)).leftJustified(254, ' ');
+    }));
+    return TestDir::read(path);
+}
+
+} // namespace
+
+// Another program rewrites notes.dbf in place, same size, 3 а's "AAAA" becoming "BBBB", with
+// one write that stands still in the middle of the file for 300 ms or 2 s. The project's
+// notes were open before the write and looked up; during it they are looked up every 50 or
+// 250 ms and opened again, as a project opens, halfway. Each look-up answers with a note the
+// file held; once the write has ended, the next look-up shows "BBBB".
+TEST(TablesBesideWriters, AWriteThatStandsStillInTheMiddleOfTheTableIsShownOnceItEnds)
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    const QByteArray before = notesWithLastNote(QStringLiteral("AAAA"));
+    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
+    const struct {
+        std::chrono::milliseconds pause;
+        std::chrono::milliseconds every;
+    } cases[] = {{300ms, 50ms}, {300ms, 250ms}, {2000ms, 50ms}, {2000ms, 250ms}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("a write standing " + std::to_string(c.pause.count()) + " ms, look-ups every "
+                     + std::to_string(c.every.count()) + " ms");
+        TestDir project;
+        const QString path = project.file(QStringLiteral("notes.dbf"));
+        project.write(QStringLiteral("notes.dbf"), before);
+        ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+        ASSERT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("AAAA"));
+
+        StandingWrite write(path, after, c.pause);
+        if (!write.refused().isEmpty()) {
+            ClosePodotdNotesTable();
+            GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+        }
+        ASSERT_TRUE(write.start());
+        QElapsedTimer during;
+        during.start();
+        bool reopened = false;
+        while (!write.ended()) {
+            if (!reopened && during.elapsed() >= c.pause.count() / 2) {
+                ClosePodotdNotesTable();
+                ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+                reopened = true;
+            }
+            const QString note = GetPodotdNotesText(3, QStringLiteral("а"));
+            EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
+            std::this_thread::sleep_for(c.every);
+        }
+        ASSERT_TRUE(write.waitEnded());
+        ASSERT_EQ(TestDir::read(path), after);
+        EXPECT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("BBBB"));
+        QThread::msleep(100);
+        EXPECT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("BBBB"));
+        ClosePodotdNotesTable();
+    }
+}
+
+namespace {
+
+struct Note {
+    quint16 otd;
+    QString pod;
+    QString text;
+};
+
+// The subcompartments with notes in the table at path, with their notes as the look-ups
+// join them.
+QList<Note> notesOf(const QString &path)
+{
+    QList<Note> notes;
+    DbfTable table;
+    EXPECT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    table.forEachRow([&notes](int, const DbfRow &row) {
+        QStringList rows;
+        for (const char *field : {"ROW1", "ROW2", "ROW3", "ROW4"}) {
+            const QString text = row.text(QString::fromLatin1(field));
+            if (!text.isEmpty())
+                rows.append(text);
+        }
+        if (!rows.isEmpty())
+            notes.append({quint16(row.integer(u"OTD")), row.text(u"POD"), rows.join(QStringLiteral("; "))});
+        return true;
+    });
+    return notes;
+}
+
+// Where another program's repair writes 8 bytes into the notes table's first row: its last
+// line of notes.
+qint64 repairOffset(const QString &path)
+{
+    const QByteArray head = TestDir::read(path).left(32);
+    return (quint8(head[8]) | quint8(head[9]) << 8) + 1 + 11 + 10 + 3 * 254;
+}
+
+QByteArray repairLine(int n)
+{
+    return codepage::encodeWin1251(QStringLiteral("ремонт %1").arg(n));
+}
+
+// Another program that writes 8 bytes into the table's first row, in place, every `every`,
+// until it is destroyed: in turn "ремонт 1" and "ремонт 2" into its last line of notes.
+class ContinualWriter {
+public:
+    ContinualWriter(const QString &path, std::chrono::milliseconds every)
+    {
+        thread_ = std::thread([this, name = QFile::encodeName(path), at = repairOffset(path), every] {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            for (int n = 0; fd >= 0 && !stop_; ++n) {
+                const QByteArray bytes = repairLine(n % 2 + 1);
+                (void)::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(at));
+                ++writes_;
+                std::this_thread::sleep_for(every);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~ContinualWriter()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int writes() const { return writes_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> writes_{0};
+};
+
+// One pass of the look-ups the description form makes for each subcompartment with notes
+// (has it notes, their text); answers its time, each wrong answer added to failures.
+qint64 lookUpPass(const QList<Note> &notes, const QString &firstOfTwo, QStringList &failures)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < notes.size(); ++i) {
+        const Note &note = notes.at(i);
+        const bool has = HasPodotdNotes(note.otd, note.pod);
+        const QString text = GetPodotdNotesText(note.otd, note.pod);
+        // The first row's last line is the other program's, either of its two.
+        const bool right = i == 0 ? text == firstOfTwo.arg(1) || text == firstOfTwo.arg(2) : text == note.text;
+        if (!has || !right)
+            failures.append(QStringLiteral("%1:%2 %3").arg(note.otd).arg(note.pod, text));
+    }
+    return timer.nsecsElapsed();
+}
+
+} // namespace
+
+// The demo project's notes while another program writes 8 bytes into the table's first row
+// every 5 ms or every 20 ms, on this machine's disk and on a share: every subcompartment
+// with notes is answered with its notes, and a pass over all of them costs a small multiple
+// of a pass with no writer.
+TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWithoutPause)
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    TestDir dir;
+    DemoOptions demo;
+    demo.folder = dir.file(QStringLiteral("demo"));
+    demo.size = 5000;
+    QString error;
+    ASSERT_TRUE(writeDemoProject(demo, QStringLiteral(QTA_PROGRAM_DIR), error)) << error.toStdString();
+    const QString path = QDir(demo.folder).filePath(QStringLiteral("notes.dbf"));
+    QList<Note> notes = notesOf(path);
+    ASSERT_GE(notes.size(), 200);
+    // The first row as the writer leaves it: its notes, then either of its two lines.
+    DbfTable first;
+    ASSERT_TRUE(first.open(path, DbfTable::Mode::ReadOnly));
+    ASSERT_TRUE(first.row(0).text(u"ROW4").isEmpty());
+    ASSERT_EQ(notes.constFirst().otd, first.row(0).integer(u"OTD"));
+    const QString firstOfTwo = notes.constFirst().text + QStringLiteral("; ремонт %1");
+    first.close();
+
+    for (const bool onAShare : {false, true}) {
+        for (const auto every : {5ms, 20ms}) {
+            SCOPED_TRACE(std::string(onAShare ? "on a share" : "on this machine's disk") + ", a write every "
+                         + std::to_string(every.count()) + " ms");
+            std::optional<TablesOnAShare> share;
+            if (onAShare)
+                share.emplace();
+            QStringList failures;
+            qint64 quiet = 0;
+            // The quiet passes, the first row as the writer leaves it: the table opened and
+            // read once, then the look-ups.
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(repairOffset(path))
+                            && file.write(repairLine(1)) == 8);
+            }
+            for (int pass = 0; pass < 3; ++pass) {
+                ASSERT_TRUE(OpenPodotdNotesTable(demo.folder));
+                const qint64 time = lookUpPass(notes, firstOfTwo, failures);
+                quiet = pass == 0 ? time : qMin(quiet, time);
+                ClosePodotdNotesTable();
+            }
+            ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+
+            ASSERT_TRUE(OpenPodotdNotesTable(demo.folder));
+            std::vector<qint64> noisy;
+            int writes = 0;
+            {
+                ContinualWriter writer(path, every);
+                QThread::msleep(30);
+                for (int pass = 0; pass < 3; ++pass)
+                    noisy.push_back(lookUpPass(notes, firstOfTwo, failures));
+                writes = writer.writes();
+            }
+            std::sort(noisy.begin(), noisy.end());
+            ClosePodotdNotesTable();
+            EXPECT_TRUE(failures.isEmpty()) << failures.size() << " wrong of " << 3 * notes.size() << ":\n"
+                                            << failures.mid(0, 20).join(u'\n').toStdString();
+            // A pass costs about a reading of the table for each write it meets besides.
+            EXPECT_LT(noisy[1], 4 * quiet + qint64(20'000'000))
+                << "quiet " << quiet / 1000 << " µs, beside the writer " << noisy[1] / 1000 << " µs (" << writes
+                << " writes in three passes)";
+        }
+    }
+}
+
+namespace {
+
+long voluntarySwitches()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+} // namespace
+
+// Opening the project's tables, and 18 tables one after the other, right after they were
+// written: the program never gives up the processor to wait for time to pass.
+TEST(TablesBesideWriters, OpeningTablesNeverSleeps)
+{
+    TestDir project;
+    for (auto *open : {OpenImotiTable, OpenOldPodotdTable, OpenPodotdNotesTable, OpenProjectorsTable, OpenZemTable})
+        ASSERT_TRUE(open(project.path()));
+    CloseImotiTable();
+    CloseOldPodotdTable();
+    ClosePodotdNotesTable();
+    CloseProjectorsTable();
+    CloseZemTable();
+    QStringList copies;
+    for (int i = 0; i < 18; ++i) {
+        copies.append(project.file(QStringLiteral("copy%1.dbf").arg(i)));
+        project.write(QStringLiteral("copy%1.dbf").arg(i), TestDir::read(project.file(QStringLiteral("notes.dbf"))));
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const long before = voluntarySwitches();
+    for (auto *open : {OpenImotiTable, OpenOldPodotdTable, OpenPodotdNotesTable, OpenProjectorsTable, OpenZemTable})
+        EXPECT_TRUE(open(project.path()));
+    const long projectSwitches = voluntarySwitches() - before;
+    std::vector<DbfTable> tables(copies.size());
+    for (int i = 0; i < copies.size(); ++i)
+        EXPECT_TRUE(tables[size_t(i)].open(copies.at(i)));
+    const long switches = voluntarySwitches() - before;
+    const qint64 ms = timer.elapsed();
+    EXPECT_LE(projectSwitches, 1) << "the project's tables";
+    EXPECT_LE(switches, 3) << "23 tables opened in " << ms << " ms";
+    CloseImotiTable();
+    CloseOldPodotdTable();
+    ClosePodotdNotesTable();
+    CloseProjectorsTable();
+    CloseZemTable();
+}
+
+namespace {
+
+// How the tables meet other programs' writes: reported as they end on this machine's disk,
+// or not at all, on a share or where the system's watches are used up.
+enum class Reports { Local, OnAShare, NoWatchLeft };
+
+const char *reportsName(Reports reports)
+{
+    const char *names[] = {"on this machine's disk", "on a share", "with no watch left"};
+    return names[int(reports)];
+}
+
+void reportsAs(Reports reports, std::optional<TablesOnAShare> &share)
+{
+    if (reports != Reports::Local)
+        share.emplace(reports == Reports::OnAShare ? TablesOnAShare::Why::OnAShare : TablesOnAShare::Why::NoWatchLeft);
+}
+
+} // namespace
+
+// Another program saves notes.dbf in place in two writes within one second of one-second
+// file times, keeping its size: the first leaves a header no table has (its length 0), the
+// second the table with 3 а's note "BBBB". A look-up between them finds no table; the next
+// one shows "BBBB", though the file's stamp is the one under which no table was found.
+TEST(TablesBesideWriters, ATableFoundUnreadableInTheMiddleOfAnotherProgramsSaveIsReadOnceItIsWhole)
+{
+    ASSERT_TRUE(BuildPodotdelNames());
+    for (const Reports reports : {Reports::Local, Reports::OnAShare, Reports::NoWatchLeft}) {
+        SCOPED_TRACE(reportsName(reports));
+        TestDir project;
+        const QString path = project.file(QStringLiteral("notes.dbf"));
+        std::optional<TablesOnAShare> share;
+        reportsAs(reports, share);
+        CoarseFileTimes coarse(1);
+        bool inTheSecond = false;
+        for (int attempt = 0; attempt < 4 && !inTheSecond; ++attempt) {
+            ClosePodotdNotesTable();
+            if (attempt > 0)
+                waitForFreshTimeUnit(1);
+            QFile::remove(path);
+            ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+            PodotdNotesRows rows;
+            rows[0] = QStringLiteral("AAAA");
+            ASSERT_TRUE(SavePodotdNotes(3, QStringLiteral("а"), rows));
+            ASSERT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("AAAA"));
+            const QList<qint64> atRead = coarseStamp(path, 1);
+            const QByteArray whole = TestDir::read(path);
+            ASSERT_TRUE(writeInPlace(path, 8, QByteArray(2, '\0')));
+            ASSERT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QString());
+            QByteArray saved = whole;
+            saved.replace("AAAA", "BBBB");
+            ASSERT_TRUE(writeInPlace(path, 0, saved));
+            inTheSecond = coarseStamp(path, 1) == atRead;
+        }
+        ASSERT_TRUE(inTheSecond) << "the save never fell in the second of the read";
+        EXPECT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("BBBB"));
+        ClosePodotdNotesTable();
+    }
+}
