@@ -266,10 +266,16 @@ TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWi
             ClosePodotdNotesTable();
             EXPECT_TRUE(failures.isEmpty()) << failures.size() << " wrong of " << 3 * notes.size() << ":\n"
                                             << failures.mid(0, 20).join(u'\n').toStdString();
-            // A pass costs about a reading of the table for each write it meets besides.
+#if !defined(__SANITIZE_ADDRESS__)
+            // A pass costs about a reading of the table for each write it meets besides. Under
+            // the address sanitizer a reading costs many times a look-up's share of it, so
+            // the plain build measures the cost and that one only the answers.
             EXPECT_LT(noisy[1], 4 * quiet + qint64(20'000'000))
                 << "quiet " << quiet / 1000 << " µs, beside the writer " << noisy[1] / 1000 << " µs (" << writes
                 << " writes in three passes)";
+#else
+            (void)writes;
+#endif
         }
     }
 }
