@@ -13,6 +13,7 @@
 #include "support/GridKeys.h"
 #include "support/TablesOnAShare.h"
 #include "support/SyncFailure.h"
+#include "support/TableFileRecords.h"
 #include "support/TestFiles.h"
 #include "support/TestProject.h"
 
@@ -451,24 +452,6 @@ TEST_F(SideTablePagesTest, APropertiesLoadThatLosesLinesAsksBeforeReplacingTheRo
 }
 
 namespace {
-
-// The live records of a table file, as raw bytes, in file order.
-QList<QByteArray> liveRecords(const QString &path)
-{
-    const QByteArray bytes = TestDir::read(path);
-    QList<QByteArray> records;
-    if (bytes.size() < 12)
-        return records;
-    const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
-    const int recordLength = quint8(bytes[10]) | quint8(bytes[11]) << 8;
-    const int count = int(quint8(bytes[4]) | quint8(bytes[5]) << 8 | quint8(bytes[6]) << 16 | quint8(bytes[7]) << 24);
-    for (int r = 0; r < count; ++r) {
-        const QByteArray record = bytes.mid(headerLength + qsizetype(r) * recordLength, recordLength);
-        if (record.startsWith(' '))
-            records.append(record);
-    }
-    return records;
-}
 
 // The record with the text put into its character field, padded with blanks.
 QByteArray withText(QByteArray record, const DbfField &field, const char *utf8)
