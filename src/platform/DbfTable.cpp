@@ -407,7 +407,8 @@ bool readContent(int fd, qint64 fileSize, QByteArray &content)
 // Whether the file behind fd holds, over the length of content, the same bytes.
 bool fileHolds(int fd, const QByteArray &content)
 {
-    constexpr qint64 kBlock = 256 * 1024;
+    // Small blocks: a file another program keeps writing differs early, and is then read afresh.
+    constexpr qint64 kBlock = 64 * 1024;
     QByteArray block(qMin<qint64>(kBlock, qMax<qint64>(content.size(), 1)), Qt::Uninitialized);
     for (qint64 at = 0; at < content.size(); at += kBlock) {
         const qint64 length = qMin(kBlock, content.size() - at);
@@ -988,6 +989,45 @@ struct DbfTable::Handle {
         if (dbf)
             dbf->bUpdated = 0;
     }
+    // The indexes of a held reading, with the bytes they were built from.
+    struct Indexed {
+        std::vector<KeyIndex> indexes;
+        QByteArray content;
+        std::shared_ptr<const DbfFieldList> fields;
+        int records = 0;
+        int headerLength = 0;
+        int recordLength = 0;
+    };
+    // Takes over the indexes of the reading before, brought up to this one by the records
+    // whose bytes differ: under another program's writes that never stop, every reading
+    // would otherwise index the whole table again at its first look-up.
+    void carryIndexes(Indexed before)
+    {
+        if (before.indexes.empty() || !holdsContent() || dbf->nHeaderLength != before.headerLength
+            || dbf->nRecordLength != before.recordLength || !sameFields(*fields, *before.fields))
+            return;
+        const QByteArray &now = hookFile(dbf->fp)->content;
+        const qint64 length = before.recordLength;
+        const auto bytesOf = [&](const QByteArray &content, int records, int record) {
+            const qint64 at = before.headerLength + qint64(record) * length;
+            return record < records && at + length <= content.size() ? QByteArrayView(content).sliced(at, length)
+                                                                     : QByteArrayView();
+        };
+        for (int record = 0; record < qMax(dbf->nRecords, before.records); ++record) {
+            const QByteArrayView was = bytesOf(before.content, before.records, record);
+            const QByteArrayView is = bytesOf(now, dbf->nRecords, record);
+            if (!was.isNull() && !is.isNull() && was == is)
+                continue;
+            const DbfRow row = is.isNull() ? DbfRow() : DbfRow(fields, is.toByteArray());
+            for (KeyIndex &index : before.indexes)
+                index.put(record, row.isValid() ? index.keyOfRow(row) : std::nullopt);
+        }
+        for (KeyIndex &index : before.indexes) {
+            if (index.keyOf.size() > size_t(dbf->nRecords))
+                index.keyOf.resize(size_t(dbf->nRecords));
+        }
+        indexes = std::move(before.indexes);
+    }
     // Reads the file afresh, header, fields and rows; a file that is gone or no longer a
     // table leaves the handle closed, and is tried again at the checks until its stamp
     // vouches for what was found, as for bytes read (a header read in the middle of another
@@ -997,18 +1037,23 @@ struct DbfTable::Handle {
     void reload(bool sameContent = false, bool unreportedChange = false)
     {
         const bool heldNothing = !dbf;
-        const FileStamp before = trust.stamp();
+        const FileStamp stampBefore = trust.stamp();
         const qint64 startedAt = steadyNow();
-        release();
         DbfFieldList list;
         OpenFailure failure = OpenFailure::None;
         QString reason;
         StampTrust readUnder;
         WriteReports watched;
         const quint64 number = sameContent ? reading : nextReading();
+        Indexed indexed;
+        if (holdsContent() && !indexes.empty())
+            indexed = {std::move(indexes), hookFile(dbf->fp)->content, fields, dbf->nRecords, dbf->nHeaderLength,
+                       dbf->nRecordLength};
+        release();
         if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure,
                                            reason, unreportedChange)) {
             attach(opened, std::move(list), number, readUnder, watched);
+            carryIndexes(std::move(indexed));
             return;
         }
         reading = number;
@@ -1017,7 +1062,7 @@ struct DbfTable::Handle {
             // Nothing opened to read, or on a share: found the same at an attempt begun the
             // resolution after the first one ended, the finding stands as bytes compared do.
             const FileStamp now = FileStamp::ofPath(path);
-            if (heldNothing && now == before)
+            if (heldNothing && now == stampBefore)
                 trust.confirmed(startedAt, std::nullopt);
             else
                 trust.read(now, steadyNow(), std::nullopt);

@@ -8,7 +8,6 @@
 #include "core/project/PropertiesTable.h"
 #include "core/land/LandAreas.h"
 #include "core/record/SubcompartmentNames.h"
-#include "data/tools/DemoProject.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
@@ -18,7 +17,6 @@
 #include "support/TablesOnAShare.h"
 #include "support/TestFiles.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -202,24 +200,40 @@ qint64 lookUpPass(const QList<Note> &notes, const QString &firstOfTwo, QStringLi
     return timer.nsecsElapsed();
 }
 
+// A notes table as the demo project's: 240 subcompartments with notes, 3 to 7 of them in
+// each of compartments 1 to 60, every other one with a second line.
+void writeDemoLikeNotes(const QString &path)
+{
+    const QStringList names = {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в1"), QStringLiteral("г"),
+                               QStringLiteral("д-2"), QStringLiteral("е"), QStringLiteral("12")};
+    QList<std::pair<int, QString>> keys;
+    for (int otd = 1; keys.size() < 240; ++otd) {
+        for (int n = 0; n < 3 + otd % 5 && keys.size() < 240; ++n)
+            keys.append({otd, names.at(n)});
+    }
+    ASSERT_TRUE(writeLargeTable(path, largeNotesFields(), int(keys.size()), [&keys](int r) {
+        const QString second = r % 2 ? QStringLiteral("Горски път в добро състояние по южната граница.") : QString();
+        return QByteArray::number(keys.at(r).first).rightJustified(11, ' ')
+            + codepage::encodeWin1251(keys.at(r).second).leftJustified(10, ' ')
+            + codepage::encodeWin1251(QStringLiteral("Примерна бележка: единични сухи дървета.")).leftJustified(254, ' ')
+            + codepage::encodeWin1251(second).leftJustified(254, ' ');
+    }));
+}
+
 } // namespace
 
-// The demo project's notes while another program writes 8 bytes into the table's first row
+// The notes of a project while another program writes 8 bytes into the table's first row
 // every 5 ms or every 20 ms, on this machine's disk and on a share: every subcompartment
 // with notes is answered with its notes, and a pass over all of them costs a small multiple
 // of a pass with no writer.
 TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWithoutPause)
 {
     ASSERT_TRUE(BuildPodotdelNames());
-    TestDir dir;
-    DemoOptions demo;
-    demo.folder = dir.file(QStringLiteral("demo"));
-    demo.size = 5000;
-    QString error;
-    ASSERT_TRUE(writeDemoProject(demo, QStringLiteral(QTA_PROGRAM_DIR), error)) << error.toStdString();
-    const QString path = QDir(demo.folder).filePath(QStringLiteral("notes.dbf"));
+    TestDir project;
+    const QString path = project.file(QStringLiteral("notes.dbf"));
+    ASSERT_NO_FATAL_FAILURE(writeDemoLikeNotes(path));
     QList<Note> notes = notesOf(path);
-    ASSERT_GE(notes.size(), 200);
+    ASSERT_EQ(notes.size(), 240);
     // The first row as the writer leaves it: its notes, then either of its two lines.
     DbfTable first;
     ASSERT_TRUE(first.open(path, DbfTable::Mode::ReadOnly));
@@ -237,6 +251,7 @@ TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWi
                 share.emplace();
             QStringList failures;
             qint64 quiet = 0;
+            qint64 reading = 0;
             // The quiet passes, the first row as the writer leaves it: the table opened and
             // read once, then the look-ups.
             {
@@ -245,37 +260,42 @@ TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWi
                             && file.write(repairLine(1)) == 8);
             }
             for (int pass = 0; pass < 3; ++pass) {
-                ASSERT_TRUE(OpenPodotdNotesTable(demo.folder));
+                QElapsedTimer opening;
+                opening.start();
+                ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+                reading = pass == 0 ? opening.nsecsElapsed() : qMin(reading, opening.nsecsElapsed());
                 const qint64 time = lookUpPass(notes, firstOfTwo, failures);
                 quiet = pass == 0 ? time : qMin(quiet, time);
                 ClosePodotdNotesTable();
             }
             ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 
-            ASSERT_TRUE(OpenPodotdNotesTable(demo.folder));
-            std::vector<qint64> noisy;
-            int writes = 0;
+            ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+            // Each pass beside the writer: its time and the writes made meanwhile.
+            std::vector<std::pair<qint64, int>> noisy;
             {
                 ContinualWriter writer(path, every);
                 QThread::msleep(30);
-                for (int pass = 0; pass < 3; ++pass)
-                    noisy.push_back(lookUpPass(notes, firstOfTwo, failures));
-                writes = writer.writes();
+                for (int pass = 0; pass < 3; ++pass) {
+                    const int writesBefore = writer.writes();
+                    const qint64 time = lookUpPass(notes, firstOfTwo, failures);
+                    noisy.emplace_back(time, writer.writes() - writesBefore);
+                }
             }
             std::sort(noisy.begin(), noisy.end());
+            const auto [time, writes] = noisy[1];
             ClosePodotdNotesTable();
             EXPECT_TRUE(failures.isEmpty()) << failures.size() << " wrong of " << 3 * notes.size() << ":\n"
                                             << failures.mid(0, 20).join(u'\n').toStdString();
-#if !defined(__SANITIZE_ADDRESS__)
-            // A pass costs about a reading of the table for each write it meets besides. Under
-            // the address sanitizer a reading costs many times a look-up's share of it, so
-            // the plain build measures the cost and that one only the answers.
-            EXPECT_LT(noisy[1], 4 * quiet + qint64(20'000'000))
-                << "quiet " << quiet / 1000 << " µs, beside the writer " << noisy[1] / 1000 << " µs (" << writes
-                << " writes in three passes)";
-#else
-            (void)writes;
-#endif
+            // Where writes are reported, a pass costs a small multiple of a quiet one and,
+            // for each write it meets, a few readings of the table (a comparison, a reading,
+            // another when a write ended in the first), never a wait. On a share nothing
+            // tells when the file changed, and a look-up may read it each time: about one
+            // reading of the table.
+            const qint64 lookUps = 2 * notes.size();
+            const qint64 bound = onAShare ? quiet + lookUps * 3 * reading : 3 * quiet + (writes + 1) * 10 * reading;
+            EXPECT_LT(time, bound) << "quiet " << quiet / 1000 << " µs, beside the writer " << time / 1000 << " µs ("
+                                   << writes << " writes), a reading of the table " << reading / 1000 << " µs";
         }
     }
 }
