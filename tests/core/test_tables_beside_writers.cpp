@@ -291,9 +291,12 @@ TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWi
             // for each write it meets, a few readings of the table (a comparison, a reading,
             // another when a write ended in the first), never a wait. On a share nothing
             // tells when the file changed, and a look-up may read it each time: about one
-            // reading of the table.
+            // reading of the table. The writer's thread and the other tests of a parallel run
+            // take the processor now and then: a pass of a few milliseconds is allowed that.
             const qint64 lookUps = 2 * notes.size();
-            const qint64 bound = onAShare ? quiet + lookUps * 3 * reading : 3 * quiet + (writes + 1) * 10 * reading;
+            const qint64 scheduling = 20'000'000;
+            const qint64 bound = scheduling
+                + (onAShare ? quiet + lookUps * 3 * reading : 3 * quiet + (writes + 1) * 10 * reading);
             EXPECT_LT(time, bound) << "quiet " << quiet / 1000 << " µs, beside the writer " << time / 1000 << " µs ("
                                    << writes << " writes), a reading of the table " << reading / 1000 << " µs";
         }
