@@ -3,7 +3,7 @@
 // held by a comparison begun a time resolution after the read ended. Never by how the
 // file's times compare with this machine's clock, and never by a read for itself.
 
-#include "platform/FileStamp.h"
+#include "platform/TableFreshness.h"
 
 #include <QList>
 
