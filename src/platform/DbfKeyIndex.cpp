@@ -18,3 +18,11 @@ void DbfTable::KeyIndex::put(int record, const std::optional<Key> &key)
         list.insert(std::lower_bound(list.begin(), list.end(), record), record);
     }
 }
+
+void DbfTable::KeyIndex::truncate(int count)
+{
+    for (size_t record = size_t(qMax(0, count)); record < keyOf.size(); ++record)
+        put(int(record), std::nullopt);
+    if (keyOf.size() > size_t(qMax(0, count)))
+        keyOf.resize(size_t(qMax(0, count)));
+}

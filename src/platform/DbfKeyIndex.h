@@ -29,6 +29,8 @@ struct DbfTable::KeyIndex {
     }
 
     void put(int record, const std::optional<Key> &key);
+    // Leaves out every record from `records` on: the file holds no more.
+    void truncate(int records);
 };
 
 // The open file, shared by every table object on it: each sees the rows the others

@@ -94,23 +94,23 @@ bool fileHoldsRows(int fd, quint64 headerLength, int recordLength, const std::ve
 // began in is made again, a few times at most: a file written without pause is then held
 // as read and compared at the next check, never waited for. Nothing here sleeps: the bytes
 // read stand for the file by the rule of StampTrust.
-bool readUnderStamp(int fd, StampTrust &trust, const WriteReports &reports, QByteArray &content,
-                    bool unreportedChange)
+bool readUnderStamp(int fd, StampTrust &trust, const WriteReports &reports, QByteArray &content)
 {
     for (int attempt = 0;; ++attempt) {
+        const Moment before = Moment::now();
         const std::optional<quint64> reportsBefore = reports.count();
         struct stat st {};
         if (::fstat(fd, &st) != 0)
             return false;
-        const FileStamp before = FileStamp::of(st);
+        const FileStamp stamp = FileStamp::of(st);
         const bool holds = readContent(fd, st.st_size, content);
         const qint64 endedAt = steadyNow();
         struct stat after {};
-        const bool still = ::fstat(fd, &after) == 0 && FileStamp::of(after) == before
+        const bool still = ::fstat(fd, &after) == 0 && FileStamp::of(after) == stamp
             && reports.count() == reportsBefore;
         if (still || attempt == 2) {
             // Held under the stamp from before the read: a write in it shows at the next check.
-            trust.read(before, endedAt, reportsBefore, unreportedChange);
+            trust.read(stamp, before, endedAt, reportsBefore, reports.coverage());
             return holds;
         }
     }
@@ -123,7 +123,7 @@ quint64 nextReading()
 }
 
 DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, StampTrust &trust,
-                      WriteReports &reports, OpenFailure &failure, QString &reason, bool unreportedChange)
+                      WriteReports &reports, OpenFailure &failure, QString &reason)
 {
     failure = OpenFailure::None;
     const QFileInfo info(path);
@@ -155,7 +155,7 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
     // Watched before the read: a write that the read overlaps is reported when it ends.
     reports = WriteReports::watch(fd);
     QByteArray content;
-    const bool holdsContent = readUnderStamp(fd, trust, reports, content, unreportedChange);
+    const bool holdsContent = readUnderStamp(fd, trust, reports, content);
     {
         // The header is checked in the bytes shapelib will read.
         QBuffer buffer(&content);
@@ -212,6 +212,8 @@ int DbfTable::Handle::release()
     dbf = nullptr;
     indexes.clear();
     servedRows.clear();
+    indexedRows.clear();
+    indexTrust = {};
     rowChanged = false;
     return error;
 }
@@ -273,9 +275,16 @@ void DbfTable::Handle::noteOwnWrite()
 
 void DbfTable::Handle::carryIndexes(Indexed before)
 {
-    if (before.indexes.empty() || !holdsContent() || dbf->nHeaderLength != before.headerLength
+    if (before.indexes.empty() || !dbf || before.held != holdsContent() || dbf->nHeaderLength != before.headerLength
         || dbf->nRecordLength != before.recordLength || !sameFields(*fields, *before.fields))
         return;
+    if (!before.held) {
+        // Brought up to the file by the digests of the rows at the next look-up.
+        indexes = std::move(before.indexes);
+        indexedRows = std::move(before.indexedRows);
+        indexTrust = before.indexTrust;
+        return;
+    }
     const QByteArray &now = hookFile(dbf->fp)->content;
     const qint64 length = before.recordLength;
     const auto bytesOf = [&](const QByteArray &content, int records, int record) {
@@ -292,31 +301,117 @@ void DbfTable::Handle::carryIndexes(Indexed before)
         for (KeyIndex &index : before.indexes)
             index.put(record, row.isValid() ? index.keyOfRow(row) : std::nullopt);
     }
-    for (KeyIndex &index : before.indexes) {
-        if (index.keyOf.size() > size_t(dbf->nRecords))
-            index.keyOf.resize(size_t(dbf->nRecords));
-    }
+    // Whatever an index holds past the rows the file holds (a row put in it for a write
+    // that failed) is left out.
+    for (KeyIndex &index : before.indexes)
+        index.truncate(dbf->nRecords);
     indexes = std::move(before.indexes);
 }
 
-void DbfTable::Handle::reload(bool sameContent, bool unreportedChange)
+void DbfTable::Handle::bringIndexesUpToFile(KeyIndex *built)
+{
+    if (!dbf || holdsContent())
+        return;
+    const int fd = hookFile(dbf->fp)->fd;
+    const Moment before = Moment::now();
+    const std::optional<quint64> counted = reports.count();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return;
+    const FileStamp stamp = FileStamp::of(st);
+    const HeldBytes held = indexTrust.check(stamp, counted);
+    if (!built && held == HeldBytes::Stand)
+        return;
+    const int records = qMax(0, dbf->nRecords);
+    const int length = dbf->nRecordLength;
+    if (indexedRows.size() > size_t(records))
+        indexedRows.resize(size_t(records));
+    bool changed = false;
+    if (length > 0) {
+        const int perBlock = qMax(1, 256 * 1024 / length);
+        QByteArray block;
+        for (int first = 0; first < records; first += perBlock) {
+            const int count = qMin(perBlock, records - first);
+            block.resize(qint64(count) * length);
+            const qint64 got
+                = readAt(fd, block.data(), block.size(), quint64(dbf->nHeaderLength) + quint64(first) * quint64(length));
+            for (int r = first; r < first + count; ++r) {
+                const qint64 at = qint64(r - first) * length;
+                // A record past the end of the file holds no row: it is indexed as none.
+                const QByteArrayView bytes
+                    = at + length <= got ? QByteArrayView(block.constData() + at, length) : QByteArrayView();
+                const quint64 digest = bytes.isNull() ? 0 : rowDigest(bytes);
+                const bool rowChangedHere = size_t(r) >= indexedRows.size() || indexedRows[size_t(r)] != digest
+                    || digest == 0;
+                if (!rowChangedHere && !built)
+                    continue;
+                const DbfRow row = bytes.isNull() ? DbfRow() : DbfRow(fields, bytes.toByteArray());
+                if (built)
+                    built->put(r, row.isValid() ? built->keyOfRow(row) : std::nullopt);
+                if (!rowChangedHere)
+                    continue;
+                changed = true;
+                for (KeyIndex &index : indexes)
+                    index.put(r, row.isValid() ? index.keyOfRow(row) : std::nullopt);
+                if (size_t(r) >= indexedRows.size())
+                    indexedRows.resize(size_t(r) + 1, 0);
+                indexedRows[size_t(r)] = digest;
+            }
+        }
+    }
+    for (KeyIndex &index : indexes) {
+        changed = changed || index.keyOf.size() > size_t(records);
+        index.truncate(records);
+    }
+    if (built)
+        built->truncate(records);
+    // Found as indexed, under the stamp indexed under: a comparison, as of bytes held.
+    if (!changed && held == HeldBytes::Compare)
+        indexTrust.confirmed(before, counted);
+    else
+        indexTrust.read(stamp, before, steadyNow(), counted, reports.coverage());
+}
+
+void DbfTable::Handle::noteIndexed(int record, const DbfRow &row)
+{
+    if (indexes.empty())
+        return;
+    for (KeyIndex &index : indexes)
+        index.put(record, index.keyOfRow(row));
+    if (holdsContent() || record < 0)
+        return;
+    if (size_t(record) >= indexedRows.size())
+        indexedRows.resize(size_t(record) + 1, 0);
+    indexedRows[size_t(record)] = rowDigest(row.raw());
+}
+
+void DbfTable::Handle::reload(ReadingNumber numbered)
 {
     const bool heldNothing = !dbf;
     const FileStamp stampBefore = trust.stamp();
-    const qint64 startedAt = steadyNow();
+    const Moment startedAt = Moment::now();
     DbfFieldList list;
     OpenFailure failure = OpenFailure::None;
     QString reason;
     StampTrust readUnder;
     WriteReports watched;
-    const quint64 number = sameContent ? reading : nextReading();
+    const quint64 number = numbered == ReadingNumber::Kept ? reading : nextReading();
     Indexed indexed;
-    if (holdsContent() && !indexes.empty())
-        indexed = {std::move(indexes), hookFile(dbf->fp)->content, fields, dbf->nRecords, dbf->nHeaderLength,
-                   dbf->nRecordLength};
+    if (dbf && !indexes.empty()) {
+        indexed.indexes = std::move(indexes);
+        indexed.held = holdsContent();
+        if (indexed.held)
+            indexed.content = hookFile(dbf->fp)->content;
+        indexed.indexedRows = std::move(indexedRows);
+        indexed.indexTrust = indexTrust;
+        indexed.fields = fields;
+        indexed.records = dbf->nRecords;
+        indexed.headerLength = dbf->nHeaderLength;
+        indexed.recordLength = dbf->nRecordLength;
+    }
     release();
-    if (DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure,
-                                       reason, unreportedChange)) {
+    if (DBFHandle opened
+        = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure, reason)) {
         attach(opened, std::move(list), number, readUnder, watched);
         carryIndexes(std::move(indexed));
         return;
@@ -327,13 +422,38 @@ void DbfTable::Handle::reload(bool sameContent, bool unreportedChange)
         // Nothing opened to read, or on a share: found the same at an attempt begun the
         // resolution after the first one ended, the finding stands as bytes compared do.
         const FileStamp now = FileStamp::ofPath(path);
-        if (heldNothing && now == stampBefore)
+        if (heldNothing && now == stampBefore && trust.coverage() == WriteCoverage::Share)
             trust.confirmed(startedAt, std::nullopt);
         else
-            trust.read(now, steadyNow(), std::nullopt);
+            trust.read(now, startedAt, steadyNow(), std::nullopt, WriteCoverage::Share);
         return;
     }
     trust = readUnder;
+}
+
+bool DbfTable::Handle::follow(Follow how)
+{
+    if (path.isEmpty())
+        return false;
+    // Taken before the look at the file: a write that ends after the count is reported,
+    // and a comparison begun after both can vouch for the bytes.
+    const Moment startedAt = Moment::now();
+    const std::optional<quint64> counted = reports.count();
+    const FileStamp now = FileStamp::ofPath(path);
+    switch (trust.check(now, counted, how, rowChanged)) {
+    case HeldBytes::Stand:
+        return false;
+    case HeldBytes::Compare:
+        if (holdsWhatWasRead()) {
+            trust.confirmed(startedAt, counted);
+            return false;
+        }
+        break;
+    case HeldBytes::ReadAfresh:
+        break;
+    }
+    reload();
+    return true;
 }
 
 bool DbfTable::Handle::holdsWhatWasRead() const

@@ -42,7 +42,7 @@ enum class OpenFailure { None, Missing, CannotOpen, Damaged };
 // its writes reported (a watch set on it), are taken from the file that is read, before it
 // is read: whatever changes it later is seen as a change. reports takes the watch.
 DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, StampTrust &trust,
-                      WriteReports &reports, OpenFailure &failure, QString &reason, bool unreportedChange = false);
+                      WriteReports &reports, OpenFailure &failure, QString &reason);
 
 } // namespace dbf
 
@@ -67,6 +67,11 @@ struct DbfTable::Handle {
     // by another program, whatever the stamp says, and the next check reads afresh.
     std::vector<quint64> servedRows;
     bool rowChanged = false;
+    // A table not held in memory indexes its rows from the file: the digests of the bytes
+    // each record's keys were taken from, and when they stand for the file (by the same
+    // rule as any bytes held). A row changed elsewhere is indexed again alone.
+    std::vector<quint64> indexedRows;
+    StampTrust indexTrust;
     ~Handle() { release(); }
     // Answers the first failure of the file's writes, 0 when there was none.
     int release();
@@ -86,10 +91,14 @@ struct DbfTable::Handle {
     // The file as it is after this handle's own write (or opening): the next check
     // compares with this.
     void noteOwnWrite();
-    // The indexes of a held reading, with the bytes they were built from.
+    // The indexes of a reading, with what they were built from: the bytes held, or for a
+    // table not held the digests of the rows indexed.
     struct Indexed {
         std::vector<KeyIndex> indexes;
+        bool held = false;
         QByteArray content;
+        std::vector<quint64> indexedRows;
+        StampTrust indexTrust;
         std::shared_ptr<const DbfFieldList> fields;
         int records = 0;
         int headerLength = 0;
@@ -97,15 +106,27 @@ struct DbfTable::Handle {
     };
     // Takes over the indexes of the reading before, brought up to this one by the records
     // whose bytes differ: under another program's writes that never stop, every reading
-    // would otherwise index the whole table again at its first look-up.
+    // would otherwise index the whole table again at its first look-up. A table not held
+    // brings them up to its file at its next look-up (bringIndexesUpToFile).
     void carryIndexes(Indexed before);
+    // For a table not held in memory: indexes again the records whose bytes differ from
+    // those indexed, in one pass over the file, unless the rule lets the digests stand;
+    // `built`, a new index, takes every record. After it, every row's keys are those of
+    // bytes the file held at some moment of the pass.
+    void bringIndexesUpToFile(KeyIndex *built);
+    // A row read from the file (a look-up reading back a row it found): its keys and digest.
+    void noteIndexed(int record, const DbfRow &row);
     // Reads the file afresh, header, fields and rows; a file that is gone or no longer a
     // table leaves the handle closed, and is tried again at the checks until its stamp
     // vouches for what was found, as for bytes read (a header read in the middle of another
     // program's write is no table, and that write may end long after). After a refused
     // write the file holds what it held before, and rows read before stay good for writing.
-    // unreportedChange: the file changed without a report of it (see StampTrust::read).
-    void reload(bool sameContent = false, bool unreportedChange = false);
+    // ReadingNumber::Kept after a refused write, which left the file as it was.
+    enum class ReadingNumber { New, Kept };
+    void reload(ReadingNumber number = ReadingNumber::New);
+    // Follows the file by the rule of StampTrust: reads it afresh when the bytes held do
+    // not stand for it; answers whether it did.
+    bool follow(Follow how);
     // Whether the file still holds the bytes this reading was made from (and those the
     // handle wrote since): for a table too large to be held, the rows it served.
     bool holdsWhatWasRead() const;

@@ -128,35 +128,12 @@ bool DbfTable::syncWithFile() const
 {
     if (heldCount_ > 0)
         const_cast<DbfTable *>(this)->writeHeldRows();
-    return followFile(true);
+    return followFile(Follow::UntilBytesStand);
 }
 
-bool DbfTable::followFile(bool evenUnderAnUnchangedStamp) const
+bool DbfTable::followFile(Follow how) const
 {
-    if (!handle_ || handle_->path.isEmpty())
-        return false;
-    Handle &file = *handle_;
-    // Taken before the look at the file: a write that ends after the count is reported,
-    // and a comparison begun after both can vouch for the bytes.
-    const qint64 startedAt = steadyNow();
-    const std::optional<quint64> reports = file.reports.count();
-    const FileStamp now = FileStamp::ofPath(file.path);
-    const FileStamp &held = file.trust.stamp();
-    if (now == held && !file.rowChanged) {
-        // A write follows the stamp only: it compares the record it replaces itself, and its
-        // own writes are reported as any other.
-        if (!evenUnderAnUnchangedStamp || file.trust.vouchesFor(now, reports))
-            return false;
-        if (file.holdsWhatWasRead()) {
-            file.trust.confirmed(startedAt, reports);
-            return false;
-        }
-    }
-    // The same file changed with no write reported: stores through a memory mapping.
-    const bool unreported = reports && !file.trust.reportedSince(reports) && now.exists()
-        && now.device == held.device && now.inode == held.inode;
-    file.reload(false, unreported);
-    return true;
+    return handle_ && handle_->follow(how);
 }
 
 namespace {
@@ -256,14 +233,23 @@ bool DbfTable::writeHeldRows()
     const bool written = dbf->sHooks.FSeek(dbf->fp, at, SEEK_SET) == 0
         && dbf->sHooks.FWrite(rows.data(), SAOffset(rows.size()), 1, dbf->fp) == 1;
     if (written && !writeError(dbf)) {
+        const int first = dbf->nRecords;
         dbf->nRecords += n;
         dbf->nCurrentRecord = -1;
         commitToFile();
-        if (!writeError(dbf))
+        if (!writeError(dbf)) {
+            if (!handle_->indexes.empty()) {
+                const int length = dbf->nRecordLength;
+                for (int i = 0; i < n; ++i) {
+                    const DbfRow written(fieldList(), rows.mid(qsizetype(i) * length, length));
+                    reindex(first + i, &written);
+                }
+            }
             return true;
+        }
     }
     const QString message = refusedWriteMessage(dbf, path_);
-    handle_->reload(true);
+    handle_->reload(Handle::ReadingNumber::Kept);
     return fail(Error::WriteFailed, message);
 }
 
@@ -477,7 +463,7 @@ int DbfTable::append(const DbfRow &row)
     if (onlyWriter_)
         return holdRow(row);
     // A new row goes after the rows the file holds now, also those another program added.
-    followFile(false);
+    followFile(Follow::ByStampAlone);
     if (!checkWritable())
         return -1;
     return writeRow(-1, row, true);
@@ -498,9 +484,8 @@ int DbfTable::holdRow(const DbfRow &row)
     held_.append(row.raw());
     if (held_.at(at) != '*')
         held_[at] = ' ';
+    // Indexed once written: a write that fails leaves no row in the index the file lacks.
     const int record = count() + heldCount_++;
-    if (!handle_->indexes.empty())
-        reindex(record, &row);
     if (held_.size() >= kHeldRowsBytes && !writeHeldRows())
         return -1;
     return record;
@@ -508,7 +493,7 @@ int DbfTable::holdRow(const DbfRow &row)
 
 bool DbfTable::update(int record, const DbfRow &row)
 {
-    followFile(false);
+    followFile(Follow::ByStampAlone);
     return writeRow(record, row, false) >= 0;
 }
 
@@ -540,7 +525,7 @@ int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
         // write), but shapelib's idea of it may be ahead: every table object on the
         // file goes on with the file as it is.
         const QString message = refusedWriteMessage(handle_->dbf, path_);
-        handle_->reload(true);
+        handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message), -1;
     }
     const DbfRow stored(fieldList(), raw);
@@ -551,7 +536,7 @@ int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
 
 bool DbfTable::remove(int record)
 {
-    followFile(false);
+    followFile(Follow::ByStampAlone);
     if (!checkWritable())
         return false;
     if (record < 0 || record >= count())
@@ -563,7 +548,7 @@ bool DbfTable::remove(int record)
     commitToFile();
     if (!marked || writeError(handle_->dbf)) {
         const QString message = refusedWriteMessage(handle_->dbf, path_);
-        handle_->reload(true);
+        handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message);
     }
     reindex(record, nullptr);
@@ -574,8 +559,12 @@ bool DbfTable::remove(int record)
 
 void DbfTable::reindex(int record, const DbfRow *row)
 {
+    if (row) {
+        handle_->noteIndexed(record, *row);
+        return;
+    }
     for (KeyIndex &index : handle_->indexes)
-        index.put(record, row ? index.keyOfRow(*row) : std::nullopt);
+        index.put(record, std::nullopt);
 }
 
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
@@ -602,9 +591,11 @@ DbfRow DbfTable::rowOfReading(int record, quint64 reading) const
 QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, const QString &text,
                               QList<DbfRow> *rows) const
 {
-    // The rows found are read back and must hold the key, all in the reading they were found
-    // in: a table not held in memory may have had its rows changed since its index was built
-    // (under a stamp that could not tell), and reading them back then makes a new reading.
+    // The rows found are read back and must hold the key: a table not held in memory reads
+    // them from the file, where another program may have changed them since they were
+    // indexed. Such a row is indexed again from the bytes read back and left out, and the
+    // look-up is made again, as is one in which a new reading was made (a row served before
+    // found with other bytes).
     for (int attempt = 0;; ++attempt) {
         syncWithFile();
         if (handle_)
@@ -621,22 +612,30 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
         probe.textField = textField;
         const KeyIndex::Key key{number, textField < 0 ? QString() : text};
         QList<int> holding;
+        bool asIndexed = true;
         for (int record : found) {
             const DbfRow now = row(record);
-            if (!isOpen() || handle_->reading != reading)
+            if (!isOpen() || handle_->reading != reading) {
+                asIndexed = false;
                 break;
+            }
             if (probe.keyOfRow(now) != key) {
-                handle_->rowChanged = true; // the next check reads the file afresh
+                // Changed since the pass: another row may have taken the key meanwhile, so
+                // the next try passes over the file again.
+                if (now.isValid())
+                    handle_->noteIndexed(record, now);
+                handle_->indexTrust = {};
+                asIndexed = false;
                 continue;
             }
             holding.append(record);
             if (rows)
                 rows->append(now);
         }
-        const bool asIndexed = isOpen() && handle_->reading == reading && holding.size() == found.size();
-        // A file changed at every try: only rows read back holding the key are given.
+        // Every row given was read back holding the key during this look-up; a file that
+        // changed at every try still gives those.
         if (asIndexed || attempt == 2)
-            return isOpen() && handle_->reading == reading ? holding : QList<int>{};
+            return holding;
     }
 }
 
@@ -646,25 +645,25 @@ QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textFiel
     auto index = std::find_if(indexes.begin(), indexes.end(), [&](const KeyIndex &i) {
         return i.numberField == numberField && i.textField == textField;
     });
-    if (index == indexes.end()) {
-        KeyIndex built;
-        built.numberField = numberField;
-        built.textField = textField;
-        const quint64 reading = handle_->reading;
-        built.keyOf.reserve(size_t(recordCount()));
-        forEachRowAsRead([&built](int record, const DbfRow &row) {
-            built.put(record, built.keyOfRow(row));
-            return true;
-        });
-        // A table not held in memory was indexed row after row from the file: a write in the
-        // middle of the pass leaves rows of before and after it in the index, and a look-up's
-        // read-back never finds a row the index lost. The file is checked once more, so that
-        // such a write makes a new reading.
-        if (isOpen() && handle_->reading == reading && !handle_->holdsContent())
-            syncWithFile();
-        // A row found changed during the pass made a new reading: the index is of none.
-        if (handle_->reading != reading || !isOpen())
-            return built.records.value({number, textField < 0 ? QString() : text});
+    const bool building = index == indexes.end();
+    KeyIndex built;
+    built.numberField = numberField;
+    built.textField = textField;
+    if (handle_->holdsContent()) {
+        // The reading's own bytes: the index stands for the reading, carried to the next.
+        if (building) {
+            built.keyOf.reserve(size_t(recordCount()));
+            forEachRowAsRead([&built](int record, const DbfRow &row) {
+                built.put(record, built.keyOfRow(row));
+                return true;
+            });
+        }
+    } else {
+        // Rows read from the file at different moments: the rows whose bytes changed since
+        // they were indexed are indexed again, whenever the rule cannot let the digests stand.
+        handle_->bringIndexesUpToFile(building ? &built : nullptr);
+    }
+    if (building) {
         indexes.push_back(std::move(built));
         index = indexes.end() - 1;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/DbfRow.h"
 #include "platform/FileReplace.h"
+#include "platform/TableFreshness.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -144,8 +145,8 @@ private:
     }
 
     bool fail(Error error, const QString &message, const QString &reason = QString());
-    // syncWithFile(); a write checks the record itself and follows the stamp only.
-    bool followFile(bool evenUnderAnUnchangedStamp) const;
+    // syncWithFile(); a write checks the record itself and follows the stamp alone.
+    bool followFile(Follow how) const;
     bool checkWritable();
     bool failStale();
     bool failLayout();

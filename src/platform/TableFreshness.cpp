@@ -1,13 +1,39 @@
 #include "platform/TableFreshness.h"
 
-void StampTrust::read(const FileStamp &stamp, qint64 endedAt, std::optional<quint64> reportsBefore,
-                      bool unreportedChange)
+#include <time.h>
+
+namespace {
+
+qint64 nanoseconds(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+} // namespace
+
+Moment Moment::now()
+{
+    timespec wall {};
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    return {steadyNow(), nanoseconds(wall)};
+}
+
+void StampTrust::settleLocally(qint64 countedAtWall)
+{
+    // The change time only: a program may set the modification time anywhere (cp -p, a
+    // project unpacked with its times), never the change time.
+    settledLocally_ = nanoseconds(stamp_.changed) <= countedAtWall - kSettle;
+}
+
+void StampTrust::read(const FileStamp &stamp, Moment before, qint64 endedAt, std::optional<quint64> reportsBefore,
+                      WriteCoverage coverage)
 {
     stamp_ = stamp;
+    coverage_ = coverage;
     heldSince_ = endedAt;
     reported_ = reportsBefore;
-    unreportedChange_ = unreportedChange;
-    settled_ = false;
+    settledOnAShare_ = false;
+    settleLocally(before.wall);
 }
 
 void StampTrust::wrote(const FileStamp &stamp, qint64 endedAt)
@@ -16,35 +42,34 @@ void StampTrust::wrote(const FileStamp &stamp, qint64 endedAt)
     heldSince_ = endedAt;
     // Its own report is on its way, and may be one with another program's: compared first.
     reported_.reset();
-    settled_ = false;
+    settledLocally_ = false;
+    settledOnAShare_ = false;
 }
 
-void StampTrust::confirmed(qint64 startedAt, std::optional<quint64> reportsBefore)
+void StampTrust::confirmed(Moment startedAt, std::optional<quint64> reportsBefore)
 {
     reported_ = reportsBefore;
-    if (startedAt >= settlesAt()) {
-        settled_ = true;
-        // A store through a mapping that changed the times has had the resolution to end.
-        unreportedChange_ = false;
-    }
+    settleLocally(startedAt.wall);
+    if (startedAt.steady >= settlesAt())
+        settledOnAShare_ = true;
 }
 
-bool StampTrust::vouchesFor(const FileStamp &now, std::optional<quint64> reports) const
+HeldBytes StampTrust::check(const FileStamp &now, std::optional<quint64> reports, Follow follow, bool rowChanged) const
 {
-    if (!(now == stamp_))
-        return false;
-    if (!stamp_.exists())
-        return true; // no file: nothing to vouch for
-    if (reports && reported_) {
-        if (*reports != *reported_)
-            return false;
-        if (!unreportedChange_)
-            return true;
+    if (!(now == stamp_) || rowChanged)
+        return HeldBytes::ReadAfresh;
+    if (follow == Follow::ByStampAlone || !stamp_.exists())
+        return HeldBytes::Stand; // no file: nothing to vouch for
+    switch (coverage_) {
+    case WriteCoverage::Reported:
+        // A watch that ended reports nothing more: as if never watched.
+        if (!reports || !reported_ || *reports != *reported_ || !settledLocally_)
+            return HeldBytes::Compare;
+        return HeldBytes::Stand;
+    case WriteCoverage::Unreported:
+        return HeldBytes::Compare;
+    case WriteCoverage::Share:
+        return settledOnAShare_ ? HeldBytes::Stand : HeldBytes::Compare;
     }
-    return settled_;
-}
-
-bool StampTrust::reportedSince(std::optional<quint64> reports) const
-{
-    return reports && reported_ && *reports != *reported_;
+    return HeldBytes::Compare;
 }
