@@ -1,7 +1,9 @@
 // When a table file's stamp vouches for the bytes a table holds of it: where writes are
-// reported as they end, until a write is reported; on a share, once the bytes were found as
-// held by a comparison begun a time resolution after the read ended. Never by how the
-// file's times compare with this machine's clock, and never by a read for itself.
+// reported as they end, until a write is reported, once the stamp's change time lay two
+// seconds before the count (changes no report covers keep a fresh stamp's times); on this
+// machine's disk without reports, never (every check compares); on a share, once the bytes
+// were found as held by a comparison begun a time resolution after the read ended, never by
+// how a share's times compare with this machine's clock. Never by a read for itself.
 
 #include "platform/TableFreshness.h"
 
