@@ -45,15 +45,7 @@ constexpr int kRows = 3000;
 // The notes table's bytes with that note for 3 а.
 QByteArray notesWithLastNote(const QString &note)
 {
-    TestDir dir;
-    const QString path = dir.file(QStringLiteral("notes.dbf"));
-    EXPECT_TRUE(writeLargeTable(path, largeNotesFields(), kRows, [&note](int r) {
-        const bool last = r == kRows - 1;
-        const QByteArray otd = QByteArray::number(last ? 3 : 1000 + r).rightJustified(11, ' ');
-        const QByteArray pod = codepage::encodeWin1251(QStringLiteral("а")).leftJustified(10, ' ');
-        return otd + pod + codepage::encodeWin1251(last ? note : QStringLiteral("бележка %1").arg(r)).leftJustified(254, ' ');
-    }));
-    return TestDir::read(path);
+    return notesTableWithNoteOf3a(kRows, note);
 }
 
 } // namespace

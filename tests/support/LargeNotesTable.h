@@ -84,6 +84,21 @@ inline bool writeLargeNotesTable(const QString &path, const QList<LargeNote> &fi
     });
 }
 
+// The bytes of a notes table of `rows` rows whose last row holds `note` for 3 а, the others
+// a note each for the subcompartments "а" of compartments 1000 on.
+inline QByteArray notesTableWithNoteOf3a(int rows, const QString &note)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("notes.dbf"));
+    const bool written = writeLargeTable(path, largeNotesFields(), rows, [&note, rows](int r) {
+        const bool last = r == rows - 1;
+        const QByteArray otd = QByteArray::number(last ? 3 : 1000 + r).rightJustified(11, ' ');
+        const QByteArray pod = codepage::encodeWin1251(QStringLiteral("а")).leftJustified(10, ' ');
+        return otd + pod + codepage::encodeWin1251(last ? note : QStringLiteral("бележка %1").arg(r)).leftJustified(254, ' ');
+    });
+    return written ? TestDir::read(path) : QByteArray();
+}
+
 // Where record `record` of the table at path begins in the file; -1 when the file cannot be read.
 inline qint64 largeNotesRecordOffset(const QString &path, int record)
 {
