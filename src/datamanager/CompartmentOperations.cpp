@@ -9,6 +9,7 @@
 #include "core/app/UserMessages.h"
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
+#include "datamanager/CompartmentOperationMessages.h"
 #include "datamanager/ReplacedOtdelFiles.h"
 #include "datamanager/TransferJournal.h"
 #include "platform/DbfTable.h"
@@ -433,8 +434,9 @@ bool CompleteOtdelTransfer(const QString &projectDir)
     MessageLog &log = messageLog();
     // A journal that cannot be read whole says nothing sure of what was kept or done: the
     // project stays as it is, and the user is told what to look at.
-    if (const TransferJournal::Reading reading = journal.read(); reading != TransferJournal::Reading::Whole) {
-        for (const QString &line : unreadableJournalReport(projectDir, reading))
+    TransferJournal::Refusal refusal;
+    if (const TransferJournal::Reading reading = journal.read(&refusal); reading != TransferJournal::Reading::Whole) {
+        for (const QString &line : journalNotActedOnReport(journal, reading, refusal))
             log.addLine(line);
         return true;
     }
