@@ -11,6 +11,8 @@
 #include "support/QStringPrinter.h"
 #include "support/Unprivileged.h"
 
+#include <QRandomGenerator>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,6 +301,12 @@ protected:
         const QByteArray journal = journalAt(moment);
         const QByteArray edited = edit(journal);
         ASSERT_NE(edited, journal);
+        expectRefused(edited, olderBuild);
+    }
+
+    // The journal the kill left, in place of which the edited one is written.
+    void expectRefused(const QByteArray &edited, bool olderBuild)
+    {
         dir.write(kOtdelTransferJournal, edited);
         removeProjectLeftovers(dir.path());
         const QMap<QString, QByteArray> atTheStart = projectFiles();
@@ -392,6 +400,84 @@ TEST_F(EditedJournalTest, ACutJournalAndAnOlderBuildsAreNamedForWhatTheyAre)
     {
         SCOPED_TRACE("the keys of an older build");
         expectRefusedAs(CopyFilesDone, olderKeys, true);
+    }
+}
+
+// Any value of a journal of any of the three moments changed to another that reads
+// (one to three of them at once, at random): the next start refuses it as damaged and
+// changes nothing. CI runs the seeds below; the seed of a failing run is printed.
+TEST_F(EditedJournalTest, RandomEditsOfItsValuesAreRefusedAsDamaged)
+{
+    const auto number = [](QRandomGenerator &random, int low, int high) {
+        return QString::number(random.bounded(low, high + 1));
+    };
+    const auto kinds = [](QRandomGenerator &random, bool mayBeEmpty) {
+        QString text;
+        for (const QChar k : {u'0', u'1', u'2', u'3'}) {
+            if (random.bounded(2))
+                text += k;
+        }
+        return text.isEmpty() && !mayBeEmpty ? QStringLiteral("0") : text;
+    };
+    // Another value of the key that still reads as one.
+    const auto otherValue = [&](QRandomGenerator &random, const QString &key, const QString &value) -> QString {
+        if (key == QStringLiteral("вид"))
+            return value == QStringLiteral("копиране") ? QStringLiteral("преместване") : QStringLiteral("копиране");
+        if (key == QStringLiteral("група") || key == QStringLiteral("таблици"))
+            return value == QStringLiteral("0") ? QStringLiteral("1") : QStringLiteral("0");
+        if (key == QStringLiteral("отдели")) {
+            QStringList items = value.split(u';');
+            const qsizetype at = random.bounded(int(items.size()));
+            QStringList parts = items[at].split(u':');
+            QStringList numbers = parts[0].split(u'>');
+            switch (random.bounded(4)) {
+            case 0:
+            case 1:
+                numbers[random.bounded(2)] = number(random, 1, 9999);
+                break;
+            case 2:
+                parts[1] = kinds(random, false);
+                break;
+            default:
+                parts[2] = kinds(random, true);
+                break;
+            }
+            parts[0] = numbers.join(u'>');
+            items[at] = parts.join(u':');
+            return items.join(u';');
+        }
+        if (key == QStringLiteral("брой") || key == QStringLiteral("готови"))
+            return number(random, 0, 5);
+        if (key == QStringLiteral("започнат"))
+            return number(random, -1, 4);
+        return kinds(random, true); // запазени
+    };
+    const QStringList keys = {QStringLiteral("вид"),     QStringLiteral("група"),    QStringLiteral("отдели"),
+                              QStringLiteral("брой"),    QStringLiteral("готови"),   QStringLiteral("започнат"),
+                              QStringLiteral("запазени"), QStringLiteral("таблици")};
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 6; ++round) {
+            const Moment moment = Moment(random.bounded(3));
+            QList<std::pair<QString, int>> edits; // each key with the draw that changes it
+            const int count = random.bounded(1, 4);
+            for (int i = 0; i < count; ++i)
+                edits.append({keys[random.bounded(int(keys.size()))], int(random.generate())});
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round << ", moment " << int(moment));
+            QByteArray edited = journalAt(moment);
+            const QByteArray journal = edited;
+            QStringList said;
+            for (const auto &e : edits) {
+                QRandomGenerator draw(quint32(e.second));
+                const QString value = otherValue(draw, e.first, valueOf(edited, e.first));
+                said.append(e.first + QLatin1Char('=') + value);
+                edited = withValue(edited, e.first, value);
+            }
+            if (edited == journal)
+                continue;
+            SCOPED_TRACE(said.join(u' ').toStdString());
+            expectRefused(edited, false);
+        }
     }
 }
 
