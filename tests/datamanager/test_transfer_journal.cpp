@@ -35,16 +35,6 @@ protected:
 
     QStringList log() const { return memoryMessageLog().lines(); }
     std::string logText() const { return log().join(u'\n').toStdString(); }
-
-    // The project as an uninterrupted operation leaves it (what it asked for, from the
-    // project as it is now).
-    QMap<QString, QByteArray> uninterruptedRange(const OtdelRangeMove &move) const
-    {
-        ScratchDir scratch;
-        copyTree(dir.path(), scratch.path());
-        MoveOtdelRange(scratch.path(), move);
-        return filesUnder(scratch.path());
-    }
 };
 
 // Compartment 132 copied over 140 and killed after 140's data file and .yrs were written:
