@@ -101,8 +101,9 @@ TEST_F(KilledCopyTest, AJournalThatCannotBeReadIsSaidWithWhyAndHoldsEveryCopyAnd
              }
          },
          [&] {
-             if (::geteuid() != 0)
+             if (::geteuid() != 0) {
                  ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+             }
          },
          true, false},
         {"a link to nothing",
@@ -150,8 +151,9 @@ TEST_F(KilledCopyTest, AJournalThatCannotBeReadIsSaidWithWhyAndHoldsEveryCopyAnd
                 EXPECT_FALSE(line.contains(QStringLiteral("изтрий"), Qt::CaseInsensitive)) << line.toStdString();
             }
             for (const QString &name : refused.keys()) {
-                if (QFileInfo(name).fileName().startsWith(QStringLiteral("~replaced_")))
+                if (QFileInfo(name).fileName().startsWith(QStringLiteral("~replaced_"))) {
                     EXPECT_TRUE(lines.join(u'\n').contains(QDir::toNativeSeparators(dir.file(name)))) << name.toStdString();
+                }
             }
         };
         const auto atTheJournal = [&] {
