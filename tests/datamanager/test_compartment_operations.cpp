@@ -11,6 +11,7 @@
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
+#include "support/AfterRename.h"
 #include "support/CoarseFileTimes.h"
 #include "support/TablesOnAShare.h"
 #include "support/FileTree.h"
@@ -458,10 +459,11 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
 // prints (CI runs the fixed seeds; QTA_TEST_SEEDS, comma-separated, adds others): seven
 // compartments among 1..14, each with its own count of records and some companions and
 // side-table rows; a range, its offset up or down, with or without overwrite. Each is
-// killed at a pause, a sync or a write past a size, and every file is then old or new;
-// its completion may fail first (a full disk, a folder where a file it writes goes), and
-// then says nothing is done while its journal stays, or leaves the project before or
-// after; the start with room leaves it before or after. The same range without a kill
+// killed at a pause, right after a sync, a rename or an unlink, or at a write past a
+// size, and every file is then old or new; its completion may fail first (a full disk,
+// a folder where a file it writes goes), and then says nothing is done while its journal
+// stays, or leaves the project before or after; the start with room leaves it before or
+// after. The same range without a kill
 // and without overwrite fails on such an obstacle: it ends at once, no journal left,
 // every compartment's data file once in the project and its rows under its number.
 void CompartmentOperationsTest::killRandomRangeMoves()
@@ -509,20 +511,24 @@ void CompartmentOperationsTest::killRandomRangeMoves()
         copyTree(base.path(), uninterrupted.path());
         PauseCounter counter;
         int syncs = 0;
+        int renames = 0;
         setProgressSink(&counter);
         {
             AfterSync count([&](const std::string &) { ++syncs; });
+            AfterRename countRenames([&](const std::string &) { ++renames; });
             MoveOtdelRange(uninterrupted.path(), {from, to, offset, overwrite});
         }
         setProgressSink(nullptr);
         const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
 
-        // Killed at a pause, right after a sync, or at a write past a size.
-        const int way = random.bounded(3);
+        // Killed at a pause, right after a sync, a rename or an unlink, or at a write past a size.
+        const int way = random.bounded(4);
         const int pause = way == 0 ? random.bounded(1, counter.pauses + 1) : INT_MAX;
         const int killAtSync = way == 1 && syncs > 0 ? random.bounded(1, syncs + 1) : 0;
         const rlim_t size = way == 2 ? rlim_t(random.bounded(100, 8000)) : RLIM_INFINITY;
-        SCOPED_TRACE(testing::Message() << "killed at pause " << pause << ", sync " << killAtSync << ", size " << size);
+        const int killAtRename = way == 3 && renames > 0 ? random.bounded(1, renames + 1) : 0;
+        SCOPED_TRACE(testing::Message() << "killed at pause " << pause << ", sync " << killAtSync << ", size " << size
+                                        << ", rename or unlink " << killAtRename);
         ScratchDir run;
         copyTree(base.path(), run.path());
         const QString project = run.path();
@@ -531,6 +537,11 @@ void CompartmentOperationsTest::killRandomRangeMoves()
                     int synced = 0;
                     AfterSync killer([&](const std::string &) {
                         if (++synced == killAtSync)
+                            ::raise(SIGKILL);
+                    });
+                    int renamed = 0;
+                    AfterRename renameKiller([&](const std::string &) {
+                        if (++renamed == killAtRename)
                             ::raise(SIGKILL);
                     });
                     MoveOtdelRange(project, {from, to, offset, overwrite});
