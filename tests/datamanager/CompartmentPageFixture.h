@@ -67,22 +67,29 @@ inline void PrintTo(const SideRow &row, std::ostream *os)
     *os << row.otd << ' ' << row.pod.toStdString() << ' ' << row.value.toStdString();
 }
 
-class CompartmentOperationsTest : public ::testing::Test {
+// A project folder with the three side tables, and compartments written as the test asks.
+class CompartmentProjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(BuildPodotdelNames());
         openTestProject(dir.path());
+        createSideTables(dir.path());
+    }
+
+    static void createSideTables(const QString &folder)
+    {
+        const QDir project(folder);
         DbfTable table;
-        ASSERT_TRUE(table.create(dir.file(QStringLiteral("imoti.dbf")),
+        ASSERT_TRUE(table.create(project.filePath(QStringLiteral("imoti.dbf")),
                                  {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
                                   DbfField::character(QStringLiteral("IMOT_ID"), 32)}));
-        ASSERT_TRUE(table.create(dir.file(QStringLiteral("podotd.dbf")),
+        ASSERT_TRUE(table.create(project.filePath(QStringLiteral("podotd.dbf")),
                                  {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
                                   DbfField::integer(QStringLiteral("OTD_OLD")),
                                   DbfField::character(QStringLiteral("POD_OLD"), 10),
                                   DbfField::character(QStringLiteral("ZABELEJKA"), 10)}));
-        ASSERT_TRUE(table.create(dir.file(QStringLiteral("notes.dbf")),
+        ASSERT_TRUE(table.create(project.filePath(QStringLiteral("notes.dbf")),
                                  {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
                                   DbfField::character(QStringLiteral("ROW1"), 40)}));
     }
@@ -112,9 +119,14 @@ protected:
 
     void addRow(const QString &table, int otd, const QString &pod, const QString &value)
     {
+        addRowIn(dir.path(), table, otd, pod, value);
+    }
+
+    static void addRowIn(const QString &folder, const QString &table, int otd, const QString &pod, const QString &value)
+    {
         const auto named = std::find_if(kSideTables.begin(), kSideTables.end(), [&](const auto &t) { return t.first == table; });
         DbfTable file;
-        ASSERT_TRUE(file.open(dir.file(table)));
+        ASSERT_TRUE(file.open(QDir(folder).filePath(table)));
         DbfRow row = file.newRow();
         row.setInteger(u"OTD", otd);
         row.setText(u"POD", pod);
@@ -122,11 +134,13 @@ protected:
         ASSERT_GE(file.append(row), 0);
     }
 
-    QList<SideRow> rows(const QString &table) const
+    QList<SideRow> rows(const QString &table) const { return rowsIn(dir.path(), table); }
+
+    static QList<SideRow> rowsIn(const QString &folder, const QString &table)
     {
         const auto named = std::find_if(kSideTables.begin(), kSideTables.end(), [&](const auto &t) { return t.first == table; });
         DbfTable file;
-        EXPECT_TRUE(file.open(dir.file(table), DbfTable::Mode::ReadOnly));
+        EXPECT_TRUE(file.open(QDir(folder).filePath(table), DbfTable::Mode::ReadOnly));
         QList<SideRow> found;
         file.forEachRow([&](int, const DbfRow &row) {
             found.append({int(row.integer(u"OTD")), row.text(u"POD"), row.text(named->second)});
@@ -136,17 +150,18 @@ protected:
     }
 
     void addImoti(int otd, const QString &pod, const QString &id) { addRow(QStringLiteral("imoti.dbf"), otd, pod, id); }
+
     QList<SideRow> imoti() const { return rows(QStringLiteral("imoti.dbf")); }
 
     TestDir dir;
 };
 
 // The page "Отдели и подотдели" of the data manager, driven as the user drives it.
-class CompartmentPageTest : public CompartmentOperationsTest {
+class CompartmentPageTest : public CompartmentProjectTest {
 protected:
     void SetUp() override
     {
-        CompartmentOperationsTest::SetUp();
+        CompartmentProjectTest::SetUp();
         appState().ExeDir = program.path();
         appState().SettingsPath = program.file(QStringLiteral("settings.ini"));
         dir.write(QStringLiteral("project.ini"), "[Информация]\r\n");
@@ -252,6 +267,12 @@ protected:
                 changed.append(it.key() + QStringLiteral(" (removed)"));
         }
         return changed;
+    }
+
+    // The box of a copy or move that failed and was undone whole.
+    static QStringList undone(const QString &failure)
+    {
+        return {failure + QStringLiteral("\nОперацията не е извършена: отделите са оставени както бяха преди нея.")};
     }
 
     static QString cannotOpen(const QString &path, const QString &reason)

@@ -397,7 +397,8 @@ TEST_F(EditedJournalTest, ACutJournalAndAnOlderBuildsAreNamedForWhatTheyAre)
 
 // Any value of a journal of any of the three moments changed to another that reads
 // (one to three of them at once, at random): the next start refuses it as damaged and
-// changes nothing. CI runs the seeds below; the seed of a failing run is printed.
+// changes nothing. CI runs the fixed seeds (QTA_TEST_SEEDS, comma-separated, adds others);
+// the seed of a failing run is printed.
 TEST_F(EditedJournalTest, RandomEditsOfItsValuesAreRefusedAsDamaged)
 {
     const auto number = [](QRandomGenerator &random, int low, int high) {
@@ -447,7 +448,10 @@ TEST_F(EditedJournalTest, RandomEditsOfItsValuesAreRefusedAsDamaged)
     const QStringList keys = {QStringLiteral("вид"),     QStringLiteral("група"),    QStringLiteral("отдели"),
                               QStringLiteral("брой"),    QStringLiteral("готови"),   QStringLiteral("започнат"),
                               QStringLiteral("запазени"), QStringLiteral("таблици")};
-    for (const quint32 seed : {1u, 2u, 3u}) {
+    QList<quint32> seeds = {1, 2, 3};
+    for (const QString &seed : qEnvironmentVariable("QTA_TEST_SEEDS").split(u',', Qt::SkipEmptyParts))
+        seeds.append(seed.toUInt());
+    for (const quint32 seed : seeds) {
         QRandomGenerator random(seed);
         for (int round = 0; round < 6; ++round) {
             const Moment moment = Moment(random.bounded(3));
