@@ -9,6 +9,7 @@
 #include "core/app/UserMessages.h"
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompanionFiles.h"
+#include "datamanager/CompartmentOperationMessages.h"
 #include "datamanager/ReplacedOtdelFiles.h"
 #include "datamanager/TransferJournal.h"
 #include "platform/DbfTable.h"
@@ -25,10 +26,14 @@
 #include <QHash>
 #include <QSet>
 
-#include <algorithm>
-#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -45,15 +50,17 @@ const QString kToProjectCaption = QStringLiteral("Копиране на отде
 //
 // Files: the transfers are done in the planned order. The target's files that a
 // transfer will write over are kept aside first and the journal says which (the others
-// had no file), then its files are copied, then its source's files deleted, then the
-// journal told it is done (and, in the same write, which files the next one keeps).
-// A transfer is done again from the start while the journal does not say so; a move
-// whose source has lost a file had all its copies written before, and only deletes
-// the rest. One that cannot be done is undone: the kept files go back and the ones its
-// runs created are removed; when even that fails, the journal keeps it for later. The
-// plan is never cut: the user asked for all of it, and the old files of the targets
-// done before are gone, so the journal keeps the transfers left for a later run, and
-// only an operation with no transfer done is undone whole (and its journal removed).
+// had no file), then its files are copied, then its source's files deleted (all or
+// none), then the journal told it is done (and, in the same write, which files the next
+// one keeps). A transfer is done again from the start while the journal does not say
+// so; a move whose source has lost a file had all its copies written before, and only
+// deletes the rest. One that cannot be done is undone: the kept files go back and the
+// ones its runs created are removed; when even that fails, or the source has lost a
+// file, the journal keeps it for later. An operation with no transfer done is undone
+// whole (and its journal removed). The old files of the targets done before are gone,
+// so a run the user asked for that fails part-way ends with the transfers done before
+// the one that failed, its side-table rows following them at once; a completion keeps
+// the whole plan, which the user asked for, for a later run.
 // Side tables: once every transfer of the plan is done, the new tables are written
 // whole beside the old ones and synced, then the journal says they are ready, then
 // each is renamed over its table, only while the table holds the bytes its new rows
@@ -94,11 +101,79 @@ bool sourceDeletionBegun(const TransferJournal &journal, const Transfer &t)
     });
 }
 
-// The files of the transfers not yet done. A file that cannot be written stops the run:
-// every file this transfer replaced is put back and the ones it created are removed, so
-// that its target and its source stay as they were; the journal then keeps the transfers
-// left for a later run, or goes when none was done. When a file cannot be put back, the
-// journal keeps the transfer as begun, so that a later run finishes or undoes it.
+// How a move's source went.
+enum class SourceDeletion {
+    Deleted, // every file of the source is gone
+    Whole,   // none is: the source stays as it was
+    Partial, // some are gone, or aside under their kept names: the move cannot be undone
+};
+
+// A move's source goes whole or not at all: its files are first renamed aside to their
+// kept names, and removed only once all are aside; when one cannot be (a folder the user
+// may not write, another owner's file in a shared folder), those renamed go back. A file
+// a killed run renamed aside goes with the rest. message names the file and the reason.
+SourceDeletion deleteSource(const TransferJournal &journal, const Transfer &t, QString *message)
+{
+    struct Aside {
+        QByteArray file; // empty: the source had no file of the kind left
+        QByteArray kept;
+    };
+    QList<Aside> aside;
+    const auto native = [](const QByteArray &name) { return QDir::toNativeSeparators(QFile::decodeName(name)); };
+    for (int k : t.deleteKinds) {
+        const QFileInfo info(OtdelKindPath(journal.projectDir, t.src, kOtdelFileKinds[k]));
+        Aside a{QFile::encodeName(info.filePath()), QFile::encodeName(info.dir().filePath(kKeptCopyPrefix + info.fileName()))};
+        struct stat st {};
+        if (::lstat(a.file.constData(), &st) != 0) {
+            a.file.clear();
+        } else if (::rename(a.file.constData(), a.kept.constData()) != 0) {
+            *message = QStringLiteral("Файл %1 не може да бъде изтрит (%2)").arg(native(a.file), fileErrorReason(errno));
+            bool whole = true;
+            for (auto it = aside.crbegin(); it != aside.crend(); ++it) {
+                if (!it->file.isEmpty() && ::rename(it->kept.constData(), it->file.constData()) != 0) {
+                    *message += QLatin1Char('\n')
+                                + QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
+                                      .arg(native(it->file), native(it->kept), fileErrorReason(errno));
+                    whole = false;
+                }
+            }
+            return whole ? SourceDeletion::Whole : SourceDeletion::Partial;
+        }
+        aside.append(a);
+    }
+    for (const Aside &a : aside) {
+        if (::unlink(a.kept.constData()) != 0 && errno != ENOENT) {
+            *message = QStringLiteral("Файл %1 не може да бъде изтрит (%2)").arg(native(a.kept), fileErrorReason(errno));
+            return SourceDeletion::Partial;
+        }
+    }
+    return SourceDeletion::Deleted;
+}
+
+// What a move that could not delete its source leaves, and where.
+QString sourceLeftText(const TransferJournal &journal, const Transfer &t)
+{
+    QStringList left;
+    for (int k : t.deleteKinds) {
+        const QFileInfo info(OtdelKindPath(journal.projectDir, t.src, kOtdelFileKinds[k]));
+        for (const QString &path : {info.filePath(), info.dir().filePath(kKeptCopyPrefix + info.fileName())}) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                left.append(QDir::toNativeSeparators(path));
+        }
+    }
+    return QStringLiteral("Отдел %1 е записан във %2, но файловете на отдел %1 остават: %3")
+        .arg(t.src)
+        .arg(t.dst)
+        .arg(left.join(QStringLiteral(", ")));
+}
+
+// The files of the transfers not yet done. A transfer is done when its target's files are
+// written and, for a move, its source's files are gone. One that cannot be done stops the
+// run: every file it replaced is put back and the ones it created are removed, so that
+// its target and its source stay as they were; the journal then keeps the transfers left
+// for a later run, or goes when none was done. When a file cannot be put back, or a
+// move's source has lost a file (its target then holds the only whole copy), the journal
+// keeps the transfer as begun, so that a later run finishes or undoes it.
 bool transferFiles(TransferJournal &journal, QString *failure)
 {
     MessageLog &log = messageLog();
@@ -122,7 +197,8 @@ bool transferFiles(TransferJournal &journal, QString *failure)
                     journal.started = -1;
             }
         }
-        if (message.isEmpty() && !(begun && sourceDeletionBegun(journal, t))) {
+        const bool sourceLost = begun && sourceDeletionBegun(journal, t);
+        if (message.isEmpty() && !sourceLost) {
             for (int k : t.copyKinds) {
                 const OtdelFileKind &kind = kOtdelFileKinds[k];
                 if (CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message, {}, replaced.get())
@@ -131,14 +207,32 @@ bool transferFiles(TransferJournal &journal, QString *failure)
                 message.clear();
             }
         }
-        if (!message.isEmpty()) {
-            const QStringList notRestored = replaced->restore();
+        const bool copied = message.isEmpty();
+        const SourceDeletion deletion = copied ? deleteSource(journal, t, &message) : SourceDeletion::Whole;
+        if (!copied || deletion != SourceDeletion::Deleted) {
+            const QString undeleted = journal.range ? QStringLiteral("Oтдел %1 не може да бъде изтрит!").arg(t.src) // the system's Latin "O"
+                                                    : QStringLiteral("Отдел %1 не може да бъде изтрит!").arg(t.src);
             if (journal.range) {
+                if (copied)
+                    log.addLine(undeleted);
                 log.addLine(message);
-                log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst));
                 journal.loggedFailure = message;
             }
-            *failure = QStringList(QStringList{message} + notRestored).join(QLatin1Char('\n'));
+            QStringList lines{message};
+            if (copied && !journal.range)
+                lines.prepend(undeleted);
+            if (copied && (sourceLost || deletion == SourceDeletion::Partial)) {
+                // The target holds the source's only whole copy: it stays, and so does the
+                // journal, until a later run deletes the rest of the source.
+                lines.append(sourceLeftText(journal, t));
+                replaced->leave();
+                *failure = lines.join(QLatin1Char('\n'));
+                return false;
+            }
+            const QStringList notRestored = replaced->restore();
+            if (journal.range)
+                log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst));
+            *failure = QStringList(lines + notRestored).join(QLatin1Char('\n'));
             // A target an earlier run wrote over and this one could not keep is not back:
             // the journal still says what that run kept.
             if (notRestored.isEmpty() && (allKept || !begun)) {
@@ -153,15 +247,6 @@ bool transferFiles(TransferJournal &journal, QString *failure)
         }
         if (journal.range)
             log.addLine(QStringLiteral("Преместване на отдел %1 във %2").arg(t.src).arg(t.dst));
-        bool deleted = true;
-        for (int k : t.deleteKinds)
-            deleted = DeleteOtdelKind(journal.projectDir, t.src, kOtdelFileKinds[k]) && deleted;
-        if (!deleted) {
-            if (journal.range)
-                log.addLine(QStringLiteral("Oтдел %1 не може да бъде изтрит!").arg(t.src)); // the system's Latin "O"
-            else
-                showMessage(QStringLiteral("Отдел %1 не може да бъде изтрит!").arg(t.src));
-        }
         // The next transfer's targets are kept before the journal says this one is done,
         // so that one write says both; a target that cannot be kept is tried again, and
         // said, when that transfer begins.
@@ -395,13 +480,21 @@ QString unreadableSideTable(const QString &projectDir)
     return {};
 }
 
-// What a failed copy or move still leaves to do, for its report: the journal stays for
-// the transfers left, or the operation was undone whole.
-QString unfinishedNote(const TransferJournal &journal)
+// What a copy or move that did not end whole leaves, for its report: the journal stays
+// for the transfers left, and the user is told how to go on; or the operation was undone
+// whole; or a range move ended with the compartments moved before the one that failed.
+QStringList outcomeLines(const TransferJournal &journal, qsizetype planned)
 {
-    if (!journal.exists())
-        return {};
-    return QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.");
+    if (journal.exists())
+        return {QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни."),
+                QStringLiteral("Отстранете причината, посочена по-горе, и отворете отново управлението на данни: "
+                               "дотогава копиране и преместване на отдели не се извършва.")};
+    if (journal.done == 0)
+        return {QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")};
+    return {QStringLiteral("Операцията е спряна: преместени са %1 от %2 отдела заедно с редовете им в таблиците, "
+                           "останалите отдели са оставени както бяха.")
+                .arg(journal.done)
+                .arg(planned)};
 }
 
 // The failure's lines for the message window, but for the file's line that stands
@@ -413,13 +506,55 @@ QStringList unloggedLines(const TransferJournal &journal, const QString &failure
     return lines;
 }
 
-// Files, then side tables; false with the reason when a write failed. The journal is
-// gone only when everything is done, or when nothing was.
+// Files, then side tables. True only when the whole plan is done: every transfer's files
+// and, after them, the side-table rows; the journal is then gone. Otherwise false with
+// the reason; the journal is gone only when nothing was done.
 bool runTransfer(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
 {
     if (!journal.tablesReady && !transferFiles(journal, failure))
         return false;
-    return transferSideRows(journal, failure, beforeTable);
+    return transferSideRows(journal, failure, beforeTable) && !journal.exists();
+}
+
+// A range move the user asked for that fails part-way ends now rather than at a later
+// start: the compartment that failed was put back, the ones moved before it stay moved,
+// and their side-table rows follow them now; the rest of the range is not moved. Only an
+// undo that failed leaves the whole plan to the journal. A table that cannot be written
+// leaves the rows to the journal, with the reason.
+void endWithTransfersDone(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable)
+{
+    if (!journal.exists() || journal.started != -1 || journal.tablesReady || journal.done == 0)
+        return;
+    journal.plan.resize(journal.done);
+    QString error;
+    if (!journal.write(&error) || !transferSideRows(journal, &error, beforeTable))
+        *failure += QLatin1Char('\n') + error;
+}
+
+// A copy or move is asked for while the journal of an interrupted one waits: that one is
+// completed first. The one asked for is made only when nothing is left waiting; otherwise
+// the message window and a box say it was not made, and why. False when it is not made.
+bool completeWaitingTransfer(const QString &projectDir, const QString &asked, const QString &caption)
+{
+    if (!CompleteOtdelTransfer(projectDir))
+        return true;
+    MessageLog &log = messageLog();
+    TransferJournal waiting;
+    waiting.projectDir = projectDir;
+    if (waiting.exists()) {
+        const QString notMade = QStringLiteral("%1 не е извършено, защото прекъснатото копиране или преместване на "
+                                               "отдели не е довършено.")
+                                    .arg(asked);
+        log.addLine(notMade);
+        log.showWindow();
+        if (caption.isEmpty())
+            showMessage(notMade);
+        else
+            showError(notMade, caption + projectCaptionSuffix());
+        return false;
+    }
+    log.showWindow();
+    return true;
 }
 
 } // namespace
@@ -433,8 +568,9 @@ bool CompleteOtdelTransfer(const QString &projectDir)
     MessageLog &log = messageLog();
     // A journal that cannot be read whole says nothing sure of what was kept or done: the
     // project stays as it is, and the user is told what to look at.
-    if (const TransferJournal::Reading reading = journal.read(); reading != TransferJournal::Reading::Whole) {
-        for (const QString &line : unreadableJournalReport(projectDir, reading))
+    TransferJournal::Refusal refusal;
+    if (const TransferJournal::Reading reading = journal.read(&refusal); reading != TransferJournal::Reading::Whole) {
+        for (const QString &line : journalNotActedOnReport(journal, reading, refusal))
             log.addLine(line);
         return true;
     }
@@ -447,15 +583,12 @@ bool CompleteOtdelTransfer(const QString &projectDir)
     progress.start(QStringLiteral("Моля изчакайте..."), QString(), int(journal.plan.size()));
     progress.showWindow();
     QString failure;
+    const qsizetype planned = journal.plan.size();
     if (runTransfer(journal, &failure)) {
         log.addLine(QStringLiteral("Операцията е довършена."));
     } else {
-        for (const QString &line : unloggedLines(journal, failure))
+        for (const QString &line : unloggedLines(journal, failure) + outcomeLines(journal, planned))
             log.addLine(line);
-        const QString later = unfinishedNote(journal);
-        log.addLine(!later.isEmpty() ? later
-                                     : QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди "
-                                                      "нея."));
     }
     log.addLine(QString());
     ClearEmptyOtdel(projectDir, false, GetLastOtdel(projectDir));
@@ -467,12 +600,16 @@ bool CopyOrMoveOtdel(const QString &projectDir, const OtdelCopyRequest &request,
 {
     MessageLog &log = messageLog();
     log.clear();
-    if (CompleteOtdelTransfer(projectDir)) {
-        log.showWindow();
-        return false;
-    }
     const int src = request.src;
     const int dst = request.dst;
+    const QString asked = request.move ? QStringLiteral("Преместването на отдел %1 във %2")
+                                       : QStringLiteral("Копирането на отдел %1 във %2");
+    if (!completeWaitingTransfer(projectDir, asked.arg(src).arg(dst), {}))
+        return false;
+    // After a completion's report, the operation asked for is named in the same window.
+    logWhenAny((request.move ? QStringLiteral("Преместване на отдел %1 във %2") : QStringLiteral("Копиране на отдел %1 във %2"))
+                   .arg(src)
+                   .arg(dst));
     if (src == dst) {
         showMessage(QStringLiteral("Отдел %1 не може да бъде копиран или преместен в себе си!").arg(src));
         return false;
@@ -526,13 +663,10 @@ bool CopyOrMoveOtdel(const QString &projectDir, const OtdelCopyRequest &request,
         showMessage(failure);
         return false;
     }
-    const bool done = runTransfer(journal, &failure);
-    if (!failure.isEmpty()) {
-        const QString later = unfinishedNote(journal);
-        showMessage(later.isEmpty() ? failure : failure + QLatin1Char('\n') + later);
-    }
-    if (!done)
+    if (!runTransfer(journal, &failure)) {
+        showMessage((QStringList{failure} + outcomeLines(journal, 1)).join(QLatin1Char('\n')));
         return false;
+    }
     if (status)
         *status = QStringLiteral("Данните са записани!");
 
@@ -568,10 +702,11 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
     MessageLog &log = messageLog();
     ProgressSink &progress = progressSink();
     log.clear();
-    if (CompleteOtdelTransfer(projectDir)) {
-        log.showWindow();
+    if (!completeWaitingTransfer(
+            projectDir,
+            QStringLiteral("Преместването на отдели от %1 до %2 със отместване %3").arg(from).arg(to).arg(offset),
+            kRangeCaption))
         return -1;
-    }
     if (const QString refusal = unreadableSideTable(projectDir); !refusal.isEmpty()) {
         showError(refusal, kRangeCaption);
         return -1;
@@ -633,25 +768,27 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
     progress.start(QStringLiteral("Преместване на отдели..."), QString(), to);
     progress.showWindow();
     QString failure;
+    const qsizetype planned = journal.plan.size();
     if (journal.plan.isEmpty() || journal.write(&failure)) {
         const bool files = transferFiles(journal, &failure);
         log.addLine(QStringLiteral("---"));
         log.addLine(QStringLiteral("Общо преместени отдели: %1 броя").arg(journal.done));
         progress.start(QStringLiteral("Моля изчакайте..."), QString(), 5);
+        const auto step = [&progress](int step) { progress.setProgress(step); };
         if (journal.plan.isEmpty())
             journal.remove();
         else if (files)
-            transferSideRows(journal, &failure, [&progress](int step) { progress.setProgress(step); });
+            transferSideRows(journal, &failure, step);
+        else
+            endWithTransfersDone(journal, &failure, step);
     }
     const int moved = journal.done;
     if (!failure.isEmpty()) {
-        const QString later = unfinishedNote(journal);
+        const QStringList outcome = outcomeLines(journal, planned);
         log.addLine(QString());
-        for (const QString &line : unloggedLines(journal, failure))
+        for (const QString &line : unloggedLines(journal, failure) + outcome)
             log.addLine(line);
-        if (!later.isEmpty())
-            log.addLine(later);
-        showError(QStringLiteral("Операцията е прекъсната: %1").arg(failure) + (later.isEmpty() ? QString() : QLatin1Char('\n') + later),
+        showError((QStringList{QStringLiteral("Операцията е прекъсната: %1").arg(failure)} + outcome).join(QLatin1Char('\n')),
                   kRangeCaption + projectCaptionSuffix());
     }
     progress.setProgress(4);

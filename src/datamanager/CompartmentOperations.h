@@ -32,7 +32,9 @@ struct OtdelRangeMove {
     int offset = 0; // negative moves down
     bool overwrite = false;
 };
-// Moves the compartments from..to by the offset; answers the number moved.
+// Moves the compartments from..to by the offset; answers the number moved. A move that
+// fails part-way ends with the compartments moved before the one that failed, their
+// side-table rows with them.
 int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move);
 
 // Removes the empty data files of compartments 0..lastOtdel and the empty compartment
@@ -46,7 +48,8 @@ void CopyOtdelsToProject(const QString &projectDir, const QString &targetDir, in
 // project folder): the rest of its files, then its side-table rows; one that fails again
 // stays for the next start, or is undone when none of its compartments was done. A
 // journal that cannot be read whole changes nothing and is kept. Answers whether there
-// was a journal; what was done, or what the user is to do, is in the message window. A
-// copy or move that is asked for completes an interrupted one first, and then does
-// nothing more.
+// was a journal; what was done, or what blocks it and what the user is to do, is in the
+// message window. A copy or move that is asked for completes an interrupted one first,
+// and is then made; while the interrupted one is left waiting, the one asked for is not
+// made, and the message window and a box say so.
 bool CompleteOtdelTransfer(const QString &projectDir);

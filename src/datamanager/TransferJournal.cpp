@@ -3,15 +3,13 @@
 #include "core/project/ProjectLeftovers.h"
 #include "core/project/ProjectTables.h"
 #include "core/record/CompartmentFiles.h"
-#include "datamanager/CompartmentOperations.h"
-#include "datamanager/ReplacedOtdelFiles.h"
+#include "platform/CodePage.h"
+#include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -31,6 +29,9 @@ const QString kTables = QStringLiteral("таблици");
 const QString kCheck = QStringLiteral("контрола");
 const QString kMoveText = QStringLiteral("преместване");
 const QString kCopyText = QStringLiteral("копиране");
+
+// Far beyond any journal: a plan of every compartment takes some 150 KB.
+constexpr qint64 kMaxJournalSize = 16 * 1024 * 1024;
 
 // Every key but the check line, in the order they are written.
 const QStringList kValueKeys = {kKind, kRange, kPlan, kCount, kDone, kStarted, kKept, kTables};
@@ -96,11 +97,6 @@ bool readPlan(const QString &text, QList<Transfer> *plan)
     return true;
 }
 
-QString nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 } // namespace
 
 QString TransferJournal::path() const
@@ -110,7 +106,7 @@ QString TransferJournal::path() const
 
 bool TransferJournal::exists() const
 {
-    return QFileInfo::exists(path());
+    return otdelTransferJournalPresent(projectDir);
 }
 
 bool TransferJournal::write(QString *error) const
@@ -136,9 +132,21 @@ bool TransferJournal::write(QString *error) const
     return ini.save(error);
 }
 
-TransferJournal::Reading TransferJournal::read()
+TransferJournal::Reading TransferJournal::read(Refusal *refusal)
 {
-    IniFile ini(path());
+    // A file that was not read says nothing of its operation, which may still wait.
+    QByteArray bytes;
+    QString reason;
+    if (!readRegularFile(path(), bytes, &reason, kMaxJournalSize)) {
+        if (refusal)
+            *refusal = {reason, {}};
+        return Reading::Unreadable;
+    }
+    IniFile ini;
+    ini.parse(codepage::decodeWin1251(bytes));
+    // What the file still says of its compartments is all a journal not whole can give.
+    if (refusal)
+        *refusal = {{}, ini.valueExists(kSection, kPlan) ? kPlan : QString()};
     if (!ini.sectionExists(kSection))
         return Reading::Damaged;
     const QStringList keys = ini.keys(kSection);
@@ -195,55 +203,6 @@ void TransferJournal::remove() const
 {
     QFile::remove(path());
     syncFileToDisk(projectDir);
-}
-
-QStringList unreadableJournalReport(const QString &projectDir, TransferJournal::Reading reading)
-{
-    const QString journal = nativePath(projectFilePath(projectDir, kOtdelTransferJournal));
-    QStringList lines;
-    lines.append((reading == TransferJournal::Reading::OlderBuild
-                      ? QStringLiteral("Файл %1 е записан от по-стара версия на програмата: незавършеното копиране или "
-                                       "преместване на отдели не може да бъде довършено.")
-                      : QStringLiteral("Файл %1 е повреден: незавършеното копиране или преместване на отдели не може да "
-                                       "бъде довършено."))
-                     .arg(journal));
-    lines.append(QStringLiteral("Файловете на отделите и таблиците podotd.dbf, imoti.dbf и notes.dbf са оставени както "
-                                "са."));
-
-    QStringList kept;
-    for (int folder = 0; folder <= kMaxOtdelFolder; ++folder) {
-        const QDir dir(QDir(projectDir).filePath(QString::number(folder)));
-        if (!dir.exists())
-            continue;
-        for (const QString &name :
-             dir.entryList({kKeptCopyPrefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name))
-            kept.append(QStringLiteral("Старият файл %1 е запазен като %2")
-                            .arg(nativePath(dir.filePath(name.mid(kKeptCopyPrefix.size()))), nativePath(dir.filePath(name))));
-    }
-    if (kept.isEmpty())
-        lines.append(QStringLiteral("Не са открити запазени стари файлове на отдели (%1...).").arg(kKeptCopyPrefix));
-    lines += kept;
-    for (const QString &table : kOtdelSideTables) {
-        const QString prepared = preparedTablePath(projectDir, table);
-        if (QFileInfo::exists(prepared))
-            lines.append(QStringLiteral("Новите редове на таблица %1 са подготвени, но не са записани в нея: %2")
-                             .arg(table, nativePath(prepared)));
-    }
-    // What the file still says of its compartments is all it can give; what it says may
-    // be cut or garbled.
-    const bool planLine = IniFile(projectFilePath(projectDir, kOtdelTransferJournal)).valueExists(kSection, kPlan);
-    lines.append((planLine ? QStringLiteral("Проверете отделите, описани в реда \"%1\" на файла (отдел>нов отдел), и "
-                                            "отделите със запазени стари файлове.")
-                                 .arg(kPlan)
-                           : QStringLiteral("Проверете отделите със запазени стари файлове и отделите, които са били "
-                                            "копирани или премествани."))
-                 + QStringLiteral(" Където е нужно, върнете стария файл, като махнете \"%1\" от името на запазеното "
-                                  "копие, или възстановете данните от архивно копие на проекта.")
-                       .arg(kKeptCopyPrefix));
-    lines.append(QStringLiteral("След това изтрийте файла %1: копирането и преместването на отдели ще могат да се "
-                                "изпълняват отново.")
-                     .arg(journal));
-    return lines;
 }
 
 QString preparedTablePath(const QString &projectDir, const QString &table)

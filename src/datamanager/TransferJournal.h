@@ -25,6 +25,12 @@ struct TransferJournal {
         Whole,
         Damaged,    // cut, garbled, not an ini text, or values that do not fit together
         OlderBuild, // the keys of a build that did not check its journal
+        Unreadable, // not read at all: no right to read it, a link to nothing, no regular file
+    };
+    // What a reading that is not whole leaves to say of the file.
+    struct Refusal {
+        QString reason;  // why the file could not be read (Unreadable), in the shared words
+        QString planKey; // the key of the plan's line, where a file that was read still has one
     };
 
     QString projectDir;
@@ -38,18 +44,15 @@ struct TransferJournal {
     QList<int> keptKinds;     // the started transfer's targets that had an old file
 
     QString path() const;
+    // Anything under the journal's name, whether it can be read or not.
     bool exists() const;
     // Writes the journal whole in place of the one before; false with the message.
     bool write(QString *error) const;
-    // Reads the journal; only a whole one fills the fields.
-    Reading read();
+    // Reads the journal; only a whole one fills the fields. A FIFO or a device under its
+    // name is refused without being opened.
+    Reading read(Refusal *refusal = nullptr);
     void remove() const;
 };
 
 // "~moved_<table>": the new side table, written whole before it takes the table's place.
 QString preparedTablePath(const QString &projectDir, const QString &table);
-
-// The lines that say a journal cannot be acted on: which file it is and why, that the
-// project was left as it is, which kept copies hold old files of compartments and which
-// side tables were prepared but not put in place, and how the user goes on.
-QStringList unreadableJournalReport(const QString &projectDir, TransferJournal::Reading reading);

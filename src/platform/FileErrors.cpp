@@ -109,6 +109,11 @@ QString notRegularFileReason()
     return QStringLiteral("не е обикновен файл");
 }
 
+QString brokenLinkReason()
+{
+    return QStringLiteral("символната връзка сочи към файл, който не съществува");
+}
+
 QString fileOpenFailureText(const QString &name, const QString &reason)
 {
     const QString text = QStringLiteral("Не може да бъде отворен файл %1").arg(QDir::toNativeSeparators(name));

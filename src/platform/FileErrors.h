@@ -15,6 +15,8 @@ QString fileErrorReason(const QString &systemText);
 bool hasOwnFileErrorWords(int code);
 // What is said of a name that is there but is no regular file (a FIFO, a device, a folder).
 QString notRegularFileReason();
+// What is said of a symbolic link whose target is not there.
+QString brokenLinkReason();
 // "Не може да бъде отворен файл <name> (<reason>)": the file named as the message's
 // reader knows it, and why it could not be opened, in the table's words.
 QString fileOpenFailureText(const QString &name, const QString &reason);

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 bool isRegularFileOfSaneSize(const QString &path, qint64 maxSize)
 {
@@ -13,13 +16,29 @@ bool isRegularFileOfSaneSize(const QString &path, qint64 maxSize)
     return info.isFile() && info.size() <= maxSize;
 }
 
+QString regularFileRefusal(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        const int code = errno;
+        struct stat link {};
+        if (code == ENOENT && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            return brokenLinkReason();
+        return fileErrorReason(code);
+    }
+    return S_ISREG(st.st_mode) ? QString() : notRegularFileReason();
+}
+
 bool readRegularFile(const QString &path, QByteArray &bytes, QString *error, qint64 maxSize)
 {
     bytes.clear();
     if (!isRegularFileOfSaneSize(path, maxSize)) {
-        if (error)
-            *error = QFileInfo::exists(path) ? QStringLiteral("не е обикновен файл с допустим размер")
-                                             : QStringLiteral("файлът не съществува");
+        if (error) {
+            *error = regularFileRefusal(path);
+            if (error->isEmpty())
+                *error = QStringLiteral("не е обикновен файл с допустим размер");
+        }
         return false;
     }
     QFile file(path);

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <functional>
+
 namespace {
 
 class OpenProjectTest : public MainWindowTest {};
@@ -98,6 +100,40 @@ TEST_F(OpenProjectTest, AnInterruptedMoveIsCompletedAndSaidAsTheProjectOpens)
     EXPECT_TRUE(appState().ProjectOpen);
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo::exists(users));
+}
+
+// A journal that cannot be read is there all the same: a link to nothing or a folder
+// under its name has the completion run as the project opens, which says why it cannot
+// be read, and the message window shows it.
+TEST_F(OpenProjectTest, AJournalThatCannotBeReadIsTakenUpAsTheProjectOpens)
+{
+    start();
+    const QString folder = makeProject(projects, QStringLiteral("Връзка"));
+    const QString journal = QDir(folder).filePath(kOtdelTransferJournal);
+    QStringList completed;
+    formRegistry().completeOtdelTransfer = [&](const QString &projectDir) {
+        completed.append(projectDir);
+        messageLog().addLine(QStringLiteral("Файлът не може да бъде прочетен"));
+        return true;
+    };
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a link to nothing", [&] { return QFile::link(projects.file(QStringLiteral("няма/qta_otdel_move.ini")), journal); }},
+        {"a folder", [&] { return QDir().mkdir(journal); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        completed.clear();
+        memoryMessageLog().shownCount = 0;
+        ASSERT_TRUE(c.make());
+        frmOpenProject->OpenProject(folder, false);
+        EXPECT_EQ(completed, QStringList{folder});
+        EXPECT_EQ(memoryMessageLog().shownCount, 1);
+        frmOpenProject->CloseProject();
+        ASSERT_TRUE(QFile::remove(journal) || QDir().rmdir(journal));
+    }
 }
 
 // Stamping the access time changes only its own line of "project.ini".

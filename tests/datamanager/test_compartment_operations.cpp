@@ -1,3 +1,5 @@
+#include "CompartmentPageFixture.h"
+
 #include "core/app/AppState.h"
 #include "core/record/CompartmentFiles.h"
 #include "core/record/SubcompartmentNames.h"
@@ -11,6 +13,7 @@
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
+#include "support/AfterRename.h"
 #include "support/CoarseFileTimes.h"
 #include "support/TablesOnAShare.h"
 #include "support/FileTree.h"
@@ -28,8 +31,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -46,108 +51,23 @@
 
 namespace {
 
-// A record of the kind: the compartment number at its offset, the rest a pattern that
-// tells records apart.
-QByteArray kindRecord(const OtdelFileKind &kind, int otd, int index)
-{
-    QByteArray r(kind.recordSize, char('a' + index));
-    r[kind.otdOffset] = char(otd & 0xFF);
-    r[kind.otdOffset + 1] = char(otd >> 8);
-    return r;
-}
-
-QByteArray kindFile(const OtdelFileKind &kind, int otd, int records)
-{
-    QByteArray bytes;
-    for (int i = 0; i < records; ++i)
-        bytes += kindRecord(kind, otd, i);
-    return bytes;
-}
-
-struct SideRow {
-    int otd;
-    QString pod;
-    QString value;
-    bool operator==(const SideRow &) const = default;
-};
-
-void PrintTo(const SideRow &row, std::ostream *os)
-{
-    *os << row.otd << ' ' << row.pod.toStdString() << ' ' << row.value.toStdString();
-}
-
-class CompartmentOperationsTest : public ::testing::Test {
+// The kill tests' own checks beside the shared project.
+class CompartmentOperationsTest : public CompartmentProjectTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(BuildPodotdelNames());
-        openTestProject(dir.path());
-        DbfTable table;
-        ASSERT_TRUE(table.create(dir.file(QStringLiteral("imoti.dbf")),
-                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
-                                  DbfField::character(QStringLiteral("IMOT_ID"), 32)}));
-        ASSERT_TRUE(table.create(dir.file(QStringLiteral("podotd.dbf")),
-                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
-                                  DbfField::integer(QStringLiteral("OTD_OLD")),
-                                  DbfField::character(QStringLiteral("POD_OLD"), 10),
-                                  DbfField::character(QStringLiteral("ZABELEJKA"), 10)}));
-        ASSERT_TRUE(table.create(dir.file(QStringLiteral("notes.dbf")),
-                                 {DbfField::integer(QStringLiteral("OTD")), DbfField::character(QStringLiteral("POD"), 10),
-                                  DbfField::character(QStringLiteral("ROW1"), 40)}));
-    }
+    void killRandomRangeMoves();
 
-    // Compartment otd with its data file and, as asked, its companions.
-    void writeOtdel(int otd, int records, bool companions = true)
+    // Every file a kill left, but the journal and the operation's own "~" files, is as
+    // it was before the operation or as the operation leaves it.
+    static void expectEachFileOldOrNew(const QMap<QString, QByteArray> &killed, const QMap<QString, QByteArray> &initial,
+                                       const QMap<QString, QByteArray> &moved)
     {
-        for (const OtdelFileKind &kind : kOtdelFileKinds) {
-            if (&kind != &kOtdelFileKinds[0] && !companions)
+        for (auto it = killed.constBegin(); it != killed.constEnd(); ++it) {
+            if (QFileInfo(it.key()).fileName().startsWith(u'~') || it.key() == kOtdelTransferJournal)
                 continue;
-            dir.write(QStringLiteral("%1/%2.%3").arg(otd / 40).arg(otd).arg(QLatin1String(kind.extension)),
-                      kindFile(kind, otd, records));
+            EXPECT_TRUE(it.value() == initial.value(it.key()) || it.value() == moved.value(it.key()))
+                << it.key().toStdString() << " is neither old nor new";
         }
     }
-
-    QByteArray file(int otd, const OtdelFileKind &kind) const
-    {
-        const QString path = OtdelKindPath(dir.path(), otd, kind);
-        return QFileInfo::exists(path) ? TestDir::read(path) : QByteArray("<none>");
-    }
-
-    // The side tables with the field that tells their rows apart.
-    static inline const QList<std::pair<QString, QString>> kSideTables = {
-        {QStringLiteral("podotd.dbf"), QStringLiteral("ZABELEJKA")},
-        {QStringLiteral("imoti.dbf"), QStringLiteral("IMOT_ID")},
-        {QStringLiteral("notes.dbf"), QStringLiteral("ROW1")}};
-
-    void addRow(const QString &table, int otd, const QString &pod, const QString &value)
-    {
-        const auto named = std::find_if(kSideTables.begin(), kSideTables.end(), [&](const auto &t) { return t.first == table; });
-        DbfTable file;
-        ASSERT_TRUE(file.open(dir.file(table)));
-        DbfRow row = file.newRow();
-        row.setInteger(u"OTD", otd);
-        row.setText(u"POD", pod);
-        row.setText(named->second, value);
-        ASSERT_GE(file.append(row), 0);
-    }
-
-    QList<SideRow> rows(const QString &table) const
-    {
-        const auto named = std::find_if(kSideTables.begin(), kSideTables.end(), [&](const auto &t) { return t.first == table; });
-        DbfTable file;
-        EXPECT_TRUE(file.open(dir.file(table), DbfTable::Mode::ReadOnly));
-        QList<SideRow> found;
-        file.forEachRow([&](int, const DbfRow &row) {
-            found.append({int(row.integer(u"OTD")), row.text(u"POD"), row.text(named->second)});
-            return true;
-        });
-        return found;
-    }
-
-    void addImoti(int otd, const QString &pod, const QString &id) { addRow(QStringLiteral("imoti.dbf"), otd, pod, id); }
-    QList<SideRow> imoti() const { return rows(QStringLiteral("imoti.dbf")); }
-
-    TestDir dir;
 };
 
 TEST_F(CompartmentOperationsTest, CopyRewritesTheNumberInEveryKindAndCopiesTheRows)
@@ -384,12 +304,7 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
             if (!runKilled(move(run.path(), kill.sync), kill.pause, kill.sizeLimit))
                 continue;
             const QMap<QString, QByteArray> killed = filesUnder(run.path());
-            for (auto it = killed.constBegin(); it != killed.constEnd(); ++it) {
-                if (QFileInfo(it.key()).fileName().startsWith(u'~') || it.key() == kOtdelTransferJournal)
-                    continue;
-                EXPECT_TRUE(it.value() == initial.value(it.key()) || it.value() == moved.value(it.key()))
-                    << it.key().toStdString() << " is neither old nor new";
-            }
+            expectEachFileOldOrNew(killed, initial, moved);
             // The next start: the project opens, then the data manager. A move killed
             // before its journal was written has not begun; one whose journal is gone has
             // ended.
@@ -424,6 +339,181 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
             const QMap<QString, QByteArray> after = filesUnder(run.path());
             EXPECT_TRUE(after == moved || (!unfinished && after == initial))
                 << QStringList(after.keys()).join(u' ').toStdString();
+        }
+    }
+    killRandomRangeMoves();
+}
+
+// Beside the named cases, range moves drawn at random from a seed, which a failure
+// prints (CI runs the fixed seeds; QTA_TEST_SEEDS, comma-separated, adds others): seven
+// compartments among 1..14, each with its own count of records and some companions and
+// side-table rows; a range, its offset up or down, with or without overwrite. Each is
+// killed at a pause, right after a sync, a rename or an unlink, or at a write past a
+// size, and every file is then old or new; its completion may fail first (a full disk,
+// a folder where a file it writes goes), and then says nothing is done while its journal
+// stays, or leaves the project before or after; the start with room leaves it before or
+// after. The same range without a kill
+// and without overwrite fails on such an obstacle: it ends at once, no journal left,
+// every compartment's data file once in the project and its rows under its number.
+void CompartmentOperationsTest::killRandomRangeMoves()
+{
+    QList<quint32> seeds;
+    for (quint32 seed = 1; seed <= 24; ++seed)
+        seeds.append(seed);
+    for (const QString &seed : qEnvironmentVariable("QTA_TEST_SEEDS").split(u',', Qt::SkipEmptyParts))
+        seeds.append(seed.toUInt());
+    const QString finished = QStringLiteral("Операцията е довършена.");
+    for (const quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        QRandomGenerator random(seed);
+        ScratchDir base;
+        createSideTables(base.path());
+        QList<int> otdels;
+        while (otdels.size() < 7) {
+            const int otd = random.bounded(1, 15);
+            if (!otdels.contains(otd))
+                otdels.append(otd);
+        }
+        for (qsizetype i = 0; i < otdels.size(); ++i) {
+            const int otd = otdels[i];
+            for (const OtdelFileKind &kind : kOtdelFileKinds) {
+                const bool yrd = &kind == &kOtdelFileKinds[0];
+                if (yrd || random.bounded(kind.recordSize > 10000 ? 6 : 2) == 0)
+                    base.write(QStringLiteral("%1/%2.%3").arg(otd / 40).arg(otd).arg(QLatin1String(kind.extension)),
+                               kindFile(kind, otd, yrd ? int(i) + 1 : 1));
+            }
+            for (const auto &table : kSideTables)
+                addRowIn(base.path(), table.first, otd, QStringLiteral("а"), QString::number(otd));
+        }
+        const int from = random.bounded(1, 10);
+        const int to = from + random.bounded(2, 8);
+        int offset = random.bounded(1, 6) * (random.bounded(2) == 0 ? 1 : -1);
+        if (from + offset <= 0)
+            offset = -offset;
+        const bool overwrite = random.bounded(2) == 0;
+        SCOPED_TRACE(testing::Message() << "range " << from << ".." << to << " by " << offset
+                                        << (overwrite ? " with overwrite" : "") << " over "
+                                        << QStringList(filesUnder(base.path()).keys()).join(u' ').toStdString());
+        const QMap<QString, QByteArray> initial = filesUnder(base.path());
+
+        ScratchDir uninterrupted;
+        copyTree(base.path(), uninterrupted.path());
+        PauseCounter counter;
+        int syncs = 0;
+        int renames = 0;
+        setProgressSink(&counter);
+        {
+            AfterSync count([&](const std::string &) { ++syncs; });
+            AfterRename countRenames([&](const std::string &) { ++renames; });
+            MoveOtdelRange(uninterrupted.path(), {from, to, offset, overwrite});
+        }
+        setProgressSink(nullptr);
+        const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
+
+        // Killed at a pause, right after a sync, a rename or an unlink, or at a write past a size.
+        const int way = random.bounded(4);
+        const int pause = way == 0 ? random.bounded(1, counter.pauses + 1) : INT_MAX;
+        const int killAtSync = way == 1 && syncs > 0 ? random.bounded(1, syncs + 1) : 0;
+        const rlim_t size = way == 2 ? rlim_t(random.bounded(100, 8000)) : RLIM_INFINITY;
+        const int killAtRename = way == 3 && renames > 0 ? random.bounded(1, renames + 1) : 0;
+        SCOPED_TRACE(testing::Message() << "killed at pause " << pause << ", sync " << killAtSync << ", size " << size
+                                        << ", rename or unlink " << killAtRename);
+        ScratchDir run;
+        copyTree(base.path(), run.path());
+        const QString project = run.path();
+        if (runKilled(
+                [&] {
+                    int synced = 0;
+                    AfterSync killer([&](const std::string &) {
+                        if (++synced == killAtSync)
+                            ::raise(SIGKILL);
+                    });
+                    int renamed = 0;
+                    AfterRename renameKiller([&](const std::string &) {
+                        if (++renamed == killAtRename)
+                            ::raise(SIGKILL);
+                    });
+                    MoveOtdelRange(project, {from, to, offset, overwrite});
+                },
+                pause, size)) {
+            const QMap<QString, QByteArray> killed = filesUnder(run.path());
+            expectEachFileOldOrNew(killed, initial, moved);
+            const bool unfinished = killed.contains(kOtdelTransferJournal);
+            bool failedFirst = false;
+            if (unfinished && random.bounded(4) != 0) {
+                // A folder where the completion writes a file, or a disk with little room.
+                QString folder;
+                for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
+                    if (!killed.contains(it.key()) && QFileInfo(it.key()).path() != QStringLiteral(".") && folder.isEmpty()
+                        && random.bounded(2) == 0)
+                        folder = run.file(it.key());
+                }
+                SCOPED_TRACE(testing::Message() << "a completion failing at " << (folder.isEmpty() ? "a full disk" : folder.toStdString()));
+                std::optional<FileSizeLimit> full;
+                if (folder.isEmpty())
+                    full.emplace(rlim_t(random.bounded(600, 5000)));
+                else
+                    ASSERT_TRUE(QDir().mkpath(folder));
+                removeProjectLeftovers(run.path());
+                memoryMessageLog().clear();
+                CompleteOtdelTransfer(run.path());
+                full.reset();
+                removeProjectLeftovers(run.path());
+                if (!folder.isEmpty())
+                    QDir().rmdir(folder);
+                const QMap<QString, QByteArray> left = filesUnder(run.path());
+                if (left.contains(kOtdelTransferJournal))
+                    EXPECT_FALSE(memoryMessageLog().lines().contains(finished));
+                else
+                    EXPECT_TRUE(left == moved || left == initial) << QStringList(left.keys()).join(u' ').toStdString();
+                failedFirst = true;
+            }
+            removeProjectLeftovers(run.path());
+            CompleteOtdelTransfer(run.path());
+            removeProjectLeftovers(run.path());
+            const QMap<QString, QByteArray> after = filesUnder(run.path());
+            EXPECT_TRUE(after == moved || ((!unfinished || failedFirst) && after == initial))
+                << QStringList(after.keys()).join(u' ').toStdString();
+        }
+
+        // The same range, not killed and without overwrite, failing on a folder where a
+        // file it writes goes or on a disk with little room.
+        ScratchDir failing;
+        copyTree(base.path(), failing.path());
+        QString folder;
+        for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
+            if (!initial.contains(it.key()) && QFileInfo(it.key()).path() != QStringLiteral(".") && random.bounded(2) == 0)
+                folder = failing.file(it.key());
+        }
+        {
+            std::optional<FileSizeLimit> full;
+            if (folder.isEmpty())
+                full.emplace(rlim_t(random.bounded(600, 5000)));
+            else
+                ASSERT_TRUE(QDir().mkpath(folder));
+            SCOPED_TRACE(testing::Message() << "a run failing at " << (folder.isEmpty() ? "a full disk" : folder.toStdString()));
+            memoryMessageLog().clear();
+            MoveOtdelRange(failing.path(), {from, to, offset, false});
+        }
+        if (!folder.isEmpty())
+            QDir().rmdir(folder);
+        EXPECT_FALSE(QFileInfo::exists(failing.file(kOtdelTransferJournal)))
+            << memoryMessageLog().lines().join(u'\n').toStdString();
+        // Each compartment's data file, told by its count of records, is where its rows are.
+        QHash<int, int> at; // the compartment's first number -> its number now
+        for (int otd = 1; otd <= 32; ++otd) {
+            const QFileInfo data(OtdelKindPath(failing.path(), otd, kOtdelYrd));
+            if (!data.isFile())
+                continue;
+            const int index = int(data.size() / kOtdelYrd.recordSize) - 1;
+            ASSERT_TRUE(index >= 0 && index < otdels.size()) << otd;
+            EXPECT_FALSE(at.contains(otdels[index])) << otdels[index] << " twice";
+            at.insert(otdels[index], otd);
+        }
+        EXPECT_EQ(at.size(), otdels.size());
+        for (const auto &table : kSideTables) {
+            for (const SideRow &row : rowsIn(failing.path(), table.first))
+                EXPECT_EQ(row.otd, at.value(row.value.toInt())) << table.first.toStdString() << " " << row.value.toStdString();
         }
     }
 }
@@ -511,127 +601,6 @@ TEST_F(CompartmentOperationsTest, CopyIntoAnotherProject)
     EXPECT_EQ(TestDir::read(OtdelFilePath(dir.path(), 3)), kindFile(kOtdelYrd, 3, 2));
 }
 
-// The page "Отдели и подотдели" of the data manager, driven as the user drives it.
-class CompartmentPageTest : public CompartmentOperationsTest {
-protected:
-    void SetUp() override
-    {
-        CompartmentOperationsTest::SetUp();
-        appState().ExeDir = program.path();
-        appState().SettingsPath = program.file(QStringLiteral("settings.ini"));
-        dir.write(QStringLiteral("project.ini"), "[Информация]\r\n");
-        manager = std::make_unique<TfrmDataManager>();
-        manager->PageControl1->setCurrentIndex(0);
-        manager->show();
-    }
-
-    template <class T>
-    T *control(const char *name) const
-    {
-        return manager->findChild<T *>(QString::fromUtf8(name));
-    }
-
-    // Types the two compartments of "Копиране и преместване на отдели" and presses its button.
-    void transfer(int src, int dst, bool move, bool overwrite)
-    {
-        control<QComboBox>("cbAction2")->setCurrentIndex(move ? 1 : 0);
-        control<QCheckBox>("chbOverwrite2")->setChecked(overwrite);
-        control<QLineEdit>("editOTD1")->setText(QString::number(src));
-        control<QLineEdit>("editOTD2")->setText(QString::number(dst));
-        ASSERT_TRUE(control<QPushButton>("btnAction2")->isEnabled());
-        control<QPushButton>("btnAction2")->click();
-    }
-
-    // Fills "Преместване на ГРУПА отдели" and presses its button.
-    void moveRange(int from, int to, int offset, bool overwrite)
-    {
-        control<QLineEdit>("editOTDfrom")->setText(QString::number(from));
-        control<QLineEdit>("editOTDto")->setText(QString::number(to));
-        control<QLineEdit>("editOffset")->setText(QString::number(std::abs(offset)));
-        control<QComboBox>("cbMoveDirection")->setCurrentIndex(offset < 0 ? 1 : 0);
-        control<QCheckBox>("chbOverwrite3")->setChecked(overwrite);
-        ASSERT_TRUE(control<QPushButton>("btnAction3")->isEnabled());
-        control<QPushButton>("btnAction3")->click();
-    }
-
-    QString status() const { return control<QStatusBar>("StatusBarPage1")->currentMessage(); }
-
-    // The program started again: the project opens (what interrupted writes left goes),
-    // then a new data manager is shown, which first completes a copy or move that was
-    // interrupted.
-    void nextStart()
-    {
-        removeProjectLeftovers(dir.path());
-        manager = std::make_unique<TfrmDataManager>();
-        manager->PageControl1->setCurrentIndex(0);
-        manager->show();
-    }
-
-    bool journalLeft() const { return QFileInfo::exists(dir.file(kOtdelTransferJournal)); }
-
-    int journalValue(const char *key) const
-    {
-        IniFile journal(dir.file(kOtdelTransferJournal));
-        return journal.readInteger(QStringLiteral("Прехвърляне на отдели"), QString::fromUtf8(key), -1);
-    }
-
-    // The project's files back as they were, and nothing else.
-    void restoreProject(const QMap<QString, QByteArray> &files) const
-    {
-        for (const QString &name : projectFiles().keys()) {
-            if (!files.contains(name))
-                QFile::remove(dir.file(name));
-        }
-        for (auto it = files.constBegin(); it != files.constEnd(); ++it)
-            dir.write(it.key(), it.value());
-    }
-
-    // What an uninterrupted run of the operation leaves, from the project as it is now.
-    QMap<QString, QByteArray> uninterrupted(const OtdelCopyRequest &request) const
-    {
-        ScratchDir scratch;
-        copyTree(dir.path(), scratch.path());
-        CopyOrMoveOtdel(scratch.path(), request);
-        return filesUnder(scratch.path());
-    }
-
-    // Every file of the project with its bytes; what is no regular file by its kind only.
-    QMap<QString, QByteArray> projectFiles() const
-    {
-        QMap<QString, QByteArray> files;
-        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            files.insert(QDir(dir.path()).relativeFilePath(info.filePath()),
-                         info.isFile() ? TestDir::read(info.filePath()) : QByteArray("<no regular file>"));
-        }
-        return files;
-    }
-
-    // The files added, removed or changed since the snapshot.
-    QStringList changedSince(const QMap<QString, QByteArray> &before) const
-    {
-        const QMap<QString, QByteArray> now = projectFiles();
-        QStringList changed;
-        for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
-            if (!before.contains(it.key()) || before.value(it.key()) != it.value())
-                changed.append(it.key());
-        }
-        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-            if (!now.contains(it.key()))
-                changed.append(it.key() + QStringLiteral(" (removed)"));
-        }
-        return changed;
-    }
-
-    static QString cannotOpen(const QString &path, const QString &reason)
-    {
-        return QStringLiteral("Не може да бъде отворен файл %1 (%2)").arg(QDir::toNativeSeparators(path), reason);
-    }
-
-    TestDir program;
-    std::unique_ptr<TfrmDataManager> manager;
-};
 
 // A move, and a copy, over an existing compartment whose third file (read-only to the
 // user) cannot be written: the two files already written over are put back, so both
@@ -651,7 +620,7 @@ TEST_F(CompartmentPageTest, ATransferFailingPartWayPutsBackEveryFileItReplaced)
         runAsUnprivilegedUser({dir.path(), program.path()}, [&] {
             recordedMessages().clear();
             transfer(5, 9, move, true);
-            EXPECT_EQ(recordedMessages().texts(), QStringList{fileWriteFailureText(readOnly, fileErrorReason(EACCES))});
+            EXPECT_EQ(recordedMessages().texts(), undone(fileWriteFailureText(readOnly, fileErrorReason(EACCES))));
             EXPECT_NE(status(), QStringLiteral("Данните са записани!"));
         });
         EXPECT_EQ(changedSince(before), QStringList());
@@ -968,7 +937,7 @@ TEST_F(CompartmentPageTest, AFailingMoveOverACompartmentPutsBackItsFilesAsTheyWe
                 EXPECT_TRUE(c.links || noLinks->failed() > 0);
             }
             EXPECT_EQ(recordedMessages().texts(),
-                      QStringList{fileWriteFailureText(OtdelKindPath(dir.path(), 41, kOtdelYrg), fileErrorReason(EFBIG))});
+                      undone(fileWriteFailureText(OtdelKindPath(dir.path(), 41, kOtdelYrg), fileErrorReason(EFBIG))));
         };
         if (c.asUser)
             runAsUnprivilegedUser({}, move);
@@ -1058,17 +1027,17 @@ TEST_F(CompartmentPageTest, ATargetThatCannotBeKeptIsNamed)
         recordedMessages().clear();
         transfer(5, 136, true, true);
         EXPECT_EQ(recordedMessages().texts(),
-                  QStringList{fileWriteFailureText(OtdelKindPath(dir.path(), 136, kOtdelYrd), fileErrorReason(EACCES))});
+                  undone(fileWriteFailureText(OtdelKindPath(dir.path(), 136, kOtdelYrd), fileErrorReason(EACCES))));
     });
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     EXPECT_EQ(changedSince(before), QStringList());
 }
 
-// "Преместване на ГРУПА отдели" of 100..130 by +5 with overwrite (31 compartments) stops a
-// third of the way: killed after 10 compartments, or on a full disk. Its completion at the
-// next start (or the run itself) stops on the full disk in the middle of the range, at
-// 117's data file: it says, once, which file it could not write, and that the move will
-// be finished at the next start, never that it is done. The start after that, with room,
+// "Преместване на ГРУПА отдели" of 100..130 by +5 with overwrite (31 compartments) is
+// killed a third of the way, after 10 compartments. Its completion at the next start
+// stops on the full disk in the middle of the range, at 117's data file: it says, once,
+// which file it could not write, that the move will be finished at the next start and
+// what to do until then, never that it is done. The start after that, with room,
 // finishes it: every compartment of the range moved with its rows, as an uninterrupted
 // run moves them.
 TEST_F(CompartmentPageTest, ARangeMoveWhoseCompletionFailsMidRangeEndsWholeAtALaterStart)
@@ -1079,7 +1048,6 @@ TEST_F(CompartmentPageTest, ARangeMoveWhoseCompletionFailsMidRangeEndsWholeAtALa
         for (const auto &table : kSideTables)
             addRow(table.first, otd, QStringLiteral("а"), QString::number(otd));
     }
-    const QMap<QString, QByteArray> before = projectFiles();
     QMap<QString, QByteArray> whole;
     {
         ScratchDir scratch;
@@ -1092,35 +1060,269 @@ TEST_F(CompartmentPageTest, ARangeMoveWhoseCompletionFailsMidRangeEndsWholeAtALa
     const QString failing = fileWriteFailureText(OtdelKindPath(dir.path(), 122, kOtdelYrd), fileErrorReason(EFBIG));
     const QString later = QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.");
     const QString finished = QStringLiteral("Операцията е довършена.");
-    for (const bool killed : {true, false}) {
-        SCOPED_TRACE(killed ? "killed after 10 compartments" : "stopped by the disk");
+    // Each compartment moved lets window messages through once.
+    ASSERT_TRUE(runKilled([&] { moveRange(100, 130, 5, true); }, 10));
+    ASSERT_EQ(journalValue("готови"), 10);
+    memoryMessageLog().clear();
+    {
+        FileSizeLimit full(kRoom);
+        nextStart();
+    }
+    EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Довършване на прекъснато преместване на отдели")));
+    const QStringList log = memoryMessageLog().lines();
+    EXPECT_EQ(log.count(failing), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Отдел 117 не е преместен във 122!")));
+    EXPECT_TRUE(log.contains(later));
+    EXPECT_TRUE(log.contains(QStringLiteral("Отстранете причината, посочена по-горе, и отворете отново управлението на "
+                                            "данни: дотогава копиране и преместване на отдели не се извършва.")));
+    EXPECT_FALSE(log.contains(finished));
+    EXPECT_TRUE(journalLeft());
+    EXPECT_EQ(file(117, kOtdelYrd), kindFile(kOtdelYrd, 117, 3));
+
+    memoryMessageLog().clear();
+    nextStart();
+    EXPECT_TRUE(memoryMessageLog().lines().contains(finished)) << memoryMessageLog().lines().join(u'\n').toStdString();
+    EXPECT_FALSE(journalLeft());
+    EXPECT_EQ(changedSince(whole), QStringList());
+}
+
+// "Преместване на ГРУПА отдели" of 100..130 by +5 with overwrite stops, without a kill, in
+// the middle of the range: at a FIFO in place of 110's .yrg, or at 117's data file on a
+// full disk. The run ends at once: the compartment it stopped at stays where it was, the
+// ones moved before it stay moved, and their side-table rows are renumbered with them
+// right away, so that the project is what an uninterrupted move of those compartments
+// leaves; the window and the box say where it stopped and how far it got, and no journal
+// is left. The next start, with room, leaves the project so.
+TEST_F(CompartmentPageTest, ARangeMoveFailingPartWayEndsWithItsFilesAndRowsTogether)
+{
+    for (int otd = 100; otd <= 130; ++otd)
+        writeOtdel(otd, otd == 117 ? 3 : 1, false);
+    dir.write(QStringLiteral("2/110.yrs"), kindFile(kOtdelYrs, 110, 1));
+    dir.write(QStringLiteral("2/110.yrg"), kindFile(kOtdelYrg, 110, 1));
+    for (const int otd : {100, 110, 111, 117, 118, 125, 130, 140}) {
+        for (const auto &table : kSideTables)
+            addRow(table.first, otd, QStringLiteral("а"), QString::number(otd));
+    }
+    const QMap<QString, QByteArray> before = projectFiles();
+    const QString yrg = OtdelKindPath(dir.path(), 110, kOtdelYrg);
+    const struct {
+        const char *name;
+        int stoppedAt; // the compartment the run stops at
+        QString failure;
+        rlim_t room;
+    } cases[] = {
+        {"a FIFO at 110.yrg", 110, cannotOpen(yrg, notRegularFileReason()), RLIM_INFINITY},
+        // 117's 2,100 bytes do not fit; one compartment's 700 bytes and the journal do.
+        {"a full disk", 117, fileWriteFailureText(OtdelKindPath(dir.path(), 122, kOtdelYrd), fileErrorReason(EFBIG)), 1500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         restoreProject(before);
+        // What moving only the compartments above the one it stops at leaves.
+        QMap<QString, QByteArray> expected;
+        {
+            ScratchDir scratch;
+            copyTree(dir.path(), scratch.path());
+            ASSERT_EQ(MoveOtdelRange(scratch.path(), {c.stoppedAt + 1, 130, 5, true}), 130 - c.stoppedAt);
+            expected = filesUnder(scratch.path());
+        }
+        if (c.room == RLIM_INFINITY) {
+            QFile::remove(yrg);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(yrg).constData(), 0600), 0);
+            expected.insert(QStringLiteral("2/110.yrg"), QByteArray("<no regular file>"));
+        }
         memoryMessageLog().clear();
-        if (killed) {
-            // Each compartment moved lets window messages through once.
-            ASSERT_TRUE(runKilled([&] { moveRange(100, 130, 5, true); }, 10));
-            ASSERT_EQ(journalValue("готови"), 10);
-            FileSizeLimit full(kRoom);
-            nextStart();
-            EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Довършване на прекъснато преместване на отдели")));
-        } else {
-            FileSizeLimit full(kRoom);
+        recordedMessages().clear();
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.room != RLIM_INFINITY)
+                full.emplace(c.room);
             moveRange(100, 130, 5, true);
         }
+        EXPECT_FALSE(journalLeft());
+        EXPECT_EQ(changedSince(expected), QStringList());
+        const QString stopped = QStringLiteral("Операцията е спряна: преместени са %1 от 31 отдела заедно с редовете им "
+                                               "в таблиците, останалите отдели са оставени както бяха.")
+                                    .arg(130 - c.stoppedAt);
         const QStringList log = memoryMessageLog().lines();
-        EXPECT_EQ(log.count(failing), 1) << log.join(u'\n').toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Отдел 117 не е преместен във 122!")));
-        EXPECT_TRUE(log.contains(later));
-        EXPECT_FALSE(log.contains(finished));
-        EXPECT_TRUE(journalLeft());
-        EXPECT_EQ(file(117, kOtdelYrd), kindFile(kOtdelYrd, 117, 3));
+        EXPECT_TRUE(log.contains(c.failure)) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Отдел %1 не е преместен във %2!").arg(c.stoppedAt).arg(c.stoppedAt + 5)));
+        EXPECT_TRUE(log.contains(stopped));
+        EXPECT_FALSE(log.contains(QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.")));
+        // After the question before the move, the box.
+        EXPECT_EQ(recordedMessages().texts().value(1), QStringLiteral("Операцията е прекъсната: %1\n%2").arg(c.failure, stopped));
 
         memoryMessageLog().clear();
         nextStart();
-        EXPECT_TRUE(memoryMessageLog().lines().contains(finished)) << memoryMessageLog().lines().join(u'\n').toStdString();
-        EXPECT_FALSE(journalLeft());
-        EXPECT_EQ(changedSince(whole), QStringList());
+        EXPECT_EQ(changedSince(expected), QStringList());
+        EXPECT_FALSE(memoryMessageLog().lines().contains(QStringLiteral("Операцията е довършена.")));
+        QFile::remove(yrg); // a FIFO would hold the next case's writing of the file
     }
+}
+
+// A move 132 → 1002 whose source the user may not delete: folder 3 belongs to another
+// owner and lets the user only read it, or it is a shared folder (open to all, sticky)
+// where 132.yrd is the user's own and its companions another owner's. Pressed on the
+// page, the move is undone whole: the box says that 132 cannot be deleted, which file
+// and why, and that nothing was done; every file and row stays as it was. A move
+// stopped after 132.yrd was deleted is never called done at the next start as that
+// user: the window names the file that cannot be deleted and why, what is left and
+// where, and that the move will be finished; the journal stays, and the start after
+// that, with the right to delete, leaves what an uninterrupted move leaves.
+TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
+{
+    writeOtdel(132, 2);
+    for (const auto &table : kSideTables) {
+        addRow(table.first, 132, QStringLiteral("а"), QStringLiteral("132a"));
+        addRow(table.first, 7, QStringLiteral("в"), QStringLiteral("7v"));
+    }
+    const QMap<QString, QByteArray> before = projectFiles();
+    const QMap<QString, QByteArray> moved = uninterrupted({132, 1002, true, false});
+    const QString folder = dir.file(QStringLiteral("3"));
+    const QByteArray folderName = QFile::encodeName(folder);
+    const auto companion = [&](const OtdelFileKind &kind) { return QFile::encodeName(OtdelKindPath(dir.path(), 132, kind)); };
+    // Folder 3 as another owner's, the files the user's; in a shared folder the
+    // companions another owner's too. As a user other than root, the folder is only
+    // made read-only to that user.
+    const auto lockFolder = [&](bool shared) {
+        if (::geteuid() != 0) {
+            ASSERT_EQ(::chmod(folderName.constData(), 0555), 0);
+            return;
+        }
+        handToUnprivilegedUser(dir.path());
+        ASSERT_EQ(::lchown(folderName.constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(folderName.constData(), shared ? 01777 : 0755), 0);
+        if (shared) {
+            for (const OtdelFileKind *kind : {&kOtdelYrs, &kOtdelYrg, &kOtdelYrdz})
+                ASSERT_EQ(::lchown(companion(*kind).constData(), 0, 0), 0);
+        }
+    };
+    const auto unlockFolder = [&] { ASSERT_EQ(::chmod(folderName.constData(), 0755), 0); };
+    const QString undeletable = QStringLiteral("Отдел 132 не може да бъде изтрит!");
+    const auto cannotDelete = [&](const OtdelFileKind &kind) {
+        return QStringLiteral("Файл %1 не може да бъде изтрит (%2)")
+            .arg(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 132, kind)), fileErrorReason(EACCES));
+    };
+
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a shared folder" : "another owner's folder");
+        if (shared && ::geteuid() != 0)
+            continue; // only root can give a file to another owner
+        restoreProject(before);
+        lockFolder(shared);
+        runAsUnprivilegedUser({program.path()}, [&] {
+            recordedMessages().clear();
+            transfer(132, 1002, true, false);
+            EXPECT_EQ(recordedMessages().texts(),
+                      undone(undeletable + QLatin1Char('\n') + cannotDelete(shared ? kOtdelYrs : kOtdelYrd)));
+            EXPECT_NE(status(), QStringLiteral("Данните са записани!"));
+        });
+        unlockFolder();
+        EXPECT_EQ(changedSince(before), QStringList());
+        EXPECT_FALSE(journalLeft());
+    }
+
+    // Stopped once the copies are written and the source's files deleted, before the
+    // journal says so; then the companions are put back: only 132.yrd was deleted.
+    restoreProject(before);
+    const QString yrd = OtdelKindPath(dir.path(), 132, kOtdelYrd);
+    ASSERT_TRUE(runKilled(
+        [&] {
+            AfterSync killer([&](const std::string &) {
+                if (!QFileInfo::exists(yrd) && QFileInfo::exists(dir.file(QStringLiteral("25/1002.yrdz"))))
+                    ::raise(SIGKILL);
+            });
+            transfer(132, 1002, true, false);
+        },
+        INT_MAX));
+    ASSERT_TRUE(journalLeft());
+    ASSERT_EQ(journalValue("готови"), 0);
+    for (const QString name : {QStringLiteral("3/132.yrs"), QStringLiteral("3/132.yrg"), QStringLiteral("3/132.yrdz")})
+        dir.write(name, before.value(name));
+    removeProjectLeftovers(dir.path());
+    const QMap<QString, QByteArray> stopped = projectFiles();
+    lockFolder(false);
+    runAsUnprivilegedUser({program.path()}, [&] {
+        memoryMessageLog().clear();
+        nextStart();
+        const QStringList log = memoryMessageLog().lines();
+        const QString text = log.join(u'\n');
+        EXPECT_FALSE(log.contains(QStringLiteral("Операцията е довършена."))) << text.toStdString();
+        EXPECT_TRUE(log.contains(undeletable)) << text.toStdString();
+        EXPECT_TRUE(log.contains(cannotDelete(kOtdelYrs))) << text.toStdString();
+        QStringList left;
+        for (const OtdelFileKind *kind : {&kOtdelYrs, &kOtdelYrg, &kOtdelYrdz})
+            left.append(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 132, *kind)));
+        EXPECT_TRUE(log.contains(QStringLiteral("Отдел 132 е записан във 1002, но файловете на отдел 132 остават: %1")
+                                     .arg(left.join(QStringLiteral(", ")))))
+            << text.toStdString();
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.")));
+        EXPECT_EQ(recordedMessages().texts(), QStringList());
+    });
+    unlockFolder();
+    EXPECT_TRUE(journalLeft());
+    EXPECT_EQ(changedSince(stopped), QStringList());
+
+    memoryMessageLog().clear();
+    nextStart();
+    EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Операцията е довършена.")));
+    EXPECT_FALSE(journalLeft());
+    EXPECT_EQ(changedSince(moved), QStringList());
+}
+
+// "Преместване на ГРУПА отдели" of 100..130 by +5 is killed after 10 compartments, and
+// the user then copies 7 → 2000 on the page. On a full disk the range cannot be finished
+// first: the copy is not made, and the message window and a box say so and why. With
+// room, the range is finished and then the copy is made, and the window says both; the
+// project is what the two uninterrupted operations leave.
+TEST_F(CompartmentPageTest, ACopyAskedWhileAJournalWaitsIsMadeOrSaidNotMade)
+{
+    for (int otd = 100; otd <= 130; ++otd)
+        writeOtdel(otd, otd == 117 ? 3 : 1, false);
+    writeOtdel(7, 1, false);
+    for (const int otd : {7, 100, 117, 130}) {
+        for (const auto &table : kSideTables)
+            addRow(table.first, otd, QStringLiteral("а"), QString::number(otd));
+    }
+    QMap<QString, QByteArray> both;
+    {
+        ScratchDir scratch;
+        copyTree(dir.path(), scratch.path());
+        ASSERT_EQ(MoveOtdelRange(scratch.path(), {100, 130, 5, true}), 31);
+        ASSERT_TRUE(CopyOrMoveOtdel(scratch.path(), {7, 2000, false, false}));
+        both = filesUnder(scratch.path());
+    }
+    ASSERT_TRUE(runKilled([&] { moveRange(100, 130, 5, true); }, 10));
+    ASSERT_TRUE(journalLeft());
+
+    const QString notMade = QStringLiteral("Копирането на отдел 7 във 2000 не е извършено, защото прекъснатото копиране "
+                                           "или преместване на отдели не е довършено.");
+    memoryMessageLog().clear();
+    recordedMessages().clear();
+    {
+        // 117's 2,100 bytes do not fit.
+        FileSizeLimit full(1500);
+        transfer(7, 2000, false, false);
+    }
+    QStringList log = memoryMessageLog().lines();
+    EXPECT_EQ(recordedMessages().texts(), QStringList{notMade});
+    EXPECT_TRUE(log.contains(notMade)) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Операцията е довършена.")));
+    EXPECT_TRUE(journalLeft());
+    EXPECT_EQ(file(2000, kOtdelYrd), QByteArray("<none>"));
+    EXPECT_NE(status(), QStringLiteral("Данните са записани!"));
+
+    memoryMessageLog().clear();
+    recordedMessages().clear();
+    transfer(7, 2000, false, false);
+    log = memoryMessageLog().lines();
+    EXPECT_EQ(recordedMessages().texts(), QStringList());
+    EXPECT_TRUE(log.contains(QStringLiteral("Операцията е довършена."))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Копиране на отдел 7 във 2000"))) << log.join(u'\n').toStdString();
+    EXPECT_EQ(status(), QStringLiteral("Данните са записани!"));
+    EXPECT_FALSE(journalLeft());
+    EXPECT_EQ(changedSince(both), QStringList());
 }
 
 // A copy 132 → 140 with overwrite killed after 140's data file and .yrs were written,
@@ -1280,9 +1482,9 @@ TEST_F(CompartmentPageTest, ATransferThatCannotBeDoneNamesTheFileItIsAbout)
     recordedMessages().clear();
     transfer(40, 41, true, true);
     EXPECT_EQ(recordedMessages().texts(),
-              QStringList{QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)")
-                              .arg(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 41, kOtdelYrd)),
-                                   QDir::toNativeSeparators(stale), fileErrorReason(EISDIR))});
+              undone(QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)")
+                         .arg(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 41, kOtdelYrd)),
+                              QDir::toNativeSeparators(stale), fileErrorReason(EISDIR))));
     EXPECT_EQ(changedSince(before), QStringList());
     EXPECT_TRUE(QFileInfo(stale).isDir());
 

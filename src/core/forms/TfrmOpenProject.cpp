@@ -205,7 +205,7 @@ void TfrmOpenProject::OpenProject(const QString &folder, bool silent)
     // before anything reads the project; so is what an interrupted write left beside the
     // project's files.
     const auto &complete = formRegistry().completeOtdelTransfer;
-    if (complete && QFileInfo::exists(QDir(state.ProjectDir).filePath(kOtdelTransferJournal))) {
+    if (complete && otdelTransferJournalPresent(state.ProjectDir)) {
         MessageLog &log = messageLog();
         log.clear();
         if (complete(state.ProjectDir))

@@ -4,7 +4,16 @@
 #include "platform/FileReplace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+
+bool otdelTransferJournalPresent(const QString &projectDir)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(QDir(projectDir).filePath(kOtdelTransferJournal)).constData(), &st) == 0;
+}
 
 void removeProjectLeftovers(const QString &projectDir)
 {
