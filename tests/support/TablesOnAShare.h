@@ -1,17 +1,35 @@
 #pragma once
 
-// While it lives, the tables take every file they open for one on a network share, whose
-// other machines' writes the system never reports: the tables then follow their files by
-// the stamp alone, as on a share (a table opened before keeps what it had until it reads its
-// file afresh). With NoWatchLeft they find the system's watches used up
-// instead (the limit of watches reached), which leaves them the same rule. Only a test
-// program linked with the share seam (qta_share_seam, which wraps fstatfs() and
-// inotify_add_watch() at link time) can use it.
+// While it lives, the tables see their files as the chosen case has them, through the system
+// calls that tell where a file lies and whether its writes can be reported:
+// - OnAShare: every file lies on an SMB2 network share, whose other machines' writes the
+//   system never reports: the tables then follow their files by the stamp alone (a table
+//   opened before keeps what it had until it reads its file afresh);
+// - NoWatchLeft: the system refuses every further watch (inotify_add_watch() fails with
+//   ENOSPC, the limit of watches reached);
+// - NoInstanceLeft: the system refuses every further watch instance (inotify_init1() fails
+//   with EMFILE, the per-user limit of instances reached).
+// OfType(t) has every file lie on a file system of type t, as fstatfs() gives it in
+// f_type (kNfs, kFuse, ... or a local one, kExt4, kTmpfs).
+// Only a test program linked with the share seam (qta_share_seam, which wraps fstatfs(),
+// inotify_init1() and inotify_add_watch() at link time) can use it; one lives at a time.
 class TablesOnAShare {
 public:
-    enum class Why { OnAShare, NoWatchLeft };
+    enum class Why { OnAShare, NoWatchLeft, NoInstanceLeft };
     explicit TablesOnAShare(Why why = Why::OnAShare);
+    struct OfType {
+        unsigned long fileSystemType;
+    };
+    explicit TablesOnAShare(OfType type);
     ~TablesOnAShare();
     TablesOnAShare(const TablesOnAShare &) = delete;
     TablesOnAShare &operator=(const TablesOnAShare &) = delete;
+
+    static constexpr unsigned long kNfs = 0x6969;
+    static constexpr unsigned long kSmb2 = 0xFE534D42;
+    static constexpr unsigned long kCifs = 0xFF534D42;
+    static constexpr unsigned long kFuse = 0x65735546;
+    static constexpr unsigned long k9p = 0x01021997;
+    static constexpr unsigned long kExt4 = 0xEF53;
+    static constexpr unsigned long kTmpfs = 0x01021994;
 };
