@@ -83,12 +83,14 @@ bool rewritesWholeFile(Path path)
 }
 
 // How the tables meet the writes: reported as they end on this machine's disk, never
-// reported there (no watch left), or on a share, where only the stamp tells them.
-enum class Reports { Local, NoWatchLeft, OnAShare };
+// reported there (no watch or no watch instance left), or on a share, where only the stamp
+// tells them.
+enum class Reports { Local, NoWatchLeft, NoInstanceLeft, OnAShare };
 
 const char *reportsName(Reports reports)
 {
-    static const char *names[] = {"with write reports", "with no watch left", "on a share"};
+    static const char *names[] = {"with write reports", "with no watch left", "with no watch instance left",
+                                  "on a share"};
     return names[int(reports)];
 }
 
@@ -453,25 +455,28 @@ class WriterEpisodes {
 public:
     explicit WriterEpisodes(quint64 seed) : random_(seed) {}
 
-    // Draws an episode of the path against a table of `records` rows.
-    Episode draw(Path path, bool large)
+    // Draws an episode of the path, against the table over 64 MB or a small one. turn, when
+    // given, chooses how the tables meet the writes and the file times in turn instead, so
+    // that the fixed seeds together take each path under each way of meeting them.
+    Episode draw(Path path, bool large, std::optional<int> turn = std::nullopt)
     {
         Episode e;
         e.path = path;
-        e.reports = Reports(pick(3));
+        e.reports = turn ? Reports(*turn % 4) : Reports(pick(4));
         if (path == Path::Standing && e.reports == Reports::OnAShare) {
             // On a share nothing reports the end of a write, and one standing still longer
             // than the file times' resolution across the comparison is not seen: what the
             // program can know there is the stamp.
-            e.reports = pick(2) ? Reports::Local : Reports::NoWatchLeft;
+            e.reports = Reports(pick(3));
         }
-        e.seconds = int(pick(3));
+        e.seconds = turn ? *turn % 3 : int(pick(3));
         static const int periods[] = {0, 1, 5, 20, 100, 200};
         e.periodMs = periods[pick(6)];
         if (large && e.periodMs < 20)
             e.periodMs = 20; // a write every 20 ms already comes faster than a reading of 68 MB
         const int lastingMs = large ? (kSanitized ? 1500 : 2500) : (kSanitized ? 400 : 600);
-        e.writes = qBound(2, lastingMs / qMax(1, e.periodMs), path == Path::RenameOver || path == Path::TruncateAndWrite ? 60 : 300);
+        // Without a pause the writes are as many as a few readings of the table take.
+        e.writes = qBound(2, lastingMs / qMax(1, e.periodMs), e.periodMs <= 1 || rewritesWholeFile(path) ? 60 : 300);
         e.sizeClass = int(pick(large ? 3 : 4));
         e.keepOpen = pick(2);
         e.standMs = 100 + int(pick(600));
@@ -588,9 +593,11 @@ protected:
         QList<QMap<QString, QString>> states;
         const std::vector<Op> ops = prepare(file, e, draw, states);
         std::optional<TablesOnAShare> share;
-        if (e.reports != Reports::Local)
-            share.emplace(e.reports == Reports::OnAShare ? TablesOnAShare::Why::OnAShare
-                                                         : TablesOnAShare::Why::NoWatchLeft);
+        if (e.reports != Reports::Local) {
+            static const TablesOnAShare::Why why[] = {TablesOnAShare::Why::OnAShare, TablesOnAShare::Why::NoWatchLeft,
+                                                      TablesOnAShare::Why::NoInstanceLeft, TablesOnAShare::Why::OnAShare};
+            share.emplace(why[int(e.reports)]);
+        }
         std::optional<CoarseFileTimes> coarse;
         if (e.seconds)
             coarse.emplace(e.seconds);
@@ -728,7 +735,7 @@ protected:
     QString lastAppended_;
 };
 
-constexpr quint64 kSeeds[] = {1, 2, 3};
+constexpr quint64 kSeeds[] = {0, 1, 2, 3};
 
 } // namespace
 
@@ -777,11 +784,14 @@ TEST_F(TablesUnderAnyWriter, EveryLookUpAnswersFromAStateTheFileHeldDuringIt)
                     paths.push_back(Path(p));
             }
             std::shuffle(paths.begin(), paths.end(), draw.random());
+            std::vector<Episode> episodes;
+            for (const Path p : paths)
+                episodes.push_back(draw.draw(p, false, int(seed) + int(p)));
             const size_t more = kSanitized ? 0 : 2;
             for (size_t extra = 0; extra < more; ++extra)
-                paths.push_back(paths[draw.pick(paths.size())]);
-            for (const Path p : paths) {
-                ASSERT_NO_FATAL_FAILURE(runEpisode(file, draw.draw(p, false), draw, folder.path()));
+                episodes.push_back(draw.draw(paths[draw.pick(paths.size())], false));
+            for (const Episode &e : episodes) {
+                ASSERT_NO_FATAL_FAILURE(runEpisode(file, e, draw, folder.path()));
                 if (HasFatalFailure())
                     return;
             }
