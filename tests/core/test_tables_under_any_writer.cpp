@@ -605,7 +605,6 @@ protected:
         ASSERT_TRUE(direct_.open(file.path, DbfTable::Mode::ReadOnly)) << direct_.errorString().toStdString();
 
         QStringList keys = states.first().keys();
-        keys.removeAll(QString());
         for (int k = 1; k <= 3; ++k) // the changing notes most often
             keys << keyName(k, QStringLiteral("а"));
         if (!lastAppended_.isEmpty() && !keys.contains(lastAppended_))
@@ -673,7 +672,7 @@ protected:
         ClosePodotdNotesTable();
         ASSERT_EQ(TestDir::read(file.path), file.bytes) << "the other program left another file than planned";
 
-        judge(lookUps, states, ops, *log, e, start);
+        judge(lookUps, states, *log, e, start);
         ::munmap(shared, sizeof(WriterLog));
     }
 
@@ -682,7 +681,7 @@ protected:
     // wholly replaced before the look-up began, and never none for a key every such state
     // holds (except while a truncating write left no table).
     void judge(const std::vector<LookUp> &lookUps, const QList<QMap<QString, QString>> &states,
-               const std::vector<Op> &ops, const WriterLog &log, const Episode &e, qint64 start)
+               const WriterLog &log, const Episode &e, qint64 start)
     {
         constexpr qint64 kNever = std::numeric_limits<qint64>::min();
         const auto begunOf = [&](int state) { return state == 0 ? kNever : log.entries[state - 1].begun; };
@@ -720,7 +719,6 @@ protected:
         }
         if (wrong > 8)
             ADD_FAILURE() << wrong << " look-ups of " << lookUps.size() << " wrong in all";
-        (void)ops;
     }
 
     void TearDown() override
