@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include <sys/inotify.h>
 #include <sys/vfs.h>
@@ -45,111 +46,132 @@ bool onAShare(int fd)
     }
 }
 
-// The process's one watch descriptor and what it reported, by watch.
+// The process's one watch descriptor and what it reported, by watch. Never destroyed: tables
+// held by static objects release their watches at the program's exit, after every
+// function-local static is gone.
 class Watches {
 public:
     static Watches &instance()
     {
-        static Watches watches;
-        return watches;
+        static Watches *const watches = new Watches;
+        return *watches;
     }
 
-    // A watch of the file open at fd, or -1.
-    int add(int fd)
+    struct Entry {
+        int wd = -1;
+        quint64 reported = 0;
+        int users = 0;
+        bool ended = false; // the system ended the watch: nothing more is reported
+    };
+
+    // A watch of the file open at fd, or none.
+    std::shared_ptr<Entry> add(int fd)
     {
         const std::lock_guard lock(mutex_);
-        if (descriptor_ == kNotYetMade)
+        if (descriptor_ < 0) {
+            // Asked again at every watch while refused: the limit may have been freed.
             descriptor_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (descriptor_ < 0)
-            return -1;
+            if (descriptor_ < 0)
+                return nullptr;
+        }
+        // An ended watch's number may come again: its end is taken first.
+        takeReports();
         // Through the open file, not its name: the name may meanwhile lead to another file.
         char path[32];
         std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
         const int wd = ::inotify_add_watch(descriptor_, path, IN_MODIFY);
-        if (wd < 0)
-            return -1;
-        Entry &entry = entries_[wd];
-        if (entry.ended) {
-            // The system gave an ended watch's number to this one.
-            entry.ended = false;
-            ++entry.reported;
+        if (wd < 0) {
+            letGoWhenUnused();
+            return nullptr;
         }
-        ++entry.users;
-        return wd;
+        std::shared_ptr<Entry> &entry = live_[wd];
+        if (!entry) {
+            entry = std::make_shared<Entry>();
+            entry->wd = wd;
+        }
+        ++entry->users;
+        return entry;
     }
 
-    void release(int wd)
+    void release(Entry &entry)
     {
         const std::lock_guard lock(mutex_);
-        const auto found = entries_.find(wd);
-        if (found == entries_.end() || --found->second.users > 0)
+        if (--entry.users > 0 || entry.ended)
             return;
-        const bool ended = found->second.ended;
-        entries_.erase(found);
-        if (!ended)
-            (void)::inotify_rm_watch(descriptor_, wd);
+        (void)::inotify_rm_watch(descriptor_, entry.wd);
+        live_.erase(entry.wd);
+        letGoWhenUnused();
     }
 
-    std::optional<quint64> reported(int wd)
+    std::optional<quint64> reported(const Entry &entry)
     {
         const std::lock_guard lock(mutex_);
         takeReports();
-        const auto found = entries_.find(wd);
-        if (found == entries_.end() || found->second.ended)
+        letGoWhenUnused();
+        if (entry.ended)
             return std::nullopt;
-        return found->second.reported;
+        return entry.reported;
     }
 
 private:
-    static constexpr int kNotYetMade = -2;
-
-    struct Entry {
-        quint64 reported = 0;
-        int users = 0;
-        bool ended = false; // the system ended the watch
-    };
-
     // Every report the system holds now, without waiting for more.
     void takeReports()
     {
+        if (descriptor_ < 0)
+            return;
         alignas(struct inotify_event) char buffer[16 * 1024];
         while (true) {
             const ssize_t n = ::read(descriptor_, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return;
+                break;
             for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;) {
                 struct inotify_event event {};
                 std::memcpy(&event, buffer + at, sizeof event);
                 at += ssize_t(sizeof event) + ssize_t(event.len);
                 if (event.mask & IN_Q_OVERFLOW) {
                     // Reports were lost: any watched file may have been written.
-                    for (auto &[wd, entry] : entries_)
-                        ++entry.reported;
+                    for (auto &[wd, entry] : live_)
+                        ++entry->reported;
                     continue;
                 }
-                const auto found = entries_.find(event.wd);
-                if (found == entries_.end())
+                const auto found = live_.find(event.wd);
+                if (found == live_.end())
                     continue;
-                ++found->second.reported;
-                if (event.mask & IN_IGNORED)
-                    found->second.ended = true;
+                ++found->second->reported;
+                if (event.mask & IN_IGNORED) {
+                    // The watch ended (the file's last link and holder gone, its file system
+                    // unmounted): its holders hear of nothing more, and its number may be
+                    // given to another watch.
+                    found->second->ended = true;
+                    live_.erase(found);
+                }
             }
         }
     }
 
+    // Without watches the descriptor is let go, so that the process holds none of the
+    // user's instances it does not use; the next watch asks for one again.
+    void letGoWhenUnused()
+    {
+        if (descriptor_ >= 0 && live_.empty()) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+
     std::mutex mutex_;
-    int descriptor_ = kNotYetMade;
-    std::unordered_map<int, Entry> entries_;
+    int descriptor_ = -1;
+    std::unordered_map<int, std::shared_ptr<Entry>> live_; // by watch number
 };
 
 } // namespace
 
 struct WriteReports::Watch {
-    int wd = -1;
-    explicit Watch(int wd) : wd(wd) {}
-    ~Watch() { Watches::instance().release(wd); }
+    std::shared_ptr<Watches::Entry> entry;
+    explicit Watch(std::shared_ptr<Watches::Entry> entry) : entry(std::move(entry)) {}
+    ~Watch() { Watches::instance().release(*entry); }
     Watch(const Watch &) = delete;
     Watch &operator=(const Watch &) = delete;
 };
@@ -157,11 +179,14 @@ struct WriteReports::Watch {
 WriteReports WriteReports::watch(int fd)
 {
     WriteReports reports;
-    if (onAShare(fd))
+    if (onAShare(fd)) {
+        reports.coverage_ = WriteCoverage::Share;
         return reports;
-    const int wd = Watches::instance().add(fd);
-    if (wd >= 0)
-        reports.watch_ = std::make_shared<Watch>(wd);
+    }
+    if (std::shared_ptr<Watches::Entry> entry = Watches::instance().add(fd)) {
+        reports.watch_ = std::make_shared<Watch>(std::move(entry));
+        reports.coverage_ = WriteCoverage::Reported;
+    }
     return reports;
 }
 
@@ -169,5 +194,5 @@ std::optional<quint64> WriteReports::count() const
 {
     if (!watch_)
         return std::nullopt;
-    return Watches::instance().reported(watch_->wd);
+    return Watches::instance().reported(*watch_->entry);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TableFreshness.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -15,7 +17,9 @@
 // stamp (see StampTrust).
 //
 // One watch descriptor serves the process; it is read without waiting at each check. A
-// file has one watch however many tables are open on it, released with the last of them.
+// file has one watch however many tables are open on it, released with the last of them;
+// the descriptor is let go with the last watch. Where the system gives no descriptor (the
+// per-user limit of instances reached), the next watch asks for one again.
 class WriteReports {
 public:
     WriteReports() = default; // none: the file's writes are not reported
@@ -26,6 +30,9 @@ public:
     static WriteReports watch(int fd);
 
     bool reports() const { return watch_ != nullptr; }
+    // How the file's writes can be known: reported, on this machine's disk but not watched,
+    // or on a share.
+    WriteCoverage coverage() const { return coverage_; }
     // How many writes to the file were reported so far, counting every report the system
     // holds at the call; a report also stands for writes the system could not tell apart
     // (its queue full). None when the file's writes are not reported, also once the watch
@@ -35,4 +42,5 @@ public:
 private:
     struct Watch;
     std::shared_ptr<Watch> watch_;
+    WriteCoverage coverage_ = WriteCoverage::Unreported;
 };

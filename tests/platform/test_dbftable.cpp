@@ -566,6 +566,42 @@ TEST(DbfTable, AnOnlyWritersHeldAppendsGiveTheSameFile)
     EXPECT_EQ(full.rowCount(), 0);
 }
 
+// A row the only writer holds is in the look-up index only once it is in the file: a block
+// that cannot be written leaves no row there that the file lacks, so that the row another
+// program later appends under that record number and key is answered once, from the file.
+TEST(DbfTable, AHeldRowWhoseWriteFailedIsNeverAnsweredByALookUp)
+{
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("podotd.dbf"));
+    DbfTable table;
+    createTwoRows(table, path);
+    const int otd = table.fieldIndex(u"OTD");
+    const int pod = table.fieldIndex(u"POD");
+    ASSERT_EQ(table.recordsWhere(otd, 1, pod, QStringLiteral("а")), QList<int>{0}); // the index is built
+    table.setOnlyWriter();
+    const QByteArray before = TestDir::read(path);
+    {
+        FileSizeLimit limit(rlim_t(before.size()));
+        DbfRow held = table.newRow();
+        ASSERT_TRUE(held.setInteger(otd, 7));
+        ASSERT_TRUE(held.setText(pod, QStringLiteral("в")));
+        ASSERT_TRUE(held.setText(u"IMOT_ID", QStringLiteral("held")));
+        ASSERT_EQ(table.append(held), 2);
+        EXPECT_FALSE(table.writeHeldRows());
+    }
+    ASSERT_EQ(TestDir::read(path), before);
+    EXPECT_TRUE(table.recordsWhere(otd, 7, pod, QStringLiteral("в")).isEmpty());
+
+    DbfTable other;
+    ASSERT_TRUE(other.open(path));
+    appendRow(other, 7, QStringLiteral("в"), QStringLiteral("appended"));
+    QList<int> records;
+    const QList<DbfRow> rows = table.rowsWhere(otd, 7, pod, QStringLiteral("в"), &records);
+    EXPECT_EQ(records, QList<int>{2});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.constFirst().text(u"IMOT_ID"), QStringLiteral("appended"));
+}
+
 // An emptied table that cannot be written whole never takes the place of the old
 // file, and leaves nothing beside it; table objects open on the file keep its rows.
 TEST(DbfTable, AnEmptiedTableThatCannotBeWrittenNeverReplacesTheOldOne)

@@ -3,7 +3,7 @@
 // held by a comparison begun a time resolution after the read ended. Never by how the
 // file's times compare with this machine's clock, and never by a read for itself.
 
-#include "platform/FileStamp.h"
+#include "platform/TableFreshness.h"
 
 #include <QList>
 
@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -65,47 +66,67 @@ TEST(FileStamp, TimesBelowTheSecondShowAFileSystemOfFineTimes)
 
 namespace {
 
-// One step of what a table goes through with its file, at a moment of the steady clock.
+// One step of what a table goes through with its file, at a moment `at` of the case: the
+// steady clock reads `at`, the wall clock the case's start plus `at`.
 struct Step {
     enum Kind {
-        Read,       // a read ended at `at`, under the stamp, the reports counted before it began
-        ReadUnreported, // the same, after a change of the file that nothing reported
+        Read,       // a read that began and ended at `at`, under the stamp, the reports counted before it
         Wrote,      // this program's write ended at `at`
         Report,     // the system reports a write to the file ended
+        WatchEnds,  // the system ends the watch: nothing more is counted
         Compare,    // a comparison begun at `at`, the reports counted first, found the bytes as held
-        Check,      // a check at `at` under the stamp: vouches says whether the bytes stand
+        Check,      // a check at `at` under the stamp: `outcome` is what it does with the bytes
         CheckOther, // a check that finds another stamp
     } kind;
     qint64 at = 0;
-    bool vouches = false;
+    HeldBytes outcome = HeldBytes::Stand;
 };
 
 struct TrustCase {
     const char *name;
-    bool reported; // the file's writes are reported (this machine's file systems)
-    bool fine;     // times with a part below the second
+    WriteCoverage coverage;
+    bool fine;          // times with a part below the second
+    qint64 changedAgo;  // how long before the case's start the stamp's change time lies
     QList<Step> steps;
 };
+
+constexpr qint64 kCaseStart = 1'700'000'000 * kSecond;
+
+FileStamp stampChangedAt(qint64 wall, bool fine)
+{
+    // Fine times have a part below the second: a nanosecond earlier where none.
+    if (fine && wall % kSecond == 0)
+        wall -= 1;
+    const timespec t{time_t(wall / kSecond), long(fine ? wall % kSecond : 0)};
+    FileStamp stamp;
+    stamp.device = 1;
+    stamp.inode = 2;
+    stamp.size = 100;
+    stamp.modified = t;
+    stamp.changed = t;
+    return stamp;
+}
 
 // Runs the steps of a case on one trust, the reports counted as a watch counts them.
 void runTrustCase(const TrustCase &c)
 {
     SCOPED_TRACE(c.name);
-    const FileStamp stamp = stampAt(-10 * kSecond, c.fine);
+    const FileStamp stamp = stampChangedAt(kCaseStart - c.changedAgo, c.fine);
     FileStamp other = stamp;
     other.size += 1;
     StampTrust trust;
     quint64 count = 0;
+    bool watched = c.coverage == WriteCoverage::Reported;
     const auto reports = [&]() -> std::optional<quint64> {
-        return c.reported ? std::optional<quint64>(count) : std::nullopt;
+        return watched ? std::optional<quint64>(count) : std::nullopt;
     };
+    const auto at = [](qint64 when) { return Moment{when, kCaseStart + when}; };
     int index = 0;
     for (const Step &step : c.steps) {
         SCOPED_TRACE("step " + std::to_string(++index));
         switch (step.kind) {
         case Step::Read:
-        case Step::ReadUnreported:
-            trust.read(stamp, step.at, reports(), step.kind == Step::ReadUnreported);
+            trust.read(stamp, at(step.at), step.at, reports(), c.coverage);
             break;
         case Step::Wrote:
             trust.wrote(stamp, step.at);
@@ -113,14 +134,17 @@ void runTrustCase(const TrustCase &c)
         case Step::Report:
             ++count;
             break;
+        case Step::WatchEnds:
+            watched = false;
+            break;
         case Step::Compare:
-            trust.confirmed(step.at, reports());
+            trust.confirmed(at(step.at), reports());
             break;
         case Step::Check:
-            EXPECT_EQ(trust.vouchesFor(stamp, reports()), step.vouches);
+            EXPECT_EQ(int(trust.check(stamp, reports())), int(step.outcome));
             break;
         case Step::CheckOther:
-            EXPECT_FALSE(trust.vouchesFor(other, reports()));
+            EXPECT_EQ(int(trust.check(other, reports())), int(HeldBytes::ReadAfresh));
             break;
         }
     }
@@ -128,38 +152,87 @@ void runTrustCase(const TrustCase &c)
 
 constexpr qint64 kFine = FileStamp::kFineTimes;
 constexpr qint64 kCoarse = FileStamp::kCoarseTimes;
+constexpr qint64 kSettle = StampTrust::kSettle;
+constexpr HeldBytes kStand = HeldBytes::Stand;
+constexpr HeldBytes kCompare = HeldBytes::Compare;
+constexpr WriteCoverage kReported = WriteCoverage::Reported;
+constexpr WriteCoverage kUnreported = WriteCoverage::Unreported;
+constexpr WriteCoverage kShare = WriteCoverage::Share;
 
 } // namespace
 
-// Where writes are reported as they end, bytes read stand for the file until a write is
-// reported, however long a write that began before the read took: its report comes when it
-// ends. A change nothing reported (a store through a mapping) settles as on a share.
+// Where writes are reported as they end, bytes read under a settled stamp stand for the file
+// until a write is reported, however long a write that began before the read took: its
+// report comes when it ends.
 TEST(StampTrust, WhereWritesAreReportedBytesReadStandUntilAWriteIsReported)
 {
     const TrustCase cases[] = {
-        {"read, nothing reported since", true, true, {{Step::Read, 0}, {Step::Check, 0, true}, {Step::Check, 5 * kSecond, true}}},
-        {"read with one-second times, nothing reported", true, false, {{Step::Read, 0}, {Step::Check, 1, true}}},
-        {"a write that overlapped the read ends after it, 2 s later",
-         true, true, {{Step::Read, 0}, {Step::Check, kSecond, true}, {Step::Report, 2 * kSecond}, {Step::Check, 2 * kSecond, false}}},
-        {"a reported write, then the bytes compared as held",
-         true, false, {{Step::Read, 0}, {Step::Report, 1}, {Step::Compare, 2}, {Step::Check, 3, true}}},
-        {"a report after the comparison", true, true,
-         {{Step::Read, 0}, {Step::Report, 1}, {Step::Compare, 2}, {Step::Report, 3}, {Step::Check, 4, false}}},
-        {"this program's write: compared before the bytes stand",
-         true, true, {{Step::Read, 0}, {Step::Wrote, kSecond}, {Step::Check, kSecond, false}, {Step::Report, kSecond},
-                      {Step::Compare, kSecond + 1}, {Step::Check, kSecond + 2, true}}},
-        {"this program's write with one-second times: compared at once stands",
-         true, false, {{Step::Read, 0}, {Step::Wrote, kSecond}, {Step::Report, kSecond}, {Step::Compare, kSecond + 1},
-                       {Step::Check, kSecond + 2, true}}},
-        {"another stamp", true, true, {{Step::Read, 0}, {Step::CheckOther, 1}}},
-        {"a change nothing reported, compared just before the tick",
-         true, true, {{Step::ReadUnreported, 0}, {Step::Check, 1, false}, {Step::Compare, kFine - 1}, {Step::Check, kFine, false}}},
-        {"a change nothing reported, compared a tick after the read",
-         true, true, {{Step::ReadUnreported, 0}, {Step::Compare, kFine}, {Step::Check, kFine + 1, true}}},
-        {"a change nothing reported, settled, then a write reported",
-         true, true, {{Step::ReadUnreported, 0}, {Step::Compare, kFine}, {Step::Report, kFine + 1}, {Step::Check, kFine + 2, false}}},
-        {"a change nothing reported, one-second times, compared 1.9 s after",
-         true, false, {{Step::ReadUnreported, 0}, {Step::Compare, 1900 * kMs}, {Step::Check, 2 * kSecond, false}}},
+        {"read, nothing reported since", kReported, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Check, 0, kStand}, {Step::Check, 5 * kSecond, kStand}}},
+        {"read with one-second times, nothing reported", kReported, false, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Check, 1, kStand}}},
+        {"a write that overlapped the read ends after it, 2 s later", kReported, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Check, kSecond, kStand}, {Step::Report, 2 * kSecond}, {Step::Check, 2 * kSecond, kCompare}}},
+        {"a reported write, then the bytes compared as held", kReported, false, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Report, 1}, {Step::Compare, 2}, {Step::Check, 3, kStand}}},
+        {"a report after the comparison", kReported, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Report, 1}, {Step::Compare, 2}, {Step::Report, 3}, {Step::Check, 4, kCompare}}},
+        {"this program's write: compared before the bytes stand", kReported, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Wrote, kSecond}, {Step::Check, kSecond, kCompare}, {Step::Report, kSecond},
+          {Step::Compare, kSecond + 1}, {Step::Check, kSecond + 2, kStand}}},
+        {"another stamp", kReported, true, 10 * kSecond, {{Step::Read, 0}, {Step::CheckOther, 1}}},
+        {"the watch ended: every check compares", kReported, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::WatchEnds, 1}, {Step::Check, 1, kCompare}, {Step::Compare, 10 * kSecond},
+          {Step::Check, 10 * kSecond, kCompare}}},
+    };
+    for (const TrustCase &c : cases)
+        runTrustCase(c);
+}
+
+// A store through a shared mapping and an asynchronous write are not reported; a change
+// within the time resolution of the one before keeps the file's times. So equal counts
+// let bytes stand only under a stamp whose change time lay kSettle before the count
+// (this machine's clock stamps its own files): until then every check compares, on fine,
+// one- and two-second times alike, and an unreported write held up to kSettle is shown.
+TEST(StampTrust, WhereWritesAreReportedAFreshStampIsComparedUntilItSettles)
+{
+    const TrustCase cases[] = {
+        {"changed at the read, nothing reported: compared", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Check, 1, kCompare}, {Step::Check, 5 * kSecond, kCompare}}},
+        {"one-second times, changed within the second of the read", kReported, false, 0,
+         {{Step::Read, 0}, {Step::Check, 1, kCompare}, {Step::Compare, kSecond}, {Step::Check, kSecond, kCompare}}},
+        {"one-second times, changed 0.9 s before the read", kReported, false, 900 * kMs,
+         {{Step::Read, 0}, {Step::Check, 1, kCompare}}},
+        {"an unreported write held 1 s across the read: still compared when it lands", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Compare, 500 * kMs}, {Step::Check, 1100 * kMs, kCompare}}},
+        {"compared 1.9 s after the change, before the stamp settles", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Compare, 1900 * kMs}, {Step::Check, kSettle, kCompare}}},
+        {"compared once the stamp settled", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Compare, kSettle}, {Step::Check, kSettle + 1, kStand}}},
+        {"settled, then a write reported", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Compare, kSettle}, {Step::Report, kSettle + 1}, {Step::Check, kSettle + 2, kCompare}}},
+        {"read kSettle after the change: stands at once", kReported, false, kSettle,
+         {{Step::Read, 0}, {Step::Check, 1, kStand}}},
+        {"a change time ahead of the clock (the clock set back): compared", kReported, true, -3600 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, 10 * kSecond}, {Step::Check, 10 * kSecond, kCompare}}},
+        {"this program's write with a fresh stamp: compared until it settles", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Wrote, 0}, {Step::Report, 0}, {Step::Compare, 1}, {Step::Check, 2, kCompare},
+          {Step::Compare, kSettle}, {Step::Check, kSettle, kStand}}},
+    };
+    for (const TrustCase &c : cases)
+        runTrustCase(c);
+}
+
+// On this machine's disk where no watch could be set, nothing tells that a write standing
+// still across the read has ended: every check compares, however old the stamp.
+TEST(StampTrust, OnThisMachinesDiskWithoutReportsEveryCheckCompares)
+{
+    const TrustCase cases[] = {
+        {"an old stamp, read and compared", kUnreported, true, 3600 * kSecond,
+         {{Step::Read, 0}, {Step::Check, 1, kCompare}, {Step::Compare, 10 * kSecond}, {Step::Check, 11 * kSecond, kCompare}}},
+        {"one-second times", kUnreported, false, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, 3 * kSecond}, {Step::Check, 3 * kSecond, kCompare}}},
+        {"another stamp", kUnreported, true, 10 * kSecond, {{Step::Read, 0}, {Step::CheckOther, 1}}},
     };
     for (const TrustCase &c : cases)
         runTrustCase(c);
@@ -172,38 +245,68 @@ TEST(StampTrust, WhereWritesAreReportedBytesReadStandUntilAWriteIsReported)
 TEST(StampTrust, OnAShareOnlyAComparisonBegunAResolutionAfterTheReadEndedVouches)
 {
     const TrustCase cases[] = {
-        {"fine times, not compared", false, true, {{Step::Read, 0}, {Step::Check, kSecond, false}}},
-        {"fine times, compared at once", false, true, {{Step::Read, 0}, {Step::Compare, 0}, {Step::Check, 1, false}}},
-        {"fine times, compared just before the tick", false, true,
-         {{Step::Read, 0}, {Step::Compare, kFine - 1}, {Step::Check, kFine, false}}},
-        {"fine times, compared a tick after", false, true, {{Step::Read, 0}, {Step::Compare, kFine}, {Step::Check, kFine, true}}},
-        {"one-second times, compared just before two seconds", false, false,
-         {{Step::Read, 0}, {Step::Compare, kCoarse - 1}, {Step::Check, kCoarse, false}}},
-        {"one-second times, compared two seconds after", false, false,
-         {{Step::Read, 0}, {Step::Compare, kCoarse}, {Step::Check, kCoarse, true}}},
-        {"a read that took 3 s, compared two seconds after it began", false, false,
-         {{Step::Read, 3 * kSecond}, {Step::Compare, 2 * kSecond}, {Step::Check, 4 * kSecond, false}}},
-        {"a read that took 3 s, compared two seconds after it ended", false, false,
-         {{Step::Read, 3 * kSecond}, {Step::Compare, 5 * kSecond}, {Step::Check, 5 * kSecond, true}}},
-        {"this program's write, compared 1.9 s after it", false, false,
-         {{Step::Read, 0}, {Step::Compare, kCoarse}, {Step::Wrote, 5 * kSecond}, {Step::Check, 5 * kSecond, false},
-          {Step::Compare, 5 * kSecond + 1900 * kMs}, {Step::Check, 7 * kSecond, false}}},
-        {"this program's write, compared two seconds after it", false, false,
-         {{Step::Read, 0}, {Step::Wrote, 5 * kSecond}, {Step::Compare, 7 * kSecond}, {Step::Check, 7 * kSecond, true}}},
-        {"another stamp after settling", false, true, {{Step::Read, 0}, {Step::Compare, kFine}, {Step::CheckOther, kFine}}},
-        {"read again under the same stamp: compared again", false, true,
-         {{Step::Read, 0}, {Step::Compare, kFine}, {Step::Read, kSecond}, {Step::Check, kSecond, false},
-          {Step::Compare, kSecond + kFine}, {Step::Check, kSecond + kFine, true}}},
+        {"fine times, not compared", kShare, true, 10 * kSecond, {{Step::Read, 0}, {Step::Check, kSecond, kCompare}}},
+        {"fine times, compared at once", kShare, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, 0}, {Step::Check, 1, kCompare}}},
+        {"fine times, compared just before the tick", kShare, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, kFine - 1}, {Step::Check, kFine, kCompare}}},
+        {"fine times, compared a tick after", kShare, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, kFine}, {Step::Check, kFine, kStand}}},
+        {"one-second times, compared just before two seconds", kShare, false, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, kCoarse - 1}, {Step::Check, kCoarse, kCompare}}},
+        {"one-second times, compared two seconds after", kShare, false, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, kCoarse}, {Step::Check, kCoarse, kStand}}},
+        {"this program's write, compared 1.9 s after it", kShare, false, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, kCoarse}, {Step::Wrote, 5 * kSecond}, {Step::Check, 5 * kSecond, kCompare},
+          {Step::Compare, 5 * kSecond + 1900 * kMs}, {Step::Check, 7 * kSecond, kCompare}}},
+        {"this program's write, compared two seconds after it", kShare, false, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Wrote, 5 * kSecond}, {Step::Compare, 7 * kSecond}, {Step::Check, 7 * kSecond, kStand}}},
+        {"another stamp after settling", kShare, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, kFine}, {Step::CheckOther, kFine}}},
+        {"read again under the same stamp: compared again", kShare, true, 10 * kSecond,
+         {{Step::Read, 0}, {Step::Compare, kFine}, {Step::Read, kSecond}, {Step::Check, kSecond, kCompare},
+          {Step::Compare, kSecond + kFine}, {Step::Check, kSecond + kFine, kStand}}},
     };
     for (const TrustCase &c : cases)
         runTrustCase(c);
+}
+
+// A read takes the stamp before it begins and ends later: on a share, the resolution runs
+// from the read's end, not its beginning.
+TEST(StampTrust, OnAShareTheResolutionRunsFromTheReadsEnd)
+{
+    for (const auto &[name, comparedAt, outcome] :
+         {std::tuple{"a read that took 3 s, compared two seconds after it began", 2 * kSecond, kCompare},
+          std::tuple{"a read that took 3 s, compared two seconds after it ended", 5 * kSecond, kStand}}) {
+        SCOPED_TRACE(name);
+        const FileStamp stamp = stampChangedAt(kCaseStart - 10 * kSecond, false);
+        StampTrust trust;
+        trust.read(stamp, Moment{0, kCaseStart}, 3 * kSecond, std::nullopt, kShare);
+        trust.confirmed(Moment{comparedAt, kCaseStart + comparedAt}, std::nullopt);
+        EXPECT_EQ(int(trust.check(stamp, std::nullopt)), int(outcome));
+    }
+}
+
+// A write follows the stamp alone: it compares the record it replaces itself.
+TEST(StampTrust, AWriteFollowsTheStampAlone)
+{
+    const FileStamp stamp = stampChangedAt(kCaseStart, true);
+    FileStamp other = stamp;
+    other.size += 1;
+    for (WriteCoverage coverage : {kReported, kUnreported, kShare}) {
+        StampTrust trust;
+        trust.read(stamp, Moment{0, kCaseStart}, 0, std::nullopt, coverage);
+        EXPECT_EQ(int(trust.check(stamp, std::nullopt, Follow::ByStampAlone)), int(kStand));
+        EXPECT_EQ(int(trust.check(other, std::nullopt, Follow::ByStampAlone)), int(HeldBytes::ReadAfresh));
+        EXPECT_EQ(int(trust.check(stamp, std::nullopt, Follow::ByStampAlone, true)), int(HeldBytes::ReadAfresh));
+    }
 }
 
 // Each case: a stamp read under at 0 (steady clock) on a share, with its times `ahead` of
 // the wall clock, then the moment a comparison that found the bytes as read began, and
 // whether the stamp then vouches. The times play no part: a share's clock runs ahead or
 // behind, and a change within the resolution after the read may keep any of them.
-TEST(StampTrust, TheFileTimesAgainstThisMachinesClockPlayNoPart)
+TEST(StampTrust, OnAShareTheFileTimesAgainstThisMachinesClockPlayNoPart)
 {
     const struct {
         const char *name;
@@ -235,20 +338,21 @@ TEST(StampTrust, TheFileTimesAgainstThisMachinesClockPlayNoPart)
         SCOPED_TRACE(c.name);
         const FileStamp stamp = stampAt(c.ahead, c.fine);
         StampTrust trust;
-        trust.read(stamp, 0, std::nullopt);
+        const Moment read = Moment::now();
+        trust.read(stamp, {0, read.wall}, 0, std::nullopt, WriteCoverage::Share);
         if (c.confirmedAt >= 0)
-            trust.confirmed(c.confirmedAt, std::nullopt);
-        EXPECT_EQ(trust.vouchesFor(stamp, std::nullopt), c.vouches);
+            trust.confirmed({c.confirmedAt, read.wall + c.confirmedAt}, std::nullopt);
+        EXPECT_EQ(trust.check(stamp, std::nullopt) == HeldBytes::Stand, c.vouches);
     }
 }
 
 TEST(StampTrust, NoFileHasNothingToVouchFor)
 {
     StampTrust trust;
-    trust.read(FileStamp{}, 0, std::nullopt);
-    EXPECT_TRUE(trust.vouchesFor(FileStamp{}, std::nullopt));
+    trust.read(FileStamp{}, Moment::now(), 0, std::nullopt, WriteCoverage::Unreported);
+    EXPECT_EQ(int(trust.check(FileStamp{}, std::nullopt)), int(HeldBytes::Stand));
     const FileStamp appeared = stampAt(0, false);
-    EXPECT_FALSE(trust.vouchesFor(appeared, std::nullopt));
-    trust.read(appeared, 10, std::nullopt);
-    EXPECT_FALSE(trust.vouchesFor(appeared, std::nullopt));
+    EXPECT_EQ(int(trust.check(appeared, std::nullopt)), int(HeldBytes::ReadAfresh));
+    trust.read(appeared, Moment::now(), 10, std::nullopt, WriteCoverage::Share);
+    EXPECT_EQ(int(trust.check(appeared, std::nullopt)), int(HeldBytes::Compare));
 }

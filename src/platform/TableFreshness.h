@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+// The whole rule of when the bytes a table holds of its file stand for the file, so that a
+// check may leave them to the stamp instead of comparing them again, and when they must be
+// compared or read afresh. The open file (DbfOpenFile) applies it to its reading, and a
+// table too large to hold applies it to the digests its look-up index was built from.
+//
+// A write sets the file's times when it begins, not when it ends: a write may begin before
+// a read, stand still in the middle of the file (a slow disk, a source paged in slowly) and
+// end long after the read, leaving the stamp the read was made under. No stamp taken around
+// the read tells such a read from a sound one, so no read vouches for itself.
+//
+// - Reported (this machine's own file systems, watched): every write(2), truncation, copy
+//   and io_uring write is reported as it ends (WriteReports), so bytes read after the count
+//   of reports was taken stand for the file while no further write is reported and the
+//   stamp stays, once the stamp is settled: a store through a shared memory mapping and an
+//   asynchronous write (io_submit) are not reported, and a change within the time
+//   resolution of the file's last one may keep its times. This machine's kernel stamps its
+//   own files' change time from this machine's clock, which no program can set, so a stamp
+//   whose change time lies kSettle or more before the moment the count was taken is
+//   settled: any later change gives the file other times. Until then each check compares.
+// - Unreported (this machine's own file systems, where no watch could be set: the limit of
+//   watches or watch instances reached, or the watch ended): every check compares, so that
+//   a write that has ended is shown at the next check however long it stood still.
+// - Share: nothing is reported and the file's times come from another machine's clock. A
+//   write leaves the stamp as it was only while the file's clock stays within the file
+//   system's time resolution of the stamp's time, and that time was before the read ended.
+//   So bytes found as held by a comparison begun at least that resolution after the read
+//   (or this program's write) ended are vouched for: every write begun after the comparison
+//   carries another stamp, and a write begun before it and ended before it was seen by it.
+//   Only a write that stands still for longer than the resolution across the comparison
+//   escapes, as nothing but reports could show it.
+//
+// A change to the stamp (another file put in place, another size, other times) or a row
+// found with other bytes than it was served with always reads the file afresh. Nothing here
+// waits for time to pass: a check before a stamp settles compares.
+//
+// What escapes: on this machine's disk, an unreported change (a mapped store, an
+// asynchronous write) that began kSettle or more before the read and ends after it; and a
+// further store into a mapped page that an earlier store already made dirty, which changes
+// neither the times, the size nor the reports: it is seen while the stamp of the earlier
+// store has not settled (kSettle), and otherwise only once the file changes again.
+
+// How the writes to a file can be known.
+enum class WriteCoverage {
+    Reported,   // this machine's disk, watched
+    Unreported, // this machine's disk, not watched
+    Share,      // another machine may write it; nothing is reported
+};
+
+// What a check does with the bytes held.
+enum class HeldBytes {
+    Stand,      // they stand for the file
+    Compare,    // compared with the file: read afresh when they differ
+    ReadAfresh, // the file is read afresh at once
+};
+
+// How far a check follows the file: a write compares the record it replaces itself, so it
+// follows the stamp alone; a read follows it until the bytes held stand for it.
+enum class Follow { ByStampAlone, UntilBytesStand };
+
+// A moment on both clocks: the steady one measures how long ago a read ended, the wall
+// clock is the one this machine's kernel stamps its files' times with.
+struct Moment {
+    qint64 steady = 0;
+    qint64 wall = 0;
+    static Moment now();
+};
+
+class StampTrust {
+public:
+    // On this machine's disk, the least time between a stamp's change time and the moment
+    // the reports were counted for the stamp to be settled: past the coarsest file times
+    // (FAT's two seconds), and the longest an unreported write may stand still and be shown.
+    static constexpr qint64 kSettle = FileStamp::kCoarseTimes;
+
+    // The bytes held were read under `stamp`, taken at `before` with the count of the file's
+    // reported writes (reportsBefore; none when they are not reported) and found again after
+    // the read, which ended at endedAt. A read that found nothing to hold (no table there)
+    // is held the same way.
+    void read(const FileStamp &stamp, Moment before, qint64 endedAt, std::optional<quint64> reportsBefore,
+              WriteCoverage coverage);
+    // This program's write, ended at endedAt, left the file under `stamp` and the bytes
+    // held are what it wrote: another program's write may have ended meanwhile, so they
+    // stand for the file only once compared.
+    void wrote(const FileStamp &stamp, qint64 endedAt);
+    // A comparison begun at startedAt, after the file's reports were counted (reportsBefore),
+    // found the file under the stamp holding the bytes held.
+    void confirmed(Moment startedAt, std::optional<quint64> reportsBefore);
+    // What a check that finds the file under `now`, with `reports` reported so far (none
+    // when not reported, also once the watch ended), does with the bytes held. rowChanged:
+    // a row was found with other bytes than it was served with.
+    HeldBytes check(const FileStamp &now, std::optional<quint64> reports, Follow follow = Follow::UntilBytesStand,
+                    bool rowChanged = false) const;
+    // From when a comparison begun can vouch for the stamp on a share.
+    qint64 settlesAt() const { return heldSince_ + stamp_.resolution(); }
+    const FileStamp &stamp() const { return stamp_; }
+    WriteCoverage coverage() const { return coverage_; }
+
+private:
+    void settleLocally(qint64 countedAtWall);
+
+    FileStamp stamp_;
+    WriteCoverage coverage_ = WriteCoverage::Unreported;
+    qint64 heldSince_ = 0;            // when the read or write of the bytes held ended
+    std::optional<quint64> reported_; // the reports counted before that read or the last comparison
+    bool settledLocally_ = false;     // the stamp's change time lay kSettle before that count
+    bool settledOnAShare_ = false;    // a comparison vouched for the stamp as on a share
+};
