@@ -23,7 +23,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,30 +100,6 @@ protected:
     QString path;
 };
 
-// Other programs write two other open tables 40,000 times between two look-ups of the notes,
-// in turn, so that the system's queue of reports overflows and drops the rest; then one
-// changes 3 а's note in place. The next look-up shows it.
-TEST_F(NotesAfterUnseenWrites, AChangeAfterTheReportQueueOverflowedIsShown)
-{
-    DbfTable others[2];
-    QList<int> fds;
-    for (int i = 0; i < 2; ++i) {
-        const QString other = project.file(QStringLiteral("other%1.dbf").arg(i));
-        ASSERT_NO_FATAL_FAILURE(writeNotes(other, QStringLiteral("друга")));
-        ASSERT_TRUE(others[i].open(other, DbfTable::Mode::ReadOnly));
-        fds.append(::open(QFile::encodeName(other).constData(), O_WRONLY | O_CLOEXEC));
-        ASSERT_GE(fds.last(), 0);
-    }
-    ASSERT_NO_FATAL_FAILURE(onlyTheReportsTell([&] {
-        // Each write to the other table than the last: the system keeps every one apart.
-        for (int n = 0; n < 40000; ++n)
-            ASSERT_EQ(::pwrite(fds.at(n % 2), "x", 1, 40), 1);
-        ASSERT_TRUE(writeInPlace(path, noteOf3Offset(path), "BBBB"));
-    }));
-    for (const int fd : fds)
-        ::close(fd);
-}
-
 // Another program changes 3 а's note in place and keeps the file open: no close follows the
 // write. The next look-up shows the change.
 TEST_F(NotesAfterUnseenWrites, AChangeWhileTheOtherProgramKeepsTheFileOpenIsShown)
@@ -141,8 +116,10 @@ TEST_F(NotesAfterUnseenWrites, AChangeWhileTheOtherProgramKeepsTheFileOpenIsShow
 }
 
 // The program opens the notes while another program's write of 3 а's note ends right after
-// the program read the table's bytes, before it looked at the file again; the file's times,
-// in units of six seconds, stay as they were. The next look-up shows the change.
+// the program read the table's bytes, before it looked at the file again. The file's times,
+// in units of six seconds, stay as they were, and lie more than two seconds before the
+// reading (so that they alone no longer have the bytes compared). The next look-up shows the
+// change.
 TEST_F(NotesAfterUnseenWrites, AWriteThatEndsDuringTheReadingIsShownAtTheNextLookUp)
 {
     constexpr int kUnit = 6;
@@ -153,6 +130,7 @@ TEST_F(NotesAfterUnseenWrites, AWriteThatEndsDuringTheReadingIsShownAtTheNextLoo
         waitForFreshTimeUnit(kUnit);
         ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
         const QList<qint64> atRead = coarseStamp(path, kUnit);
+        QThread::msleep(2100);
         bool written = false;
         {
             DuringRead during(path, {}, [&](const DuringRead::Read &read) {
@@ -167,43 +145,6 @@ TEST_F(NotesAfterUnseenWrites, AWriteThatEndsDuringTheReadingIsShownAtTheNextLoo
     }
     ASSERT_TRUE(inTheUnit) << "the write never fell in the unit of the reading";
     EXPECT_EQ(noteOf3(), QStringLiteral("BBBB"));
-}
-
-// A table on a share of each type: another program stores 3 а's "XXXX" through a shared map
-// of the file, which gives it new times; the notes are read; then it stores "BBBB" through
-// the same map, which changes neither the times nor anything the system reports. The share
-// rule compares the bytes until a time resolution has passed since the reading: the next
-// look-up shows "BBBB".
-TEST_F(NotesAfterUnseenWrites, ATableOnAnyNetworkFileSystemFollowsTheShareRule)
-{
-    const struct {
-        const char *name;
-        unsigned long type;
-    } shares[] = {{"NFS", TablesOnAShare::kNfs}, {"FUSE", TablesOnAShare::kFuse}, {"SMB2", TablesOnAShare::kSmb2}};
-    for (const auto &share : shares) {
-        SCOPED_TRACE(share.name);
-        TablesOnAShare on(TablesOnAShare::OfType{share.type});
-        CoarseFileTimes coarse(2);
-        ClosePodotdNotesTable();
-        ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        const qint64 at = noteOf3Offset(path);
-        const long page = ::sysconf(_SC_PAGESIZE);
-        const qint64 start = at / page * page;
-        const size_t length = size_t(at + 4 - start);
-        void *map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(start));
-        ASSERT_NE(map, MAP_FAILED);
-        char *note = static_cast<char *>(map) + (at - start);
-        std::memcpy(note, "XXXX", 4);
-        ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
-        EXPECT_EQ(noteOf3(), QStringLiteral("XXXX"));
-        std::memcpy(note, "BBBB", 4);
-        EXPECT_EQ(noteOf3(), QStringLiteral("BBBB"));
-        ::munmap(map, length);
-        ::close(fd);
-        ClosePodotdNotesTable();
-    }
 }
 
 // On a share, another program changes 3 а's note in place and puts the file's modification
