@@ -388,7 +388,6 @@ void DbfTable::Handle::noteIndexed(int record, const DbfRow &row)
 void DbfTable::Handle::reload(ReadingNumber numbered)
 {
     const bool heldNothing = !dbf;
-    const FileStamp stampBefore = trust.stamp();
     const Moment startedAt = Moment::now();
     DbfFieldList list;
     OpenFailure failure = OpenFailure::None;
@@ -418,17 +417,11 @@ void DbfTable::Handle::reload(ReadingNumber numbered)
     }
     reading = number;
     reports = watched;
-    if (!watched.reports()) {
-        // Nothing opened to read, or on a share: found the same at an attempt begun the
-        // resolution after the first one ended, the finding stands as bytes compared do.
-        const FileStamp now = FileStamp::ofPath(path);
-        if (heldNothing && now == stampBefore && trust.coverage() == WriteCoverage::Share)
-            trust.confirmed(startedAt, std::nullopt);
-        else
-            trust.read(now, startedAt, steadyNow(), std::nullopt, WriteCoverage::Share);
-        return;
-    }
-    trust = readUnder;
+    // Opened and watched but no table (a damaged header): held as a read under its reports.
+    if (watched.reports())
+        trust = readUnder;
+    else
+        trust.foundNothing(FileStamp::ofPath(path), startedAt, steadyNow(), heldNothing);
 }
 
 bool DbfTable::Handle::follow(Follow how)

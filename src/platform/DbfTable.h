@@ -21,7 +21,7 @@
 // reported as they ended, its identity, size and times) and read it afresh when it
 // changed, and a write never puts back a row read before such a change. A write sets the
 // times when it begins, file times are coarse on many file systems, and a share's clock
-// may run ahead or behind: until the stamp vouches for the bytes (see StampTrust), each
+// may run ahead or behind: until the stamp vouches for the bytes (TableFreshness.h), each
 // check compares the file's bytes with those read. Nothing waits for time to pass. The
 // rows, record numbers and look-ups of one reading all come from one pass over the file,
 // and a look-up checks the file once; a table too large to hold in memory is read row by
@@ -108,8 +108,10 @@ public:
     // field holds no number) and, when textField is given, whose character field reads
     // `text`. The first look-up on a pair of fields indexes the table in one pass; the
     // writes through any table object on the file keep the index. A table too large to
-    // hold reads the rows found back from the file, and indexes it afresh when one of them
-    // no longer holds the key.
+    // hold keeps its index through its readings, indexes again the rows whose bytes changed
+    // whenever the rule of TableFreshness cannot let what it indexed stand, and reads the
+    // rows found back from the file: a row that no longer holds the key is left out, and
+    // the look-up made again.
     QList<int> recordsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {}) const;
     // The rows those records hold, as the file holds them, each read back holding the key,
     // all of one reading; records, when given, takes their numbers. A reader shows these,

@@ -36,6 +36,15 @@ void StampTrust::read(const FileStamp &stamp, Moment before, qint64 endedAt, std
     settleLocally(before.wall);
 }
 
+void StampTrust::foundNothing(const FileStamp &now, Moment startedAt, qint64 endedAt, bool heldNothingBefore)
+{
+    // Nothing is compared: only the share's rule can let such a finding stand.
+    if (heldNothingBefore && now == stamp_ && coverage_ == WriteCoverage::Share)
+        confirmed(startedAt, std::nullopt);
+    else
+        read(now, startedAt, endedAt, std::nullopt, WriteCoverage::Share);
+}
+
 void StampTrust::wrote(const FileStamp &stamp, qint64 endedAt)
 {
     stamp_ = stamp;

@@ -86,6 +86,13 @@ public:
     // is held the same way.
     void read(const FileStamp &stamp, Moment before, qint64 endedAt, std::optional<quint64> reportsBefore,
               WriteCoverage coverage);
+    // A reading begun at startedAt and ended at endedAt found nothing to hold (no file there, or no table, or
+    // none it could open) and the file now under `now`; nothing held before either
+    // (heldNothingBefore) under the same stamp: found the same by an attempt begun the
+    // resolution after the first one ended, the finding stands as bytes compared do (a
+    // header read in the middle of another program's write is no table, and that write
+    // may end long after).
+    void foundNothing(const FileStamp &now, Moment startedAt, qint64 endedAt, bool heldNothingBefore);
     // This program's write, ended at endedAt, left the file under `stamp` and the bytes
     // held are what it wrote: another program's write may have ended meanwhile, so they
     // stand for the file only once compared.

@@ -356,3 +356,32 @@ TEST(StampTrust, NoFileHasNothingToVouchFor)
     trust.read(appeared, Moment::now(), 10, std::nullopt, WriteCoverage::Share);
     EXPECT_EQ(int(trust.check(appeared, std::nullopt)), int(HeldBytes::Compare));
 }
+
+// A reading that found no table to hold (a header read in the middle of another program's
+// write) is tried again at every check until the same finding, under the same stamp, was
+// made by an attempt begun the resolution after the first one ended: nothing was read to
+// compare, so only the share's rule can let it stand, on any disk.
+TEST(StampTrust, AFindingOfNothingStandsOnlyOnceFoundAgainAResolutionLater)
+{
+    const struct {
+        const char *name;
+        bool fine;
+        qint64 againAt;
+        HeldBytes outcome;
+    } cases[] = {
+        {"fine times, found again at once", true, 1, HeldBytes::Compare},
+        {"fine times, found again a tick later", true, FileStamp::kFineTimes + 1, HeldBytes::Stand},
+        {"one-second times, found again a second later", false, kSecond, HeldBytes::Compare},
+        {"one-second times, found again two seconds later", false, 2 * kSecond + 1, HeldBytes::Stand},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileStamp stamp = stampChangedAt(kCaseStart - 10 * kSecond, c.fine);
+        StampTrust trust;
+        trust.read(stamp, Moment{0, kCaseStart}, 0, std::nullopt, WriteCoverage::Reported);
+        trust.foundNothing(stamp, Moment{0, kCaseStart}, 0, false);
+        EXPECT_EQ(int(trust.check(stamp, std::nullopt)), int(HeldBytes::Compare));
+        trust.foundNothing(stamp, Moment{c.againAt, kCaseStart + c.againAt}, c.againAt, true);
+        EXPECT_EQ(int(trust.check(stamp, std::nullopt)), int(c.outcome));
+    }
+}
