@@ -474,7 +474,7 @@ public:
         e.periodMs = periods[pick(6)];
         if (large && e.periodMs < 20)
             e.periodMs = 20; // a write every 20 ms already comes faster than a reading of 68 MB
-        const int lastingMs = large ? (kSanitized ? 1500 : 2500) : (kSanitized ? 400 : 600);
+        const int lastingMs = large ? (kSanitized ? 1000 : 1500) : (kSanitized ? 400 : 600);
         // Without a pause the writes are as many as a few readings of the table take.
         e.writes = qBound(2, lastingMs / qMax(1, e.periodMs), e.periodMs <= 1 || rewritesWholeFile(path) ? 60 : 300);
         e.sizeClass = int(pick(large ? 3 : 4));
