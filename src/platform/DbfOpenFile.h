@@ -116,6 +116,9 @@ struct DbfTable::Handle {
     void bringIndexesUpToFile(KeyIndex *built);
     // A row read from the file (a look-up reading back a row it found): its keys and digest.
     void noteIndexed(int record, const DbfRow &row);
+    // A row found changed since the pass over the file: the next look-up passes again,
+    // whatever the rule says of the digests.
+    void passAgainAtNextLookUp() { indexTrust = {}; }
     // Reads the file afresh, header, fields and rows; a file that is gone or no longer a
     // table leaves the handle closed, and is tried again at the checks until its stamp
     // vouches for what was found, as for bytes read (a header read in the middle of another

@@ -624,7 +624,7 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
                 // the next try passes over the file again.
                 if (now.isValid())
                     handle_->noteIndexed(record, now);
-                handle_->indexTrust = {};
+                handle_->passAgainAtNextLookUp();
                 asIndexed = false;
                 continue;
             }
