@@ -30,8 +30,11 @@
 #include <thread>
 #include <vector>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -54,9 +57,18 @@ QByteArray notesWithLastNote(const QString &note)
 // one write that stands still in the middle of the file for 300 ms or 2 s. The project's
 // notes were open before the write and looked up; during it they are looked up every 50 or
 // 250 ms and opened again, as a project opens, halfway. Each look-up answers with a note the
-// file held; once the write has ended, the next look-up shows "BBBB".
+// file held; once the write has ended, the next look-up shows "BBBB". The write needs
+// userfaultfd, which the system may refuse an ordinary user: the test is then skipped, and
+// runs alone so that ctest reports it so.
 TEST(TablesBesideWriters, AWriteThatStandsStillInTheMiddleOfTheTableIsShownOnceItEnds)
 {
+    {
+        TestDir probe;
+        const QString path = probe.write(QStringLiteral("probe"), QByteArray(3 * 4096, 'x'));
+        StandingWrite write(path, QByteArray(3 * 4096, 'y'), 0ms);
+        if (!write.refused().isEmpty())
+            GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+    }
     ASSERT_TRUE(BuildPodotdelNames());
     const QByteArray before = notesWithLastNote(QStringLiteral("AAAA"));
     const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
@@ -74,11 +86,7 @@ TEST(TablesBesideWriters, AWriteThatStandsStillInTheMiddleOfTheTableIsShownOnceI
         ASSERT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("AAAA"));
 
         StandingWrite write(path, after, c.pause);
-        if (!write.refused().isEmpty()) {
-            ClosePodotdNotesTable();
-            GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
-        }
-        ASSERT_TRUE(write.start());
+        ASSERT_TRUE(write.start()) << write.refused().toStdString();
         QElapsedTimer during;
         during.start();
         bool reopened = false;
@@ -174,12 +182,36 @@ private:
     std::atomic<int> writes_{0};
 };
 
+// What a pass of look-ups cost this thread: the processor's time it took, how often it gave
+// the processor up (to sleep or to wait), and the time on the clock.
+struct PassCost {
+    qint64 processor = 0;
+    long waits = 0;
+    qint64 wall = 0;
+};
+
+qint64 threadProcessorTime()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+long threadWaits()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 // One pass of the look-ups the description form makes for each subcompartment with notes
-// (has it notes, their text); answers its time, each wrong answer added to failures.
-qint64 lookUpPass(const QList<Note> &notes, const QString &firstOfTwo, QStringList &failures)
+// (has it notes, their text); answers its cost, each wrong answer added to failures.
+PassCost lookUpPass(const QList<Note> &notes, const QString &firstOfTwo, QStringList &failures)
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 processor = threadProcessorTime();
+    const long waits = threadWaits();
     for (int i = 0; i < notes.size(); ++i) {
         const Note &note = notes.at(i);
         const bool has = HasPodotdNotes(note.otd, note.pod);
@@ -189,7 +221,7 @@ qint64 lookUpPass(const QList<Note> &notes, const QString &firstOfTwo, QStringLi
         if (!has || !right)
             failures.append(QStringLiteral("%1:%2 %3").arg(note.otd).arg(note.pod, text));
     }
-    return timer.nsecsElapsed();
+    return {threadProcessorTime() - processor, threadWaits() - waits, timer.nsecsElapsed()};
 }
 
 // A notes table as the demo project's: 240 subcompartments with notes, 3 to 7 of them in
@@ -242,8 +274,11 @@ TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWi
             if (onAShare)
                 share.emplace();
             QStringList failures;
+            // The processor's time of this thread: the writer's thread and the other tests of a
+            // parallel run take the processor from it now and then, which the clock counts.
             qint64 quiet = 0;
             qint64 reading = 0;
+            qint64 indexing = 0; // the first look-up of a reading, which indexes the table
             // The quiet passes, the first row as the writer leaves it: the table opened and
             // read once, then the look-ups.
             {
@@ -252,59 +287,79 @@ TEST(TablesBesideWriters, EveryNoteIsAnsweredWhileAnotherProgramWritesTheTableWi
                             && file.write(repairLine(1)) == 8);
             }
             for (int pass = 0; pass < 3; ++pass) {
-                QElapsedTimer opening;
-                opening.start();
+                const qint64 opening = threadProcessorTime();
                 ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
-                reading = pass == 0 ? opening.nsecsElapsed() : qMin(reading, opening.nsecsElapsed());
-                const qint64 time = lookUpPass(notes, firstOfTwo, failures);
+                const qint64 opened = threadProcessorTime() - opening;
+                reading = pass == 0 ? opened : qMin(reading, opened);
+                const qint64 first = threadProcessorTime();
+                (void)HasPodotdNotes(notes.constFirst().otd, notes.constFirst().pod);
+                indexing = pass == 0 ? threadProcessorTime() - first : qMin(indexing, threadProcessorTime() - first);
+                const qint64 time = lookUpPass(notes, firstOfTwo, failures).processor;
                 quiet = pass == 0 ? time : qMin(quiet, time);
                 ClosePodotdNotesTable();
             }
             ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 
             ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
-            // Each pass beside the writer: its time and the writes made meanwhile.
-            std::vector<std::pair<qint64, int>> noisy;
+            // Each pass beside the writer: its cost and the writes made meanwhile.
+            std::vector<std::pair<PassCost, int>> noisy;
             {
                 ContinualWriter writer(path, every);
                 QThread::msleep(30);
-                for (int pass = 0; pass < 3; ++pass) {
+                for (int pass = 0; pass < 5; ++pass) {
                     const int writesBefore = writer.writes();
-                    const qint64 time = lookUpPass(notes, firstOfTwo, failures);
-                    noisy.emplace_back(time, writer.writes() - writesBefore);
+                    const PassCost cost = lookUpPass(notes, firstOfTwo, failures);
+                    noisy.emplace_back(cost, writer.writes() - writesBefore);
                 }
             }
-            std::sort(noisy.begin(), noisy.end());
-            const auto [time, writes] = noisy[1];
             ClosePodotdNotesTable();
-            EXPECT_TRUE(failures.isEmpty()) << failures.size() << " wrong of " << 3 * notes.size() << ":\n"
+            // What the look-ups show is the judge: every answer right.
+            EXPECT_TRUE(failures.isEmpty()) << failures.size() << " wrong of " << 5 * notes.size() << ":\n"
                                             << failures.mid(0, 20).join(u'\n').toStdString();
-            // Where writes are reported, a pass costs a small multiple of a quiet one and,
-            // for each write it meets, a few readings of the table (a comparison, a reading,
-            // another when a write ended in the first), never a wait. On a share nothing
-            // tells when the file changed, and a look-up may read it each time: about one
-            // reading of the table. The writer's thread and the other tests of a parallel run
-            // take the processor now and then: a pass of a few milliseconds is allowed that.
+#if !defined(__SANITIZE_ADDRESS__)
+            // The cost, by the middle pass of each measure. A look-up through the index costs a
+            // fraction of the table's indexing, never a new index each; where it compares the
+            // file's bytes with those held (on a share, and for a file time's resolution after
+            // another program's write), for that resolution at most. Where writes are reported, a pass
+            // beside the writer costs a small multiple of a quiet one and, for each write it
+            // meets, a few readings of the table (a comparison, a reading, another when a write
+            // ended in the first) and the comparisons of a resolution of fine times (a write
+            // seen by its stamp before its report). On a share nothing tells when the file
+            // changed, and a look-up may read it each time: about one reading of the table.
+            // A look-up never waits: the pass gives the processor up a few times at most (a
+            // page the writer holds locked), never once for each look-up, and waits for no
+            // file time's resolution (up to two seconds). Under the address sanitizer the
+            // answers are judged alone.
+            const auto middle = [&noisy](auto measure) {
+                std::vector<qint64> values;
+                for (const auto &[cost, writes] : noisy)
+                    values.push_back(qint64(measure(cost, writes)));
+                std::nth_element(values.begin(), values.begin() + qsizetype(values.size() / 2), values.end());
+                return values[values.size() / 2];
+            };
+            const qint64 time = middle([](const PassCost &c, int) { return c.processor; });
+            const qint64 writes = middle([](const PassCost &, int w) { return w; });
+            const qint64 waits = middle([](const PassCost &c, int) { return c.waits; });
+            const qint64 wall = middle([](const PassCost &c, int) { return c.wall; });
             const qint64 lookUps = 2 * notes.size();
-            const qint64 scheduling = 20'000'000;
-            const qint64 bound = scheduling
-                + (onAShare ? quiet + lookUps * 3 * reading : 3 * quiet + (writes + 1) * 10 * reading);
-            EXPECT_LT(time, bound) << "quiet " << quiet / 1000 << " µs, beside the writer " << time / 1000 << " µs ("
-                                   << writes << " writes), a reading of the table " << reading / 1000 << " µs";
+            const qint64 resolution = 20'000'000;
+            const qint64 bound = 2'000'000
+                + (onAShare ? quiet + lookUps * 3 * reading
+                            : 3 * quiet + (writes + 1) * (10 * reading + resolution));
+            const std::string figures = "quiet " + std::to_string(quiet / 1000) + " µs, beside the writer "
+                + std::to_string(time / 1000) + " µs (" + std::to_string(writes) + " writes), a reading of the table "
+                + std::to_string(reading / 1000) + " µs, its indexing " + std::to_string(indexing / 1000)
+                + " µs of the processor; " + std::to_string(waits)
+                + " waits, " + std::to_string(wall / 1000) + " µs on the clock";
+            EXPECT_LT(quiet, resolution + lookUps * indexing / 4) << figures;
+            EXPECT_LT(time, bound) << figures;
+            EXPECT_LT(waits, lookUps / 4) << figures;
+            EXPECT_LT(wall, 1'000'000'000) << figures;
+            std::printf("%s\n", figures.c_str());
+#endif
         }
     }
 }
-
-namespace {
-
-long voluntarySwitches()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
-}
-
-} // namespace
 
 // Opening the project's tables, and 18 tables one after the other, right after they were
 // written: the program never gives up the processor to wait for time to pass.
@@ -326,14 +381,14 @@ TEST(TablesBesideWriters, OpeningTablesNeverSleeps)
 
     QElapsedTimer timer;
     timer.start();
-    const long before = voluntarySwitches();
+    const long before = threadWaits();
     for (auto *open : {OpenImotiTable, OpenOldPodotdTable, OpenPodotdNotesTable, OpenProjectorsTable, OpenZemTable})
         EXPECT_TRUE(open(project.path()));
-    const long projectSwitches = voluntarySwitches() - before;
+    const long projectSwitches = threadWaits() - before;
     std::vector<DbfTable> tables(copies.size());
     for (int i = 0; i < copies.size(); ++i)
         EXPECT_TRUE(tables[size_t(i)].open(copies.at(i)));
-    const long switches = voluntarySwitches() - before;
+    const long switches = threadWaits() - before;
     const qint64 ms = timer.elapsed();
     EXPECT_LE(projectSwitches, 1) << "the project's tables";
     EXPECT_LE(switches, 3) << "23 tables opened in " << ms << " ms";
