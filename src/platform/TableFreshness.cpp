@@ -13,8 +13,12 @@ qint64 nanoseconds(const timespec &t)
 
 Moment Moment::now()
 {
+    // The kernel stamps a file's times from its coarse clock, which lags the precise one by
+    // up to a tick: a write just after a moment read from the precise clock may carry a
+    // time before it, and on coarse times the very time the stamp settled on. Read from the
+    // coarse clock, every later write carries a time at or after the moment.
     timespec wall {};
-    ::clock_gettime(CLOCK_REALTIME, &wall);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &wall);
     return {steadyNow(), nanoseconds(wall)};
 }
 

@@ -6,12 +6,17 @@
 // how a share's times compare with this machine's clock. Never by a read for itself.
 
 #include "platform/TableFreshness.h"
+#include "support/TestFiles.h"
 
+#include <QFile>
 #include <QList>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -385,5 +390,29 @@ TEST(StampTrust, AFindingOfNothingStandsOnlyOnceFoundAgainAResolutionLater)
         EXPECT_EQ(int(trust.check(stamp, std::nullopt)), int(HeldBytes::Compare));
         trust.foundNothing(stamp, Moment{c.againAt, kCaseStart + c.againAt}, c.againAt, true);
         EXPECT_EQ(int(trust.check(stamp, std::nullopt)), int(c.outcome));
+    }
+}
+
+// A stamp settles against the moment its file's reports were counted: a change made after
+// that moment must carry a later change time, or on coarse times one in the same second
+// could keep the stamp for good. The kernel takes file times from a clock that lags the
+// precise one by up to a tick, so a file made just after the moment must still not carry a
+// time before it. Each file is new: its first time comes from that lagging clock.
+TEST(StampTrust, AFileChangedAfterTheMomentCarriesATimeAtOrAfterIt)
+{
+    TestDir dir;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray path = QFile::encodeName(dir.file(QStringLiteral("t%1.dbf").arg(i)));
+        const Moment before = Moment::now();
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        ::close(fd);
+        const qint64 changed = qint64(st.st_ctim.tv_sec) * kSecond + st.st_ctim.tv_nsec;
+        ASSERT_GE(changed, before.wall) << "file " << i << " changed " << (before.wall - changed)
+                                        << " ns before the moment taken ahead of it";
+        ::unlink(path.constData());
     }
 }
