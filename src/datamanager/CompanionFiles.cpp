@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // Replaces the file whole and reads it back.
@@ -34,6 +36,16 @@ bool writeVerified(const QString &path, const QByteArray &bytes, QString *messag
 
 } // namespace
 
+QByteArray otdelKindCopyBytes(QByteArray bytes, const OtdelFileKind &kind, int dst)
+{
+    bytes.truncate(bytes.size() - bytes.size() % kind.recordSize);
+    for (qsizetype at = kind.otdOffset; at + 1 < bytes.size(); at += kind.recordSize) {
+        bytes[at] = char(dst & 0xFF);
+        bytes[at + 1] = char((dst >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
 OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const OtdelFileKind &kind,
                               QString *message, const QString &targetDir, ReplacedOtdelFiles *replaced)
 {
@@ -51,12 +63,7 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
     QByteArray bytes;
     if (!readOtdelKindFile(source, bytes, message))
         return OtdelCopyResult::Failed;
-    // Whole records only, each carrying its new compartment number.
-    bytes.truncate(bytes.size() - bytes.size() % kind.recordSize);
-    for (qsizetype at = kind.otdOffset; at + 1 < bytes.size(); at += kind.recordSize) {
-        bytes[at] = char(dst & 0xFF);
-        bytes[at + 1] = char((dst >> 8) & 0xFF);
-    }
+    bytes = otdelKindCopyBytes(std::move(bytes), kind, dst);
 
     const QString destination = OtdelKindPath(targetDir.isEmpty() ? projectDir : targetDir, dst, kind);
     const QString folder = QFileInfo(destination).path();

@@ -21,6 +21,10 @@ OtdelCopyResult CopyOtdelKind(const QString &projectDir, int src, int dst, const
                               QString *message, const QString &targetDir = {},
                               ReplacedOtdelFiles *replaced = nullptr);
 
+// What a copy of the kind's file to compartment dst holds: its whole records, each
+// carrying dst's number.
+QByteArray otdelKindCopyBytes(QByteArray bytes, const OtdelFileKind &kind, int dst);
+
 // The file copied byte for byte over any file at destination, through a temporary file
 // and a rename, and read back; false with the message when anything fails.
 bool copyFileWhole(const QString &source, const QString &destination, QString *message);

@@ -48,23 +48,31 @@ const QString kToProjectCaption = QStringLiteral("Копиране на отде
 // journal (the next time the data manager starts or a copy or move is asked for), and
 // never leaves side-table rows that name compartments without data.
 //
-// Files: the transfers are done in the planned order. The target's files that a
-// transfer will write over are kept aside first and the journal says which (the others
-// had no file), then its files are copied, then its source's files deleted (all or
-// none), then the journal told it is done (and, in the same write, which files the next
-// one keeps). A transfer is done again from the start while the journal does not say
-// so; a move whose source has lost a file had all its copies written before, and only
-// deletes the rest. One that cannot be done is undone: the kept files go back and the
-// ones its runs created are removed; when even that fails, or the source has lost a
-// file, the journal keeps it for later. An operation with no transfer done is undone
-// whole (and its journal removed). The old files of the targets done before are gone,
-// so a run the user asked for that fails part-way ends with the transfers done before
-// the one that failed, its side-table rows following them at once; a completion keeps
-// the whole plan, which the user asked for, for a later run.
-// Side tables: once every transfer of the plan is done, the new tables are written
-// whole beside the old ones and synced, then the journal says they are ready, then
-// each is renamed over its table, only while the table holds the bytes its new rows
-// were made from. A completion prepares the tables left again.
+// Files: the transfers are done in the planned order. Before the journal says that a
+// transfer is begun, the target's files it will write over are kept aside under their
+// kept names (the journal says which; the others had no file), and whatever lies under
+// the kept names of a move's source is cleared away: nothing names it, so it is stale.
+// Then the transfer's files are copied; then a move's source files are set aside under
+// their kept names, all or none, and their folder synced; then the journal is told that
+// the transfer is done (and, in the same write, which files the next one keeps); only
+// then do the kept copies go, the target's old files and the source's. So while the
+// journal says a transfer is begun, a source file under its kept name that holds what
+// the target's copy holds was set aside by that transfer, once every copy was written:
+// the transfer is finished, and undone only when every file of the source can first be
+// put back under its own name. A transfer none of whose source is aside is done again
+// from the start. One that cannot be done is undone: the source's files go back, the
+// kept target files go back and the ones its runs created are removed; when any of that
+// fails, the journal keeps the transfer for later and the user is told what is where.
+// An operation with no transfer done is undone whole (and its journal removed).
+// The old files of the targets done before are gone, so a range move the user runs that
+// fails part-way ends with the transfers done before the one that failed, their
+// side-table rows following them at once; when those rows cannot be written, or the run
+// is killed meanwhile, the journal keeps the whole range the user asked for, and a later
+// start finishes all of it. A completion that fails keeps the whole plan too.
+// Side tables: the rows of the transfers done are written whole into new tables beside
+// the old ones and synced, then the journal says they are ready, then each is renamed
+// over its table, only while the table holds the bytes its new rows were made from. A
+// completion prepares the tables left again.
 
 void logWhenAny(const QString &line)
 {
@@ -72,13 +80,92 @@ void logWhenAny(const QString &line)
         messageLog().addLine(line);
 }
 
+// Lines for the message window of a range move, each once: the journal remembers them,
+// so that the report at the end leaves them out.
+void logLines(TransferJournal &journal, const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        messageLog().addLine(line);
+        journal.logged.append(line);
+    }
+}
+
+QByteArray nameOf(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The source's kinds a move sets aside and deletes: those it copied, so that a file that
+// came under the source's name after the plan was made is never deleted unseen.
+QList<int> kindsSetAside(const Transfer &t)
+{
+    QList<int> kinds;
+    for (int k : t.deleteKinds) {
+        if (t.copyKinds.contains(k))
+            kinds.append(k);
+    }
+    return kinds;
+}
+
+QString sourcePath(const TransferJournal &journal, const Transfer &t, int k)
+{
+    return OtdelKindPath(journal.projectDir, t.src, kOtdelFileKinds[k]);
+}
+
+QString sourceKeptPath(const TransferJournal &journal, const Transfer &t, int k)
+{
+    return ReplacedOtdelFiles::keptCopyPath(sourcePath(journal, t, k));
+}
+
+// What stands under a name that was to be free, in the shared words.
+QString occupantReason(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return fileErrorReason(EISDIR);
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return fileErrorReason(EEXIST);
+    return notRegularFileReason();
+}
+
+QString keptNameTakenText(const QString &source, const QString &kept, const QString &reason)
+{
+    return QStringLiteral("Файл %1 не може да бъде изтрит: мястото, където се премества до изтриването, е заето от %2 (%3)")
+        .arg(shown(source), shown(kept), reason);
+}
+
+// Before the journal says a move's transfer is begun, its source's kept names are made
+// free: what is there (a copy an interrupted operation of another time left, or another
+// name of the source's own file, which a rename onto it would leave in place) is stale.
+// False with the message when one cannot be cleared (a folder).
+bool clearSourceKeptNames(const TransferJournal &journal, const Transfer &t, QString *message)
+{
+    for (int k : kindsSetAside(t)) {
+        const QString kept = sourceKeptPath(journal, t, k);
+        struct stat st {};
+        if (::lstat(nameOf(kept).constData(), &st) != 0 || ::unlink(nameOf(kept).constData()) == 0)
+            continue;
+        if (message)
+            *message = keptNameTakenText(sourcePath(journal, t, k), kept, fileErrorReason(errno));
+        return false;
+    }
+    return true;
+}
+
 // Keeps aside the target's files that the transfer will write over. A transfer that
 // the journal says was begun keeps what its interrupted run kept, and takes what that
-// run created for no old file; one that begins now finds no kept copy of its own.
-bool keepTargets(const TransferJournal &journal, const Transfer &t, bool begun, ReplacedOtdelFiles &replaced,
-                 QList<int> *keptKinds, QString *message)
+// run created for no old file; one that begins now finds no kept copy of its own, nor
+// anything under its source's kept names.
+bool prepareTransfer(const TransferJournal &journal, const Transfer &t, bool begun, ReplacedOtdelFiles &replaced,
+                     QList<int> *keptKinds, QString *message)
 {
     keptKinds->clear();
+    if (!begun && !clearSourceKeptNames(journal, t, message))
+        return false;
     for (int k : t.copyKinds) {
         const EarlierTarget earlier = !begun                          ? EarlierTarget::Unknown
                                       : journal.keptKinds.contains(k) ? EarlierTarget::Kept
@@ -92,73 +179,131 @@ bool keepTargets(const TransferJournal &journal, const Transfer &t, bool begun, 
     return true;
 }
 
-// A move deletes its source's files only after every copy was written and read back:
-// one whose source has lost a file it copies has nothing left to copy.
-bool sourceDeletionBegun(const TransferJournal &journal, const Transfer &t)
+// The source's file of the kind under its kept name, holding what the transfer's copy
+// of it holds: set aside by a run of this transfer, after every copy was written.
+bool setAsideByTheTransfer(const TransferJournal &journal, const Transfer &t, int k)
 {
-    return !t.deleteKinds.isEmpty() && std::any_of(t.copyKinds.begin(), t.copyKinds.end(), [&](int k) {
-        return !QFileInfo::exists(OtdelKindPath(journal.projectDir, t.src, kOtdelFileKinds[k]));
-    });
+    const QString kept = sourceKeptPath(journal, t, k);
+    struct stat st {};
+    if (::lstat(nameOf(kept).constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return false;
+    QByteArray aside;
+    QByteArray copy;
+    return readOtdelKindFile(kept, aside, nullptr)
+           && readOtdelKindFile(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]), copy, nullptr)
+           && otdelKindCopyBytes(aside, kOtdelFileKinds[k], t.dst) == copy;
+}
+
+// Where the source of a move the journal says was begun stands.
+struct SourceState {
+    QList<int> aside;  // kinds an interrupted run set aside
+    bool lost = false; // a file is gone, neither under its name nor aside (deleted by an
+                       // older build, which deleted before its journal said so)
+    // The copies were all written before: the target holds what is aside or gone.
+    bool deletionBegun() const { return lost || !aside.isEmpty(); }
+};
+
+SourceState sourceState(const TransferJournal &journal, const Transfer &t)
+{
+    SourceState state;
+    for (int k : kindsSetAside(t)) {
+        if (setAsideByTheTransfer(journal, t, k)) {
+            state.aside.append(k);
+            continue;
+        }
+        struct stat st {};
+        if (::lstat(nameOf(sourcePath(journal, t, k)).constData(), &st) != 0 && errno == ENOENT)
+            state.lost = true;
+    }
+    return state;
 }
 
 // How a move's source went.
-enum class SourceDeletion {
-    Deleted, // every file of the source is gone
-    Whole,   // none is: the source stays as it was
-    Partial, // some are gone, or aside under their kept names: the move cannot be undone
+enum class SourceAside {
+    SetAside, // every file of the source is under its kept name, and that is on the disk
+    AtHome,   // every file is under its own name, as before the transfer
+    Split,    // some are aside and cannot be put back, or gone: the move cannot be undone
 };
 
-// A move's source goes whole or not at all: its files are first renamed aside to their
-// kept names, and removed only once all are aside; when one cannot be (a folder the user
-// may not write, another owner's file in a shared folder), those renamed go back. A file
-// a killed run renamed aside goes with the rest. message names the file and the reason.
-SourceDeletion deleteSource(const TransferJournal &journal, const Transfer &t, QString *message)
+// A move's source goes aside whole or not at all: its files are renamed to their kept
+// names, which nothing else holds, and when one cannot be (a folder the user may not
+// write, another owner's file in a shared folder, something under its kept name), those
+// aside, also by an interrupted run, go back. What stands under a source's name that is
+// no file (a folder, a FIFO) was put there by another hand and is left alone. The folder
+// is synced, so that the disk holds what the journal is told next. message names the
+// file and the reason, and what could not be put back.
+SourceAside setSourceAside(const TransferJournal &journal, const Transfer &t, const SourceState &before,
+                           QString *message)
 {
-    struct Aside {
-        QByteArray file; // empty: the source had no file of the kind left
-        QByteArray kept;
-    };
-    QList<Aside> aside;
-    const auto native = [](const QByteArray &name) { return QDir::toNativeSeparators(QFile::decodeName(name)); };
-    for (int k : t.deleteKinds) {
-        const QFileInfo info(OtdelKindPath(journal.projectDir, t.src, kOtdelFileKinds[k]));
-        Aside a{QFile::encodeName(info.filePath()), QFile::encodeName(info.dir().filePath(kKeptCopyPrefix + info.fileName()))};
+    const QList<int> kinds = kindsSetAside(t);
+    QList<int> aside = before.aside;
+    QString failure;
+    for (int k : kinds) {
+        if (aside.contains(k))
+            continue;
+        const QString source = sourcePath(journal, t, k);
+        const QString kept = sourceKeptPath(journal, t, k);
         struct stat st {};
-        if (::lstat(a.file.constData(), &st) != 0) {
-            a.file.clear();
-        } else if (::rename(a.file.constData(), a.kept.constData()) != 0) {
-            *message = QStringLiteral("Файл %1 не може да бъде изтрит (%2)").arg(native(a.file), fileErrorReason(errno));
-            bool whole = true;
-            for (auto it = aside.crbegin(); it != aside.crend(); ++it) {
-                if (!it->file.isEmpty() && ::rename(it->kept.constData(), it->file.constData()) != 0) {
-                    *message += QLatin1Char('\n')
-                                + QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
-                                      .arg(native(it->file), native(it->kept), fileErrorReason(errno));
-                    whole = false;
-                }
-            }
-            return whole ? SourceDeletion::Whole : SourceDeletion::Partial;
+        if (::lstat(nameOf(source).constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            continue;
+        if (::lstat(nameOf(kept).constData(), &st) == 0) {
+            failure = keptNameTakenText(source, kept, occupantReason(st));
+            break;
         }
-        aside.append(a);
-    }
-    for (const Aside &a : aside) {
-        if (::unlink(a.kept.constData()) != 0 && errno != ENOENT) {
-            *message = QStringLiteral("Файл %1 не може да бъде изтрит (%2)").arg(native(a.kept), fileErrorReason(errno));
-            return SourceDeletion::Partial;
+        if (::rename(nameOf(source).constData(), nameOf(kept).constData()) != 0) {
+            failure = QStringLiteral("Файл %1 не може да бъде изтрит (%2)").arg(shown(source), fileErrorReason(errno));
+            break;
         }
+        aside.append(k);
     }
-    return SourceDeletion::Deleted;
+    const QString folder = QFileInfo(OtdelKindPath(journal.projectDir, t.src, kOtdelYrd)).path();
+    if (failure.isEmpty()) {
+        QString reason;
+        if (aside.isEmpty() || syncFileToDisk(folder, &reason))
+            return SourceAside::SetAside;
+        *message = fileWriteFailureText(folder, reason);
+        return SourceAside::Split;
+    }
+    QStringList lines{failure};
+    for (auto it = aside.crbegin(); it != aside.crend(); ++it) {
+        const QString source = sourcePath(journal, t, *it);
+        const QString kept = sourceKeptPath(journal, t, *it);
+        struct stat st {};
+        if (::lstat(nameOf(source).constData(), &st) == 0)
+            lines.append(QStringLiteral("Файл %1 не може да бъде възстановен от %2: мястото му е заето (%3)")
+                             .arg(shown(source), shown(kept), occupantReason(st)));
+        else if (::rename(nameOf(kept).constData(), nameOf(source).constData()) != 0)
+            lines.append(QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
+                             .arg(shown(source), shown(kept), fileErrorReason(errno)));
+    }
+    if (!aside.isEmpty())
+        syncFileToDisk(folder);
+    *message = lines.join(QLatin1Char('\n'));
+    return lines.size() == 1 && !before.lost ? SourceAside::AtHome : SourceAside::Split;
 }
 
-// What a move that could not delete its source leaves, and where.
+// The source's kept copies of a transfer the journal says is done; the lines name those
+// that could not be removed.
+QStringList discardSourceAside(const TransferJournal &journal, const Transfer &t)
+{
+    QStringList failures;
+    for (int k : kindsSetAside(t)) {
+        if (const QString failure = ReplacedOtdelFiles::removeKeptCopy(sourceKeptPath(journal, t, k), sourcePath(journal, t, k));
+            !failure.isEmpty())
+            failures.append(failure);
+    }
+    return failures;
+}
+
+// What a move that could not set its source aside, nor put it back, leaves, and where.
 QString sourceLeftText(const TransferJournal &journal, const Transfer &t)
 {
     QStringList left;
-    for (int k : t.deleteKinds) {
-        const QFileInfo info(OtdelKindPath(journal.projectDir, t.src, kOtdelFileKinds[k]));
-        for (const QString &path : {info.filePath(), info.dir().filePath(kKeptCopyPrefix + info.fileName())}) {
-            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-                left.append(QDir::toNativeSeparators(path));
+    for (int k : kindsSetAside(t)) {
+        for (const QString &path : {sourcePath(journal, t, k), sourceKeptPath(journal, t, k)}) {
+            struct stat st {};
+            if (::lstat(nameOf(path).constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+                left.append(shown(path));
         }
     }
     return QStringLiteral("Отдел %1 е записан във %2, но файловете на отдел %1 остават: %3")
@@ -168,15 +313,15 @@ QString sourceLeftText(const TransferJournal &journal, const Transfer &t)
 }
 
 // The files of the transfers not yet done. A transfer is done when its target's files are
-// written and, for a move, its source's files are gone. One that cannot be done stops the
-// run: every file it replaced is put back and the ones it created are removed, so that
-// its target and its source stay as they were; the journal then keeps the transfers left
-// for a later run, or goes when none was done. When a file cannot be put back, or a
-// move's source has lost a file (its target then holds the only whole copy), the journal
-// keeps the transfer as begun, so that a later run finishes or undoes it.
+// written and, for a move, its source's files are aside. One that cannot be done stops
+// the run: its source's files go back, every file it replaced is put back and the ones it
+// created are removed, so that its target and its source stay as they were; the journal
+// then keeps the transfers left for a later run, or goes when none was done. When a file
+// cannot be put back, or the move's source is aside and cannot return (its target then
+// holds the only whole copy of it), the journal keeps the transfer as begun, so that a
+// later run finishes or undoes it.
 bool transferFiles(TransferJournal &journal, QString *failure)
 {
-    MessageLog &log = messageLog();
     ProgressSink &progress = progressSink();
     auto replaced = std::make_unique<ReplacedOtdelFiles>();
     bool targetsKept = false; // replaced holds the targets of the transfer, and the journal says so
@@ -188,7 +333,7 @@ bool transferFiles(TransferJournal &journal, QString *failure)
         bool allKept = targetsKept;
         if (!targetsKept) {
             QList<int> kinds;
-            allKept = keepTargets(journal, t, begun, *replaced, &kinds, &message);
+            allKept = prepareTransfer(journal, t, begun, *replaced, &kinds, &message);
             if (allKept && !begun) {
                 // Nothing is written over before the journal knows what was kept.
                 journal.started = journal.done;
@@ -197,8 +342,8 @@ bool transferFiles(TransferJournal &journal, QString *failure)
                     journal.started = -1;
             }
         }
-        const bool sourceLost = begun && sourceDeletionBegun(journal, t);
-        if (message.isEmpty() && !sourceLost) {
+        const SourceState source = begun && !t.deleteKinds.isEmpty() ? sourceState(journal, t) : SourceState{};
+        if (message.isEmpty() && !source.deletionBegun()) {
             for (int k : t.copyKinds) {
                 const OtdelFileKind &kind = kOtdelFileKinds[k];
                 if (CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message, {}, replaced.get())
@@ -208,22 +353,23 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             }
         }
         const bool copied = message.isEmpty();
-        const SourceDeletion deletion = copied ? deleteSource(journal, t, &message) : SourceDeletion::Whole;
-        if (!copied || deletion != SourceDeletion::Deleted) {
+        const SourceAside aside = !copied                    ? SourceAside::AtHome
+                                  : t.deleteKinds.isEmpty() ? SourceAside::SetAside
+                                                            : setSourceAside(journal, t, source, &message);
+        if (!copied || aside != SourceAside::SetAside) {
             const QString undeleted = journal.range ? QStringLiteral("Oтдел %1 не може да бъде изтрит!").arg(t.src) // the system's Latin "O"
                                                     : QStringLiteral("Отдел %1 не може да бъде изтрит!").arg(t.src);
+            QStringList lines = message.split(QLatin1Char('\n'));
             if (journal.range) {
                 if (copied)
-                    log.addLine(undeleted);
-                log.addLine(message);
-                journal.loggedFailure = message;
-            }
-            QStringList lines{message};
-            if (copied && !journal.range)
+                    logLines(journal, {undeleted});
+                logLines(journal, lines);
+            } else if (copied) {
                 lines.prepend(undeleted);
-            if (copied && (sourceLost || deletion == SourceDeletion::Partial)) {
-                // The target holds the source's only whole copy: it stays, and so does the
-                // journal, until a later run deletes the rest of the source.
+            }
+            if (aside == SourceAside::Split) {
+                // The target holds the only whole copy of what of the source is aside: it
+                // stays, and so does the journal, until a later run finishes the move.
                 lines.append(sourceLeftText(journal, t));
                 replaced->leave();
                 *failure = lines.join(QLatin1Char('\n'));
@@ -231,7 +377,7 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             }
             const QStringList notRestored = replaced->restore();
             if (journal.range)
-                log.addLine(QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst));
+                logLines(journal, {QStringLiteral("Отдел %1 не е преместен във %2!").arg(t.src).arg(t.dst)});
             *failure = QStringList(lines + notRestored).join(QLatin1Char('\n'));
             // A target an earlier run wrote over and this one could not keep is not back:
             // the journal still says what that run kept.
@@ -246,7 +392,7 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             return false;
         }
         if (journal.range)
-            log.addLine(QStringLiteral("Преместване на отдел %1 във %2").arg(t.src).arg(t.dst));
+            messageLog().addLine(QStringLiteral("Преместване на отдел %1 във %2").arg(t.src).arg(t.dst));
         // The next transfer's targets are kept before the journal says this one is done,
         // so that one write says both; a target that cannot be kept is tried again, and
         // said, when that transfer begins.
@@ -259,7 +405,7 @@ bool transferFiles(TransferJournal &journal, QString *failure)
         targetsKept = false;
         if (journal.done < journal.plan.size()) {
             QList<int> kinds;
-            if (keepTargets(journal, journal.plan[journal.done], false, *next, &kinds, nullptr)) {
+            if (prepareTransfer(journal, journal.plan[journal.done], false, *next, &kinds, nullptr)) {
                 journal.started = journal.done;
                 journal.keptKinds = kinds;
                 targetsKept = true;
@@ -277,7 +423,14 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             *failure = message;
             return false;
         }
-        replaced->discard();
+        // The transfer is done only once its kept copies are gone; the journal stays
+        // until a later run removes those that cannot be now.
+        if (const QStringList left = replaced->discard() + discardSourceAside(journal, journal.plan[journal.done - 1]);
+            !left.isEmpty()) {
+            next->leave();
+            *failure = left.join(QLatin1Char('\n'));
+            return false;
+        }
         replaced = std::move(next);
         progress.setProgress(journal.done);
         progress.processEvents();
@@ -285,19 +438,28 @@ bool transferFiles(TransferJournal &journal, QString *failure)
     return true;
 }
 
-// The kept copies that a kill between a transfer's end and their removal left behind.
-void discardCopiesOfTransfersDone(const TransferJournal &journal)
+// The kept copies that a kill between a transfer's end and their removal left behind;
+// the lines name those that cannot be removed.
+QStringList discardCopiesOfTransfersDone(const TransferJournal &journal)
 {
+    QStringList failures;
     for (int i = 0; i < journal.done; ++i) {
-        for (int k : journal.plan[i].copyKinds)
-            ReplacedOtdelFiles::discardLeftCopy(OtdelKindPath(journal.projectDir, journal.plan[i].dst, kOtdelFileKinds[k]));
+        const Transfer &t = journal.plan[i];
+        for (int k : t.copyKinds) {
+            if (const QString failure =
+                    ReplacedOtdelFiles::discardLeftCopy(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]));
+                !failure.isEmpty())
+                failures.append(failure);
+        }
+        failures += discardSourceAside(journal, t);
     }
+    return failures;
 }
 
-// The side table's rows as the transfers leave them: a move gives each moved
-// compartment's rows the new number, a copy replaces the target's rows by copies of
-// the source's. read takes the table's bytes the rows were taken from, which its
-// replacement is then checked against.
+// The side table's rows as the transfers done leave them (all of the plan, or those a
+// range move that stopped ends with): a move gives each moved compartment's rows the new
+// number, a copy replaces the target's rows by copies of the source's. read takes the
+// table's bytes the rows were taken from, which its replacement is then checked against.
 bool fillPreparedTable(const TransferJournal &journal, const QString &name, const QString &prepared, QString *error,
                        QByteArray *read)
 {
@@ -333,8 +495,9 @@ bool fillPreparedTable(const TransferJournal &journal, const QString &name, cons
         *error = fresh.errorString();
         return false;
     }
+    const QList<Transfer> transfers = journal.plan.mid(journal.rowsDone, journal.done - journal.rowsDone);
     QHash<int, int> renumber;
-    for (const Transfer &t : journal.plan)
+    for (const Transfer &t : transfers)
         renumber.insert(t.src, t.dst);
     const int otdField = old.fieldIndex(u"OTD");
     const int freshOtd = fresh.fieldIndex(u"OTD");
@@ -352,17 +515,17 @@ bool fillPreparedTable(const TransferJournal &journal, const QString &name, cons
             if (found != renumber.constEnd())
                 carried.setInteger(freshOtd, found.value());
         } else {
-            for (const Transfer &t : journal.plan) {
+            for (const Transfer &t : transfers) {
                 if (otd == t.src)
                     copies[t.dst].append(carried);
             }
-            if (std::any_of(journal.plan.begin(), journal.plan.end(), [otd](const Transfer &t) { return t.dst == otd; }))
+            if (std::any_of(transfers.begin(), transfers.end(), [otd](const Transfer &t) { return t.dst == otd; }))
                 continue;
         }
         written = fresh.append(carried) >= 0;
         progressSink().processEvents();
     }
-    for (const Transfer &t : journal.plan) {
+    for (const Transfer &t : transfers) {
         for (DbfRow row : copies.value(t.dst)) {
             if (!written)
                 break;
@@ -395,12 +558,11 @@ bool writePreparedTable(const TransferJournal &journal, const QString &name, con
     return false;
 }
 
-// The side tables after the files: all written first, then put in place.
-bool transferSideRows(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
+// The side-table rows of the transfers done, after their files: all tables written
+// first, then put in place. The journal stays for the caller to end.
+bool putSideRowsInPlace(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
 {
-    // Rows follow files only: while a transfer of the plan is not done, the journal
-    // stays for it, and nothing is done to the tables.
-    if (!journal.tablesReady && journal.done < journal.plan.size())
+    if (!journal.tablesReady && journal.rowsDone == journal.done)
         return true;
     // The bytes each prepared table was made from, in this run.
     QHash<QString, QByteArray> readFrom;
@@ -411,7 +573,7 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
             QFile::remove(prepared);
             if (beforeTable)
                 beforeTable(++step);
-            if (journal.plan.isEmpty() || !QFileInfo::exists(projectFilePath(journal.projectDir, name)))
+            if (!QFileInfo::exists(projectFilePath(journal.projectDir, name)))
                 continue;
             if (!writePreparedTable(journal, name, prepared, failure, &readFrom[name])) {
                 for (const QString &other : kOtdelSideTables)
@@ -460,7 +622,6 @@ bool transferSideRows(TransferJournal &journal, QString *failure, const std::fun
             return false;
         }
     }
-    journal.remove();
     return true;
 }
 
@@ -497,12 +658,15 @@ QStringList outcomeLines(const TransferJournal &journal, qsizetype planned)
                 .arg(planned)};
 }
 
-// The failure's lines for the message window, but for the file's line that stands
-// already beside its compartment.
+// The failure's lines for the message window, but for those that stand already beside
+// their compartment.
 QStringList unloggedLines(const TransferJournal &journal, const QString &failure)
 {
-    QStringList lines = failure.split(QLatin1Char('\n'));
-    lines.removeAll(journal.loggedFailure);
+    QStringList lines;
+    for (const QString &line : failure.split(QLatin1Char('\n'))) {
+        if (!journal.logged.contains(line) && !lines.contains(line))
+            lines.append(line);
+    }
     return lines;
 }
 
@@ -511,23 +675,39 @@ QStringList unloggedLines(const TransferJournal &journal, const QString &failure
 // the reason; the journal is gone only when nothing was done.
 bool runTransfer(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable = {})
 {
+    // The rows of the transfers a range move that stopped was ending with, prepared when
+    // it was cut short: once they are in place, the rest of the range the user asked for
+    // is finished.
+    if (journal.tablesReady && journal.done < journal.plan.size()) {
+        if (!putSideRowsInPlace(journal, failure, beforeTable))
+            return false;
+        journal.rowsDone = journal.done;
+        journal.tablesReady = false;
+        if (!journal.write(failure))
+            return false;
+    }
     if (!journal.tablesReady && !transferFiles(journal, failure))
         return false;
-    return transferSideRows(journal, failure, beforeTable) && !journal.exists();
+    if (!putSideRowsInPlace(journal, failure, beforeTable))
+        return false;
+    journal.remove();
+    return !journal.exists();
 }
 
 // A range move the user asked for that fails part-way ends now rather than at a later
 // start: the compartment that failed was put back, the ones moved before it stay moved,
-// and their side-table rows follow them now; the rest of the range is not moved. Only an
-// undo that failed leaves the whole plan to the journal. A table that cannot be written
-// leaves the rows to the journal, with the reason.
+// and their side-table rows follow them now; the rest of the range is not moved. When
+// the rows cannot be put in place (a table that cannot be written), the journal keeps
+// the whole range, with the reason, for a later start to finish; so does an undo that
+// failed.
 void endWithTransfersDone(TransferJournal &journal, QString *failure, const std::function<void(int)> &beforeTable)
 {
     if (!journal.exists() || journal.started != -1 || journal.tablesReady || journal.done == 0)
         return;
-    journal.plan.resize(journal.done);
     QString error;
-    if (!journal.write(&error) || !transferSideRows(journal, &error, beforeTable))
+    if (putSideRowsInPlace(journal, &error, beforeTable))
+        journal.remove();
+    else
         *failure += QLatin1Char('\n') + error;
 }
 
@@ -574,7 +754,6 @@ bool CompleteOtdelTransfer(const QString &projectDir)
             log.addLine(line);
         return true;
     }
-    discardCopiesOfTransfersDone(journal);
     log.addLine(QStringLiteral("Довършване на прекъснато %1 на отдели")
                     .arg(journal.move ? QStringLiteral("преместване") : QStringLiteral("копиране")));
     log.addLine(QString());
@@ -582,9 +761,9 @@ bool CompleteOtdelTransfer(const QString &projectDir)
     progress.reset();
     progress.start(QStringLiteral("Моля изчакайте..."), QString(), int(journal.plan.size()));
     progress.showWindow();
-    QString failure;
     const qsizetype planned = journal.plan.size();
-    if (runTransfer(journal, &failure)) {
+    QString failure = discardCopiesOfTransfersDone(journal).join(QLatin1Char('\n'));
+    if (failure.isEmpty() && runTransfer(journal, &failure)) {
         log.addLine(QStringLiteral("Операцията е довършена."));
     } else {
         for (const QString &line : unloggedLines(journal, failure) + outcomeLines(journal, planned))
@@ -775,16 +954,17 @@ int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move)
         log.addLine(QStringLiteral("Общо преместени отдели: %1 броя").arg(journal.done));
         progress.start(QStringLiteral("Моля изчакайте..."), QString(), 5);
         const auto step = [&progress](int step) { progress.setProgress(step); };
-        if (journal.plan.isEmpty())
+        if (journal.plan.isEmpty() || (files && putSideRowsInPlace(journal, &failure, step)))
             journal.remove();
-        else if (files)
-            transferSideRows(journal, &failure, step);
-        else
+        else if (!files)
             endWithTransfersDone(journal, &failure, step);
     }
     const int moved = journal.done;
     if (!failure.isEmpty()) {
-        const QStringList outcome = outcomeLines(journal, planned);
+        QStringList outcome = outcomeLines(journal, planned);
+        // The journal keeps the whole range: how far the files got, before it is finished.
+        if (journal.exists() && journal.done > 0)
+            outcome.prepend(QStringLiteral("Досега са преместени файловете на %1 от %2 отдела.").arg(journal.done).arg(planned));
         log.addLine(QString());
         for (const QString &line : unloggedLines(journal, failure) + outcome)
             log.addLine(line);

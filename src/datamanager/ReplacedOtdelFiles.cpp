@@ -26,11 +26,6 @@ QString resolvedPath(const QString &path)
     return info.exists() ? info.canonicalFilePath() : path;
 }
 
-QString keptCopyPath(const QString &resolved)
-{
-    return QFileInfo(resolved).dir().filePath(kKeptCopyPrefix + QFileInfo(resolved).fileName());
-}
-
 bool isThere(const QString &path)
 {
     struct stat st {};
@@ -39,11 +34,27 @@ bool isThere(const QString &path)
 
 } // namespace
 
-void ReplacedOtdelFiles::discardLeftCopy(const QString &path)
+QString ReplacedOtdelFiles::keptCopyPath(const QString &path)
 {
-    const QString backup = keptCopyPath(resolvedPath(path));
-    if (isThere(backup))
-        QFile::remove(backup);
+    const QFileInfo info(path);
+    return info.dir().filePath(kKeptCopyPrefix + info.fileName());
+}
+
+QString ReplacedOtdelFiles::removeKeptCopy(const QString &kept, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(kept);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        || ::unlink(name.constData()) == 0 || errno == ENOENT)
+        return {};
+    return QStringLiteral("Запазеното копие %1 на файл %2 не може да бъде изтрито (%3)")
+        .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(path), fileErrorReason(errno));
+}
+
+QString ReplacedOtdelFiles::discardLeftCopy(const QString &path)
+{
+    const QString resolved = resolvedPath(path);
+    return removeKeptCopy(keptCopyPath(resolved), resolved);
 }
 
 bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QString *message, bool *keptOld)
@@ -128,16 +139,19 @@ QStringList ReplacedOtdelFiles::restore()
         struct stat st {};
         const bool present = ::stat(path.constData(), &st) == 0;
         if (it->backup.isEmpty()) {
+            // What the transfer made there is a file; anything else (a folder, a FIFO) was
+            // put there by another hand, which the transfer leaves as it found it.
+            struct stat own {};
+            if (::lstat(path.constData(), &own) == 0 && !S_ISREG(own.st_mode) && !S_ISLNK(own.st_mode))
+                continue;
             if (present && ::unlink(path.constData()) != 0)
                 failures.append(QStringLiteral("Файл %1 не може да бъде изтрит (%2)")
                                     .arg(QDir::toNativeSeparators(it->path), fileErrorReason(errno)));
         } else if (present && st.st_dev == it->device && st.st_ino == it->inode) {
             // Never written over: only the second name goes. While it stays, the journal
             // must too, or it would be left for good.
-            if (::unlink(QFile::encodeName(it->backup).constData()) != 0 && errno != ENOENT) {
-                failures.append(QStringLiteral("Запазеното копие %1 на файл %2 не може да бъде изтрито (%3)")
-                                    .arg(QDir::toNativeSeparators(it->backup), QDir::toNativeSeparators(it->path),
-                                         fileErrorReason(errno)));
+            if (const QString failure = removeKeptCopy(it->backup, it->path); !failure.isEmpty()) {
+                failures.append(failure);
                 continue;
             }
         } else if (::rename(QFile::encodeName(it->backup).constData(), path.constData()) != 0) {
@@ -156,11 +170,15 @@ QStringList ReplacedOtdelFiles::restore()
     return failures;
 }
 
-void ReplacedOtdelFiles::discard()
+QStringList ReplacedOtdelFiles::discard()
 {
+    QStringList failures;
     for (const Kept &kept : std::as_const(kept_)) {
-        if (!kept.backup.isEmpty())
-            QFile::remove(kept.backup);
+        if (!kept.backup.isEmpty()) {
+            if (const QString failure = removeKeptCopy(kept.backup, kept.path); !failure.isEmpty())
+                failures.append(failure);
+        }
     }
     kept_.clear();
+    return failures;
 }

@@ -38,13 +38,20 @@ public:
     bool keep(const QString &path, QString *message) { return keep(path, EarlierTarget::Unknown, message); }
     // Puts back every file kept; the lines name those that could not be put back.
     QStringList restore();
-    // The transfer is done: the kept copies are removed.
-    void discard();
+    // The transfer is done: the kept copies are removed; the lines name those that could
+    // not be.
+    QStringList discard();
     // The kept copies stay for the journal that names them; this object forgets them.
     void leave() { kept_.clear(); }
 
-    // Removes a kept copy left beside path by a transfer that is done.
-    static void discardLeftCopy(const QString &path);
+    // Removes a kept copy left beside path by a transfer that is done; the line names it
+    // when it could not be removed. What is no file there (a folder) is no kept copy, and
+    // stays.
+    static QString discardLeftCopy(const QString &path);
+    // The same for the kept copy at kept itself, of the file at path.
+    static QString removeKeptCopy(const QString &kept, const QString &path);
+    // The kept copy's name beside path ("~replaced_<name>"), path taken as it is.
+    static QString keptCopyPath(const QString &path);
 
 private:
     struct Kept {

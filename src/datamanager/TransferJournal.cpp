@@ -26,6 +26,7 @@ const QString kDone = QStringLiteral("готови");
 const QString kStarted = QStringLiteral("започнат");
 const QString kKept = QStringLiteral("запазени");
 const QString kTables = QStringLiteral("таблици");
+const QString kRows = QStringLiteral("редове");
 const QString kCheck = QStringLiteral("контрола");
 const QString kMoveText = QStringLiteral("преместване");
 const QString kCopyText = QStringLiteral("копиране");
@@ -33,8 +34,11 @@ const QString kCopyText = QStringLiteral("копиране");
 // Far beyond any journal: a plan of every compartment takes some 150 KB.
 constexpr qint64 kMaxJournalSize = 16 * 1024 * 1024;
 
-// Every key but the check line, in the order they are written.
+// Every key but the check line, in the order they are written. The rows in place before
+// the rest of a range are written only when there are any: a journal without them reads
+// as it always did.
 const QStringList kValueKeys = {kKind, kRange, kPlan, kCount, kDone, kStarted, kKept, kTables};
+const QStringList kValueKeysWithRows = kValueKeys + QStringList{kRows};
 
 QString kindsText(const QList<int> &kinds)
 {
@@ -68,11 +72,11 @@ bool readNumber(const QString &text, int low, int high, int *number)
 
 // The check line: a digest of the values as written, which a value cut, garbled or
 // changed by hand no longer matches.
-QString checkOf(const QStringList &values)
+QString checkOf(const QStringList &keys, const QStringList &values)
 {
     QString text;
-    for (qsizetype i = 0; i < kValueKeys.size(); ++i)
-        text += kValueKeys[i] + QLatin1Char('=') + values.value(i) + QLatin1Char('\n');
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        text += keys[i] + QLatin1Char('=') + values.value(i) + QLatin1Char('\n');
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
@@ -115,20 +119,23 @@ bool TransferJournal::write(QString *error) const
     for (const Transfer &t : plan)
         transfers.append(
             QStringLiteral("%1>%2:%3:%4").arg(t.src).arg(t.dst).arg(kindsText(t.copyKinds), kindsText(t.deleteKinds)));
-    const QStringList values = {move ? kMoveText : kCopyText,
-                                QString::number(range ? 1 : 0),
-                                transfers.join(QLatin1Char(';')),
-                                QString::number(plan.size()),
-                                QString::number(done),
-                                QString::number(started == done ? started : -1),
-                                started == done ? kindsText(keptKinds) : QString(),
-                                QString::number(tablesReady ? 1 : 0)};
+    QStringList values = {move ? kMoveText : kCopyText,
+                          QString::number(range ? 1 : 0),
+                          transfers.join(QLatin1Char(';')),
+                          QString::number(plan.size()),
+                          QString::number(done),
+                          QString::number(started == done ? started : -1),
+                          started == done ? kindsText(keptKinds) : QString(),
+                          QString::number(tablesReady ? 1 : 0)};
+    if (rowsDone > 0)
+        values.append(QString::number(rowsDone));
+    const QStringList &keys = rowsDone > 0 ? kValueKeysWithRows : kValueKeys;
     // Written afresh, never over what the file held: the journal is this text only.
     IniFile ini;
     ini.setPath(path());
-    for (qsizetype i = 0; i < kValueKeys.size(); ++i)
-        ini.writeString(kSection, kValueKeys[i], values[i]);
-    ini.writeString(kSection, kCheck, checkOf(values));
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        ini.writeString(kSection, keys[i], values[i]);
+    ini.writeString(kSection, kCheck, checkOf(keys, values));
     return ini.save(error);
 }
 
@@ -153,19 +160,20 @@ TransferJournal::Reading TransferJournal::read(Refusal *refusal)
     if (!keys.contains(kCheck, Qt::CaseInsensitive)) {
         // An older build wrote neither the count nor the check line, and before that not
         // the kept files either: nothing shows that its journal is whole.
-        const bool older = !keys.contains(kCount, Qt::CaseInsensitive)
+        const bool older = !keys.contains(kCount, Qt::CaseInsensitive) && !keys.contains(kRows, Qt::CaseInsensitive)
                            && std::all_of(kValueKeys.begin(), kValueKeys.end(), [&](const QString &key) {
                                   return key == kCount || key == kStarted || key == kKept
                                          || keys.contains(key, Qt::CaseInsensitive);
                               });
         return older ? Reading::OlderBuild : Reading::Damaged;
     }
-    if (keys != kValueKeys + QStringList{kCheck} || ini.sections().size() != 1)
+    const QStringList &valueKeys = keys.contains(kRows) ? kValueKeysWithRows : kValueKeys;
+    if (keys != valueKeys + QStringList{kCheck} || ini.sections().size() != 1)
         return Reading::Damaged;
     QStringList values;
-    for (const QString &key : kValueKeys)
+    for (const QString &key : valueKeys)
         values.append(ini.readString(kSection, key));
-    if (ini.readString(kSection, kCheck) != checkOf(values))
+    if (ini.readString(kSection, kCheck) != checkOf(valueKeys, values))
         return Reading::Damaged;
 
     // The values as written: each one read strictly, and all of them fitting together.
@@ -175,6 +183,7 @@ TransferJournal::Reading TransferJournal::read(Refusal *refusal)
     int doneCount = 0;
     int startedAt = 0;
     int tables = 0;
+    int rows = 0;
     QList<Transfer> transfers;
     QList<int> kept;
     if ((kind != kMoveText && kind != kCopyText) || !readNumber(values[1], 0, 1, &rangeFlag)
@@ -182,7 +191,8 @@ TransferJournal::Reading TransferJournal::read(Refusal *refusal)
         || count != transfers.size() || !readNumber(values[4], 0, count, &doneCount)
         || !readNumber(values[5], -1, count - 1, &startedAt) || (startedAt != -1 && startedAt != doneCount)
         || !readKinds(values[6], &kept) || !readNumber(values[7], 0, 1, &tables)
-        || (tables == 1 && doneCount != count))
+        || (values.size() > 8 && (!readNumber(values[8], 1, doneCount, &rows) || rangeFlag != 1))
+        || (tables == 1 && startedAt != -1) || (rows == doneCount && tables == 1))
         return Reading::Damaged;
     if (std::any_of(kept.begin(), kept.end(), [&](int k) {
             return startedAt == -1 || !transfers[startedAt].copyKinds.contains(k);
@@ -196,6 +206,7 @@ TransferJournal::Reading TransferJournal::read(Refusal *refusal)
     started = startedAt;
     keptKinds = kept;
     tablesReady = tables == 1;
+    rowsDone = rows;
     return Reading::Whole;
 }
 

@@ -38,8 +38,11 @@ struct TransferJournal {
     bool range = false;       // the message lines of a range move
     QList<Transfer> plan;     // every transfer the operation was asked for
     int done = 0;             // transfers whose files are complete
-    bool tablesReady = false; // the new side tables are written: only their renames are left
-    QString loggedFailure;    // a file's failure already in the message window beside its compartment
+    bool tablesReady = false; // the new side tables, with the rows of the transfers done
+                              // since rowsDone, are written: only their renames are left
+    int rowsDone = 0;         // the first transfers whose side-table rows are in place: those a
+                              // range move that stopped part-way ended with, before the rest
+    QStringList logged;       // lines already in the message window beside their compartments
     int started = -1;         // the transfer whose targets are kept aside (done, or -1)
     QList<int> keptKinds;     // the started transfer's targets that had an old file
 

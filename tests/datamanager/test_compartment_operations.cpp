@@ -827,9 +827,10 @@ TEST_F(CompartmentPageTest, AnInterruptedTransferKeepsWhatAnotherProgramWroteToA
 // written, and the source's .yrdz is a FIFO at the next start, so that the completion
 // cannot finish: the project is afterwards as before the move, and the message window
 // says that the move was not done, or the journal is still there, and it says that the
-// move will be finished; once the file is back the next completion leaves the move whole. The same
-// after the copies and the deletion of the source's data file, when only deletions are
-// left: the move is finished.
+// move will be finished; once the file is back the next completion leaves the move whole.
+// The same after the copies, with the source's data file deleted as an older build
+// deleted it, when only the deletions are left: the move is finished, and the FIFO, no
+// file the move copied, stays where it was put.
 TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
 {
     writeOtdel(132, 1);
@@ -870,7 +871,8 @@ TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
         nextStart();
         if (c.sourceDeleted) {
             EXPECT_FALSE(journalLeft());
-            EXPECT_EQ(changedSince(moved), QStringList());
+            EXPECT_EQ(changedSince(moved), QStringList{QStringLiteral("3/132.yrdz")});
+            QFile::remove(yrdz);
             continue;
         }
         EXPECT_TRUE(memoryMessageLog().lines().contains(cannotOpen(yrdz, notRegularFileReason())))
@@ -1165,9 +1167,10 @@ TEST_F(CompartmentPageTest, ARangeMoveFailingPartWayEndsWithItsFilesAndRowsToget
 // where 132.yrd is the user's own and its companions another owner's. Pressed on the
 // page, the move is undone whole: the box says that 132 cannot be deleted, which file
 // and why, and that nothing was done; every file and row stays as it was. A move
-// stopped after 132.yrd was deleted is never called done at the next start as that
-// user: the window names the file that cannot be deleted and why, what is left and
-// where, and that the move will be finished; the journal stays, and the start after
+// stopped right after 132.yrd was set aside for deletion is never called done at the
+// next start as that user, nor undone while 132.yrd cannot come back: the window names
+// the file that cannot be deleted and why, the one that cannot be put back, what is left
+// and where, and that the move will be finished; the journal stays, and the start after
 // that, with the right to delete, leaves what an uninterrupted move leaves.
 TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
 {
@@ -1222,14 +1225,14 @@ TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
         EXPECT_FALSE(journalLeft());
     }
 
-    // Stopped once the copies are written and the source's files deleted, before the
-    // journal says so; then the companions are put back: only 132.yrd was deleted.
+    // Stopped once the copies are written, right after 132.yrd was set aside.
     restoreProject(before);
     const QString yrd = OtdelKindPath(dir.path(), 132, kOtdelYrd);
+    const QString keptYrd = dir.file(QStringLiteral("3/~replaced_132.yrd"));
     ASSERT_TRUE(runKilled(
         [&] {
-            AfterSync killer([&](const std::string &) {
-                if (!QFileInfo::exists(yrd) && QFileInfo::exists(dir.file(QStringLiteral("25/1002.yrdz"))))
+            AfterRename killer([&](const std::string &path) {
+                if (path == QFile::encodeName(yrd).toStdString())
                     ::raise(SIGKILL);
             });
             transfer(132, 1002, true, false);
@@ -1237,8 +1240,7 @@ TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
         INT_MAX));
     ASSERT_TRUE(journalLeft());
     ASSERT_EQ(journalValue("готови"), 0);
-    for (const QString name : {QStringLiteral("3/132.yrs"), QStringLiteral("3/132.yrg"), QStringLiteral("3/132.yrdz")})
-        dir.write(name, before.value(name));
+    ASSERT_EQ(TestDir::read(keptYrd), before.value(QStringLiteral("3/132.yrd")));
     removeProjectLeftovers(dir.path());
     const QMap<QString, QByteArray> stopped = projectFiles();
     lockFolder(false);
@@ -1250,7 +1252,12 @@ TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
         EXPECT_FALSE(log.contains(QStringLiteral("Операцията е довършена."))) << text.toStdString();
         EXPECT_TRUE(log.contains(undeletable)) << text.toStdString();
         EXPECT_TRUE(log.contains(cannotDelete(kOtdelYrs))) << text.toStdString();
-        QStringList left;
+        EXPECT_TRUE(log.contains(QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
+                                     .arg(QDir::toNativeSeparators(yrd), QDir::toNativeSeparators(keptYrd),
+                                          fileErrorReason(EACCES))))
+            << text.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")));
+        QStringList left{QDir::toNativeSeparators(keptYrd)};
         for (const OtdelFileKind *kind : {&kOtdelYrs, &kOtdelYrg, &kOtdelYrdz})
             left.append(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 132, *kind)));
         EXPECT_TRUE(log.contains(QStringLiteral("Отдел 132 е записан във 1002, но файловете на отдел 132 остават: %1")
