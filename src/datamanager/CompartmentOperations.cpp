@@ -353,7 +353,9 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             }
         }
         const bool copied = message.isEmpty();
-        const SourceAside aside = !copied                    ? SourceAside::AtHome
+        // A transfer whose source an interrupted run set aside, and whose targets cannot be
+        // taken up now, stays as it is for a later run.
+        const SourceAside aside = !copied                    ? (source.deletionBegun() ? SourceAside::Split : SourceAside::AtHome)
                                   : t.deleteKinds.isEmpty() ? SourceAside::SetAside
                                                             : setSourceAside(journal, t, source, &message);
         if (!copied || aside != SourceAside::SetAside) {

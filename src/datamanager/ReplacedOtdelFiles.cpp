@@ -95,6 +95,10 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
             return inTheWay(fileErrorReason(errno));
         struct stat st {};
         if (earlier != EarlierTarget::Absent && ::stat(QFile::encodeName(kept.path).constData(), &st) == 0) {
+            // What is no file (a folder, a FIFO) is no old file to keep, and the transfer
+            // cannot write there.
+            if (!S_ISREG(st.st_mode))
+                return fail(fileWriteFailureText(kept.path, notRegularFileReason()));
             kept.backup = backup;
             kept.device = st.st_dev;
             kept.inode = st.st_ino;

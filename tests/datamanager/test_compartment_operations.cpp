@@ -7,6 +7,7 @@
 #include "core/app/UserMessages.h"
 #include "core/project/ProjectLeftovers.h"
 #include "datamanager/CompartmentOperations.h"
+#include "datamanager/ReplacedOtdelFiles.h"
 #include "datamanager/forms/TfrmDataManager.h"
 #include "platform/CodePage.h"
 #include "platform/DbfTable.h"
@@ -14,6 +15,7 @@
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 #include "support/AfterRename.h"
+#include "support/ChildPart.h"
 #include "support/CoarseFileTimes.h"
 #include "support/TablesOnAShare.h"
 #include "support/FileTree.h"
@@ -32,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -54,10 +57,23 @@ namespace {
 // The kill tests' own checks beside the shared project.
 class CompartmentOperationsTest : public CompartmentProjectTest {
 protected:
-    void killRandomRangeMoves();
+    void killRandomTransfers();
 
     // Every file a kill left, but the journal and the operation's own "~" files, is as
     // it was before the operation or as the operation leaves it.
+    // The names whose files differ between two snapshots, for a failure's message.
+    static std::string differences(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b)
+    {
+        QStringList names;
+        for (const QString &name : QSet<QString>(a.keyBegin(), a.keyEnd()) | QSet<QString>(b.keyBegin(), b.keyEnd())) {
+            if (a.value(name, "<none>") != b.value(name, "<none>"))
+                names.append(name + (a.contains(name) ? (b.contains(name) ? QString() : QStringLiteral(" (only now)"))
+                                                      : QStringLiteral(" (missing)")));
+        }
+        names.sort();
+        return names.join(u' ').toStdString();
+    }
+
     static void expectEachFileOldOrNew(const QMap<QString, QByteArray> &killed, const QMap<QString, QByteArray> &initial,
                                        const QMap<QString, QByteArray> &moved)
     {
@@ -341,31 +357,48 @@ TEST_F(CompartmentOperationsTest, ATransferKilledAtAnyMomentIsCompletedAtTheNext
                 << QStringList(after.keys()).join(u' ').toStdString();
         }
     }
-    killRandomRangeMoves();
 }
 
-// Beside the named cases, range moves drawn at random from a seed, which a failure
-// prints (CI runs the fixed seeds; QTA_TEST_SEEDS, comma-separated, adds others): seven
-// compartments among 1..14, each with its own count of records and some companions and
-// side-table rows; a range, its offset up or down, with or without overwrite. Each is
-// killed at a pause, right after a sync, a rename or an unlink, or at a write past a
-// size, and every file is then old or new; its completion may fail first (a full disk,
-// a folder where a file it writes goes), and then says nothing is done while its journal
-// stays, or leaves the project before or after; the start with room leaves it before or
-// after. The same range without a kill
-// and without overwrite fails on such an obstacle: it ends at once, no journal left,
-// every compartment's data file once in the project and its rows under its number.
-void CompartmentOperationsTest::killRandomRangeMoves()
+TEST_F(CompartmentOperationsTest, TransfersDrawnAtRandomKilledAtAnyMomentEndBeforeOrAfter)
+{
+    killRandomTransfers();
+}
+
+// Beside the named cases, transfers drawn at random from a seed, which a failure prints
+// (CI runs the fixed seeds and every seed that ever failed; QTA_TEST_SEEDS,
+// comma-separated, adds others): seven compartments among 1..14, each with its own count
+// of records, some companions and side-table rows, and some stale kept copies beside
+// their files (another name of the file itself, or an old copy); a range move (its offset
+// up or down, with or without overwrite), or a move or a copy of one compartment. Each
+// is killed at a pause, right after a sync, a rename or an unlink, or at a write past a
+// size, and every file is then old or new. At the next start a name the kill left empty
+// may hold a folder, a file the user may not read or a FIFO, or the disk may have little
+// room: that completion says no more than the disk holds (done only when all is done, not
+// made only when everything is as it was) and never leaves its journal gone with the
+// project neither before nor after; with the obstacle gone, the start after leaves the
+// project before or after. The same range without a kill and without overwrite fails on
+// such an obstacle: it ends at once, no journal left, every compartment's data file once
+// in the project and its rows under its number; or, when even the rows of the
+// compartments it ends with cannot be written, it keeps the whole range, which a start
+// with room then finishes.
+void CompartmentOperationsTest::killRandomTransfers()
 {
     QList<quint32> seeds;
     for (quint32 seed = 1; seed <= 24; ++seed)
         seeds.append(seed);
+    // Seeds that once failed.
+    seeds << 57 << 83 << 130 << 204 << 239 << 260 << 381;
     for (const QString &seed : qEnvironmentVariable("QTA_TEST_SEEDS").split(u',', Qt::SkipEmptyParts))
         seeds.append(seed.toUInt());
     const QString finished = QStringLiteral("Операцията е довършена.");
+    const QString undone = QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.");
+    const QString later = QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.");
     for (const quint32 seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         QRandomGenerator random(seed);
+        // The draws added later come from their own sequence, so that the ones before
+        // stay as they were for every seed.
+        QRandomGenerator more(seed ^ 0x5bd1e995u);
         ScratchDir base;
         createSideTables(base.path());
         QList<int> otdels;
@@ -374,13 +407,23 @@ void CompartmentOperationsTest::killRandomRangeMoves()
             if (!otdels.contains(otd))
                 otdels.append(otd);
         }
+        struct Stale {
+            QString name; // the kept copy's
+            QString of;   // the file it stands beside
+            bool link;    // another name of that file, or an old copy of its own
+        };
+        QList<Stale> stale;
         for (qsizetype i = 0; i < otdels.size(); ++i) {
             const int otd = otdels[i];
             for (const OtdelFileKind &kind : kOtdelFileKinds) {
                 const bool yrd = &kind == &kOtdelFileKinds[0];
-                if (yrd || random.bounded(kind.recordSize > 10000 ? 6 : 2) == 0)
-                    base.write(QStringLiteral("%1/%2.%3").arg(otd / 40).arg(otd).arg(QLatin1String(kind.extension)),
-                               kindFile(kind, otd, yrd ? int(i) + 1 : 1));
+                const QString name = QStringLiteral("%1/%2.%3").arg(otd / 40).arg(otd).arg(QLatin1String(kind.extension));
+                const bool has = yrd || random.bounded(kind.recordSize > 10000 ? 6 : 2) == 0;
+                if (has)
+                    base.write(name, kindFile(kind, otd, yrd ? int(i) + 1 : 1));
+                if (more.bounded(6) == 0)
+                    stale.append({QStringLiteral("%1/~replaced_%2").arg(otd / 40).arg(QFileInfo(name).fileName()), name,
+                                  has && more.bounded(2) == 0});
             }
             for (const auto &table : kSideTables)
                 addRowIn(base.path(), table.first, otd, QStringLiteral("а"), QString::number(otd));
@@ -391,13 +434,53 @@ void CompartmentOperationsTest::killRandomRangeMoves()
         if (from + offset <= 0)
             offset = -offset;
         const bool overwrite = random.bounded(2) == 0;
-        SCOPED_TRACE(testing::Message() << "range " << from << ".." << to << " by " << offset
-                                        << (overwrite ? " with overwrite" : "") << " over "
-                                        << QStringList(filesUnder(base.path()).keys()).join(u' ').toStdString());
-        const QMap<QString, QByteArray> initial = filesUnder(base.path());
+        // A range move, or one compartment moved or copied.
+        const int what = more.bounded(5);
+        OtdelCopyRequest request{otdels[more.bounded(7)], 0, what == 3, more.bounded(2) == 0};
+        do
+            request.dst = more.bounded(1, 33);
+        while (request.dst == request.src);
+        const auto operation = [&](const QString &project) {
+            if (what < 3)
+                MoveOtdelRange(project, {from, to, offset, overwrite});
+            else
+                CopyOrMoveOtdel(project, request);
+        };
+        // A folder as the project stands before the operation: the stale copies are made
+        // in each, as a copy of the folder would turn another name into a file of its own.
+        const auto project = [&](ScratchDir &folder) {
+            copyTree(base.path(), folder.path());
+            for (const Stale &s : stale) {
+                if (s.link)
+                    ASSERT_EQ(::link(QFile::encodeName(folder.file(s.of)).constData(),
+                                     QFile::encodeName(folder.file(s.name)).constData()),
+                              0);
+                else
+                    folder.write(s.name, "an old copy of " + s.of.toUtf8());
+            }
+        };
+        QStringList staleNames;
+        for (const Stale &s : stale)
+            staleNames.append(s.name + (s.link ? QStringLiteral(" (link)") : QString()));
+        SCOPED_TRACE(testing::Message()
+                     << (what < 3 ? QStringLiteral("range %1..%2 by %3%4").arg(from).arg(to).arg(offset).arg(overwrite ? QStringLiteral(" with overwrite") : QString())
+                                  : QStringLiteral("%1 %2 -> %3%4").arg(request.move ? QStringLiteral("move") : QStringLiteral("copy")).arg(request.src).arg(request.dst).arg(request.overwrite ? QStringLiteral(" with overwrite") : QString()))
+                            .toStdString()
+                     << " over " << QStringList(filesUnder(base.path()).keys()).join(u' ').toStdString()
+                     << "; stale copies " << staleNames.join(u' ').toStdString());
 
         ScratchDir uninterrupted;
-        copyTree(base.path(), uninterrupted.path());
+        project(uninterrupted);
+        const QMap<QString, QByteArray> initial = filesUnder(uninterrupted.path());
+        // Before the operation, but for stale copies it cleared away.
+        const auto asBefore = [&](const QMap<QString, QByteArray> &files) {
+            for (auto it = initial.constBegin(); it != initial.constEnd(); ++it) {
+                if (files.value(it.key(), it.value()) != it.value()
+                    || (!files.contains(it.key()) && !it.key().contains(kKeptCopyPrefix)))
+                    return false;
+            }
+            return std::all_of(files.keyBegin(), files.keyEnd(), [&](const QString &name) { return initial.contains(name); });
+        };
         PauseCounter counter;
         int syncs = 0;
         int renames = 0;
@@ -405,7 +488,7 @@ void CompartmentOperationsTest::killRandomRangeMoves()
         {
             AfterSync count([&](const std::string &) { ++syncs; });
             AfterRename countRenames([&](const std::string &) { ++renames; });
-            MoveOtdelRange(uninterrupted.path(), {from, to, offset, overwrite});
+            operation(uninterrupted.path());
         }
         setProgressSink(nullptr);
         const QMap<QString, QByteArray> moved = filesUnder(uninterrupted.path());
@@ -419,8 +502,7 @@ void CompartmentOperationsTest::killRandomRangeMoves()
         SCOPED_TRACE(testing::Message() << "killed at pause " << pause << ", sync " << killAtSync << ", size " << size
                                         << ", rename or unlink " << killAtRename);
         ScratchDir run;
-        copyTree(base.path(), run.path());
-        const QString project = run.path();
+        project(run);
         if (runKilled(
                 [&] {
                     int synced = 0;
@@ -433,90 +515,162 @@ void CompartmentOperationsTest::killRandomRangeMoves()
                         if (++renamed == killAtRename)
                             ::raise(SIGKILL);
                     });
-                    MoveOtdelRange(project, {from, to, offset, overwrite});
+                    operation(run.path());
                 },
                 pause, size)) {
             const QMap<QString, QByteArray> killed = filesUnder(run.path());
             expectEachFileOldOrNew(killed, initial, moved);
             const bool unfinished = killed.contains(kOtdelTransferJournal);
-            bool failedFirst = false;
-            if (unfinished && random.bounded(4) != 0) {
-                // A folder where the completion writes a file, or a disk with little room.
-                QString folder;
-                for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
-                    if (!killed.contains(it.key()) && QFileInfo(it.key()).path() != QStringLiteral(".") && folder.isEmpty()
-                        && random.bounded(2) == 0)
-                        folder = run.file(it.key());
+            // A disk with little room, or a folder, a file the user may not read or a FIFO
+            // under a name of the operation's that the kill left empty, at a first start.
+            const bool failedFirst = unfinished && random.bounded(4) != 0;
+            QStringList empty;
+            for (const QMap<QString, QByteArray> *files : {&initial, &moved}) {
+                for (const QString &name : files->keys()) {
+                    if (!failedFirst || name == kOtdelTransferJournal || QFileInfo(name).path() == QStringLiteral("."))
+                        continue;
+                    for (const QString &candidate : {name, QFileInfo(name).path() + QLatin1Char('/') + kKeptCopyPrefix
+                                                               + QFileInfo(name).fileName().remove(kKeptCopyPrefix)}) {
+                        struct stat st {};
+                        if (!empty.contains(candidate) && ::lstat(QFile::encodeName(run.file(candidate)).constData(), &st) != 0)
+                            empty.append(candidate);
+                    }
                 }
-                SCOPED_TRACE(testing::Message() << "a completion failing at " << (folder.isEmpty() ? "a full disk" : folder.toStdString()));
-                std::optional<FileSizeLimit> full;
-                if (folder.isEmpty())
-                    full.emplace(rlim_t(random.bounded(600, 5000)));
-                else
-                    ASSERT_TRUE(QDir().mkpath(folder));
+            }
+            const int obstacle = empty.isEmpty() ? 0 : more.bounded(4); // 0: a full disk
+            const QString at = obstacle == 0 ? QString() : empty[more.bounded(int(empty.size()))];
+            const rlim_t room = failedFirst && obstacle == 0 ? rlim_t(random.bounded(600, 5000)) : RLIM_INFINITY;
+            const char *obstacles[] = {"a full disk", "a folder", "a file the user may not read", "a FIFO"};
+            SCOPED_TRACE(testing::Message() << "the first start meeting "
+                                            << (failedFirst ? obstacles[obstacle] + (" " + at.toStdString()) : "nothing"));
+            if (failedFirst) {
+                const QString path = run.file(at);
+                const QByteArray pathName = QFile::encodeName(path);
+                if (obstacle == 1) {
+                    ASSERT_TRUE(QDir().mkpath(path));
+                } else if (obstacle == 2) {
+                    run.write(at, "not the program's");
+                } else if (obstacle == 3) {
+                    ASSERT_EQ(::mkfifo(pathName.constData(), 0600), 0);
+                }
+                // What stands there is what was put there, and goes.
+                const auto removeObstacle = [&] {
+                    struct stat st {};
+                    if (::lstat(pathName.constData(), &st) != 0)
+                        return;
+                    if ((obstacle == 1 && S_ISDIR(st.st_mode)) || (obstacle == 3 && S_ISFIFO(st.st_mode))
+                        || (obstacle == 2 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0)) {
+                        EXPECT_TRUE(obstacle == 1 ? QDir().rmdir(path) : QFile::remove(path)) << at.toStdString();
+                    }
+                };
                 removeProjectLeftovers(run.path());
-                memoryMessageLog().clear();
-                CompleteOtdelTransfer(run.path());
-                full.reset();
-                removeProjectLeftovers(run.path());
-                if (!folder.isEmpty())
-                    QDir().rmdir(folder);
-                const QMap<QString, QByteArray> left = filesUnder(run.path());
-                if (left.contains(kOtdelTransferJournal))
-                    EXPECT_FALSE(memoryMessageLog().lines().contains(finished));
-                else
-                    EXPECT_TRUE(left == moved || left == initial) << QStringList(left.keys()).join(u' ').toStdString();
-                failedFirst = true;
+                const auto completion = [&] {
+                    if (obstacle == 2) {
+                        ASSERT_EQ(::chmod(pathName.constData(), 0), 0);
+                    }
+                    memoryMessageLog().clear();
+                    {
+                        std::optional<FileSizeLimit> full;
+                        if (obstacle == 0)
+                            full.emplace(room);
+                        CompleteOtdelTransfer(run.path());
+                    }
+                    removeObstacle();
+                    const QMap<QString, QByteArray> left = filesUnder(run.path());
+                    const QStringList log = memoryMessageLog().lines();
+                    const bool journal = left.contains(kOtdelTransferJournal);
+                    const std::string said = log.join(u'\n').toStdString() + "\nnot as after the operation: "
+                                             + differences(left, moved) + "\nnot as before: " + differences(left, initial);
+                    if (log.contains(finished)) {
+                        EXPECT_TRUE(!journal && left == moved) << said;
+                    }
+                    if (log.contains(undone)) {
+                        EXPECT_TRUE(!journal && asBefore(left)) << said;
+                    }
+                    if (journal) {
+                        EXPECT_TRUE(log.contains(later)) << said;
+                    } else {
+                        EXPECT_TRUE(left == moved || asBefore(left)) << said;
+                    }
+                };
+                if (obstacle == 2) {
+                    runAsUnprivilegedUser({run.path()}, completion);
+                } else {
+                    const int child = runPartWithinSeconds(60, completion);
+                    EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << "wait status " << child;
+                    removeObstacle();
+                }
             }
             removeProjectLeftovers(run.path());
+            memoryMessageLog().clear();
             CompleteOtdelTransfer(run.path());
             removeProjectLeftovers(run.path());
             const QMap<QString, QByteArray> after = filesUnder(run.path());
-            EXPECT_TRUE(after == moved || ((!unfinished || failedFirst) && after == initial))
-                << QStringList(after.keys()).join(u' ').toStdString();
+            EXPECT_TRUE(after == moved || ((!unfinished || failedFirst) && asBefore(after)))
+                << memoryMessageLog().lines().join(u'\n').toStdString() << "\nnot as after the operation: "
+                << differences(after, moved) << "\nnot as before: " << differences(after, initial);
         }
+        if (what >= 3)
+            continue;
 
-        // The same range, not killed and without overwrite, failing on a folder where a
-        // file it writes goes or on a disk with little room.
+        // The same range, not killed and without overwrite, failing on a folder or a FIFO
+        // where a file it writes goes or on a disk with little room.
+        ScratchDir whole;
+        project(whole);
+        MoveOtdelRange(whole.path(), {from, to, offset, false});
         ScratchDir failing;
-        copyTree(base.path(), failing.path());
-        QString folder;
+        project(failing);
+        QString at;
         for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
             if (!initial.contains(it.key()) && QFileInfo(it.key()).path() != QStringLiteral(".") && random.bounded(2) == 0)
-                folder = failing.file(it.key());
+                at = it.key();
         }
+        const bool fifo = !at.isEmpty() && more.bounded(2) == 0;
+        const QString obstacle = failing.file(at);
         {
             std::optional<FileSizeLimit> full;
-            if (folder.isEmpty())
+            if (at.isEmpty())
                 full.emplace(rlim_t(random.bounded(600, 5000)));
+            else if (fifo)
+                ASSERT_EQ(::mkfifo(QFile::encodeName(obstacle).constData(), 0600), 0);
             else
-                ASSERT_TRUE(QDir().mkpath(folder));
-            SCOPED_TRACE(testing::Message() << "a run failing at " << (folder.isEmpty() ? "a full disk" : folder.toStdString()));
+                ASSERT_TRUE(QDir().mkpath(obstacle));
+            SCOPED_TRACE(testing::Message() << "a run failing at "
+                                            << (at.isEmpty() ? "a full disk" : (fifo ? "a FIFO " : "a folder ") + at.toStdString()));
             memoryMessageLog().clear();
             MoveOtdelRange(failing.path(), {from, to, offset, false});
         }
-        if (!folder.isEmpty())
-            QDir().rmdir(folder);
-        EXPECT_FALSE(QFileInfo::exists(failing.file(kOtdelTransferJournal)))
-            << memoryMessageLog().lines().join(u'\n').toStdString();
+        if (fifo)
+            QFile::remove(obstacle);
+        else if (!at.isEmpty())
+            QDir().rmdir(obstacle);
+        if (QFileInfo::exists(failing.file(kOtdelTransferJournal))) {
+            // The rows of the compartments it ended with could not follow them: the whole
+            // range is finished at the next start.
+            EXPECT_TRUE(memoryMessageLog().lines().contains(later)) << memoryMessageLog().lines().join(u'\n').toStdString();
+            CompleteOtdelTransfer(failing.path());
+            EXPECT_EQ(filesUnder(failing.path()), filesUnder(whole.path()));
+            continue;
+        }
         // Each compartment's data file, told by its count of records, is where its rows are.
-        QHash<int, int> at; // the compartment's first number -> its number now
+        QHash<int, int> found; // the compartment's first number -> its number now
         for (int otd = 1; otd <= 32; ++otd) {
             const QFileInfo data(OtdelKindPath(failing.path(), otd, kOtdelYrd));
             if (!data.isFile())
                 continue;
             const int index = int(data.size() / kOtdelYrd.recordSize) - 1;
             ASSERT_TRUE(index >= 0 && index < otdels.size()) << otd;
-            EXPECT_FALSE(at.contains(otdels[index])) << otdels[index] << " twice";
-            at.insert(otdels[index], otd);
+            EXPECT_FALSE(found.contains(otdels[index])) << otdels[index] << " twice";
+            found.insert(otdels[index], otd);
         }
-        EXPECT_EQ(at.size(), otdels.size());
+        EXPECT_EQ(found.size(), otdels.size());
         for (const auto &table : kSideTables) {
             for (const SideRow &row : rowsIn(failing.path(), table.first))
-                EXPECT_EQ(row.otd, at.value(row.value.toInt())) << table.first.toStdString() << " " << row.value.toStdString();
+                EXPECT_EQ(row.otd, found.value(row.value.toInt())) << table.first.toStdString() << " " << row.value.toStdString();
         }
     }
 }
+
 
 TEST_F(CompartmentOperationsTest, RangeMoveLeavesCompartmentsWhoseTargetExists)
 {
@@ -642,12 +796,10 @@ TEST_F(CompartmentPageTest, AFifoInTheCompartmentHoldsNothingAndIsNamed)
         QDir().mkpath(QFileInfo(fifo).path());
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QMap<QString, QByteArray> before = projectFiles();
-        const int child = runWithinSeconds(10, [&] {
+        const int child = runPartWithinSeconds(10, [&] {
             recordedMessages().clear();
             transfer(5, 20, true, false);
             EXPECT_EQ(recordedMessages().texts(), QStringList{cannotOpen(fifo, notRegularFileReason())});
-            std::fflush(nullptr);
-            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
         });
         EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << "wait status " << child;
         EXPECT_EQ(changedSince(before), QStringList());

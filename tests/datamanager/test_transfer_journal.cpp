@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
+#include "support/ChildPart.h"
 #include "support/KillAt.h"
 #include "support/QStringPrinter.h"
 #include "support/Unprivileged.h"
@@ -171,11 +172,7 @@ TEST_F(KilledCopyTest, AJournalThatCannotBeReadIsSaidWithWhyAndHoldsEveryCopyAnd
         if (c.asAnotherUser) {
             runAsUnprivilegedUser({}, atTheJournal);
         } else if (c.mayBlock) {
-            const int child = runWithinSeconds(20, [&] {
-                atTheJournal();
-                std::fflush(nullptr);
-                ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-            });
+            const int child = runPartWithinSeconds(20, atTheJournal);
             EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << "wait status " << child;
         } else {
             atTheJournal();

@@ -8,14 +8,16 @@
 #include <QFileInfo>
 #include <QMap>
 
-// Every file under folder (hidden ones too) by its path relative to it, with its bytes.
+// Every file under folder (hidden ones too) by its path relative to it, with its bytes;
+// what is no regular file (a FIFO, a link to nothing) by its kind only, never opened.
 inline QMap<QString, QByteArray> filesUnder(const QString &folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), TestDir::read(path));
+        const QFileInfo info(it.next());
+        files.insert(QDir(folder).relativeFilePath(info.filePath()),
+                     info.isFile() ? TestDir::read(info.filePath()) : QByteArray("<no regular file>"));
     }
     return files;
 }

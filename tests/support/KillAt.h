@@ -64,20 +64,3 @@ inline bool runKilled(const std::function<void()> &work, int atPause, rlim_t siz
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status);
 }
-
-// Runs work in a child that the system ends after `seconds`, so that a step waiting for
-// ever (the open of a FIFO) ends the part instead of holding the test. Answers the
-// child's wait status: work ends the child with _exit(1) to fail.
-inline int runWithinSeconds(unsigned seconds, const std::function<void()> &work)
-{
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(seconds); // SIGALRM's default action ends the child
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
-}

@@ -6,6 +6,8 @@
 // were handed to that user so that it can reach its fixture. As any other user it runs
 // in the test's own process. A failure of the child fails the test.
 
+#include "support/ChildPart.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
@@ -42,13 +44,13 @@ inline void runAsUnprivilegedUser(const QStringList &folders, const std::functio
     for (const QString &folder : folders)
         handToUnprivilegedUser(folder);
     std::fflush(nullptr);
+    const int before = recordedFailures();
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0)
             ::_exit(3);
         part();
-        std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        endChildPart(before);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
