@@ -1320,10 +1320,11 @@ TEST_F(CompartmentPageTest, ARangeMoveFailingPartWayEndsWithItsFilesAndRowsToget
 // page, the move is undone whole: the box says that 132 cannot be deleted, which file
 // and why, and that nothing was done; every file and row stays as it was. A move
 // stopped right after 132.yrd was set aside for deletion is never called done at the
-// next start as that user, nor undone while 132.yrd cannot come back: the window names
-// the file that cannot be deleted and why, the one that cannot be put back, what is left
-// and where, and that the move will be finished; the journal stays, and the start after
-// that, with the right to delete, leaves what an uninterrupted move leaves.
+// next start as that user, nor on a disk that refuses the renames (EIO), nor undone while
+// 132.yrd cannot come back: the window names the file that cannot be deleted and why,
+// the one that cannot be put back, what is left and where, and that the move will be
+// finished; the journal stays, and the start after that, with the right to delete and a
+// disk that renames, leaves what an uninterrupted move leaves.
 TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
 {
     writeOtdel(132, 2);
@@ -1354,9 +1355,9 @@ TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
     };
     const auto unlockFolder = [&] { ASSERT_EQ(::chmod(folderName.constData(), 0755), 0); };
     const QString undeletable = QStringLiteral("Отдел 132 не може да бъде изтрит!");
-    const auto cannotDelete = [&](const OtdelFileKind &kind) {
+    const auto cannotDelete = [&](const OtdelFileKind &kind, int error = EACCES) {
         return QStringLiteral("Файл %1 не може да бъде изтрит (%2)")
-            .arg(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 132, kind)), fileErrorReason(EACCES));
+            .arg(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 132, kind)), fileErrorReason(error));
     };
 
     for (const bool shared : {false, true}) {
@@ -1377,57 +1378,81 @@ TEST_F(CompartmentPageTest, AMoveWhoseSourceCannotBeDeletedIsNeverCalledDone)
         EXPECT_FALSE(journalLeft());
     }
 
-    // Stopped once the copies are written, right after 132.yrd was set aside.
-    restoreProject(before);
+    // Stopped once the copies are written, right after 132.yrd was set aside. At the next
+    // start the rest of 132 cannot be set aside, nor 132.yrd put back: the folder is
+    // read-only to the user, or the disk refuses those renames (EIO).
     const QString yrd = OtdelKindPath(dir.path(), 132, kOtdelYrd);
     const QString keptYrd = dir.file(QStringLiteral("3/~replaced_132.yrd"));
-    ASSERT_TRUE(runKilled(
-        [&] {
-            AfterRename killer([&](const std::string &path) {
-                if (path == QFile::encodeName(yrd).toStdString())
-                    ::raise(SIGKILL);
-            });
-            transfer(132, 1002, true, false);
-        },
-        INT_MAX));
-    ASSERT_TRUE(journalLeft());
-    ASSERT_EQ(journalValue("готови"), 0);
-    ASSERT_EQ(TestDir::read(keptYrd), before.value(QStringLiteral("3/132.yrd")));
-    removeProjectLeftovers(dir.path());
-    const QMap<QString, QByteArray> stopped = projectFiles();
-    lockFolder(false);
-    runAsUnprivilegedUser({program.path()}, [&] {
+    const struct {
+        const char *name;
+        bool locked;
+        int error;
+    } ways[] = {{"the folder read-only to the user", true, EACCES}, {"the disk refusing the renames", false, EIO}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        restoreProject(before);
+        QFile::remove(keptYrd);
+        ASSERT_TRUE(runKilled(
+            [&] {
+                AfterRename killer([&](const std::string &path) {
+                    if (path == QFile::encodeName(yrd).toStdString())
+                        ::raise(SIGKILL);
+                });
+                transfer(132, 1002, true, false);
+            },
+            INT_MAX));
+        ASSERT_TRUE(journalLeft());
+        ASSERT_EQ(journalValue("готови"), 0);
+        ASSERT_EQ(TestDir::read(keptYrd), before.value(QStringLiteral("3/132.yrd")));
+        removeProjectLeftovers(dir.path());
+        const QMap<QString, QByteArray> stopped = projectFiles();
+        const auto atTheStart = [&] {
+            memoryMessageLog().clear();
+            {
+                const QByteArray folderPrefix = folderName + '/';
+                RenameRefusal refused([&](const std::string &from, const std::string &) {
+                    return !way.locked && QByteArray::fromStdString(from).startsWith(folderPrefix) ? way.error : 0;
+                });
+                nextStart();
+            }
+            const QStringList log = memoryMessageLog().lines();
+            const QString text = log.join(u'\n');
+            EXPECT_FALSE(log.contains(QStringLiteral("Операцията е довършена."))) << text.toStdString();
+            EXPECT_TRUE(log.contains(undeletable)) << text.toStdString();
+            EXPECT_TRUE(log.contains(cannotDelete(kOtdelYrs, way.error))) << text.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
+                                         .arg(QDir::toNativeSeparators(yrd), QDir::toNativeSeparators(keptYrd),
+                                              fileErrorReason(way.error))))
+                << text.toStdString();
+            // 132's data file lies only under its kept name: nothing is undone, and the
+            // journal stays, naming it.
+            EXPECT_FALSE(log.contains(QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")));
+            QStringList left{QDir::toNativeSeparators(keptYrd)};
+            for (const OtdelFileKind *kind : {&kOtdelYrs, &kOtdelYrg, &kOtdelYrdz})
+                left.append(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 132, *kind)));
+            EXPECT_TRUE(log.contains(QStringLiteral("Отдел 132 е записан във 1002, но файловете на отдел 132 остават: %1")
+                                         .arg(left.join(QStringLiteral(", ")))))
+                << text.toStdString();
+            EXPECT_TRUE(log.contains(
+                QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.")));
+            EXPECT_EQ(recordedMessages().texts(), QStringList());
+        };
+        if (way.locked) {
+            lockFolder(false);
+            runAsUnprivilegedUser({program.path()}, atTheStart);
+            unlockFolder();
+        } else {
+            atTheStart();
+        }
+        EXPECT_TRUE(journalLeft());
+        EXPECT_EQ(changedSince(stopped), QStringList());
+
         memoryMessageLog().clear();
         nextStart();
-        const QStringList log = memoryMessageLog().lines();
-        const QString text = log.join(u'\n');
-        EXPECT_FALSE(log.contains(QStringLiteral("Операцията е довършена."))) << text.toStdString();
-        EXPECT_TRUE(log.contains(undeletable)) << text.toStdString();
-        EXPECT_TRUE(log.contains(cannotDelete(kOtdelYrs))) << text.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Файл %1 не може да бъде възстановен от %2 (%3)")
-                                     .arg(QDir::toNativeSeparators(yrd), QDir::toNativeSeparators(keptYrd),
-                                          fileErrorReason(EACCES))))
-            << text.toStdString();
-        EXPECT_FALSE(log.contains(QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")));
-        QStringList left{QDir::toNativeSeparators(keptYrd)};
-        for (const OtdelFileKind *kind : {&kOtdelYrs, &kOtdelYrg, &kOtdelYrdz})
-            left.append(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 132, *kind)));
-        EXPECT_TRUE(log.contains(QStringLiteral("Отдел 132 е записан във 1002, но файловете на отдел 132 остават: %1")
-                                     .arg(left.join(QStringLiteral(", ")))))
-            << text.toStdString();
-        EXPECT_TRUE(log.contains(
-            QStringLiteral("Операцията ще бъде довършена при следващото отваряне на управлението на данни.")));
-        EXPECT_EQ(recordedMessages().texts(), QStringList());
-    });
-    unlockFolder();
-    EXPECT_TRUE(journalLeft());
-    EXPECT_EQ(changedSince(stopped), QStringList());
-
-    memoryMessageLog().clear();
-    nextStart();
-    EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Операцията е довършена.")));
-    EXPECT_FALSE(journalLeft());
-    EXPECT_EQ(changedSince(moved), QStringList());
+        EXPECT_TRUE(memoryMessageLog().lines().contains(QStringLiteral("Операцията е довършена.")));
+        EXPECT_FALSE(journalLeft());
+        EXPECT_EQ(changedSince(moved), QStringList());
+    }
 }
 
 // "Преместване на ГРУПА отдели" of 100..130 by +5 is killed after 10 compartments, and

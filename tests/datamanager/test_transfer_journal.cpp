@@ -362,13 +362,19 @@ TEST_F(EditedJournalTest, AJournalWhoseValuesWereEditedIsRefusedAsDamaged)
     }
 }
 
-// Cut after its count line a journal is damaged, not an older build's; with only the
-// keys of an older build (no count, no kept files, no check line) it is an older build's.
+// Cut after its count line, or after every value but before the check line, a journal
+// is damaged, not an older build's; with only the keys of an older build (no count, no
+// kept files, no check line) it is an older build's.
 TEST_F(EditedJournalTest, ACutJournalAndAnOlderBuildsAreNamedForWhatTheyAre)
 {
-    const Edit cutAfterCount = [](const QByteArray &journal) {
-        const qsizetype at = journal.indexOf(codepage::encodeWin1251(QStringLiteral("брой=")));
-        return journal.left(journal.indexOf('\n', at) + 1);
+    // The journal up to the end of the line of the key.
+    const auto cutAfter = [](const char *key) -> Edit {
+        const QByteArray start = codepage::encodeWin1251(QString::fromUtf8(key)) + '=';
+        return [start](const QByteArray &journal) {
+            const qsizetype at = journal.indexOf(start);
+            EXPECT_GE(at, 0) << start.toStdString();
+            return journal.left(journal.indexOf('\n', at) + 1);
+        };
     };
     const Edit olderKeys = [](const QByteArray &journal) {
         QList<QByteArray> starts{"["};
@@ -382,9 +388,9 @@ TEST_F(EditedJournalTest, ACutJournalAndAnOlderBuildsAreNamedForWhatTheyAre)
         }
         return kept;
     };
-    {
-        SCOPED_TRACE("cut after the count line");
-        expectRefusedAs(CopyBegun, cutAfterCount, false);
+    for (const char *key : {"брой", "таблици"}) {
+        SCOPED_TRACE(testing::Message() << "cut after the line of " << key);
+        expectRefusedAs(CopyBegun, cutAfter(key), false);
     }
     {
         SCOPED_TRACE("the keys of an older build");

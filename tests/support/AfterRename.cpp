@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 extern "C" {
 int __real_rename(const char *from, const char *to);
@@ -12,6 +13,7 @@ namespace {
 
 std::mutex actionMutex;
 std::function<void(const std::string &)> afterAction;
+std::function<int(const std::string &, const std::string &)> refusal;
 
 // The real call's answer, the action run after a success; not again for the calls the
 // action makes itself.
@@ -39,6 +41,17 @@ int afterRealCall(int result, const char *path)
 
 extern "C" int __wrap_rename(const char *from, const char *to)
 {
+    std::function<int(const std::string &, const std::string &)> refuse;
+    {
+        const std::lock_guard lock(actionMutex);
+        refuse = refusal;
+    }
+    if (refuse) {
+        if (const int code = refuse(from, to); code != 0) {
+            errno = code;
+            return -1;
+        }
+    }
     return afterRealCall(__real_rename(from, to), from);
 }
 
@@ -57,4 +70,16 @@ AfterRename::~AfterRename()
 {
     const std::lock_guard lock(actionMutex);
     afterAction = nullptr;
+}
+
+RenameRefusal::RenameRefusal(std::function<int(const std::string &from, const std::string &to)> refuse)
+{
+    const std::lock_guard lock(actionMutex);
+    refusal = std::move(refuse);
+}
+
+RenameRefusal::~RenameRefusal()
+{
+    const std::lock_guard lock(actionMutex);
+    refusal = nullptr;
 }

@@ -15,3 +15,14 @@ public:
     AfterRename(const AfterRename &) = delete;
     AfterRename &operator=(const AfterRename &) = delete;
 };
+
+// While it lives, the program's rename() fails, without renaming, with the error refuse
+// answers for its two paths (0 lets it through): a disk that refuses a rename (EIO), or a
+// folder that does not let one file go. The same link-time seam.
+class RenameRefusal {
+public:
+    explicit RenameRefusal(std::function<int(const std::string &from, const std::string &to)> refuse);
+    ~RenameRefusal();
+    RenameRefusal(const RenameRefusal &) = delete;
+    RenameRefusal &operator=(const RenameRefusal &) = delete;
+};
