@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace {
 
 QString nativePath(const QString &path)
@@ -25,9 +27,17 @@ QStringList leftBehind(const QString &projectDir)
         if (!dir.exists())
             continue;
         for (const QString &name :
-             dir.entryList({kKeptCopyPrefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name))
-            lines.append(QStringLiteral("Старият файл %1 е запазен като %2")
-                             .arg(nativePath(dir.filePath(name.mid(kKeptCopyPrefix.size()))), nativePath(dir.filePath(name))));
+             dir.entryList({kKeptCopyPrefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name)) {
+            const QString file = nativePath(dir.filePath(name.mid(kKeptCopyPrefix.size())));
+            const QString kept = nativePath(dir.filePath(name));
+            // What is no file there (a folder) holds no old file: it is said for what it is.
+            const QFileInfo info(dir.filePath(name));
+            if (info.isFile())
+                lines.append(QStringLiteral("Старият файл %1 е запазен като %2").arg(file, kept));
+            else
+                lines.append(QStringLiteral("%1 не е запазено копие на файл %2 (%3)")
+                                 .arg(kept, file, info.isDir() ? fileErrorReason(EISDIR) : notRegularFileReason()));
+        }
     }
     if (lines.isEmpty())
         lines.append(QStringLiteral("Не са открити запазени стари файлове на отдели (%1...).").arg(kKeptCopyPrefix));
@@ -40,21 +50,45 @@ QStringList leftBehind(const QString &projectDir)
     return lines;
 }
 
-// How the user makes a journal that was not read readable: its operation is then
-// completed, or said, at the next opening.
-QString wayToRead(const QString &path, const QString &reason)
+// How the user makes a journal that was not read readable, by why it was not: its
+// operation is then completed, or said, at the next opening. Where the file cannot be
+// the operation's (a loop of links, a file far too large), the user puts the operation's
+// file in its place, or, having none, looks at what the report lists before he takes
+// away what stands there.
+QString wayToRead(const QString &path, const TransferJournal::Refusal &refusal)
 {
-    if (reason == brokenLinkReason())
-        return QStringLiteral("Възстановете файла, към който сочи връзката (%1), и отворете отново управлението на "
-                              "данни: незавършената операция ще бъде довършена.")
-            .arg(nativePath(QFileInfo(path).symLinkTarget()));
-    if (reason == notRegularFileReason())
+    using Cause = TransferJournal::Refusal::Cause;
+    const QString reopen = QStringLiteral("отворете отново управлението на данни: незавършената операция ще бъде довършена.");
+    switch (refusal.cause) {
+    case Cause::BrokenLink:
+        return QStringLiteral("Възстановете файла, към който сочи връзката (%1), и %2")
+            .arg(nativePath(QFileInfo(path).symLinkTarget()), reopen);
+    case Cause::NoRegularFile:
         return QStringLiteral("На мястото на файла стои нещо, което не е файл (папка, FIFO или устройство): сложете "
                               "там файла на операцията, ако е запазен другаде, или махнете това, което стои на мястото "
                               "му, и отворете отново управлението на данни.");
-    return QStringLiteral("Дайте на потребителя, с който работите, права да чете и записва файла, или работете с "
-                          "проекта като потребителя, на когото е файлът, и отворете отново управлението на данни: "
-                          "незавършената операция ще бъде довършена.");
+    case Cause::LinkLoop:
+        return QStringLiteral("На мястото на файла стои символна връзка, която води в кръг и не стига до файл: сложете "
+                              "на нейно място файла на операцията, ако е запазен другаде, и %1 Ако няма такъв файл, "
+                              "проверете отделите и запазените стари файлове, описани по-горе, и махнете връзката.")
+            .arg(reopen);
+    case Cause::TooLarge:
+        return QStringLiteral("Такъв файл програмата не записва: сложете на негово място файла на "
+                              "операцията, ако е запазен другаде, и %1 Ако няма такъв файл, проверете отделите и "
+                              "запазените стари файлове, описани по-горе, и преместете файла %2 на друго място.")
+            .arg(reopen, nativePath(path));
+    case Cause::ReadError:
+        return QStringLiteral("Дискът не може да прочете файла: проверете диска или сложете на мястото на файла "
+                              "негово копие от архива на проекта и %1")
+            .arg(reopen);
+    case Cause::NoRights:
+        return QStringLiteral("Дайте на потребителя, с който работите, права да чете и записва файла, или работете с "
+                              "проекта като потребителя, на когото е файлът, и %1")
+            .arg(reopen);
+    case Cause::Other:
+        break;
+    }
+    return QStringLiteral("Отстранете причината и %1").arg(reopen);
 }
 
 } // namespace
@@ -75,7 +109,7 @@ QStringList journalNotActedOnReport(const TransferJournal &journal, TransferJour
         lines += leftBehind(journal.projectDir);
         lines.append(QStringLiteral("Копирането и преместването на отдели няма да се изпълняват, докато файлът не бъде "
                                     "прочетен: операцията, записана в него, може още да не е довършена."));
-        lines.append(wayToRead(path, refusal.reason));
+        lines.append(wayToRead(path, refusal));
         return lines;
     }
     lines.append((reading == TransferJournal::Reading::OlderBuild

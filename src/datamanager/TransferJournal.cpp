@@ -4,15 +4,18 @@
 #include "core/project/ProjectTables.h"
 #include "core/record/CompartmentFiles.h"
 #include "platform/CodePage.h"
+#include "platform/FileErrors.h"
 #include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -144,16 +147,32 @@ TransferJournal::Reading TransferJournal::read(Refusal *refusal)
     // A file that was not read says nothing of its operation, which may still wait.
     QByteArray bytes;
     QString reason;
-    if (!readRegularFile(path(), bytes, &reason, kMaxJournalSize)) {
+    Refusal::Cause cause = Refusal::Cause::Other;
+    if (const QFileInfo info(path()); info.isFile() && info.size() > kMaxJournalSize) {
+        reason = QStringLiteral("файлът е по-голям от 16 MB, а файлът на операцията никога не е толкова голям");
+        cause = Refusal::Cause::TooLarge;
+    } else if (!readRegularFile(path(), bytes, &reason, kMaxJournalSize)) {
+        const QList<std::pair<QString, Refusal::Cause>> causes = {
+            {fileErrorReason(EACCES), Refusal::Cause::NoRights},       {fileErrorReason(EPERM), Refusal::Cause::NoRights},
+            {brokenLinkReason(), Refusal::Cause::BrokenLink},          {fileErrorReason(ELOOP), Refusal::Cause::LinkLoop},
+            {notRegularFileReason(), Refusal::Cause::NoRegularFile},   {fileErrorReason(EIO), Refusal::Cause::ReadError}};
+        for (const auto &[words, named] : causes) {
+            if (reason == words)
+                cause = named;
+        }
+    } else {
+        reason.clear();
+    }
+    if (!reason.isEmpty()) {
         if (refusal)
-            *refusal = {reason, {}};
+            *refusal = {reason, cause, {}};
         return Reading::Unreadable;
     }
     IniFile ini;
     ini.parse(codepage::decodeWin1251(bytes));
     // What the file still says of its compartments is all a journal not whole can give.
     if (refusal)
-        *refusal = {{}, ini.valueExists(kSection, kPlan) ? kPlan : QString()};
+        *refusal = {{}, Refusal::Cause::Other, ini.valueExists(kSection, kPlan) ? kPlan : QString()};
     if (!ini.sectionExists(kSection))
         return Reading::Damaged;
     const QStringList keys = ini.keys(kSection);

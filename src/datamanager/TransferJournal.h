@@ -29,7 +29,18 @@ struct TransferJournal {
     };
     // What a reading that is not whole leaves to say of the file.
     struct Refusal {
+        // Why a file was not read, as far as it decides what the user can do about it.
+        enum class Cause {
+            NoRights,      // the user may not read it
+            BrokenLink,    // a link to nothing
+            LinkLoop,      // links that lead round in a circle
+            NoRegularFile, // a folder, a FIFO or a device
+            TooLarge,      // larger than any journal: not the operation's file, or garbled
+            ReadError,     // the disk could not read it
+            Other,
+        };
         QString reason;  // why the file could not be read (Unreadable), in the shared words
+        Cause cause = Cause::Other;
         QString planKey; // the key of the plan's line, where a file that was read still has one
     };
 

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,19 +43,45 @@ bool readRegularFile(const QString &path, QByteArray &bytes, QString *error, qin
         }
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto fail = [&](int code) {
+        bytes.clear();
         if (error)
-            *error = fileErrorReason(file.errorString());
+            *error = fileErrorReason(code);
+        return false;
+    };
+    // Opened without waiting, in case a FIFO took the file's place since it was looked at.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = notRegularFileReason();
         return false;
     }
     // Read no more than the limit even if the file grew after it was looked at.
-    bytes = file.read(std::min(file.size(), maxSize));
-    if (file.error() != QFileDevice::NoError) {
-        bytes.clear();
-        if (error)
-            *error = fileErrorReason(file.errorString());
-        return false;
+    bytes.resize(std::min(qint64(st.st_size), maxSize));
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail(code);
+        }
+        if (n == 0)
+            break;
+        got += n;
     }
+    ::close(fd);
+    bytes.resize(got);
     return true;
 }

@@ -1652,27 +1652,41 @@ TEST_F(CompartmentPageTest, ADamagedJournalIsNeverTakenForAWholeOne)
 
 // The messages of a transfer that cannot be done name the file they are about: a folder
 // where the kept copy of 41's data file goes is named as the kept copy's place (41.yrd
-// itself is a file), and nothing is moved; the side table that the completion of a move
-// killed after its files cannot write on a full disk is named as the table, never as the
-// program's own prepared file.
+// itself is a file), as is a folder where 40's .yrs goes aside before it is deleted, and
+// nothing is moved; the side table that the completion of a move killed after its files
+// cannot write on a full disk is named as the table, never as the program's own prepared
+// file.
 TEST_F(CompartmentPageTest, ATransferThatCannotBeDoneNamesTheFileItIsAbout)
 {
-    writeOtdel(40, 1, false);
+    writeOtdel(40, 1);
     writeOtdel(41, 1, false);
     addRow(QStringLiteral("podotd.dbf"), 40, QStringLiteral("а"), QStringLiteral("40a"));
-    const QString stale = dir.file(QStringLiteral("1/~replaced_41.yrd"));
-    ASSERT_TRUE(QDir().mkpath(stale));
-    const QMap<QString, QByteArray> before = projectFiles();
-    recordedMessages().clear();
-    transfer(40, 41, true, true);
-    EXPECT_EQ(recordedMessages().texts(),
-              undone(QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)")
-                         .arg(QDir::toNativeSeparators(OtdelKindPath(dir.path(), 41, kOtdelYrd)),
-                              QDir::toNativeSeparators(stale), fileErrorReason(EISDIR))));
-    EXPECT_EQ(changedSince(before), QStringList());
-    EXPECT_TRUE(QFileInfo(stale).isDir());
+    const QString yrd41 = QDir::toNativeSeparators(OtdelKindPath(dir.path(), 41, kOtdelYrd));
+    const QString yrs40 = QDir::toNativeSeparators(OtdelKindPath(dir.path(), 40, kOtdelYrs));
+    const struct {
+        const char *stale;
+        int dst;
+        QString said; // with the stale folder's path
+    } cases[] = {
+        {"1/~replaced_41.yrd", 41,
+         QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)").arg(yrd41)},
+        {"1/~replaced_40.yrs", 42,
+         QStringLiteral("Файл %1 не може да бъде изтрит: мястото, където се премества до изтриването, е заето от %2 (%3)")
+             .arg(yrs40)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stale);
+        const QString stale = dir.file(QString::fromLatin1(c.stale));
+        ASSERT_TRUE(QDir().mkpath(stale));
+        const QMap<QString, QByteArray> before = projectFiles();
+        recordedMessages().clear();
+        transfer(40, c.dst, true, true);
+        EXPECT_EQ(recordedMessages().texts(), undone(c.said.arg(QDir::toNativeSeparators(stale), fileErrorReason(EISDIR))));
+        EXPECT_EQ(changedSince(before), QStringList());
+        EXPECT_TRUE(QFileInfo(stale).isDir());
+        ASSERT_TRUE(QDir(stale).removeRecursively());
+    }
 
-    ASSERT_TRUE(QDir(stale).removeRecursively());
     // The first pause of the move comes after its files.
     ASSERT_TRUE(runKilled([&] { transfer(40, 41, true, true); }, 1));
     ASSERT_TRUE(journalLeft());

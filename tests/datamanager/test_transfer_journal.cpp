@@ -10,6 +10,7 @@
 #include "support/ChildPart.h"
 #include "support/KillAt.h"
 #include "support/QStringPrinter.h"
+#include "support/ReadCount.h"
 #include "support/Unprivileged.h"
 
 #include <QRandomGenerator>
@@ -18,8 +19,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <initializer_list>
 #include <utility>
 
@@ -69,23 +72,31 @@ protected:
 };
 
 // The journal left by the kill is put out of the user's reach: another user's file of mode
-// 600, a link to nothing, a folder or a FIFO under its name. The next start of the data
+// 600, a link to nothing, a folder or a FIFO under its name, a link that leads to itself,
+// a file over 16 MB, a disk that cannot read it (EIO). The next start of the data
 // manager says that it cannot be read and why (in the shared words), never that it is
-// damaged nor that deleting it lets copies and moves run again, and names the kept copies
-// of 140's old files; a copy and a move of compartments asked then are refused with the
-// same words. Nothing changes, the FIFO holds nothing up. Made readable as the message
-// says (read by its owner, the link's file back, the file in its place), the next start
-// finishes the copy as an uninterrupted one leaves it.
+// damaged nor that deleting it lets copies and moves run again, names the kept copies
+// of 140's old files, and gives the advice that fits the reason (rights only where the
+// rights are what is missing); a copy and a move of compartments asked then are refused
+// with the same words. Nothing changes, the FIFO holds nothing up. Made readable as the
+// message says (read by its owner, the link's file back, the file in its place, the disk
+// reading again), the next start finishes the copy as an uninterrupted one leaves it.
 TEST_F(KilledCopyTest, AJournalThatCannotBeReadIsSaidWithWhyAndHoldsEveryCopyAndMove)
 {
     TestDir elsewhere;
     const QString linkTarget = elsewhere.file(QStringLiteral("qta_otdel_move.ini"));
     const QByteArray path = QFile::encodeName(journalPath());
+    const auto inPlace = [&] {
+        ASSERT_TRUE(QFile::remove(journalPath()));
+        dir.write(kOtdelTransferJournal, journal);
+    };
+    std::optional<ReadRefusal> diskError;
     const struct {
         const char *name;
         QString reason;
         std::function<void()> refuse; // puts the journal out of reach
         std::function<void()> mend;   // as the message says
+        const char *advice;           // how the advice begins
         bool asAnotherUser;
         bool mayBlock;
     } cases[] = {
@@ -106,14 +117,15 @@ TEST_F(KilledCopyTest, AJournalThatCannotBeReadIsSaidWithWhyAndHoldsEveryCopyAnd
                  ASSERT_EQ(::chmod(path.constData(), 0600), 0);
              }
          },
-         true, false},
+         "Дайте на потребителя, с който работите, права", true, false},
         {"a link to nothing",
          brokenLinkReason(),
          [&] {
              ASSERT_TRUE(QFile::remove(journalPath()));
              ASSERT_TRUE(QFile::link(linkTarget, journalPath()));
          },
-         [&] { elsewhere.write(QStringLiteral("qta_otdel_move.ini"), journal); }, false, false},
+         [&] { elsewhere.write(QStringLiteral("qta_otdel_move.ini"), journal); },
+         "Възстановете файла, към който сочи връзката", false, false},
         {"a folder", notRegularFileReason(),
          [&] {
              ASSERT_TRUE(QFile::remove(journalPath()));
@@ -123,20 +135,38 @@ TEST_F(KilledCopyTest, AJournalThatCannotBeReadIsSaidWithWhyAndHoldsEveryCopyAnd
              ASSERT_TRUE(QDir().rmdir(journalPath()));
              dir.write(kOtdelTransferJournal, journal);
          },
-         false, false},
+         "На мястото на файла стои нещо, което не е файл", false, false},
         {"a FIFO", notRegularFileReason(),
          [&] {
              ASSERT_TRUE(QFile::remove(journalPath()));
              ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
          },
+         inPlace, "На мястото на файла стои нещо, което не е файл", false, true},
+        {"a link to itself", fileErrorReason(ELOOP),
          [&] {
              ASSERT_TRUE(QFile::remove(journalPath()));
-             dir.write(kOtdelTransferJournal, journal);
+             ASSERT_EQ(::symlink(path.constData(), path.constData()), 0);
          },
-         false, true},
+         inPlace, "На мястото на файла стои символна връзка, която води в кръг", false, false},
+        {"a file over 16 MB",
+         QStringLiteral("файлът е по-голям от 16 MB, а файлът на операцията никога не е толкова голям"),
+         [&] { dir.write(kOtdelTransferJournal, journal + QByteArray(17 * 1024 * 1024, ' ')); }, inPlace,
+         "Такъв файл програмата не записва", false, false},
+        {"a disk that cannot read it", fileErrorReason(EIO), [&] { diskError.emplace(journalPath(), EIO); },
+         [&] {
+             EXPECT_GT(diskError->refused(), 0);
+             diskError.reset();
+         },
+         "Дискът не може да прочете файла", false, false},
     };
     const QString cannotRead = QStringLiteral("Файлът %1 на незавършено копиране или преместване на отдели не може да "
                                               "бъде прочетен (%2).");
+    // A folder where a kept copy would go is said for what it is.
+    const QString staleFolder = dir.file(QStringLiteral("0/~replaced_7.yrs"));
+    ASSERT_TRUE(QDir().mkpath(staleFolder));
+    const QString folderSaid = QStringLiteral("%1 не е запазено копие на файл %2 (%3)")
+                                   .arg(QDir::toNativeSeparators(staleFolder),
+                                        QDir::toNativeSeparators(dir.file(QStringLiteral("0/7.yrs"))), fileErrorReason(EISDIR));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         restoreProject(killed);
@@ -147,6 +177,18 @@ TEST_F(KilledCopyTest, AJournalThatCannotBeReadIsSaidWithWhyAndHoldsEveryCopyAnd
             const QStringList lines = log();
             EXPECT_TRUE(lines.contains(said)) << logText();
             EXPECT_FALSE(lines.contains(kFinished)) << logText();
+            EXPECT_TRUE(lines.contains(folderSaid)) << logText();
+            // The advice that fits the reason, and no other.
+            const QString advice = QString::fromUtf8(c.advice);
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(advice); }), 1)
+                << logText();
+            for (const auto &other : cases) {
+                if (QString::fromUtf8(other.advice) != advice) {
+                    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+                        return line.startsWith(QString::fromUtf8(other.advice));
+                    })) << other.advice;
+                }
+            }
             for (const QString &line : lines) {
                 EXPECT_FALSE(line.contains(QStringLiteral("повреден"))) << line.toStdString();
                 EXPECT_FALSE(line.contains(QStringLiteral("изтрий"), Qt::CaseInsensitive)) << line.toStdString();
