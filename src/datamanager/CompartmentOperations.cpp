@@ -59,10 +59,11 @@ const QString kToProjectCaption = QStringLiteral("Копиране на отде
 // journal says a transfer is begun, a source file under its kept name that holds what
 // the target's copy holds was set aside by that transfer, once every copy was written:
 // the transfer is finished, and undone only when every file of the source can first be
-// put back under its own name. A transfer none of whose source is aside is done again
-// from the start. One that cannot be done is undone: the source's files go back, the
-// kept target files go back and the ones its runs created are removed; when any of that
-// fails, the journal keeps the transfer for later and the user is told what is where.
+// put back under its own name. What of the source is not aside is copied again, which
+// writes the same bytes over a copy already made. One that cannot be done is undone: the
+// source's files go back, the kept target files go back and the ones its runs created
+// are removed; when any of that fails, the journal keeps the transfer for later and the
+// user is told what is where.
 // An operation with no transfer done is undone whole (and its journal removed).
 // The old files of the targets done before are gone, so a range move the user runs that
 // fails part-way ends with the transfers done before the one that failed, their
@@ -196,10 +197,11 @@ bool setAsideByTheTransfer(const TransferJournal &journal, const Transfer &t, in
 
 // Where the source of a move the journal says was begun stands.
 struct SourceState {
-    QList<int> aside;  // kinds an interrupted run set aside
-    bool lost = false; // a file is gone, neither under its name nor aside (deleted by an
-                       // older build, which deleted before its journal said so)
-    // The copies were all written before: the target holds what is aside or gone.
+    QList<int> aside;  // kinds an interrupted run set aside, after they were copied
+    bool lost = false; // a file is gone, neither under its name nor aside, while the target
+                       // has one (an older build deleted before its journal said so)
+    // The target holds the only copy of what is aside or gone: the transfer is never
+    // undone unless all of it comes back.
     bool deletionBegun() const { return lost || !aside.isEmpty(); }
 };
 
@@ -212,7 +214,8 @@ SourceState sourceState(const TransferJournal &journal, const Transfer &t)
             continue;
         }
         struct stat st {};
-        if (::lstat(nameOf(sourcePath(journal, t, k)).constData(), &st) != 0 && errno == ENOENT)
+        if (::lstat(nameOf(sourcePath(journal, t, k)).constData(), &st) != 0 && errno == ENOENT
+            && ::lstat(nameOf(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k])).constData(), &st) == 0)
             state.lost = true;
     }
     return state;
@@ -343,8 +346,12 @@ bool transferFiles(TransferJournal &journal, QString *failure)
             }
         }
         const SourceState source = begun && !t.deleteKinds.isEmpty() ? sourceState(journal, t) : SourceState{};
-        if (message.isEmpty() && !source.deletionBegun()) {
+        if (message.isEmpty()) {
             for (int k : t.copyKinds) {
+                // What is aside was copied before; the rest is copied again (a source
+                // file that is gone has nothing to copy).
+                if (source.aside.contains(k))
+                    continue;
                 const OtdelFileKind &kind = kOtdelFileKinds[k];
                 if (CopyOtdelKind(journal.projectDir, t.src, t.dst, kind, &message, {}, replaced.get())
                     == OtdelCopyResult::Failed)

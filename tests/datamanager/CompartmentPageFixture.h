@@ -177,10 +177,13 @@ protected:
     }
 
     // Types the two compartments of "Копиране и преместване на отдели" and presses its button.
+    // The edits are emptied first, as the user retypes them: the button then follows the
+    // project as it is now.
     void transfer(int src, int dst, bool move, bool overwrite)
     {
         control<QComboBox>("cbAction2")->setCurrentIndex(move ? 1 : 0);
         control<QCheckBox>("chbOverwrite2")->setChecked(overwrite);
+        control<QLineEdit>("editOTD1")->clear();
         control<QLineEdit>("editOTD1")->setText(QString::number(src));
         control<QLineEdit>("editOTD2")->setText(QString::number(dst));
         ASSERT_TRUE(control<QPushButton>("btnAction2")->isEnabled());
@@ -190,6 +193,7 @@ protected:
     // Fills "Преместване на ГРУПА отдели" and presses its button.
     void moveRange(int from, int to, int offset, bool overwrite)
     {
+        control<QLineEdit>("editOTDfrom")->clear();
         control<QLineEdit>("editOTDfrom")->setText(QString::number(from));
         control<QLineEdit>("editOTDto")->setText(QString::number(to));
         control<QLineEdit>("editOffset")->setText(QString::number(std::abs(offset)));

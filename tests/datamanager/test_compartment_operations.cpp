@@ -981,8 +981,9 @@ TEST_F(CompartmentPageTest, AnInterruptedTransferKeepsWhatAnotherProgramWroteToA
 // says that the move was not done, or the journal is still there, and it says that the
 // move will be finished; once the file is back the next completion leaves the move whole.
 // The same after the copies, with the source's data file deleted as an older build
-// deleted it, when only the deletions are left: the move is finished, and the FIFO, no
-// file the move copied, stays where it was put.
+// deleted it, when only the deletions are left: the target holds the only copy of 132's
+// data file, so the move is never undone; its journal stays until the .yrdz is back, and
+// the next start then finishes the move.
 TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
 {
     writeOtdel(132, 1);
@@ -1021,12 +1022,7 @@ TEST_F(CompartmentPageTest, AMoveWhoseCompletionFailsIsUndoneOrKeepsItsJournal)
 
         memoryMessageLog().clear();
         nextStart();
-        if (c.sourceDeleted) {
-            EXPECT_FALSE(journalLeft());
-            EXPECT_EQ(changedSince(moved), QStringList{QStringLiteral("3/132.yrdz")});
-            QFile::remove(yrdz);
-            continue;
-        }
+        EXPECT_TRUE(!c.sourceDeleted || journalLeft());
         EXPECT_TRUE(memoryMessageLog().lines().contains(cannotOpen(yrdz, notRegularFileReason())))
             << memoryMessageLog().lines().join(u'\n').toStdString();
         // Undone, it says that the move was not done; left for later, that it will be.
