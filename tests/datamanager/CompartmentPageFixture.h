@@ -70,6 +70,11 @@ inline void PrintTo(const SideRow &row, std::ostream *os)
 // A project folder with the three side tables, and compartments written as the test asks.
 class CompartmentProjectTest : public ::testing::Test {
 protected:
+    CompartmentProjectTest() = default;
+    // The project in a folder made from the template (in memory, for tests that kill and
+    // complete an operation hundreds of times).
+    explicit CompartmentProjectTest(const QString &folderTemplate) : dir(folderTemplate) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(BuildPodotdelNames());
@@ -159,6 +164,9 @@ protected:
 // The page "Отдели и подотдели" of the data manager, driven as the user drives it.
 class CompartmentPageTest : public CompartmentProjectTest {
 protected:
+    CompartmentPageTest() = default;
+    explicit CompartmentPageTest(const QString &folderTemplate) : CompartmentProjectTest(folderTemplate) {}
+
     void SetUp() override
     {
         CompartmentProjectTest::SetUp();

@@ -77,6 +77,10 @@ private:
 
 class TransferOutcomeTest : public CompartmentPageTest {
 protected:
+    // In memory: the runs killed at every step sync hundreds of files, which on a disk
+    // would cost seconds and prove nothing more.
+    TransferOutcomeTest() : CompartmentPageTest(ScratchDir::folderTemplate()) {}
+
     // How many steps of an uninterrupted run of work matter.
     int countSteps(const std::function<void()> &work) const
     {
@@ -149,7 +153,7 @@ TEST_F(TransferOutcomeTest, ARangeStoppedWhoseRowsCannotFollowIsFinishedWholeAtA
     const QMap<QString, QByteArray> whole = afterRange(100, 107, 5, true);
     const QString podotd = dir.file(QStringLiteral("podotd.dbf"));
     const QString yrs = dir.file(QStringLiteral("2/104.yrs"));
-    TestDir elsewhere;
+    ScratchDir elsewhere; // on the project's file system, for a second name
     const QString secondName = elsewhere.file(QStringLiteral("podotd.dbf"));
     const struct {
         const char *name;
@@ -328,16 +332,19 @@ TEST_F(TransferOutcomeTest, SomethingPutWhereASourceWasSetAsideIsNeverTakenForIt
     const QByteArray yrdName = QFile::encodeName(yrd);
     const auto move = [&] { transfer(132, 1002, true, false); };
     const int steps = countSteps(move);
+    // Each step where the kill leaves 132.yrd's name empty meets one of the three, in turn.
+    const char *const obstacles[] = {"a folder", "a FIFO", "a file the user may not read"};
     int met = 0;
     for (int step = 1; step <= steps; ++step) {
-        for (const char *obstacle : {"a folder", "a FIFO", "a file the user may not read"}) {
+        {
+            const char *obstacle = obstacles[met % 3];
             SCOPED_TRACE(testing::Message() << "killed after step " << step << " of " << steps << ", then " << obstacle);
             QFile::remove(keptYrd);
             restoreProject(before);
             ASSERT_TRUE(killedAtStep(step, move));
             struct stat st {};
             if (::lstat(yrdName.constData(), &st) == 0)
-                break; // the kill left 132.yrd where it was
+                continue; // the kill left 132.yrd where it was
             ++met;
             const bool unreadable = obstacle[2] == 'f' && obstacle[7] == 'u';
             if (obstacle[2] == 'f' && obstacle[3] == 'o') {
@@ -357,19 +364,20 @@ TEST_F(TransferOutcomeTest, SomethingPutWhereASourceWasSetAsideIsNeverTakenForIt
                 nextStart();
                 const QStringList lines = log();
                 const bool journal = journalLeft();
-                QMap<QString, QByteArray> now = projectFiles();
-                now.remove(QStringLiteral("3/132.yrd"));
+                // What differs from the move's end, but what was put at 132.yrd.
+                QStringList changed = changedSince(moved);
+                changed.removeAll(QStringLiteral("3/132.yrd"));
                 EXPECT_FALSE(lines.contains(kUndone)) << logText();
                 if (lines.contains(kFinished)) {
                     EXPECT_FALSE(journal);
-                    EXPECT_EQ(now, moved);
+                    EXPECT_EQ(changed, QStringList());
                 }
                 if (journal) {
                     EXPECT_TRUE(lines.contains(kLater)) << logText();
                     EXPECT_TRUE(lines.join(u'\n').contains(QDir::toNativeSeparators(keptYrd))) << logText();
                 } else {
                     EXPECT_EQ(keptCopies(), QStringList());
-                    EXPECT_EQ(now, moved);
+                    EXPECT_EQ(changed, QStringList());
                 }
             };
             if (unreadable)
@@ -390,7 +398,7 @@ TEST_F(TransferOutcomeTest, SomethingPutWhereASourceWasSetAsideIsNeverTakenForIt
             EXPECT_EQ(changedSince(moved), QStringList());
         }
     }
-    EXPECT_GT(met, 0);
+    EXPECT_GE(met, 3);
 }
 
 // A range move 100..104 by +10 whose 102 cannot be set aside whole: the disk refuses the

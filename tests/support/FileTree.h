@@ -40,12 +40,12 @@ inline void copyTree(const QString &from, const QString &to)
 // seconds and prove nothing more.
 class ScratchDir : public TestDir {
 public:
-    ScratchDir() : TestDir(root() + QStringLiteral("/qta-scratch-XXXXXX")) {}
+    ScratchDir() : TestDir(folderTemplate()) {}
 
-private:
-    static QString root()
+    // Where such folders are made, for a fixture that holds a TestDir of its own.
+    static QString folderTemplate()
     {
         const QFileInfo shm(QStringLiteral("/dev/shm"));
-        return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+        return (shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath()) + QStringLiteral("/qta-scratch-XXXXXX");
     }
 };
