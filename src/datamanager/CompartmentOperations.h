@@ -34,7 +34,8 @@ struct OtdelRangeMove {
 };
 // Moves the compartments from..to by the offset; answers the number moved. A move that
 // fails part-way ends with the compartments moved before the one that failed, their
-// side-table rows with them.
+// side-table rows with them; where those rows cannot follow now, the whole range is
+// left to the journal, and finished at a later start.
 int MoveOtdelRange(const QString &projectDir, const OtdelRangeMove &move);
 
 // Removes the empty data files of compartments 0..lastOtdel and the empty compartment

@@ -20,9 +20,11 @@ inline const QString kKeptCopyPrefix = QStringLiteral("~replaced_");
 // The files a transfer of compartments replaces, kept under a second name beside them
 // ("~replaced_<name>") until the whole transfer is done, so that a transfer that fails
 // part-way puts every file back as it was: a replaced file returns whole (its bytes,
-// owner and mode), a file the transfer created is removed. Only the journal can say
-// that a kept copy found beside a target is the old file of the transfer being done;
-// any other is stale and makes way for a fresh one.
+// owner and mode), a file the transfer created is removed, and what is no file there
+// (a folder, a FIFO another hand put in its place) is left as it stands. Only the
+// journal can say that a kept copy found beside a target is the old file of the
+// transfer being done; any other is stale and makes way for a fresh one. What is no
+// file is never kept as an old one: a transfer cannot write there.
 class ReplacedOtdelFiles {
 public:
     ReplacedOtdelFiles() = default;
