@@ -387,7 +387,7 @@ void CompartmentOperationsTest::killRandomTransfers()
     for (quint32 seed = 1; seed <= 24; ++seed)
         seeds.append(seed);
     // Seeds that once failed.
-    seeds << 57 << 83 << 130 << 204 << 239 << 260 << 381;
+    seeds << 57 << 83 << 130 << 204 << 239 << 260 << 381 << 1131 << 1320;
     for (const QString &seed : qEnvironmentVariable("QTA_TEST_SEEDS").split(u',', Qt::SkipEmptyParts))
         seeds.append(seed.toUInt());
     const QString finished = QStringLiteral("Операцията е довършена.");
