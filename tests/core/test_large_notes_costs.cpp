@@ -10,6 +10,7 @@
 #include "support/LargeNotesTable.h"
 #include "support/QStringPrinter.h"
 #include "support/ReadCount.h"
+#include "support/RepeatedWriter.h"
 #include "support/TablesOnAShare.h"
 #include "support/TestFiles.h"
 
@@ -55,36 +56,15 @@ void twentyLookUps()
 
 // Writes 8 bytes into the last row's note every `period`, from its own descriptor, as another
 // program does, until stopped.
-class LastRowWriter {
+class LastRowWriter : public RepeatedWriter {
 public:
     LastRowWriter(const QString &path, std::chrono::milliseconds period)
+        : RepeatedWriter(path, period, [note = largeNotesRecordOffset(path, kLargeNotesRows - 1) + 1 + 11 + 10 + 200](
+                                           int fd, int i) {
+            return ::pwrite(fd, i % 2 ? "ABCDEFGH" : "abcdefgh", 8, off_t(note)) == 8;
+        })
     {
-        const qint64 note = largeNotesRecordOffset(path, kLargeNotesRows - 1) + 1 + 11 + 10 + 200;
-        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-        thread_ = std::thread([this, note, period] {
-            for (int i = 0; !stop_.load(); ++i) {
-                if (::pwrite(fd_, i % 2 ? "ABCDEFGH" : "abcdefgh", 8, off_t(note)) == 8)
-                    ++writes_;
-                std::this_thread::sleep_for(period);
-            }
-        });
     }
-    ~LastRowWriter() { stop(); }
-    void stop()
-    {
-        if (thread_.joinable()) {
-            stop_.store(true);
-            thread_.join();
-            ::close(fd_);
-        }
-    }
-    int writes() const { return writes_.load(); }
-
-private:
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> writes_{0};
-    std::thread thread_;
 };
 
 class LargeNotesCosts : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "support/CoarseFileTimes.h"
 #include "support/LargeNotesTable.h"
 #include "support/QStringPrinter.h"
+#include "support/RepeatedWriter.h"
 #include "support/TestFiles.h"
 
 #include <QElapsedTimer>
@@ -92,8 +93,9 @@ TEST_F(LargeTablesThroughChanges, ARemovedRowThatAnotherProgramBringsBackIsFound
         ASSERT_TRUE(writeNotes(path, kLargeNotesRows, {{kRowOf3a, noteRecord(3, QStringLiteral("а"), note)}}));
         const QString before = project.file(QStringLiteral("notes.before"));
         QFile::remove(before);
-        if (renamed)
+        if (renamed) {
             ASSERT_TRUE(QFile::copy(path, before));
+        }
         ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
         ASSERT_EQ(noteOf(3), note);
 
@@ -106,10 +108,11 @@ TEST_F(LargeTablesThroughChanges, ARemovedRowThatAnotherProgramBringsBackIsFound
         ASSERT_TRUE(grid.remove(records.first())) << grid.errorString().toStdString();
         ASSERT_EQ(noteOf(3), QString());
 
-        if (renamed)
+        if (renamed) {
             ASSERT_EQ(::rename(QFile::encodeName(before).constData(), QFile::encodeName(path).constData()), 0);
-        else
+        } else {
             ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, kRowOf3a), " "));
+        }
         EXPECT_EQ(noteOf(3), note);
         EXPECT_EQ(grid.recordsWhere(otd, 3, pod, QStringLiteral("а")), QList<int>{kRowOf3a}) << "the grid's table";
         EXPECT_EQ(noteOf(3), note) << "looked up again";
@@ -118,37 +121,20 @@ TEST_F(LargeTablesThroughChanges, ARemovedRowThatAnotherProgramBringsBackIsFound
 
 namespace {
 
-// Another program that keeps moving a row between two records: makes the copy at `to` live,
-// then deletes the one at `from`, and back, each flag by its own write, so that the file
+// Another program that keeps moving a row between two records: makes the copy at one live,
+// then deletes the one at the other, and back, each mark by its own write, so that the file
 // holds the row at every moment.
-class RowMover {
+class RowMover : public RepeatedWriter {
 public:
     RowMover(const QString &path, qint64 first, qint64 second, std::chrono::nanoseconds period)
+        : RepeatedWriter(path, period, [first, second](int fd, int i) {
+            const qint64 to = i % 2 ? second : first;
+            const qint64 from = i % 2 ? first : second;
+            return ::pwrite(fd, " ", 1, off_t(to)) == 1 && ::pwrite(fd, "*", 1, off_t(from)) == 1;
+        })
     {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-        thread_ = std::thread([this, first, second, period] {
-            for (bool forth = true; !stop_.load(); forth = !forth) {
-                const qint64 to = forth ? first : second;
-                const qint64 from = forth ? second : first;
-                if (::pwrite(fd_, " ", 1, off_t(to)) == 1 && ::pwrite(fd_, "*", 1, off_t(from)) == 1)
-                    ++moves_;
-                std::this_thread::sleep_for(period);
-            }
-        });
     }
-    ~RowMover()
-    {
-        stop_.store(true);
-        thread_.join();
-        ::close(fd_);
-    }
-    int moves() const { return moves_.load(); }
-
-private:
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> moves_{0};
-    std::thread thread_;
+    int moves() const { return writes(); }
 };
 
 } // namespace
