@@ -55,13 +55,19 @@ const LookUpIndex::OnFields *LookUpIndex::find(int numberField, int textField) c
     return found == indexes_.end() ? nullptr : &*found;
 }
 
-LookUpIndex::OnFields &LookUpIndex::add(int numberField, int textField)
+void LookUpIndex::add(int numberField, int textField, QByteArrayView reading, int records)
 {
     OnFields index;
     index.numberField = numberField;
     index.textField = textField;
+    if (!reading.isNull()) {
+        index.keyOf.reserve(size_t(qMax(0, records)));
+        for (int record = 0; record < records; ++record) {
+            const QByteArrayView bytes = rowAt(reading, records, record);
+            index.put(record, index.keyOfRow(bytes.isNull() ? DbfRow() : DbfRow(fields_, bytes.toByteArray())));
+        }
+    }
     indexes_.push_back(std::move(index));
-    return indexes_.back();
 }
 
 void LookUpIndex::takeLayout(std::shared_ptr<const DbfFieldList> fields, int headerLength, int recordLength)

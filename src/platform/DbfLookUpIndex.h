@@ -44,9 +44,10 @@ public:
 
     bool empty() const { return indexes_.empty(); }
     const OnFields *find(int numberField, int textField) const;
-    // A new index on the fields, holding no record yet: a table held in memory fills it from
-    // its reading, one not held by its next pass over the file (bringRowUpToFile).
-    OnFields &add(int numberField, int textField);
+    // A new index on the fields, filled at once from the reading of a table held in memory
+    // (`records` records in `reading`); a table not held fills it by its next pass over the file
+    // (bringRowUpToFile), the reading given as none.
+    void add(int numberField, int textField, QByteArrayView reading, int records);
 
     // The layout of the reading the index is of; a reading of another layout (another table
     // put in the file's place) drops it.

@@ -627,17 +627,13 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
 QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textField, const QString &text) const
 {
     if (!handle_->lookUps.find(numberField, textField)) {
-        LookUpIndex::OnFields &built = handle_->lookUps.add(numberField, textField);
         if (handle_->holdsContent()) {
             // The reading's own bytes: the index stands for the reading, carried to the next.
-            built.keyOf.reserve(size_t(recordCount()));
-            forEachRowAsRead([&built](int record, const DbfRow &row) {
-                built.put(record, built.keyOfRow(row));
-                return true;
-            });
+            handle_->lookUps.add(numberField, textField, hookFile(handle_->dbf->fp)->content, count());
         } else {
             // Rows read from the file: a pass over it fills the new index, bringing the others
             // up to it too.
+            handle_->lookUps.add(numberField, textField, {}, 0);
             handle_->bringIndexUpToFile();
         }
     }
