@@ -90,7 +90,8 @@ void DbfTable::Handle::reload(ReadingNumber numbered)
         QString reason;
         StampTrust readUnder;
         WriteReports watched;
-        DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure, reason);
+        DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure, reason,
+                                       Asked::WhetherUnderWay);
         if (!opened) {
             reading = number;
             reports = watched;
@@ -117,7 +118,7 @@ void DbfTable::Handle::reload(ReadingNumber numbered)
         // The index carried is of an earlier reading: this one stands for the file only once
         // a pass brought the index up to it. A header changed again meanwhile is read afresh.
         trust.compareAtNextCheck();
-        if (holdsWhatWasRead(Look::ofPath(path, reports)) || attempt == 2)
+        if (holdsWhatWasRead(lookAtFile(true)) || attempt == 2)
             return;
     }
 }
@@ -130,12 +131,13 @@ bool DbfTable::Handle::follow(Follow how)
     if (dbf && how == Follow::UntilBytesStand && reports.coverage() == WriteCoverage::Unreported
         && reports.watchAgain(hookFile(dbf->fp)->fd))
         trust.watched();
-    // By the path: a file renamed into its place is another file.
-    const Look look = Look::ofPath(path, reports);
+    Look look = lookAtFile(false);
     switch (trust.check(look.stamp, look.reports, how, rowChanged)) {
     case HeldBytes::Stand:
         return false;
     case HeldBytes::Compare:
+        if (dbf)
+            look.askWhetherAWriteIsUnderWay(hookFile(dbf->fp)->fd, reports);
         if (holdsWhatWasRead(look))
             return false;
         break;
@@ -150,8 +152,16 @@ void DbfTable::Handle::bringIndexUpToFile()
 {
     if (!dbf || holdsContent())
         return;
-    if (!holdsWhatWasRead(Look::ofPath(path, reports)))
+    if (!holdsWhatWasRead(lookAtFile(true)))
         reload();
+}
+
+Look DbfTable::Handle::lookAtFile(bool comparing) const
+{
+    Look look = Look::ofPath(path, reports);
+    if (comparing && dbf)
+        look.askWhetherAWriteIsUnderWay(hookFile(dbf->fp)->fd, reports);
+    return look;
 }
 
 bool DbfTable::Handle::holdsWhatWasRead(Look look)
@@ -181,7 +191,7 @@ bool DbfTable::Handle::holdsWhatWasRead(Look look)
             trust.compareAtNextCheck();
             return true;
         }
-        look = Look::ofPath(path, reports);
+        look = lookAtFile(true);
     }
 }
 

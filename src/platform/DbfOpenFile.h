@@ -81,6 +81,9 @@ struct DbfTable::Handle {
     void bringIndexUpToFile();
 
 private:
+    // A look at the file by its path (a file renamed into its place is another file), asking
+    // last whether a write is under way where the bytes will be compared at once.
+    Look lookAtFile(bool comparing) const;
     // Whether the file, after `look`, still holds what this reading was made from (and what
     // the handle wrote since); the bytes then stand by the rule, or, for a table not held, by
     // what its passes found.

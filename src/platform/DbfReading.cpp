@@ -95,12 +95,14 @@ void passOverRows(int fd, quint64 headerLength, int recordLength, int records, c
 // in is made again, a few times at most: a file written without pause is then held as read and
 // compared at the next check, never waited for. Nothing here sleeps: the bytes read stand for
 // the file by the rule of StampTrust.
-bool readUnderStamp(int fd, StampTrust &trust, const WriteReports &reports, QByteArray &content)
+bool readUnderStamp(int fd, StampTrust &trust, const WriteReports &reports, QByteArray &content, Asked asked)
 {
     for (int attempt = 0;; ++attempt) {
-        const Look look = Look::of(fd, reports);
+        Look look = Look::of(fd, reports);
         if (!look.stamp.exists())
             return false;
+        if (asked == Asked::WhetherUnderWay)
+            look.askWhetherAWriteIsUnderWay(fd, reports);
         const bool holds = readContent(fd, look.stamp.size, content);
         const qint64 endedAt = steadyNow();
         struct stat after {};
@@ -121,7 +123,7 @@ quint64 nextReading()
 }
 
 DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, StampTrust &trust,
-                      WriteReports &reports, OpenFailure &failure, QString &reason)
+                      WriteReports &reports, OpenFailure &failure, QString &reason, Asked asked)
 {
     failure = OpenFailure::None;
     const QFileInfo info(path);
@@ -153,7 +155,7 @@ DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, 
     // Watched before the read: a write that the read overlaps is reported when it ends.
     reports = WriteReports::watch(fd);
     QByteArray content;
-    const bool holdsContent = readUnderStamp(fd, trust, reports, content);
+    const bool holdsContent = readUnderStamp(fd, trust, reports, content, asked);
     {
         // The header is checked in the bytes shapelib will read.
         QBuffer buffer(&content);

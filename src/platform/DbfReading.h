@@ -32,8 +32,11 @@ enum class OpenFailure { None, Missing, CannotOpen, Damaged };
 // Checks the header and opens the table on it; a table opened for writing carries
 // today's date into the header its next write commits. The file's state, and the count of
 // its writes reported (a watch set on it), are taken from the file that is read, before it
-// is read: whatever changes it later is seen as a change. reports takes the watch.
+// is read: whatever changes it later is seen as a change. reports takes the watch. A reading
+// made again at a check asks whether a write is under way (see Look); the first, which a check
+// compares unless its stamp settled, need not.
+enum class Asked { WhetherUnderWay, NotWhetherUnderWay };
 DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, StampTrust &trust,
-                      WriteReports &reports, OpenFailure &failure, QString &reason);
+                      WriteReports &reports, OpenFailure &failure, QString &reason, Asked asked);
 
 } // namespace dbf

@@ -98,7 +98,7 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     QString reason;
     StampTrust readUnder;
     WriteReports reports;
-    DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason);
+    DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason, Asked::NotWhetherUnderWay);
     switch (failure) {
     case OpenFailure::None:
         break;

@@ -31,8 +31,6 @@ Look Look::of(int fd, const WriteReports &reports)
     struct stat st {};
     if (::fstat(fd, &st) == 0)
         look.stamp = FileStamp::of(st);
-    // After the stamp: a write begun before the stamp was taken is either in or under way now.
-    look.writeUnderWay = reports.writeUnderWay();
     return look;
 }
 
@@ -42,7 +40,6 @@ Look Look::ofPath(const QByteArray &path, const WriteReports &reports)
     look.moment = Moment::now();
     look.reports = reports.count();
     look.stamp = FileStamp::ofPath(path);
-    look.writeUnderWay = reports.writeUnderWay();
     return look;
 }
 

@@ -83,18 +83,20 @@ struct Moment {
 
 // What a check saw of the file before it read its bytes or compared them with those held,
 // taken in this order: the moment, the count of the file's reported writes (none when they
-// are not reported), the file's stamp and whether a write was under way. A write under way
-// before the stamp was taken is seen by the last; one begun after it gives the file other
-// times by the rule above.
+// are not reported), the file's stamp and, right before the bytes are read or compared,
+// whether a write was under way. A write under way before the stamp was taken is seen by the
+// last; one begun after it gives the file other times by the rule above.
 struct Look {
     Moment moment;
     std::optional<quint64> reports;
     FileStamp stamp;
-    std::optional<bool> writeUnderWay; // none where it cannot be told
+    std::optional<bool> writeUnderWay; // none where it cannot be told, or was not asked
 
     // Of the file open at fd, or of the one the path names now.
     static Look of(int fd, const WriteReports &reports);
     static Look ofPath(const QByteArray &path, const WriteReports &reports);
+    // Asks the system whether a write to the file open at fd is under way, last.
+    void askWhetherAWriteIsUnderWay(int fd, const WriteReports &reports) { writeUnderWay = reports.writeUnderWay(fd); }
 };
 
 class StampTrust {

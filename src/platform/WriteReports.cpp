@@ -209,31 +209,36 @@ struct WriteReports::Watch {
     Watch &operator=(const Watch &) = delete;
 };
 
-// A second descriptor of the file, opened for direct reads, through which a check asks
-// whether a write holds the file's lock. Only on ext4 and XFS, whose writes hold the lock
-// until their last byte is in and whose direct reads ask for it first (checked by hand on
-// both, and on ext2 served by the ext4 driver: Btrfs lets a write stand with the lock free).
+// A second descriptor of the file, opened for direct reads at the first question, through
+// which a check asks whether a write holds the file's lock. Only on ext4 and XFS, whose writes
+// hold the lock until their last byte is in and whose direct reads ask for it first (checked by
+// hand on both, and on ext2 served by the ext4 driver: Btrfs lets a write stand with the lock
+// free). Shared by the copies of the reports of one reading.
 struct WriteReports::Probe {
     int fd = -1;
-    explicit Probe(int fd) : fd(fd) {}
-    ~Probe() { ::close(fd); }
-    Probe(const Probe &) = delete;
-    Probe &operator=(const Probe &) = delete;
-
-    static std::shared_ptr<Probe> of(int fd, std::optional<quint32> type)
+    bool opened = false;
+    ~Probe()
     {
-        if (!type || (*type != kExt4 && *type != kXfs))
-            return nullptr;
-        char path[32];
-        std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-        const int direct = ::open(path, O_RDONLY | O_DIRECT | O_CLOEXEC | O_NONBLOCK);
-        if (direct < 0)
-            return nullptr;
-        auto made = std::make_shared<Probe>(direct);
-        // A system that cannot answer without waiting says so at once.
-        if (probe(direct) < 0 && errno != EAGAIN)
-            return nullptr;
-        return made;
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // The direct descriptor of the file open at tableFd, opened at the first call; -1 where
+    // the system gives none, or cannot answer without waiting.
+    int of(int tableFd)
+    {
+        if (!opened) {
+            opened = true;
+            char path[32];
+            std::snprintf(path, sizeof path, "/proc/self/fd/%d", tableFd);
+            fd = ::open(path, O_RDONLY | O_DIRECT | O_CLOEXEC | O_NONBLOCK);
+        }
+        return fd;
+    }
+    void unsupported()
+    {
+        ::close(fd);
+        fd = -1;
     }
 };
 
@@ -247,7 +252,8 @@ WriteReports WriteReports::watch(int fd)
     }
     reports.timesShowEveryChange_
         = kernelShowsEveryChange() && (*type == kExt4 || *type == kXfs || *type == kBtrfs || *type == kTmpfs);
-    reports.probe_ = Probe::of(fd, type);
+    if (*type == kExt4 || *type == kXfs)
+        reports.probe_ = std::make_shared<Probe>();
     reports.watchAgain(fd);
     return reports;
 }
@@ -274,13 +280,15 @@ std::optional<quint64> WriteReports::count() const
     return Watches::instance().reported(*watch_->entry);
 }
 
-std::optional<bool> WriteReports::writeUnderWay() const
+std::optional<bool> WriteReports::writeUnderWay(int fd) const
 {
-    if (!probe_)
+    const int direct = probe_ ? probe_->of(fd) : -1;
+    if (direct < 0)
         return std::nullopt;
-    if (probe(probe_->fd) >= 0)
+    if (probe(direct) >= 0)
         return false;
     if (errno == EAGAIN)
         return true;
+    probe_->unsupported();
     return std::nullopt;
 }

@@ -52,14 +52,15 @@ public:
     // ended (the file system went away).
     std::optional<quint64> count() const;
 
-    // Whether a write to the file is under way at this moment; when not, every write that set
-    // the file's times before the call has put all its bytes in the file. On ext4 and XFS a
-    // write (write(2), an asynchronous io_submit, a truncation, a copy into the file) holds the
-    // file's lock from before it sets the times until its last byte is in, and a direct read
-    // past the file's end that must not wait is refused while the lock is held. None where
-    // the system cannot tell (other file systems, a share). Neither a store through a shared
-    // mapping nor a direct (O_DIRECT) write of another program takes that lock.
-    std::optional<bool> writeUnderWay() const;
+    // Whether a write to the file open at fd (the one watched) is under way at this moment;
+    // when not, every write that set the file's times before the call has put all its bytes in
+    // the file. On ext4 and XFS a write (write(2), an asynchronous io_submit, a truncation, a
+    // copy into the file) holds the file's lock from before it sets the times until its last
+    // byte is in, and a direct read past the file's end that must not wait is refused while
+    // the lock is held. None where the system cannot tell (other file systems, a share).
+    // Neither a store through a shared mapping nor a direct (O_DIRECT) write of another program
+    // takes that lock.
+    std::optional<bool> writeUnderWay(int fd) const;
     // Whether every change made to the file after its times were looked at gives it other
     // times, however soon: so on this machine's ext4, XFS, Btrfs and tmpfs since Linux 6.13,
     // which keep a change time below the clock's tick for a file whose times were looked at.

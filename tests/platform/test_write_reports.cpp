@@ -89,14 +89,12 @@ TEST(WriteReports, AQueueOverflowCountsAsAWriteToEveryWatchedFile)
     EXPECT_TRUE(imotiReports.count() && podotdReports.count());
 }
 
-// The system ends a watch when the file's last link and holder are gone (where no look at
-// writes under way holds the file open itself) or its file system goes away: its holder
-// hears of nothing more from then on, and reads it as a file whose writes are not reported.
-// The ended watch stays ended, also should the system give its number again, and a new one
-// counts its own file's writes.
+// The system ends a watch when the file's last link and holder are gone or its file system
+// goes away: its holder hears of nothing more from then on, and reads it as a file whose
+// writes are not reported. The ended watch stays ended, also should the system give its
+// number again, and a new one counts its own file's writes.
 TEST(WriteReports, AnEndedWatchReportsNothingMoreAlsoOnceItsNumberIsGivenAgain)
 {
-    const WritesUnderWayUnseen noLook;
     TestDir dir;
     OpenFile gone(dir.file(QStringLiteral("gone.dbf")));
     const WriteReports goneReports = WriteReports::watch(gone.fd());
@@ -193,19 +191,19 @@ TEST(WriteReports, AWriteIsUnderWayUntilItsLastByteIsIn)
     const QString path = dir.write(QStringLiteral("notes.dbf"), QByteArray(64 * 1024, 'a'));
     OpenFile file(path);
     const WriteReports reports = WriteReports::watch(file.fd());
-    if (reports.writeUnderWay() == std::nullopt)
+    if (reports.writeUnderWay(file.fd()) == std::nullopt)
         GTEST_SKIP() << "this file system cannot tell a write under way";
-    EXPECT_EQ(reports.writeUnderWay(), false);
+    EXPECT_EQ(reports.writeUnderWay(file.fd()), false);
     StandingWrite write(path, QByteArray(64 * 1024, 'b'), std::chrono::milliseconds(300));
     if (!write.refused().isEmpty())
         GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
     ASSERT_TRUE(write.start());
-    EXPECT_EQ(reports.writeUnderWay(), true) << "the write stands in the middle of the file";
+    EXPECT_EQ(reports.writeUnderWay(file.fd()), true) << "the write stands in the middle of the file";
     ASSERT_TRUE(write.waitEnded());
-    EXPECT_EQ(reports.writeUnderWay(), false);
+    EXPECT_EQ(reports.writeUnderWay(file.fd()), false);
     {
         const WritesUnderWayUnseen unseen;
-        EXPECT_EQ(WriteReports::watch(file.fd()).writeUnderWay(), std::nullopt);
+        EXPECT_EQ(WriteReports::watch(file.fd()).writeUnderWay(file.fd()), std::nullopt);
     }
 }
 
