@@ -96,7 +96,8 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     DbfFieldList fields;
     OpenFailure failure = OpenFailure::None;
     QString reason;
-    StampTrust readUnder;
+    // A file this program put in place, or read before, is known to the trust of its handle.
+    StampTrust readUnder = shared ? shared->trust : StampTrust();
     WriteReports reports;
     DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason, Asked::NotWhetherUnderWay);
     switch (failure) {
@@ -203,6 +204,8 @@ bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget
     const bool replaced = renameIntoPlace(source, target, &reason, check);
     if (!replaced && error)
         *error = fileWriteFailureText(target, reason);
+    if (replaced && shared)
+        shared->trust.leftBy(FileStamp::ofPath(QFile::encodeName(target)));
     if (wasOpen) {
         // Opening again fills the shared handle, which every other table object holds.
         DbfTable reopened;
