@@ -442,6 +442,15 @@ bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
             stale = seen_ != handle_->reading || !shown || disk.record != QByteArray(shown, length);
         }
     }
+    if (!stale && !appending && disk.records != count()) {
+        // Another program added or cut rows since this reading, the record staying as found:
+        // the header this write commits must count the rows the file holds now, and no
+        // end-of-file mark may land on a row it added. The table follows the file first, the
+        // record still as it was checked.
+        handle_->reload(Handle::ReadingNumber::Kept);
+        const OnDisk now = isOpen() ? readOnDisk(hookFile(handle_->dbf->fp)->fd, handle_->path, record, length) : OnDisk();
+        stale = !now.found || !sameFields(now.fields, *fieldList()) || now.records != count() || now.record != disk.record;
+    }
     if (!stale)
         return true;
     const bool layoutChanged
@@ -595,6 +604,9 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
         textField = qMax(textField, -1);
         const quint64 reading = handle_->reading;
         const QList<int> found = indexedRecords(numberField, number, textField, text);
+        // Indexing may read the file afresh (another file put in its place meanwhile): made again.
+        if ((!isOpen() || handle_->reading != reading) && attempt < 2)
+            continue;
         LookUpIndex::OnFields probe;
         probe.numberField = numberField;
         probe.textField = textField;
