@@ -30,7 +30,7 @@ bool readContent(int fd, qint64 fileSize, QByteArray &content)
             // At least the header itself, so that a damaged one is named for what it is.
             length = qint64(qMin<quint64>(quint64(fileSize), qMax<quint64>(claimed, kHeaderSize)));
         }
-        if (length > kContentLimit)
+        if (length > contentLimit())
             return false;
         content.resize(length);
         content.resize(readAt(fd, content.data(), length, 0));
