@@ -1,5 +1,6 @@
 #include "platform/DbfHooks.h"
 
+#include "platform/DbfHeader.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 
@@ -70,7 +71,7 @@ SAFile hookOpen(const char *name, const char *access)
         return nullptr;
     auto *file = new HookFile;
     file->fd = fd;
-    file->content = std::move(content);
+    (holdsContent ? file->content : file->head) = std::move(content);
     file->holdsContent = holdsContent;
     return reinterpret_cast<SAFile>(file);
 }
@@ -151,7 +152,12 @@ SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile handle)
         // Grown past what is held: from here on read from the file, as a table that was
         // this large when it was opened.
         file->holdsContent = false;
+        file->head = file->content.left(le16(file->content.constData() + 8));
         file->content = QByteArray();
+    }
+    if (!file->holdsContent && file->pos < quint64(file->head.size()) && done > 0) {
+        const qint64 length = qMin<qint64>(done, file->head.size() - qint64(file->pos));
+        std::memcpy(file->head.data() + file->pos, from, size_t(length));
     }
     if (file->holdsContent && done > 0) {
         const qint64 end = qint64(file->pos) + done;

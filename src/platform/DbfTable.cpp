@@ -2,7 +2,7 @@
 
 #include "platform/DbfHeader.h"
 #include "platform/DbfHooks.h"
-#include "platform/DbfKeyIndex.h"
+#include "platform/DbfLookUpIndex.h"
 #include "platform/DbfOpenFile.h"
 #include "platform/FileErrors.h"
 #include "platform/FileNames.h"
@@ -98,7 +98,7 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     QString reason;
     StampTrust readUnder;
     WriteReports reports;
-    DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason);
+    DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason, Asked::NotWhetherUnderWay);
     switch (failure) {
     case OpenFailure::None:
         break;
@@ -238,13 +238,9 @@ bool DbfTable::writeHeldRows()
         dbf->nCurrentRecord = -1;
         commitToFile();
         if (!writeError(dbf)) {
-            if (!handle_->indexes.empty()) {
-                const int length = dbf->nRecordLength;
-                for (int i = 0; i < n; ++i) {
-                    const DbfRow written(fieldList(), rows.mid(qsizetype(i) * length, length));
-                    reindex(first + i, &written);
-                }
-            }
+            const int length = dbf->nRecordLength;
+            for (int i = 0; i < n; ++i)
+                handle_->noteWritten(first + i, QByteArrayView(rows).sliced(qsizetype(i) * length, length));
             return true;
         }
     }
@@ -528,8 +524,6 @@ int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
         handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message), -1;
     }
-    const DbfRow stored(fieldList(), raw);
-    reindex(record, &stored);
     handle_->noteWritten(record, raw);
     return record;
 }
@@ -551,20 +545,11 @@ bool DbfTable::remove(int record)
         handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message);
     }
-    reindex(record, nullptr);
-    if (const char *marked = DBFReadTuple(handle_->dbf, record))
-        handle_->noteWritten(record, QByteArrayView(marked, handle_->dbf->nRecordLength));
+    // The row leaves the look-up index with its deletion mark: were the mark taken away again
+    // (a row recalled, an older copy put in place), its bytes differ from those indexed.
+    const char *removed = DBFReadTuple(handle_->dbf, record);
+    handle_->noteWritten(record, removed ? QByteArrayView(removed, handle_->dbf->nRecordLength) : QByteArrayView());
     return true;
-}
-
-void DbfTable::reindex(int record, const DbfRow *row)
-{
-    if (row) {
-        handle_->noteIndexed(record, *row);
-        return;
-    }
-    for (KeyIndex &index : handle_->indexes)
-        index.put(record, std::nullopt);
 }
 
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
@@ -607,10 +592,10 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
         textField = qMax(textField, -1);
         const quint64 reading = handle_->reading;
         const QList<int> found = indexedRecords(numberField, number, textField, text);
-        KeyIndex probe;
+        LookUpIndex::OnFields probe;
         probe.numberField = numberField;
         probe.textField = textField;
-        const KeyIndex::Key key{number, textField < 0 ? QString() : text};
+        const LookUpIndex::Key key{number, textField < 0 ? QString() : text};
         QList<int> holding;
         bool asIndexed = true;
         for (int record : found) {
@@ -623,8 +608,8 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
                 // Changed since the pass: another row may have taken the key meanwhile, so
                 // the next try passes over the file again.
                 if (now.isValid())
-                    handle_->noteIndexed(record, now);
-                handle_->passAgainAtNextLookUp();
+                    handle_->lookUps.noteRow(record, now.raw());
+                handle_->trust.compareAtNextCheck();
                 asIndexed = false;
                 continue;
             }
@@ -641,33 +626,19 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
 
 QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textField, const QString &text) const
 {
-    auto &indexes = handle_->indexes;
-    auto index = std::find_if(indexes.begin(), indexes.end(), [&](const KeyIndex &i) {
-        return i.numberField == numberField && i.textField == textField;
-    });
-    const bool building = index == indexes.end();
-    KeyIndex built;
-    built.numberField = numberField;
-    built.textField = textField;
-    if (handle_->holdsContent()) {
-        // The reading's own bytes: the index stands for the reading, carried to the next.
-        if (building) {
-            built.keyOf.reserve(size_t(recordCount()));
-            forEachRowAsRead([&built](int record, const DbfRow &row) {
-                built.put(record, built.keyOfRow(row));
-                return true;
-            });
+    if (!handle_->lookUps.find(numberField, textField)) {
+        if (handle_->holdsContent()) {
+            // The reading's own bytes: the index stands for the reading, carried to the next.
+            handle_->lookUps.add(numberField, textField, hookFile(handle_->dbf->fp)->content, count());
+        } else {
+            // Rows read from the file: a pass over it fills the new index, bringing the others
+            // up to it too.
+            handle_->lookUps.add(numberField, textField, {}, 0);
+            handle_->bringIndexUpToFile();
         }
-    } else {
-        // Rows read from the file at different moments: the rows whose bytes changed since
-        // they were indexed are indexed again, whenever the rule cannot let the digests stand.
-        handle_->bringIndexesUpToFile(building ? &built : nullptr);
     }
-    if (building) {
-        indexes.push_back(std::move(built));
-        index = indexes.end() - 1;
-    }
-    return index->records.value({number, textField < 0 ? QString() : text});
+    const LookUpIndex::OnFields *index = isOpen() ? handle_->lookUps.find(numberField, textField) : nullptr;
+    return index ? index->records.value({number, textField < 0 ? QString() : text}) : QList<int>();
 }
 
 // shapelib keeps a written record and the new row count in memory until the table is

@@ -1,8 +1,8 @@
 // The project's notes beside another program's writes that the system does not report: the
 // reports lost to a full queue, a table on a network file system, a table on this machine's
 // disk where no watch could be had, and the stores through a shared mapping and the
-// asynchronous writes that no report covers. Once such a write has ended, the next look-up
-// of 3 а's note shows it.
+// asynchronous writes that no report covers, also one standing still across the moment its
+// stamp would settle. Once such a write has ended, the next look-up of 3 а's note shows it.
 
 #include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -283,5 +284,47 @@ TEST(NotesBesideUnreportedWrites, AnUnreportedChangeWithinTheUnitOfTheReadIsShow
             EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
             ClosePodotdNotesTable();
         }
+    }
+}
+
+// An asynchronous write (io_submit), which nothing reports, of the notes with 3 а's "BBBB"
+// begins late in a unit of coarse file times and stands still in the middle of the table
+// until after the moment two seconds past the unit's start: 0.9 s into a second of one-second
+// times for 1.2 s, 1.9 s into a unit of two-second times for 1 s. No look can tell the tables
+// that a write is under way (as on file systems other than ext4 and XFS). The notes are looked
+// up every 100 ms meanwhile; once the write has ended, the next look-up shows "BBBB": the
+// file's stamp, whose change time the file system keeps as the unit's start, settles only
+// once its whole unit lies two seconds before the look-up.
+TEST(NotesBesideUnreportedWrites, AnAsynchronousWriteThatStoodStillAcrossTheSettlingOfItsUnitIsShown)
+{
+    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
+    const struct {
+        int unit;
+        int intoUnitMs;
+        std::chrono::milliseconds pause;
+    } cases[] = {{1, 900, 1200ms}, {2, 1900, 1000ms}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("times in units of " + std::to_string(c.unit) + " s, a write begun " + std::to_string(c.intoUnitMs)
+                     + " ms into one standing " + std::to_string(c.pause.count()) + " ms");
+        NotesProject project;
+        const WritesUnderWayUnseen unseen;
+        const CoarseFileTimes coarse(c.unit);
+        ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
+        ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
+        StandingWrite write(project.path(), after, c.pause, StandingWrite::How::Asynchronous);
+        if (!write.refused().isEmpty())
+            GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+        waitForFreshTimeUnit(c.unit);
+        QThread::msleep(quint64(c.intoUnitMs - 10));
+        ASSERT_TRUE(write.start());
+        while (!write.ended()) {
+            const QString note = noteOf3a();
+            EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(write.waitEnded());
+        ASSERT_EQ(TestDir::read(project.path()), after);
+        EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+        ClosePodotdNotesTable();
     }
 }

@@ -166,8 +166,8 @@ inline SystemPaths systemPaths(const QString &folder)
     if (!paths.mapSyncTimes)
         paths.notTaken << QStringLiteral("stores through a map with msync (they change no file time here)");
     const QString probe = folder + QStringLiteral("/standing-probe");
-    for (const auto through : {StandingWrite::Through::Write, StandingWrite::Through::AsynchronousWrite}) {
-        if (through == StandingWrite::Through::AsynchronousWrite && !paths.async)
+    for (const auto through : {StandingWrite::How::Write, StandingWrite::How::Asynchronous}) {
+        if (through == StandingWrite::How::Asynchronous && !paths.async)
             continue;
         {
             QFile file(probe);
@@ -175,7 +175,7 @@ inline SystemPaths systemPaths(const QString &folder)
         }
         StandingWrite write(probe, QByteArray(3 * 4096, 'y'), std::chrono::milliseconds(30), through);
         const bool stood = write.refused().isEmpty() && write.start() && write.waitEnded();
-        const bool asynchronous = through == StandingWrite::Through::AsynchronousWrite;
+        const bool asynchronous = through == StandingWrite::How::Asynchronous;
         (asynchronous ? paths.standingAsync : paths.standing) = stood;
         if (!stood) {
             paths.notTaken << QStringLiteral("%1 standing still (%2)")

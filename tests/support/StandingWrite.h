@@ -1,13 +1,12 @@
 #pragma once
 
-// Another program's write that stands still in the middle of a file: one pwrite() whose
-// source is paged in only when the write reaches its middle page, and then only after a
-// pause (userfaultfd), as a write of a large table on a busy disk or from a slow device
-// stands. The file's times are set when such a write begins; the bytes after the middle
-// reach the file only when it goes on. Needs userfaultfd with faults in the kernel's own
-// copies (root here); where it is refused, refused() says why and the test skips. The write
-// is a pwrite(), which the system reports as it ends, or an asynchronous write (io_submit),
-// which it does not report.
+// Another program's write that stands still in the middle of a file: one pwrite(), or one
+// asynchronous write (io_submit, which the system never reports), whose source is paged in
+// only when the write reaches its middle page, and then only after a pause (userfaultfd), as
+// a write of a large table on a busy disk or from a slow device stands. The file's times are
+// set when such a write begins; the bytes after the middle reach the file only when it goes
+// on. Needs userfaultfd with faults in the kernel's own copies (root here); where it is
+// refused, refused() says why and the test skips.
 
 #include <QByteArray>
 #include <QFile>
@@ -31,13 +30,12 @@
 
 class StandingWrite {
 public:
-    enum class Through { Write, AsynchronousWrite };
+    enum class How { Write, Asynchronous };
 
     // A write of bytes over the file at path from offset 0 that stands for `pause` once it
     // has copied about half of them.
-    StandingWrite(const QString &path, QByteArray bytes, std::chrono::milliseconds pause,
-                  Through through = Through::Write)
-        : path_(QFile::encodeName(path)), bytes_(std::move(bytes)), pause_(pause), through_(through)
+    StandingWrite(const QString &path, QByteArray bytes, std::chrono::milliseconds pause, How how = How::Write)
+        : path_(QFile::encodeName(path)), bytes_(std::move(bytes)), pause_(pause), how_(how)
     {
         page_ = qint64(::sysconf(_SC_PAGESIZE));
         uffd_ = int(::syscall(SYS_userfaultfd, O_CLOEXEC | O_NONBLOCK));
@@ -102,17 +100,7 @@ public:
         handler_ = std::thread([this] { servePages(); });
         writer_ = std::thread([this] {
             const int fd = ::open(path_.constData(), O_WRONLY | O_CLOEXEC);
-            qint64 done = 0;
-            if (fd >= 0 && through_ == Through::AsynchronousWrite)
-                done = writeAsynchronously(fd);
-            while (fd >= 0 && through_ == Through::Write && done < bytes_.size()) {
-                const ssize_t n = ::pwrite(fd, static_cast<char *>(pages_) + done, size_t(bytes_.size() - done), off_t(done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                done += n;
-            }
+            const qint64 done = fd < 0 ? 0 : how_ == How::Write ? writeAll(fd) : writeAsynchronously(fd);
             endedAt_ = monotonicNow();
             if (fd >= 0)
                 ::close(fd);
@@ -149,32 +137,38 @@ public:
     }
 
 private:
-    // One io_submit() of the whole write, which copies from the source as pwrite() does and
-    // stands with it; answers how many bytes it wrote.
-    qint64 writeAsynchronously(int fd)
+    qint64 writeAll(int fd) const
+    {
+        qint64 done = 0;
+        while (done < bytes_.size()) {
+            const ssize_t n = ::pwrite(fd, static_cast<char *>(pages_) + done, size_t(bytes_.size() - done), off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+
+    // One io_submit of the whole write; a buffered file takes it within the call.
+    qint64 writeAsynchronously(int fd) const
     {
         aio_context_t context = 0;
         if (::syscall(SYS_io_setup, 1, &context) != 0)
             return 0;
-        iocb request {};
+        struct iocb request {};
         request.aio_lio_opcode = IOCB_CMD_PWRITE;
         request.aio_fildes = quint32(fd);
         request.aio_buf = quint64(quintptr(pages_));
         request.aio_nbytes = quint64(bytes_.size());
         request.aio_offset = 0;
-        iocb *requests[] = {&request};
-        io_event event {};
-        qint64 written = 0;
-        if (::syscall(SYS_io_submit, context, 1L, requests) == 1) {
-            long got = 0;
-            do
-                got = ::syscall(SYS_io_getevents, context, 1L, 1L, &event, nullptr);
-            while (got < 0 && errno == EINTR);
-            if (got == 1 && event.res > 0)
-                written = event.res;
-        }
+        struct iocb *requests[] = {&request};
+        struct io_event event {};
+        const bool done = ::syscall(SYS_io_submit, context, 1, requests) == 1
+            && ::syscall(SYS_io_getevents, context, 1, 1, &event, nullptr) == 1;
         ::syscall(SYS_io_destroy, context);
-        return written;
+        return done ? qint64(event.res) : 0;
     }
 
     // Pages in the rest of the source at the first fault, after the pause, in one go.
@@ -215,7 +209,7 @@ private:
     QByteArray path_;
     QByteArray bytes_;
     std::chrono::milliseconds pause_;
-    Through through_ = Through::Write;
+    How how_ = How::Write;
     qint64 page_ = 4096;
     qint64 length_ = 0;
     qint64 stand_ = 0;

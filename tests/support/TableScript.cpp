@@ -1463,7 +1463,7 @@ void Episode::standing()
         QThread::msleep(quint64(unit * 1000 - 110));
     }
     StandingWrite write(path_, after, std::chrono::milliseconds(hold),
-                        async ? StandingWrite::Through::AsynchronousWrite : StandingWrite::Through::Write);
+                        async ? StandingWrite::How::Asynchronous : StandingWrite::How::Write);
     note(QStringLiteral("their %1 of the whole file, standing %2 ms%3, look-ups every %4 ms")
              .arg(async ? QStringLiteral("asynchronous write") : QStringLiteral("write(2)"))
              .arg(hold)
