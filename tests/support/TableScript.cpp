@@ -510,6 +510,8 @@ private:
     QStringList log_;
     QStringList failures_;
     int unreported_ = 0;
+    int strokes_ = 0;          // the other program's writes so far
+    int strokesAtStepEnd_ = 0; // ... when the last step ended, before those left over came
 };
 
 void Episode::note(const QString &line)
@@ -673,6 +675,7 @@ void Episode::onRead(const DuringRead::Read &read)
 Window Episode::endStep()
 {
     during_.reset();
+    strokesAtStepEnd_ = strokes_;
     afterStep_ = readState();
     current_ = afterStep_;
     Window window = std::move(window_);
@@ -755,6 +758,7 @@ bool Episode::applyStroke(const Stroke &stroke)
     }
     }
     current_ = readState();
+    ++strokes_;
     if (!ok || current_->bytes != expected) {
         fail(QStringLiteral("the other program's %1 did not leave the file as planned").arg(QString::fromLatin1(methodName(stroke.method))));
         return false;
@@ -1334,6 +1338,7 @@ void Episode::save(const Key &key)
 void Episode::removeRow(const Key &key)
 {
     hot_.push_back(key);
+    const int strokesBefore = strokes_;
     beginStep(0, false);
     const QList<int> records = podotdelRecords(second_, quint16(key.first), key.second);
     Window found = endStep();
@@ -1381,7 +1386,7 @@ void Episode::removeRow(const Key &key)
             fail(QStringLiteral("the refused removal of %1 changed the file").arg(keyText(key)));
         if (!changed)
             fail(QStringLiteral("the removal of %1 was refused with \"%2\"").arg(keyText(key), error));
-        else if (found.states.size() == 1 && window.states.size() == 1 && found.states.back()->bytes == last->bytes)
+        else if (strokesAtStepEnd_ == strokesBefore)
             fail(QStringLiteral("the removal of %1 was refused as changed by another program, though nothing changed "
                                 "the file since its row was found")
                      .arg(keyText(key)));
