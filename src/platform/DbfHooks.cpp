@@ -5,6 +5,7 @@
 #include "platform/FileReplace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,23 @@ thread_local int tlsCloseError = 0;
 thread_local int tlsOpenedFd = -1;
 thread_local QByteArray tlsOpenedContent;
 thread_local bool tlsHoldsContent = false;
+
+namespace {
+
+std::atomic<qint64> contentLimitForTests{0};
+
+} // namespace
+
+qint64 contentLimit()
+{
+    const qint64 lowered = contentLimitForTests.load(std::memory_order_relaxed);
+    return lowered > 0 ? lowered : kContentLimit;
+}
+
+void setContentLimitForTests(qint64 bytes)
+{
+    contentLimitForTests.store(qMax<qint64>(0, bytes), std::memory_order_relaxed);
+}
 
 HookFile *hookFile(SAFile file)
 {
@@ -130,7 +148,7 @@ SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile handle)
         (void)::ftruncate(file->fd, off_t(oldSize));
         return 0;
     }
-    if (file->holdsContent && qint64(file->pos) + done > kContentLimit) {
+    if (file->holdsContent && qint64(file->pos) + done > contentLimit()) {
         // Grown past what is held: from here on read from the file, as a table that was
         // this large when it was opened.
         file->holdsContent = false;

@@ -51,6 +51,11 @@ struct HookFile {
 // than its rows. Its rows are read from the file as they are asked for, and what it
 // served is kept as digests (see DbfTable::Handle::servedRows).
 constexpr qint64 kContentLimit = qint64(64) * 1024 * 1024;
+// The limit in force: kContentLimit, unless a test lowered it so that its small tables take
+// the path of a large one.
+qint64 contentLimit();
+// 0 or less puts kContentLimit back. Only tables opened (or read afresh) afterwards follow.
+void setContentLimitForTests(qint64 bytes);
 
 HookFile *hookFile(SAFile file);
 // Reads size bytes at `at` (fewer at the end of the file); answers how many it read.

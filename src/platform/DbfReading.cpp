@@ -35,7 +35,7 @@ bool readContent(int fd, qint64 fileSize, QByteArray &content)
             // At least the header itself, so that a damaged one is named for what it is.
             length = qint64(qMin<quint64>(quint64(fileSize), qMax<quint64>(claimed, kHeaderSize)));
         }
-        const bool holds = length <= kContentLimit;
+        const bool holds = length <= contentLimit();
         if (!holds)
             length = qMin<qint64>(fileSize, headRead ? qMax<qint64>(le16(head + 8), kHeaderSize) : kHeaderSize);
         content.resize(length);

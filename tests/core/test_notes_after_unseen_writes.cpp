@@ -11,6 +11,7 @@
 #include "support/LargeNotesTable.h"
 #include "support/QStringPrinter.h"
 #include "support/TablesOnAShare.h"
+#include "support/TablesReadRowByRow.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -171,32 +172,63 @@ TEST_F(NotesAfterUnseenWrites, OnAShareAChangeWhoseModificationTimeWasPutBackIsS
 
 // The notes were looked up (the table indexed), then another program appends a row with 8
 // а's note, or recalls 7 а's deleted row by clearing its deletion mark. The next look-up,
-// on the next reading with the index carried over, finds the row.
+// on the next reading with the index carried over, finds the row: on a table held in memory
+// and on one read row by row, as a table over 64 MB is, whose index is carried by the digests
+// of the rows it indexed; at once, and two and a half seconds later, when the reading made
+// then is one whose stamp has settled (the index's own trust is what must be asked, not the
+// reading's); and with the recall made within the two-second unit of file times in which the
+// index was made, where only a pass over the rows can show it.
 TEST_F(NotesAfterUnseenWrites, ARowAppendedOrRecalledByAnotherProgramIsFoundThroughTheCarriedIndex)
 {
+    enum class When { AtOnce, Later, LaterWithinTheUnit };
     const struct {
         const char *name;
         int otd;
         QString note;
-    } cases[] = {{"appended", 8, QStringLiteral("добавена бележка")}, {"recalled", 7, QStringLiteral("бележка на 7 а")}};
+        bool rowByRow;
+        When when;
+    } cases[] = {{"appended", 8, QStringLiteral("добавена бележка"), false, When::AtOnce},
+                 {"recalled", 7, QStringLiteral("бележка на 7 а"), false, When::AtOnce},
+                 {"appended, read row by row", 8, QStringLiteral("добавена бележка"), true, When::AtOnce},
+                 {"recalled, read row by row", 7, QStringLiteral("бележка на 7 а"), true, When::AtOnce},
+                 {"appended, read row by row, looked up 2.5 s later", 8, QStringLiteral("добавена бележка"), true,
+                  When::Later},
+                 {"recalled within the unit of two-second times of the index, read row by row, looked up 2.5 s later", 7,
+                  QStringLiteral("бележка на 7 а"), true, When::LaterWithinTheUnit}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ClosePodotdNotesTable();
-        ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
-        ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), "*")); // 7 а deleted
-        ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
-        ASSERT_EQ(noteOf3(), QStringLiteral("AAAA"));
-        ASSERT_EQ(GetPodotdNotesText(quint16(c.otd), QStringLiteral("а")), QString());
-        if (c.otd == 8) {
-            // After the last row, where the end-of-file mark was, then the header's count.
-            const QByteArray row = ' ' + noteRecord(8, QStringLiteral("а"), c.note).leftJustified(kRecordLength - 1, ' ');
-            ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, kRows), row + '\x1A'));
-            const quint32 count = kRows + 1;
-            const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-            ASSERT_TRUE(writeInPlace(path, 4, QByteArray(bytes, 4)));
-        } else {
-            ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), " "));
+        std::optional<TablesReadRowByRow> rowByRow;
+        if (c.rowByRow)
+            rowByRow.emplace();
+        std::optional<CoarseFileTimes> coarse;
+        if (c.when == When::LaterWithinTheUnit)
+            coarse.emplace(2);
+        bool inTheUnit = false;
+        for (int attempt = 0; attempt < 3 && !inTheUnit; ++attempt) {
+            ClosePodotdNotesTable();
+            if (coarse)
+                waitForFreshTimeUnit(2);
+            ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
+            ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), "*")); // 7 а deleted
+            ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+            ASSERT_EQ(noteOf3(), QStringLiteral("AAAA"));
+            ASSERT_EQ(GetPodotdNotesText(quint16(c.otd), QStringLiteral("а")), QString());
+            const QList<qint64> atTheIndex = coarseStamp(path, 2);
+            if (c.otd == 8) {
+                // After the last row, where the end-of-file mark was, then the header's count.
+                const QByteArray row = ' ' + noteRecord(8, QStringLiteral("а"), c.note).leftJustified(kRecordLength - 1, ' ');
+                ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, kRows), row + '\x1A'));
+                const quint32 count = kRows + 1;
+                const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+                ASSERT_TRUE(writeInPlace(path, 4, QByteArray(bytes, 4)));
+            } else {
+                ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), " "));
+            }
+            inTheUnit = c.when != When::LaterWithinTheUnit || coarseStamp(path, 2) == atTheIndex;
         }
+        ASSERT_TRUE(inTheUnit) << "the recall never fell in the unit of file times of the index";
+        if (c.when != When::AtOnce)
+            QThread::msleep(2500);
         EXPECT_EQ(GetPodotdNotesText(quint16(c.otd), QStringLiteral("а")), c.note);
         EXPECT_EQ(noteOf3(), QStringLiteral("AAAA"));
     }

@@ -232,6 +232,37 @@ TEST(NotesBesideUnreportedWrites, WithoutWatchesAWriteThatStoodStillIsShownOnceI
     }
 }
 
+// With the limit of watches or of watch instances reached, another program's write stands
+// still in the middle of the notes for 3 s while they are looked up every 50 ms: past the two
+// seconds after which the stamp of a watched file settles, so that bytes found as read then
+// would stand were the file watched. Nothing reports the end of this write: the first look-up
+// after it shows "BBBB", and so does one 0.5 s later.
+TEST(NotesBesideUnreportedWrites, WithoutWatchesAWriteThatStoodStillThreeSecondsIsShownOnceItEnds)
+{
+    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
+    for (const auto why : {TablesOnAShare::Why::NoWatchLeft, TablesOnAShare::Why::NoInstanceLeft}) {
+        SCOPED_TRACE(why == TablesOnAShare::Why::NoWatchLeft ? "no watch left" : "no instance left");
+        NotesProject project;
+        const TablesOnAShare refused(why);
+        ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
+        ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
+        StandingWrite write(project.path(), after, 3000ms);
+        if (!write.refused().isEmpty())
+            GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+        ASSERT_TRUE(write.start());
+        while (!write.ended()) {
+            const QString note = noteOf3a();
+            EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(write.waitEnded());
+        ASSERT_EQ(TestDir::read(project.path()), after);
+        EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+    }
+}
+
 // Another program changes the notes by a path no report covers, within the unit of file
 // times of the notes' last write and of the program's read of them, keeping their size:
 // on fine, one-second and two-second times, the next look-up shows the change.

@@ -25,6 +25,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 class StandingWrite {
@@ -100,6 +101,7 @@ public:
         writer_ = std::thread([this] {
             const int fd = ::open(path_.constData(), O_WRONLY | O_CLOEXEC);
             const qint64 done = fd < 0 ? 0 : how_ == How::Write ? writeAll(fd) : writeAsynchronously(fd);
+            endedAt_ = monotonicNow();
             if (fd >= 0)
                 ::close(fd);
             wroteAll_ = done == bytes_.size();
@@ -112,6 +114,19 @@ public:
     }
 
     bool ended() const { return ended_; }
+    // While it stands, the file holds the new bytes before this offset and its old ones after.
+    qint64 standsAt() const { return stand_; }
+    // When the write went on, and when it returned (CLOCK_MONOTONIC, in nanoseconds; 0 until
+    // then): before resumedAt() the file holds what standsAt() says, after endedAt() the new
+    // bytes, and between them the new bytes up to some offset beyond standsAt().
+    qint64 resumedAt() const { return resumedAt_; }
+    qint64 endedAt() const { return endedAt_; }
+    static qint64 monotonicNow()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
 
     // Waits until the write returned; answers whether it wrote every byte.
     bool waitEnded()
@@ -172,6 +187,7 @@ private:
             const auto resume = std::chrono::steady_clock::now() + pause_;
             while (!stop_ && std::chrono::steady_clock::now() < resume)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            resumedAt_ = monotonicNow();
             for (qint64 at = stand_; at < length_;) {
                 uffdio_copy copy {};
                 copy.dst = quint64(quintptr(pages_)) + quint64(at);
@@ -206,5 +222,7 @@ private:
     std::atomic<bool> standing_{false};
     std::atomic<bool> ended_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<qint64> resumedAt_{0};
+    std::atomic<qint64> endedAt_{0};
     bool wroteAll_ = false;
 };

@@ -1,0 +1,112 @@
+// The table layer as the program uses it, under the seeded script of support/TableScript.h:
+// the project's notes looked up, saved and removed among another program's changes of the
+// file by every path the system has, on tables held in memory and read row by row, on fine,
+// one- and two-second file times and a real ext2 where one can be mounted, with the system's
+// write reports, without a watch or a watch instance, and on a share. Every look-up is held
+// against a plain reading of the states the file went through during it, and every write
+// against the file it leaves.
+//
+// Seeded: seed s runs the episodes 4s to 4s + 3, whose settings go in turn through every way
+// of meeting the writes, so that the fixed seeds take each once; a failure names its seed.
+// QTA_SCRIPT_SEED=<seed> (or <first>-<last>) runs those seeds alone, QTA_SCRIPT_EPISODE=<n>
+// one episode of them; QTA_TEST_SEEDS (comma-separated, each a seed or a range) adds others to
+// the fixed ones; QTA_SCRIPT_PART=<k>/<n> takes every n-th of the seeds from the k-th on, so
+// that CI runs them as n entries side by side; QTA_SCRIPT_LOG=all shows every step before a
+// failure.
+
+#include "support/CoarseFileTimes.h"
+#include "support/QStringPrinter.h"
+#include "support/TableScript.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <time.h>
+
+namespace {
+
+// The fixed seeds, and every seed that ever failed: 0 to 7 go through every setting; 28 moves a
+// row to an earlier place between the reads of a look-up's pass over the file.
+constexpr quint64 kSeeds[] = {0, 1, 2, 3, 4, 5, 6, 7, 28};
+constexpr int kEpisodesPerSeed = 4;
+
+void addSeeds(std::vector<quint64> &seeds, const QString &list)
+{
+    for (const QString &item : list.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList ends = item.trimmed().split(u'-');
+        const quint64 first = ends.first().toULongLong();
+        const quint64 last = ends.size() > 1 ? ends.last().toULongLong() : first;
+        for (quint64 seed = first; seed <= last; ++seed)
+            seeds.push_back(seed);
+    }
+}
+
+std::vector<quint64> seedsToRun()
+{
+    std::vector<quint64> seeds;
+    if (const QString alone = qEnvironmentVariable("QTA_SCRIPT_SEED"); !alone.isEmpty()) {
+        addSeeds(seeds, alone);
+        return seeds;
+    }
+    seeds.assign(std::begin(kSeeds), std::end(kSeeds));
+    addSeeds(seeds, qEnvironmentVariable("QTA_TEST_SEEDS"));
+    if (const QStringList part = qEnvironmentVariable("QTA_SCRIPT_PART").split(u'/'); part.size() == 2) {
+        const int k = part.first().toInt();
+        const int n = qMax(1, part.last().toInt());
+        std::vector<quint64> mine;
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            if (int(i % size_t(n)) == k - 1)
+                mine.push_back(seeds[i]);
+        }
+        seeds = mine;
+    }
+    return seeds;
+}
+
+double secondsSince(const timespec &start)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+TEST(TableScripts, EveryLookUpAnswersFromAStateTheFileWasInAndEveryWriteLandsOnTheRowItFound)
+{
+    TestDir folder;
+    CoarseTimesMount ext2;
+    const tablescript::Machine machine
+        = tablescript::probeMachine(folder.path(), ext2.isMounted() ? ext2.path() : QString());
+    if (!machine.notTaken.isEmpty())
+        std::printf("Not taken on this system: %s\n", qPrintable(machine.notTaken.join(QStringLiteral("; "))));
+    tablescript::Limits limits;
+#if defined(__SANITIZE_ADDRESS__)
+    // Each step is some times slower under the address sanitizer: fewer keep its time.
+    limits.steps = 30;
+#endif
+    for (const quint64 seed : seedsToRun()) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (QTA_SCRIPT_SEED=" + std::to_string(seed) + " runs it alone)");
+        for (int i = 0; i < kEpisodesPerSeed; ++i) {
+            const int episode = int(seed) * kEpisodesPerSeed + i;
+            // QTA_SCRIPT_EPISODE=<n> runs that episode of the seeds alone.
+            if (const QString only = qEnvironmentVariable("QTA_SCRIPT_EPISODE"); !only.isEmpty() && only.toInt() != episode)
+                continue;
+            const tablescript::Setting setting = tablescript::settingOf(episode, machine);
+            SCOPED_TRACE("episode " + std::to_string(episode) + ": " + setting.name());
+            std::printf("seed %llu, episode %d: %s\n", static_cast<unsigned long long>(seed), episode,
+                        setting.name().c_str());
+            std::fflush(stdout);
+            timespec start {};
+            ::clock_gettime(CLOCK_MONOTONIC, &start);
+            tablescript::Choices choices{quint64(episode)};
+            for (const QString &failure : tablescript::runEpisode(setting, choices, machine, limits))
+                ADD_FAILURE() << failure.toStdString();
+            std::printf("%6.2f s\n", secondsSince(start));
+            std::fflush(stdout);
+        }
+    }
+}
