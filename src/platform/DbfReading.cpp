@@ -12,11 +12,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
+
+// How far the header at `head` says the table goes: its rows and the end-of-file mark, at least
+// the header itself (so that a damaged one is named for what it is).
+qint64 claimedLength(const char *head)
+{
+    const quint64 claimed = quint64(le16(head + 8)) + quint64(le32(head + 4)) * le16(head + 10) + 1;
+    return qint64(qMin<quint64>(qMax<quint64>(claimed, kHeaderSize), quint64(std::numeric_limits<qint64>::max())));
+}
 
 // Reads the table file whole, as far as its header says the table goes (and the
 // end-of-file mark), in one pass. False when the table is too large to hold: content then
@@ -31,9 +40,12 @@ bool readContent(int fd, qint64 fileSize, QByteArray &content)
         char head[kHeaderSize];
         const bool headRead = readAt(fd, head, kHeaderSize, 0) == kHeaderSize;
         if (headRead) {
-            const quint64 claimed = quint64(le16(head + 8)) + quint64(le32(head + 4)) * le16(head + 10) + 1;
-            // At least the header itself, so that a damaged one is named for what it is.
-            length = qint64(qMin<quint64>(quint64(fileSize), qMax<quint64>(claimed, kHeaderSize)));
+            // Another program puts a row in before it counts it: a count read after the size
+            // was taken may count rows past that size, which the file holds by now.
+            struct stat st {};
+            if (claimedLength(head) > fileSize && ::fstat(fd, &st) == 0)
+                fileSize = st.st_size;
+            length = qMin(fileSize, claimedLength(head));
         }
         const bool holds = length <= contentLimit();
         if (!holds)
@@ -41,8 +53,19 @@ bool readContent(int fd, qint64 fileSize, QByteArray &content)
         content.resize(length);
         content.resize(readAt(fd, content.data(), length, 0));
         const size_t compared = size_t(qMin<qint64>(kHeaderSize, content.size()));
-        if (!headRead || attempt == 2 || std::memcmp(content.constData(), head, compared) == 0)
+        if (!headRead || std::memcmp(content.constData(), head, compared) == 0)
             return holds;
+        if (attempt == 2) {
+            // A file counted anew at every try: the header read last is the reading's, and the
+            // rows it counts past those read are read to its end.
+            const qint64 claimed = content.size() >= kHeaderSize ? claimedLength(content.constData()) : 0;
+            if (holds && claimed > content.size() && claimed <= contentLimit()) {
+                const qint64 read = content.size();
+                content.resize(claimed);
+                content.resize(read + readAt(fd, content.data() + read, claimed - read, quint64(read)));
+            }
+            return holds;
+        }
         struct stat st {};
         if (::fstat(fd, &st) == 0)
             fileSize = st.st_size;

@@ -128,8 +128,12 @@ TEST_F(LargeNotesCosts, BesideAnotherProgramsWritesALookUpCostsAPassForEachChang
     constexpr int kRecordLength = 1 + 11 + 10 + 4 * 254;
     const double made = double(read.bytes() - qint64(lookUps) * kRecordLength) / double(size);
     std::printf("%d look-ups beside %d writes: %.1f passes over the table\n", lookUps, writer.writes(), made);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer a pass over the table takes longer than the writer's period,
+    // and look-ups do not outnumber its writes: the answers are judged alone.
     EXPECT_GT(lookUps, 2 * writer.writes());
     EXPECT_LE(made, 1.25 * writer.writes() + 3.0);
+#endif
 }
 
 // With no watch instance to be had nothing reports a write; a look at the file that finds no

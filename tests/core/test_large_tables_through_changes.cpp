@@ -178,7 +178,8 @@ bool writeLandAreas(const QString &path, int rows, int first, int second)
 // A pass over the table that read the first record before the row reached it and the other
 // after the row left it would find it nowhere. 7 а's notes, and the name of land area 7 (which
 // the description form shows from a table looked up once, with no check before), are looked
-// up for three seconds at moments that fall anywhere between two moves: each look-up finds them.
+// up for three seconds (a dozen moves at least) at moments that fall anywhere between two
+// moves: each look-up finds them.
 TEST_F(LargeTablesThroughChanges, ARowMovedInsideTheTableIsFoundAtEveryLookUp)
 {
     const MovedRowCase cases[] = {
@@ -215,9 +216,11 @@ TEST_F(LargeTablesThroughChanges, ARowMovedInsideTheTableIsFoundAtEveryLookUp)
         {
             const RowMover mover(at, largeNotesRecordOffset(at, first), largeNotesRecordOffset(at, second),
                                  std::chrono::nanoseconds(periodNs));
+            // Three seconds, or a dozen moves where a pass takes longer (under the sanitizers).
+            const qint64 lastingMs = qMax<qint64>(3000, 12 * periodNs / 1'000'000);
             QElapsedTimer during;
             during.start();
-            while (during.elapsed() < 3000) {
+            while (during.elapsed() < lastingMs) {
                 std::this_thread::sleep_for(std::chrono::nanoseconds(
                     std::uniform_int_distribution<qint64>(periodNs / 2, 3 * periodNs / 2)(random)));
                 const QString found = c.lookUp();

@@ -148,6 +148,35 @@ TEST_F(NotesAfterUnseenWrites, AWriteThatEndsDuringTheReadingIsShownAtTheNextLoo
     EXPECT_EQ(noteOf3(), QStringLiteral("BBBB"));
 }
 
+// As the project opens, another program appends rows without pause: one right before each of
+// the program's first three readings of the header, each after the program took the file's
+// size, and counts it. The notes open with the rows of 8, 9 and 10 а (a count read after the
+// size may count a row past it, which the file holds by then).
+TEST_F(NotesAfterUnseenWrites, RowsAppendedAsTheNotesOpenAreThere)
+{
+    ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
+    int appended = 0;
+    {
+        DuringRead during(path, [&](const DuringRead::Read &read) {
+            // Right before the header is read.
+            if (appended == 3 || read.offset != 0 || read.length != 32)
+                return;
+            const int otd = 8 + appended;
+            const QByteArray row = ' ' + noteRecord(otd, QStringLiteral("а"), QStringLiteral("бележка на %1 а").arg(otd));
+            const quint32 count = quint32(kRows + appended + 1);
+            const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+            if (writeInPlace(path, largeNotesRecordOffset(path, kRows + appended), row.leftJustified(kRecordLength, ' ') + '\x1A')
+                && writeInPlace(path, 4, QByteArray(bytes, 4)))
+                ++appended;
+        });
+        ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    }
+    ASSERT_EQ(appended, 3) << "the program read the header fewer times";
+    for (const int otd : {8, 9, 10})
+        EXPECT_EQ(GetPodotdNotesText(quint16(otd), QStringLiteral("а")), QStringLiteral("бележка на %1 а").arg(otd));
+    EXPECT_EQ(noteOf3(), QStringLiteral("AAAA"));
+}
+
 // On a share, another program changes 3 а's note in place and puts the file's modification
 // time back, as cp -p and rsync -t do; the change time moves all the same. The next look-up
 // shows the change, also once a comparison had vouched for the bytes read.

@@ -7,7 +7,8 @@
 // against the whole states the file went through while it ran.
 //
 // Seeded: each seed draws its own episodes; a failure names its seed, and
-// QTA_WRITER_SEED=<seed> runs that seed alone.
+// QTA_WRITER_SEED=<seed> runs that seed alone; QTA_WRITER_PART=<k>/<n> takes every n-th of the
+// fixed seeds from the k-th on, so that CI runs them as n entries side by side.
 
 #include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
@@ -587,9 +588,9 @@ protected:
 };
 
 // Seeds that failed once: 1003, 2305, 2323, 2738 and 2756 (a store through a map sets the file's
-// times a moment before its bytes land), 1849 (a table over 64 MB read again while rows were
+// times a moment before its bytes land), 1849 and 3140 (a table read again while rows were
 // appended took the file's size before the count that counted them).
-constexpr quint64 kSeeds[] = {0, 1, 2, 3, 1003, 1849, 2305, 2323, 2738, 2756};
+constexpr quint64 kSeeds[] = {0, 1, 2, 3, 1003, 1849, 2305, 2323, 2738, 2756, 3140};
 
 } // namespace
 
@@ -603,6 +604,16 @@ TEST_F(TablesUnderAnyWriter, EveryLookUpAnswersFromAStateTheFileHeldDuringIt)
     std::vector<quint64> seeds(std::begin(kSeeds), std::end(kSeeds));
     if (const QByteArray given = qgetenv("QTA_WRITER_SEED"); !given.isEmpty())
         seeds = {given.toULongLong()};
+    if (const QStringList part = qEnvironmentVariable("QTA_WRITER_PART").split(u'/'); part.size() == 2) {
+        const int k = part.first().toInt();
+        const int n = qMax(1, part.last().toInt());
+        std::vector<quint64> mine;
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            if (int(i % size_t(n)) == k - 1)
+                mine.push_back(seeds[i]);
+        }
+        seeds = mine;
+    }
     const bool large = hasRoomForLargeNotes(project.path());
     if (!large)
         std::printf("No room on the disk for a table of 68 MB: the small tables only\n");
