@@ -178,12 +178,19 @@ bool DbfTable::Handle::holdsWhatWasRead(Look look)
     }
     // A pass reads its blocks at different moments: while another program changes the file, a
     // row it moves from a record read late to one read early would be missed. So the pass is
-    // made again, a few times at most, until one found the file as it was throughout.
+    // made again, a few times at most, until one found the file as it was throughout: the file
+    // kept its stamp and reports, with no write under way; and where a change made during the
+    // pass may keep the stamp (coarse times, a share, a change within a clock tick), until a
+    // pass found every row as the one before it indexed it.
+    bool againAsBefore = false;
     for (int pass = 0;; ++pass) {
-        bool whole = false;
-        if (rowChanged || !(look.stamp == trust.stamp()) || !passOverFile(look, whole))
+        if (rowChanged || !(look.stamp == trust.stamp()))
             return false;
-        if (whole) {
+        const Pass made = passOverFile(look);
+        if (!made.holds)
+            return false;
+        if (made.still
+            && (laterChangesShow(look, trust.coverage(), reports.timesShowEveryChange()) || (againAsBefore && made.indexed))) {
             trust.confirmed(look);
             return true;
         }
@@ -192,16 +199,19 @@ bool DbfTable::Handle::holdsWhatWasRead(Look look)
             trust.compareAtNextCheck();
             return true;
         }
+        againAsBefore = made.still && !lookUps.empty();
         look = lookAtFile(true);
     }
 }
 
-bool DbfTable::Handle::passOverFile(const Look &look, bool &whole)
+DbfTable::Handle::Pass DbfTable::Handle::passOverFile(const Look &look)
 {
+    Pass made;
     const HookFile *file = hookFile(dbf->fp);
     QByteArray head(file->head.size(), Qt::Uninitialized);
-    bool holds = readAt(file->fd, head.data(), head.size(), 0) == head.size() && head == file->head;
-    if (holds) {
+    made.holds = readAt(file->fd, head.data(), head.size(), 0) == head.size() && head == file->head;
+    made.indexed = made.holds;
+    if (made.holds) {
         const int records = qMax(0, dbf->nRecords);
         const bool everyRow = !lookUps.empty();
         const auto servedAt = [this](int record) {
@@ -213,15 +223,15 @@ bool DbfTable::Handle::passOverFile(const Look &look, bool &whole)
             [&](int record, QByteArrayView bytes) {
                 const quint64 served = servedAt(record);
                 if (served != 0 && (bytes.isNull() || rowDigest(bytes) != served))
-                    holds = false;
-                if (everyRow)
-                    lookUps.bringRowUpToFile(record, bytes);
+                    made.holds = false;
+                if (everyRow && lookUps.bringRowUpToFile(record, bytes))
+                    made.indexed = false;
             });
         if (everyRow)
             lookUps.truncate(records);
     }
     struct stat after {};
-    whole = look.writeUnderWay != true && ::stat(path.constData(), &after) == 0 && FileStamp::of(after) == look.stamp
+    made.still = look.writeUnderWay != true && ::stat(path.constData(), &after) == 0 && FileStamp::of(after) == look.stamp
         && reports.count() == look.reports;
-    return holds;
+    return made;
 }

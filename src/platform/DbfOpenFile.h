@@ -90,8 +90,11 @@ private:
     bool holdsWhatWasRead(Look look);
     // For a table not held: one pass over the file after `look`, over its header and, where
     // there is a look-up index, every row (each indexed again where its bytes changed), else
-    // the rows served. Answers whether the file holds the header and the rows served; whole:
-    // whether the file stayed as the look found it throughout, with no write under way, so
-    // that the index holds the rows of one moment of the file.
-    bool passOverFile(const Look &look, bool &whole);
+    // the rows served.
+    struct Pass {
+        bool holds = false;   // the file holds the header and the rows served
+        bool still = false;   // the file stayed as the look found it, with no write under way
+        bool indexed = false; // no row's bytes differed from those indexed
+    };
+    Pass passOverFile(const Look &look);
 };

@@ -129,8 +129,12 @@ bool readUnderStamp(int fd, StampTrust &trust, const WriteReports &reports, QByt
         const bool holds = readContent(fd, look.stamp.size, content);
         const qint64 endedAt = steadyNow();
         struct stat after {};
+        // Where a change during the read may keep the stamp (coarse times, a share), the bytes
+        // read are found again in the file: a row moved from a place read late to one read
+        // early would otherwise be read nowhere.
         const bool still = look.writeUnderWay != true && ::fstat(fd, &after) == 0
-            && FileStamp::of(after) == look.stamp && reports.count() == look.reports;
+            && FileStamp::of(after) == look.stamp && reports.count() == look.reports
+            && (laterChangesShow(look, reports.coverage(), reports.timesShowEveryChange()) || fileHolds(fd, content));
         if (still || attempt == 2) {
             // Held under the look from before the read: a write in it shows at the next check.
             trust.read(look, endedAt, reports.coverage(), reports.timesShowEveryChange());

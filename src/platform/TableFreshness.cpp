@@ -43,6 +43,18 @@ Look Look::ofPath(const QByteArray &path, const WriteReports &reports)
     return look;
 }
 
+bool laterChangesShow(const Look &look, WriteCoverage coverage, bool timesShowEveryChange)
+{
+    if (coverage == WriteCoverage::Share)
+        return false;
+    // The time of a change made after the moment is the moment's or later, which on coarse
+    // times may still round down to the stamp's unit.
+    const qint64 changed = nanoseconds(look.stamp.changed);
+    if (look.stamp.resolution() == FileStamp::kCoarseTimes)
+        return changed + FileStamp::kCoarseTimes <= look.moment.wall;
+    return timesShowEveryChange || changed < look.moment.wall;
+}
+
 void StampTrust::vouchAfter(const Look &look)
 {
     reported_ = look.reports;
@@ -58,15 +70,8 @@ void StampTrust::vouchAfter(const Look &look)
         lastStamp_ = look.stamp;
     }
     lastReports_ = look.reports;
-    // Whether every change after the look gives the file other times: the time of one made
-    // after the moment is the moment's or later, which on coarse times may still round down
-    // to the stamp's unit.
-    bool laterChangesShow = false;
-    if (stamp_.resolution() == FileStamp::kCoarseTimes)
-        laterChangesShow = changed + FileStamp::kCoarseTimes <= look.moment.wall;
-    else
-        laterChangesShow = timesShowEveryChange_ || changed < look.moment.wall;
-    quiet_ = look.writeUnderWay == false && laterChangesShow && (changeAccounted_ || settledLocally_);
+    quiet_ = look.writeUnderWay == false && laterChangesShow(look, coverage_, timesShowEveryChange_)
+        && (changeAccounted_ || settledLocally_);
 }
 
 void StampTrust::read(const Look &look, qint64 endedAt, WriteCoverage coverage, bool timesShowEveryChange)

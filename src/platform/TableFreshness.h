@@ -103,6 +103,10 @@ struct Look {
     void askWhetherAWriteIsUnderWay(int fd, const WriteReports &reports) { writeUnderWay = reports.writeUnderWay(fd); }
 };
 
+// Whether every change made to the file after `look` gives it other times than the look's
+// stamp (see the rule above): never on a share, whose times come from another machine's clock.
+bool laterChangesShow(const Look &look, WriteCoverage coverage, bool timesShowEveryChange);
+
 class StampTrust {
 public:
     // On this machine's disk, the least time between a stamp's change time (plus the file's
