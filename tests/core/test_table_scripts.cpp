@@ -2,12 +2,15 @@
 // the project's notes looked up, saved and removed among another program's changes of the
 // file by every path the system has, on tables held in memory and read row by row, on fine,
 // one- and two-second file times and a real ext2 where one can be mounted, with the system's
-// write reports, without a watch or a watch instance, and on a share. Every look-up is held
+// write reports, without a watch or a watch instance, and on a share, where the system can
+// tell that a write is under way and where it cannot. Every look-up is held
 // against a plain reading of the states the file went through during it, and every write
 // against the file it leaves.
 //
 // Seeded: seed s runs the episodes 4s to 4s + 3, whose settings go in turn through every way
-// of meeting the writes, so that the fixed seeds take each once; a failure names its seed.
+// of meeting the writes, so that the fixed seeds 0 to 7 take each path, kind of file times and
+// way of meeting the writes together once, half of them where no write under way can be seen;
+// a failure names its seed.
 // QTA_SCRIPT_SEED=<seed> (or <first>-<last>) runs those seeds alone, QTA_SCRIPT_EPISODE=<n>
 // one episode of them; QTA_TEST_SEEDS (comma-separated, each a seed or a range) adds others to
 // the fixed ones; QTA_SCRIPT_PART=<k>/<n> takes every n-th of the seeds from the k-th on, so

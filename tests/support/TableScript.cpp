@@ -54,7 +54,7 @@ std::string Setting::name() const
     static const char *reports[] = {"with write reports", "with no watch left", "with no watch instance left",
                                     "on a share"};
     return std::string(rowByRow ? "read row by row" : "held in memory") + ", " + times[int(this->times)] + ", "
-        + reports[int(this->reports)];
+        + reports[int(this->reports)] + (writesUnderWayUnseen ? ", no write under way seen" : "");
 }
 
 Machine probeMachine(const QString &folder, const QString &ext2Folder)
@@ -79,6 +79,7 @@ Setting settingOf(int turn, const Machine &machine)
     setting.rowByRow = turn % 2;
     setting.times = Times((turn / 2) % 4);
     setting.reports = Reports((turn / 8) % 4);
+    setting.writesUnderWayUnseen = ((turn / 2) + (turn / 8) + (turn / 32)) % 2;
     if (setting.times == Times::Ext2 && machine.ext2Folder.isEmpty())
         setting.times = Times::OneSecond;
     return setting;
@@ -86,7 +87,7 @@ Setting settingOf(int turn, const Machine &machine)
 
 Setting drawSetting(Choices &choices, const Machine &machine)
 {
-    return settingOf(int(choices.pick(32)), machine);
+    return settingOf(int(choices.pick(64)), machine);
 }
 
 namespace {
@@ -428,7 +429,7 @@ struct Window {
 class Episode {
 public:
     Episode(const Setting &setting, Choices &choices, const Machine &machine, const Limits &limits)
-        : setting_(setting), choices_(choices), machine_(machine), limits_(limits), meanwhile_(choices.pick(1ULL << 62))
+        : setting_(setting), choices_(choices), meanwhile_(choices.pick(1ULL << 62)), machine_(machine), limits_(limits)
     {
     }
 
@@ -1378,7 +1379,9 @@ void Episode::removeRow(const Key &key)
             fail(QStringLiteral("the removal of %1's row %2 left the file other than with that row deleted: %3")
                      .arg(keyText(key))
                      .arg(r)
-                     .arg(live ? describeDifference(after->bytes, file) : QStringLiteral("the row was no live row")));
+                     .arg(live                 ? describeDifference(after->bytes, file)
+                              : last->holdsTable() ? QStringLiteral("the file held no live row of it there")
+                                                   : QStringLiteral("it went through while the file held no whole table")));
     } else {
         const QString error = second_.errorString();
         const bool changed = error == DbfTable::changedOutsideText(path_) || error.contains(QStringLiteral("полетата на таблицата са други"));
@@ -1619,6 +1622,9 @@ QStringList Episode::run()
     std::optional<CoarseFileTimes> coarse;
     if (setting_.times == Times::OneSecond || setting_.times == Times::TwoSeconds)
         coarse.emplace(setting_.times == Times::OneSecond ? 1 : 2);
+    std::optional<WritesUnderWayUnseen> unseen;
+    if (setting_.writesUnderWayUnseen)
+        unseen.emplace();
     std::optional<TablesOnAShare> share;
     if (setting_.reports != Reports::Local) {
         static const TablesOnAShare::Why why[] = {TablesOnAShare::Why::OnAShare, TablesOnAShare::Why::NoWatchLeft,
