@@ -460,7 +460,7 @@ private:
     Change cut(const State &s);
     Change truncateAndWrite(const State &s);
     Change move(const State &s);
-    Change lowerCount(const State &s);
+    Change countInPlace(const State &s);
     Change olderCopy();
     Change wider(const State &s);
     int keyRecord(const State &s, Key *key = nullptr);
@@ -908,7 +908,8 @@ Change Episode::deleteOrRecall(const State &s, bool recall)
 }
 
 // A row after the last, then the count; or the count first; or the whole file renamed over.
-// intoSlack: where the file has room past the count, the row goes there and its size stays.
+// intoSlack: where the file has room past the count, the row goes there and its size stays,
+// never renamed over.
 Change Episode::append(const State &s, bool intoSlack)
 {
     Key key;
@@ -1006,7 +1007,7 @@ Change Episode::move(const State &s)
 
 // The header's count rewritten in place, the file's size kept: lowered (the rows past it
 // stay in the file, no longer in the table) or raised over rows the file holds past it.
-Change Episode::lowerCount(const State &s)
+Change Episode::countInPlace(const State &s)
 {
     const int fit = int((s.layout.size - s.layout.recordAt(s.layout.count)) / qMax(1, s.layout.recordLength));
     int count = s.layout.count;
@@ -1090,7 +1091,7 @@ Change Episode::drawChange()
     case 14:
         return move(s);
     case 15:
-        return lowerCount(s);
+        return countInPlace(s);
     case 16:
     case 17:
         return olderCopy();
