@@ -88,7 +88,8 @@ void DbfTable::Handle::reload(ReadingNumber numbered)
         DbfFieldList list;
         OpenFailure failure = OpenFailure::None;
         QString reason;
-        StampTrust readUnder;
+        // What the looks at the file saw, and the stamp this program left it under, go on.
+        StampTrust readUnder = trust;
         WriteReports watched;
         DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure, reason,
                                        Asked::WhetherUnderWay);

@@ -96,7 +96,8 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     DbfFieldList fields;
     OpenFailure failure = OpenFailure::None;
     QString reason;
-    StampTrust readUnder;
+    // A file this program put in place, or read before, is known to the trust of its handle.
+    StampTrust readUnder = shared ? shared->trust : StampTrust();
     WriteReports reports;
     DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason, Asked::NotWhetherUnderWay);
     switch (failure) {
@@ -203,6 +204,8 @@ bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget
     const bool replaced = renameIntoPlace(source, target, &reason, check);
     if (!replaced && error)
         *error = fileWriteFailureText(target, reason);
+    if (replaced && shared)
+        shared->trust.leftBy(FileStamp::ofPath(QFile::encodeName(target)));
     if (wasOpen) {
         // Opening again fills the shared handle, which every other table object holds.
         DbfTable reopened;
@@ -439,6 +442,15 @@ bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
             stale = seen_ != handle_->reading || !shown || disk.record != QByteArray(shown, length);
         }
     }
+    if (!stale && !appending && disk.records != count()) {
+        // Another program added or cut rows since this reading, the record staying as found:
+        // the header this write commits must count the rows the file holds now, and no
+        // end-of-file mark may land on a row it added. The table follows the file first, the
+        // record still as it was checked.
+        handle_->reload(Handle::ReadingNumber::Kept);
+        const OnDisk now = isOpen() ? readOnDisk(hookFile(handle_->dbf->fp)->fd, handle_->path, record, length) : OnDisk();
+        stale = !now.found || !sameFields(now.fields, *fieldList()) || now.records != count() || now.record != disk.record;
+    }
     if (!stale)
         return true;
     const bool layoutChanged
@@ -592,6 +604,9 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
         textField = qMax(textField, -1);
         const quint64 reading = handle_->reading;
         const QList<int> found = indexedRecords(numberField, number, textField, text);
+        // Indexing may read the file afresh (another file put in its place meanwhile): made again.
+        if ((!isOpen() || handle_->reading != reading) && attempt < 2)
+            continue;
         LookUpIndex::OnFields probe;
         probe.numberField = numberField;
         probe.textField = textField;

@@ -51,6 +51,13 @@ void StampTrust::vouchAfter(const Look &look)
     // have been made up to the file's time unit after it.
     const qint64 changed = nanoseconds(stamp_.changed);
     settledLocally_ = changed + stamp_.resolution() <= look.moment.wall - kSettle;
+    // Whose change the stamp stands for, judged when a look first sees it.
+    if (!(look.stamp == lastStamp_)) {
+        changeAccounted_ = look.stamp == ownStamp_
+            || (look.reports && lastReports_ && *look.reports != *lastReports_);
+        lastStamp_ = look.stamp;
+    }
+    lastReports_ = look.reports;
     // Whether every change after the look gives the file other times: the time of one made
     // after the moment is the moment's or later, which on coarse times may still round down
     // to the stamp's unit.
@@ -59,7 +66,7 @@ void StampTrust::vouchAfter(const Look &look)
         laterChangesShow = changed + FileStamp::kCoarseTimes <= look.moment.wall;
     else
         laterChangesShow = timesShowEveryChange_ || changed < look.moment.wall;
-    quiet_ = look.writeUnderWay == false && laterChangesShow;
+    quiet_ = look.writeUnderWay == false && laterChangesShow && (changeAccounted_ || settledLocally_);
 }
 
 void StampTrust::read(const Look &look, qint64 endedAt, WriteCoverage coverage, bool timesShowEveryChange)
@@ -85,6 +92,7 @@ void StampTrust::foundNothing(const FileStamp &now, Moment startedAt, qint64 end
 void StampTrust::wrote(const FileStamp &stamp, qint64 endedAt)
 {
     stamp_ = stamp;
+    ownStamp_ = stamp;
     heldSince_ = endedAt;
     // Its own report is on its way, and may be one with another program's: compared first.
     compareAtNextCheck();

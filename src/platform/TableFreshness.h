@@ -24,12 +24,15 @@
 //   so every write that set the file's times before it had put all its bytes in, and every
 //   later change gives the file other times: at once where the times show every change
 //   (WriteReports::timesShowEveryChange), else once the look came after the stamp's change
-//   time by its unit (a clock tick, or a second or two on coarse times). The bytes then stand
-//   while the stamp stays and no write is reported. Not covered: a store through a shared
-//   mapping into a page an earlier store already made dirty (it changes neither the times,
-//   the size nor the reports), and another program's direct (O_DIRECT) write under way at the
-//   look, which takes no lock the look asks for; where writes are reported, such a write(2)
-//   is shown as it ends.
+//   time by its unit (a clock tick, or a second or two on coarse times). This holds for the
+//   change the stamp stands for where that was this program's own (a write, a file put in
+//   place) or a write reported since the stamp before: a store through a shared mapping sets
+//   the times when the page is first touched and puts its bytes in a moment later, and a
+//   direct (O_DIRECT) write of another program takes no lock the look asks for, so any other
+//   change is left to the settling below. The bytes then stand while the stamp stays and no
+//   write is reported. Not covered: a store through a shared mapping into a page an earlier
+//   store already made dirty (it changes neither the times, the size nor the reports), and
+//   such a store made within moments of a reported write of another program.
 // - Settled (where writes are reported, and where no look can tell whether a write is under
 //   way): every write(2), truncation, copy and io_uring write is reported as it ends, so bytes
 //   read after the count of reports was taken stand for the file while no further write is
@@ -125,6 +128,9 @@ public:
     // A comparison begun after `look`, whose stamp is the one held, found the file holding
     // the bytes held.
     void confirmed(const Look &look);
+    // This program left the file under `stamp` (a file it put in place): see the rule above. A
+    // trust copied into the next reading of the file keeps this, and what its looks saw.
+    void leftBy(const FileStamp &stamp) { ownStamp_ = stamp; }
     // The file's writes are reported from now on (it was not watched): the bytes held stand
     // only once compared under the count of its reports.
     void watched();
@@ -152,4 +158,10 @@ private:
     bool settledLocally_ = false;     // the stamp's change time and unit lay kSettle before that count
     bool quiet_ = false;              // that read or comparison followed a quiet look (see above)
     bool settledOnAShare_ = false;    // a comparison vouched for the stamp as on a share
+    // Across the readings of the file: the stamp this program left it under, and the stamp and
+    // count of reports the last look saw, to tell whose change the stamp stands for.
+    FileStamp ownStamp_;
+    FileStamp lastStamp_;
+    std::optional<quint64> lastReports_;
+    bool changeAccounted_ = false; // the stamp's change was this program's own, or reported
 };

@@ -586,7 +586,10 @@ protected:
     QString lastAppended_;
 };
 
-constexpr quint64 kSeeds[] = {0, 1, 2, 3};
+// Seeds that failed once: 1003, 2305, 2323, 2738 and 2756 (a store through a map sets the file's
+// times a moment before its bytes land), 1849 (a table over 64 MB read again while rows were
+// appended took the file's size before the count that counted them).
+constexpr quint64 kSeeds[] = {0, 1, 2, 3, 1003, 1849, 2305, 2323, 2738, 2756};
 
 } // namespace
 

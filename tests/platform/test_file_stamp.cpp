@@ -86,6 +86,7 @@ struct Step {
         WatchEnds,    // the system ends the watch: nothing more is counted
         Compare,      // a comparison begun at `at`, the reports counted first, found the bytes as held
         QuietCompare, // the same, after a look that found no write under way
+        Changes,      // another program changes the file: from here on its stamp is another, changed at `at`
         Check,      // a check at `at` under the stamp: `outcome` is what it does with the bytes
         CheckOther, // a check that finds another stamp
     } kind;
@@ -123,9 +124,7 @@ FileStamp stampChangedAt(qint64 wall, bool fine)
 void runTrustCase(const TrustCase &c)
 {
     SCOPED_TRACE(c.name);
-    const FileStamp stamp = stampChangedAt(kCaseStart - c.changedAgo, c.fine);
-    FileStamp other = stamp;
-    other.size += 1;
+    FileStamp stamp = stampChangedAt(kCaseStart - c.changedAgo, c.fine);
     StampTrust trust;
     quint64 count = 0;
     bool watched = c.coverage == WriteCoverage::Reported;
@@ -161,8 +160,15 @@ void runTrustCase(const TrustCase &c)
         case Step::Check:
             EXPECT_EQ(int(trust.check(stamp, reports())), int(step.outcome));
             break;
-        case Step::CheckOther:
+        case Step::CheckOther: {
+            FileStamp other = stamp;
+            other.size += 1;
             EXPECT_EQ(int(trust.check(other, reports())), int(HeldBytes::ReadAfresh));
+            break;
+        }
+        case Step::Changes:
+            stamp = stampChangedAt(kCaseStart + step.at, c.fine);
+            stamp.inode += quint64(index);
             break;
         }
     }
@@ -173,6 +179,7 @@ constexpr qint64 kCoarse = FileStamp::kCoarseTimes;
 constexpr qint64 kSettle = StampTrust::kSettle;
 constexpr HeldBytes kStand = HeldBytes::Stand;
 constexpr HeldBytes kCompare = HeldBytes::Compare;
+constexpr HeldBytes kReadAfresh = HeldBytes::ReadAfresh;
 constexpr WriteCoverage kReported = WriteCoverage::Reported;
 constexpr WriteCoverage kUnreported = WriteCoverage::Unreported;
 constexpr WriteCoverage kShare = WriteCoverage::Share;
@@ -270,32 +277,58 @@ TEST(StampTrust, AStampSettlesOnlyOnceItsWholeTimeUnitLiesKSettleBefore)
 // On this machine's disk a look that found no write under way lets the bytes read or compared
 // after it stand, with or without reports, once every later change gives the file other
 // times: at once where the times show every change, else once the look came a tick after the
-// change (its time may be the clock's, which lags), or on coarse times a unit after it. A
-// write reported since, this program's own, another stamp, or a look that saw a write under
-// way (or could not tell) has the bytes compared; on a share no look vouches.
-TEST(StampTrust, AQuietLookVouchesOnceEveryLaterChangeGivesOtherTimes)
+// change (its time may be the clock's, which lags), or on coarse times a unit after it. That
+// holds for the change the stamp stands for where it was this program's own or a write
+// reported since the stamp before; another (a store through a shared mapping puts its bytes in
+// a moment after it set the times) is compared until the stamp settles. A write reported
+// since, this program's own, another stamp, or a look that saw a write under way (or could
+// not tell) has the bytes compared; on a share no look vouches.
+TEST(StampTrust, AQuietLookVouchesForAChangeOfItsOwnOrReportedOnceEveryLaterChangeGivesOtherTimes)
 {
     const TrustCase cases[] = {
-        {"reported, times showing every change: stands at once", kReported, true, 0,
-         {{Step::QuietRead, 0}, {Step::Check, 1, kStand}}, true},
-        {"reported, a report since", kReported, true, 0,
+        {"reported, a settled stamp", kReported, true, 10 * kSecond, {{Step::QuietRead, 0}, {Step::Check, 1, kStand}}, true},
+        {"reported, a change reported with its new stamp: stands at once", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Report, kSecond}, {Step::Changes, kSecond}, {Step::Check, kSecond + 1, kReadAfresh},
+          {Step::QuietRead, kSecond + 2}, {Step::Check, kSecond + 3, kStand}},
+         true},
+        {"a change no report covers (a mapped store): compared until the stamp settles", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::QuietRead, kSecond + 2}, {Step::Check, kSecond + 3, kCompare},
+          {Step::QuietCompare, kSecond + kSettle}, {Step::Check, kSecond + kSettle + 1, kCompare},
+          {Step::QuietCompare, kSecond + kSettle + kFine}, {Step::Check, kSecond + kSettle + kFine + 1, kStand}},
+         true},
+        {"this program's write, then one quiet comparison", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::Wrote, kSecond}, {Step::Check, kSecond + 1, kCompare},
+          {Step::Report, kSecond + 1}, {Step::QuietCompare, kSecond + 2}, {Step::Check, kSecond + 3, kStand}},
+         true},
+        {"a report after it", kReported, true, 10 * kSecond,
          {{Step::QuietRead, 0}, {Step::Report, 1}, {Step::Check, 2, kCompare}, {Step::QuietCompare, 3},
-          {Step::Check, 4, kStand}}, true},
-        {"this program's write, then one quiet comparison", kReported, true, 0,
-         {{Step::QuietRead, 0}, {Step::Wrote, 1}, {Step::Check, 2, kCompare}, {Step::QuietCompare, 3},
-          {Step::Check, 4, kStand}}, true},
+          {Step::Check, 4, kStand}},
+         true},
         {"not quiet: compared", kReported, true, 0, {{Step::Read, 0}, {Step::Check, 1, kCompare}}, true},
-        {"a change time in the tick of the look: compared", kReported, true, -kMs,
-         {{Step::QuietRead, 0}, {Step::Check, 1, kCompare}, {Step::QuietCompare, 2 * kMs}, {Step::Check, 2 * kMs, kStand}}},
-        {"unreported, times showing every change", kUnreported, true, 0,
+        {"its own write in the tick of the look: compared", kReported, true, -kMs,
+         {{Step::Wrote, 0}, {Step::QuietCompare, 0}, {Step::Check, 1, kCompare}, {Step::QuietCompare, 2 * kMs},
+          {Step::Check, 2 * kMs, kStand}}},
+        {"unreported, a settled stamp", kUnreported, true, 10 * kSecond,
          {{Step::QuietRead, 0}, {Step::Check, 1, kStand}, {Step::CheckOther, 2}}, true},
+        {"unreported, another program's change: compared until the stamp settles", kUnreported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::QuietRead, kSecond + 1}, {Step::Check, kSecond + 2, kCompare},
+          {Step::QuietCompare, kSecond + kSettle + kFine}, {Step::Check, kSecond + kSettle + kFine, kStand}},
+         true},
+        {"unreported, this program's write", kUnreported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::Wrote, kSecond}, {Step::QuietCompare, kSecond + 1},
+          {Step::Check, kSecond + 2, kStand}},
+         true},
         {"unreported, a look that saw a write under way", kUnreported, true, 3600 * kSecond,
          {{Step::Read, 0}, {Step::Check, 1, kCompare}, {Step::QuietCompare, 10 * kSecond},
-          {Step::Check, 10 * kSecond, kStand}}, true},
-        {"unreported, one-second times: a unit after the change", kUnreported, false, 0,
-         {{Step::QuietRead, 0}, {Step::Check, 1, kCompare}, {Step::QuietCompare, kCoarse - 1},
-          {Step::Check, kCoarse, kCompare}, {Step::QuietCompare, kCoarse}, {Step::Check, kCoarse, kStand}}, true},
-        {"the watch ended after a quiet comparison", kReported, true, 0,
+          {Step::Check, 10 * kSecond, kStand}},
+         true},
+        {"unreported, one-second times, this program's write: a unit after it", kUnreported, false, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::Wrote, kSecond}, {Step::QuietCompare, kSecond + 1},
+          {Step::Check, kSecond + 2, kCompare}, {Step::QuietCompare, kSecond + kCoarse - 1},
+          {Step::Check, kSecond + kCoarse, kCompare}, {Step::QuietCompare, kSecond + kCoarse},
+          {Step::Check, kSecond + kCoarse, kStand}},
+         true},
+        {"the watch ended after a quiet comparison", kReported, true, 10 * kSecond,
          {{Step::QuietRead, 0}, {Step::WatchEnds, 1}, {Step::Check, 1, kStand}}, true},
         {"on a share", kShare, true, 10 * kSecond, {{Step::QuietRead, 0}, {Step::Check, 1, kCompare}}, true},
     };
