@@ -220,10 +220,14 @@ struct State {
     Found of(const Key &key) const { return all().value(key); }
     bool holdsTable() const { return layout.table && layout.field("OTD") && layout.field("POD"); }
 
-    // The subcompartment of a live row in the table, as the look-ups compare it.
-    std::optional<Key> keyAt(int r) const
+    // The subcompartment of a live row in the table, as the look-ups compare it. inFile: of a
+    // row the file holds whole, also while the header counts rows the file does not hold yet
+    // (another program's append in the middle).
+    std::optional<Key> keyAt(int r, bool inFile = false) const
     {
-        if (!holdsTable() || r < 0 || r >= layout.count)
+        const bool fields = layout.field("OTD") && layout.field("POD") && layout.recordLength > 0;
+        if (!(inFile ? fields : holdsTable()) || r < 0 || r >= layout.count
+            || layout.recordAt(r) + layout.recordLength > layout.size)
             return std::nullopt;
         const QByteArray rec = record(r);
         const Field *otd = layout.field("OTD");
@@ -1304,7 +1308,7 @@ void Episode::save(const Key &key)
             for (int i = 0; i < 4; ++i)
                 record = withField(record, last->layout.field(names[i]), rows[size_t(i)].trimmed());
             record[0] = ' ';
-            const bool holdsTheKey = last->keyAt(r) == key;
+            const bool holdsTheKey = last->keyAt(r, true) == key;
             const QByteArray file = afterOwnWrite(*last, r, record, last->layout.count);
             right = right || (holdsTheKey && sameButTheDate(after->bytes, file));
             expected << QStringLiteral("row %1 written").arg(r) + (holdsTheKey ? QString() : QStringLiteral(" (no row of it)"));
@@ -1372,7 +1376,7 @@ void Episode::removeRow(const Key &key)
     if (removed) {
         lastRemoved_ = r;
         QByteArray record = last->record(r);
-        const bool live = last->keyAt(r) == key;
+        const bool live = last->keyAt(r, true) == key;
         if (!record.isEmpty())
             record[0] = '*';
         const QByteArray file = afterOwnWrite(*last, r, record, last->layout.count);
