@@ -451,6 +451,7 @@ private:
     void save(const Key &key);
     void removeRow(const Key &key);
     void reopen();
+    void repairIfBroken();
     void pause();
     void standing();
     void theirChange();
@@ -507,6 +508,7 @@ private:
     bool stepWrites_ = false;
     DbfTable second_;
     bool notesOpen_ = false;
+    bool secondOpen_ = false;
     bool maybeClosed_ = false;          // a reading may have found no table and left the table closed
     int lastRemoved_ = -1;
     int counter_ = 0;
@@ -1409,18 +1411,38 @@ void Episode::reopen()
     ClosePodotdNotesTable();
     second_.close();
     notesOpen_ = OpenPodotdNotesTable(folder_);
-    const bool secondOpen = second_.open(path_);
+    secondOpen_ = second_.open(path_);
     const Window window = endStep();
     takeMessages();
     note(QStringLiteral("the tables closed and opened again"));
-    if (notesOpen_ && secondOpen)
+    if (notesOpen_ && secondOpen_)
         return;
     const bool noTable = std::any_of(window.states.begin(), window.states.end(), [](const StateP &s) { return !s->holdsTable(); });
     if (!noTable)
         fail(QStringLiteral("the notes could not be opened again though the file held a table throughout"));
-    notesOpen_ = OpenPodotdNotesTable(folder_);
-    if (!notesOpen_ || !second_.open(path_))
+    repairIfBroken();
+    if (!notesOpen_)
+        notesOpen_ = OpenPodotdNotesTable(folder_);
+    if (!secondOpen_)
+        secondOpen_ = second_.open(path_);
+    if (!notesOpen_ || !secondOpen_)
         fail(QStringLiteral("the notes could not be opened after the other program's change"));
+    takeMessages();
+}
+
+// The two programs' writes together may leave no whole table (a row this program appended,
+// cut off by the other's truncation): the other program then puts its last whole copy back,
+// and the tables left closed are opened again, as a user would.
+void Episode::repairIfBroken()
+{
+    if (current_->holdsTable() || !pending_.empty() || snapshots_.empty())
+        return;
+    note(QStringLiteral("their repair: their last whole copy renamed into place"));
+    applyStroke({Method::Rename, 0, snapshots_.back()->bytes, 0});
+    if (!notesOpen_)
+        notesOpen_ = OpenPodotdNotesTable(folder_);
+    if (!secondOpen_)
+        secondOpen_ = second_.open(path_);
     takeMessages();
 }
 
@@ -1560,6 +1582,7 @@ void Episode::standing()
 
 void Episode::step()
 {
+    repairIfBroken();
     switch (choices_.pick(40)) {
     case 0:
     case 1:
@@ -1637,7 +1660,8 @@ QStringList Episode::run()
         share.emplace(why[int(setting_.reports)]);
     }
     notesOpen_ = OpenPodotdNotesTable(folder_);
-    if (!notesOpen_ || !second_.open(path_)) {
+    secondOpen_ = second_.open(path_);
+    if (!notesOpen_ || !secondOpen_) {
         fail(QStringLiteral("the notes could not be opened"));
     } else {
         // One write standing still in each episode that can have one: on a share nothing
