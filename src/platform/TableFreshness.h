@@ -33,19 +33,20 @@
 //   write is reported. Not covered: a store through a shared mapping into a page an earlier
 //   store already made dirty (it changes neither the times, the size nor the reports), and
 //   such a store made within moments of a reported write of another program.
-// - Settled (where writes are reported, and where no look can tell whether a write is under
-//   way): every write(2), truncation, copy and io_uring write is reported as it ends, so bytes
-//   read after the count of reports was taken stand for the file while no further write is
-//   reported and the stamp stays, once the stamp is settled: a store through a shared memory
+// - Settled (where writes are reported, with or without a quiet look): every write(2),
+//   truncation, copy and io_uring write is reported as it ends, so bytes read after the count
+//   of reports was taken stand for the file while no further write is reported and the stamp
+//   stays, once the stamp is settled: a store through a shared memory
 //   mapping and an asynchronous write (io_submit) are not reported, and a change within the
 //   time unit of the file's last one may keep its times. This machine's kernel stamps its own
 //   files' change time from this machine's clock, which no program can set, so a stamp whose
 //   change time, plus the file's time unit, lies kSettle or more before the moment the count
 //   was taken is settled: any later change gives the file other times, and an unreported
 //   write that stood still up to kSettle has been seen. Until then each check compares.
-// Without reports and without a quiet look (the limit of watches or instances reached, the
-// watch ended, or a write under way) every check compares, so that a write that has ended is
-// shown at the next check however long it stood still.
+// Without reports (the limit of watches or instances reached, the watch ended) only a quiet look
+// vouches; without one (a write under way, or a file system that cannot tell) every check
+// compares, so that a write that has ended is shown at the next check however long it stood
+// still.
 //
 // On a share nothing is reported and the file's times come from another machine's clock. A
 // write leaves the stamp as it was only while the file's clock stays within the file system's

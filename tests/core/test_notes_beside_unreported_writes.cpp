@@ -48,6 +48,18 @@ QString noteOf3a()
     return GetPodotdNotesText(3, QStringLiteral("а"));
 }
 
+// Looks 3 а's note up every `period` until the write has ended, each time one of the two
+// notes the file holds before and after it; answers whether it wrote every byte.
+bool lookedUpUntilItEnds(StandingWrite &write, std::chrono::milliseconds period)
+{
+    while (!write.ended()) {
+        const QString note = noteOf3a();
+        EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
+        std::this_thread::sleep_for(period);
+    }
+    return write.waitEnded();
+}
+
 // How another program puts "BBBB" over "AAAA" at offset of the file at path.
 enum class Path { Write, MappedStore, MappedStoreSynced, AsynchronousWrite };
 
@@ -217,12 +229,7 @@ void shownOnceItEnds(TablesOnAShare::Why why, std::chrono::milliseconds pause)
     if (!write.refused().isEmpty())
         GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
     ASSERT_TRUE(write.start());
-    while (!write.ended()) {
-        const QString note = noteOf3a();
-        EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(write.waitEnded());
+    ASSERT_TRUE(lookedUpUntilItEnds(write, 50ms));
     ASSERT_EQ(TestDir::read(project.path()), after);
     EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
     std::this_thread::sleep_for(500ms);
@@ -325,12 +332,7 @@ TEST(NotesBesideUnreportedWrites, AnAsynchronousWriteThatStoodStillAcrossTheSett
         waitForFreshTimeUnit(c.unit);
         QThread::msleep(quint64(c.intoUnitMs - 10));
         ASSERT_TRUE(write.start());
-        while (!write.ended()) {
-            const QString note = noteOf3a();
-            EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
-            std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_TRUE(write.waitEnded());
+        ASSERT_TRUE(lookedUpUntilItEnds(write, 100ms));
         ASSERT_EQ(TestDir::read(project.path()), after);
         EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
         ClosePodotdNotesTable();
