@@ -213,55 +213,68 @@ TEST(NotesBesideUnreportedWrites, ATableOnANetworkFileSystemFollowsTheSharesRule
     }
 }
 
+namespace {
+
+// With the watches refused for `why`, another program's write stands still in the middle of
+// 3 а's notes for `pause` while they are looked up every 50 ms: each look-up shows "AAAA" or
+// "BBBB", and the first after the write ended, and one 0.5 s later, show "BBBB".
+void shownOnceItEnds(TablesOnAShare::Why why, std::chrono::milliseconds pause)
+{
+    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
+    NotesProject project;
+    const TablesOnAShare refused(why);
+    ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
+    ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
+    StandingWrite write(project.path(), after, pause);
+    if (!write.refused().isEmpty())
+        GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+    ASSERT_TRUE(write.start());
+    ASSERT_TRUE(lookedUpUntilItEnds(write, 50ms));
+    ASSERT_EQ(TestDir::read(project.path()), after);
+    EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+}
+
+const char *whyName(TablesOnAShare::Why why)
+{
+    return why == TablesOnAShare::Why::NoWatchLeft ? "no watch left" : "no instance left";
+}
+
+} // namespace
+
 // With the limit of watches or of watch instances reached, nothing reports the end of a
 // write on this machine's disk: another program's write that stands still in the middle
 // of the notes for 300 ms or 1 s while they are looked up is shown at the first look-up
-// after it ended, as the bytes are compared at every look-up.
+// after it ended.
 TEST(NotesBesideUnreportedWrites, WithoutWatchesAWriteThatStoodStillIsShownOnceItEnds)
 {
-    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
     for (const auto why : {TablesOnAShare::Why::NoWatchLeft, TablesOnAShare::Why::NoInstanceLeft}) {
         for (const auto pause : {300ms, 1000ms}) {
-            SCOPED_TRACE(std::string(why == TablesOnAShare::Why::NoWatchLeft ? "no watch left" : "no instance left")
-                         + ", a write standing " + std::to_string(pause.count()) + " ms");
-            NotesProject project;
-            const TablesOnAShare refused(why);
-            ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
-            ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
-            StandingWrite write(project.path(), after, pause);
-            if (!write.refused().isEmpty())
-                GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
-            ASSERT_TRUE(write.start());
-            ASSERT_TRUE(lookedUpUntilItEnds(write, 50ms));
-            ASSERT_EQ(TestDir::read(project.path()), after);
-            EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+            SCOPED_TRACE(std::string(whyName(why)) + ", a write standing " + std::to_string(pause.count()) + " ms");
+            ASSERT_NO_FATAL_FAILURE(shownOnceItEnds(why, pause));
+            if (IsSkipped())
+                return;
         }
     }
 }
 
-// With the limit of watches or of watch instances reached, another program's write stands
-// still in the middle of the notes for 3 s while they are looked up every 50 ms: past the two
-// seconds after which the stamp of a watched file settles, so that bytes found as read then
-// would stand were the file watched. Nothing reports the end of this write: the first look-up
-// after it shows "BBBB", and so does one 0.5 s later.
+// The same with the write standing 3 s: past the two seconds after which the stamp of a
+// watched file settles, so that bytes found as read then would stand were the file watched.
+// Nothing reports the end of this write, where the system can tell that a write is under way
+// and where it cannot (as on file systems other than ext4 and XFS).
 TEST(NotesBesideUnreportedWrites, WithoutWatchesAWriteThatStoodStillThreeSecondsIsShownOnceItEnds)
 {
-    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
     for (const auto why : {TablesOnAShare::Why::NoWatchLeft, TablesOnAShare::Why::NoInstanceLeft}) {
-        SCOPED_TRACE(why == TablesOnAShare::Why::NoWatchLeft ? "no watch left" : "no instance left");
-        NotesProject project;
-        const TablesOnAShare refused(why);
-        ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
-        ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
-        StandingWrite write(project.path(), after, 3000ms);
-        if (!write.refused().isEmpty())
-            GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
-        ASSERT_TRUE(write.start());
-        ASSERT_TRUE(lookedUpUntilItEnds(write, 50ms));
-        ASSERT_EQ(TestDir::read(project.path()), after);
-        EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
-        std::this_thread::sleep_for(500ms);
-        EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+        for (const bool seen : {true, false}) {
+            SCOPED_TRACE(std::string(whyName(why)) + (seen ? "" : ", no write under way seen"));
+            std::optional<WritesUnderWayUnseen> unseen;
+            if (!seen)
+                unseen.emplace();
+            ASSERT_NO_FATAL_FAILURE(shownOnceItEnds(why, 3000ms));
+            if (IsSkipped())
+                return;
+        }
     }
 }
 

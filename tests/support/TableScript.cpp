@@ -54,7 +54,7 @@ std::string Setting::name() const
     static const char *reports[] = {"with write reports", "with no watch left", "with no watch instance left",
                                     "on a share"};
     return std::string(rowByRow ? "read row by row" : "held in memory") + ", " + times[int(this->times)] + ", "
-        + reports[int(this->reports)];
+        + reports[int(this->reports)] + (writesUnderWayUnseen ? ", no write under way seen" : "");
 }
 
 Machine probeMachine(const QString &folder, const QString &ext2Folder)
@@ -79,6 +79,7 @@ Setting settingOf(int turn, const Machine &machine)
     setting.rowByRow = turn % 2;
     setting.times = Times((turn / 2) % 4);
     setting.reports = Reports((turn / 8) % 4);
+    setting.writesUnderWayUnseen = ((turn / 2) + (turn / 8) + (turn / 32)) % 2;
     if (setting.times == Times::Ext2 && machine.ext2Folder.isEmpty())
         setting.times = Times::OneSecond;
     return setting;
@@ -86,7 +87,7 @@ Setting settingOf(int turn, const Machine &machine)
 
 Setting drawSetting(Choices &choices, const Machine &machine)
 {
-    return settingOf(int(choices.pick(32)), machine);
+    return settingOf(int(choices.pick(64)), machine);
 }
 
 namespace {
@@ -219,10 +220,14 @@ struct State {
     Found of(const Key &key) const { return all().value(key); }
     bool holdsTable() const { return layout.table && layout.field("OTD") && layout.field("POD"); }
 
-    // The subcompartment of a live row in the table, as the look-ups compare it.
-    std::optional<Key> keyAt(int r) const
+    // The subcompartment of a live row in the table, as the look-ups compare it. inFile: of a
+    // row the file holds whole, also while the header counts rows the file does not hold yet
+    // (another program's append in the middle).
+    std::optional<Key> keyAt(int r, bool inFile = false) const
     {
-        if (!holdsTable() || r < 0 || r >= layout.count)
+        const bool fields = layout.field("OTD") && layout.field("POD") && layout.recordLength > 0;
+        if (!(inFile ? fields : holdsTable()) || r < 0 || r >= layout.count
+            || layout.recordAt(r) + layout.recordLength > layout.size)
             return std::nullopt;
         const QByteArray rec = record(r);
         const Field *otd = layout.field("OTD");
@@ -428,7 +433,7 @@ struct Window {
 class Episode {
 public:
     Episode(const Setting &setting, Choices &choices, const Machine &machine, const Limits &limits)
-        : setting_(setting), choices_(choices), machine_(machine), limits_(limits), meanwhile_(choices.pick(1ULL << 62))
+        : setting_(setting), choices_(choices), meanwhile_(choices.pick(1ULL << 62)), machine_(machine), limits_(limits)
     {
     }
 
@@ -446,6 +451,7 @@ private:
     void save(const Key &key);
     void removeRow(const Key &key);
     void reopen();
+    void repairIfBroken();
     void pause();
     void standing();
     void theirChange();
@@ -459,7 +465,7 @@ private:
     Change cut(const State &s);
     Change truncateAndWrite(const State &s);
     Change move(const State &s);
-    Change lowerCount(const State &s);
+    Change countInPlace(const State &s);
     Change olderCopy();
     Change wider(const State &s);
     int keyRecord(const State &s, Key *key = nullptr);
@@ -502,6 +508,7 @@ private:
     bool stepWrites_ = false;
     DbfTable second_;
     bool notesOpen_ = false;
+    bool secondOpen_ = false;
     bool maybeClosed_ = false;          // a reading may have found no table and left the table closed
     int lastRemoved_ = -1;
     int counter_ = 0;
@@ -907,7 +914,8 @@ Change Episode::deleteOrRecall(const State &s, bool recall)
 }
 
 // A row after the last, then the count; or the count first; or the whole file renamed over.
-// intoSlack: where the file has room past the count, the row goes there and its size stays.
+// intoSlack: where the file has room past the count, the row goes there and its size stays,
+// never renamed over.
 Change Episode::append(const State &s, bool intoSlack)
 {
     Key key;
@@ -1005,7 +1013,7 @@ Change Episode::move(const State &s)
 
 // The header's count rewritten in place, the file's size kept: lowered (the rows past it
 // stay in the file, no longer in the table) or raised over rows the file holds past it.
-Change Episode::lowerCount(const State &s)
+Change Episode::countInPlace(const State &s)
 {
     const int fit = int((s.layout.size - s.layout.recordAt(s.layout.count)) / qMax(1, s.layout.recordLength));
     int count = s.layout.count;
@@ -1089,7 +1097,7 @@ Change Episode::drawChange()
     case 14:
         return move(s);
     case 15:
-        return lowerCount(s);
+        return countInPlace(s);
     case 16:
     case 17:
         return olderCopy();
@@ -1302,7 +1310,7 @@ void Episode::save(const Key &key)
             for (int i = 0; i < 4; ++i)
                 record = withField(record, last->layout.field(names[i]), rows[size_t(i)].trimmed());
             record[0] = ' ';
-            const bool holdsTheKey = last->keyAt(r) == key;
+            const bool holdsTheKey = last->keyAt(r, true) == key;
             const QByteArray file = afterOwnWrite(*last, r, record, last->layout.count);
             right = right || (holdsTheKey && sameButTheDate(after->bytes, file));
             expected << QStringLiteral("row %1 written").arg(r) + (holdsTheKey ? QString() : QStringLiteral(" (no row of it)"));
@@ -1370,7 +1378,7 @@ void Episode::removeRow(const Key &key)
     if (removed) {
         lastRemoved_ = r;
         QByteArray record = last->record(r);
-        const bool live = last->keyAt(r) == key;
+        const bool live = last->keyAt(r, true) == key;
         if (!record.isEmpty())
             record[0] = '*';
         const QByteArray file = afterOwnWrite(*last, r, record, last->layout.count);
@@ -1378,7 +1386,9 @@ void Episode::removeRow(const Key &key)
             fail(QStringLiteral("the removal of %1's row %2 left the file other than with that row deleted: %3")
                      .arg(keyText(key))
                      .arg(r)
-                     .arg(live ? describeDifference(after->bytes, file) : QStringLiteral("the row was no live row")));
+                     .arg(live                 ? describeDifference(after->bytes, file)
+                              : last->holdsTable() ? QStringLiteral("the file held no live row of it there")
+                                                   : QStringLiteral("it went through while the file held no whole table")));
     } else {
         const QString error = second_.errorString();
         const bool changed = error == DbfTable::changedOutsideText(path_) || error.contains(QStringLiteral("полетата на таблицата са други"));
@@ -1401,18 +1411,38 @@ void Episode::reopen()
     ClosePodotdNotesTable();
     second_.close();
     notesOpen_ = OpenPodotdNotesTable(folder_);
-    const bool secondOpen = second_.open(path_);
+    secondOpen_ = second_.open(path_);
     const Window window = endStep();
     takeMessages();
     note(QStringLiteral("the tables closed and opened again"));
-    if (notesOpen_ && secondOpen)
+    if (notesOpen_ && secondOpen_)
         return;
     const bool noTable = std::any_of(window.states.begin(), window.states.end(), [](const StateP &s) { return !s->holdsTable(); });
     if (!noTable)
         fail(QStringLiteral("the notes could not be opened again though the file held a table throughout"));
-    notesOpen_ = OpenPodotdNotesTable(folder_);
-    if (!notesOpen_ || !second_.open(path_))
+    repairIfBroken();
+    if (!notesOpen_)
+        notesOpen_ = OpenPodotdNotesTable(folder_);
+    if (!secondOpen_)
+        secondOpen_ = second_.open(path_);
+    if (!notesOpen_ || !secondOpen_)
         fail(QStringLiteral("the notes could not be opened after the other program's change"));
+    takeMessages();
+}
+
+// The two programs' writes together may leave no whole table (a row this program appended,
+// cut off by the other's truncation): the other program then puts its last whole copy back,
+// and the tables left closed are opened again, as a user would.
+void Episode::repairIfBroken()
+{
+    if (current_->holdsTable() || !pending_.empty() || snapshots_.empty())
+        return;
+    note(QStringLiteral("their repair: their last whole copy renamed into place"));
+    applyStroke({Method::Rename, 0, snapshots_.back()->bytes, 0});
+    if (!notesOpen_)
+        notesOpen_ = OpenPodotdNotesTable(folder_);
+    if (!secondOpen_)
+        secondOpen_ = second_.open(path_);
     takeMessages();
 }
 
@@ -1552,6 +1582,7 @@ void Episode::standing()
 
 void Episode::step()
 {
+    repairIfBroken();
     switch (choices_.pick(40)) {
     case 0:
     case 1:
@@ -1619,6 +1650,9 @@ QStringList Episode::run()
     std::optional<CoarseFileTimes> coarse;
     if (setting_.times == Times::OneSecond || setting_.times == Times::TwoSeconds)
         coarse.emplace(setting_.times == Times::OneSecond ? 1 : 2);
+    std::optional<WritesUnderWayUnseen> unseen;
+    if (setting_.writesUnderWayUnseen)
+        unseen.emplace();
     std::optional<TablesOnAShare> share;
     if (setting_.reports != Reports::Local) {
         static const TablesOnAShare::Why why[] = {TablesOnAShare::Why::OnAShare, TablesOnAShare::Why::NoWatchLeft,
@@ -1626,7 +1660,8 @@ QStringList Episode::run()
         share.emplace(why[int(setting_.reports)]);
     }
     notesOpen_ = OpenPodotdNotesTable(folder_);
-    if (!notesOpen_ || !second_.open(path_)) {
+    secondOpen_ = second_.open(path_);
+    if (!notesOpen_ || !secondOpen_) {
         fail(QStringLiteral("the notes could not be opened"));
     } else {
         // One write standing still in each episode that can have one: on a share nothing

@@ -68,6 +68,9 @@ struct Setting {
     bool rowByRow = false; // the path of a table too large to hold in memory
     Times times = Times::Fine;
     Reports reports = Reports::Local;
+    // The system cannot tell whether a write is under way, as on file systems other than ext4
+    // and XFS.
+    bool writesUnderWayUnseen = false;
     std::string name() const;
 };
 
@@ -90,8 +93,9 @@ struct Limits {
     bool longWaits = true;
 };
 
-// The setting of the turn-th episode: the turns go through every way of meeting the writes,
-// on either path and every kind of file times.
+// The setting of the turn-th episode: 64 turns go through every way of meeting the writes, on
+// either path, every kind of file times, with and without a write under way seen; any 32 turns
+// in a row take each of the first three once.
 Setting settingOf(int turn, const Machine &machine);
 Setting drawSetting(Choices &choices, const Machine &machine);
 
