@@ -566,14 +566,30 @@ bool DbfTable::remove(int record)
 
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
 {
-    return findRows(numberField, number, textField, text, nullptr);
+    return findRows({numberField, textField, {}, {}}, number, text, nullptr);
 }
 
 QList<DbfRow> DbfTable::rowsWhere(int numberField, qint64 number, int textField, const QString &text,
                                   QList<int> *records) const
 {
     QList<DbfRow> rows;
-    const QList<int> found = findRows(numberField, number, textField, text, &rows);
+    const QList<int> found = findRows({numberField, textField, {}, {}}, number, text, &rows);
+    if (records)
+        *records = found;
+    return rows;
+}
+
+QList<int> DbfTable::recordsWhere(QStringView numberField, qint64 number, QStringView textField,
+                                  const QString &text) const
+{
+    return findRows({-1, -1, numberField, textField}, number, text, nullptr);
+}
+
+QList<DbfRow> DbfTable::rowsWhere(QStringView numberField, qint64 number, QStringView textField, const QString &text,
+                                  QList<int> *records) const
+{
+    QList<DbfRow> rows;
+    const QList<int> found = findRows({-1, -1, numberField, textField}, number, text, &rows);
     if (records)
         *records = found;
     return rows;
@@ -585,8 +601,7 @@ DbfRow DbfTable::rowOfReading(int record, quint64 reading) const
     return this->reading() == reading ? found : DbfRow();
 }
 
-QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, const QString &text,
-                              QList<DbfRow> *rows) const
+QList<int> DbfTable::findRows(KeyFields fields, qint64 number, const QString &text, QList<DbfRow> *rows) const
 {
     // The rows found are read back and must hold the key: a table not held in memory reads
     // them from the file, where another program may have changed them since they were
@@ -599,9 +614,15 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
             seen_ = handle_->reading;
         if (rows)
             rows->clear();
-        if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
+        if (!fields.numberName.isNull()) {
+            fields.number = fieldIndex(fields.numberName);
+            fields.text = fields.textName.isNull() ? -1 : fieldIndex(fields.textName);
+        }
+        const int numberField = fields.number;
+        const int textField = qMax(fields.text, -1);
+        if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size()
+            || (!fields.textName.isNull() && textField < 0))
             return {};
-        textField = qMax(textField, -1);
         const quint64 reading = handle_->reading;
         const QList<int> found = indexedRecords(numberField, number, textField, text);
         // Indexing may read the file afresh (another file put in its place meanwhile): made again.

@@ -119,6 +119,11 @@ public:
     // never a row read by a number found before.
     QList<DbfRow> rowsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {},
                             QList<int> *records = nullptr) const;
+    // The same by the fields' names, found in the reading the look-up is made in: a file read
+    // afresh may hold them in other places.
+    QList<int> recordsWhere(QStringView numberField, qint64 number, QStringView textField, const QString &text) const;
+    QList<DbfRow> rowsWhere(QStringView numberField, qint64 number, QStringView textField, const QString &text,
+                            QList<int> *records = nullptr) const;
     // The row under a record number found in that reading; none once the file was read
     // afresh, also when reading this very row found it changed.
     DbfRow rowOfReading(int record, quint64 reading) const;
@@ -165,8 +170,15 @@ private:
     static constexpr qsizetype kHeldRowsBytes = 1 << 20;
 
     struct Handle;
+    // The fields a look-up is made by: by number, or by name in the reading it is made in.
+    struct KeyFields {
+        int number = -1;
+        int text = -1;
+        QStringView numberName;
+        QStringView textName;
+    };
     // recordsWhere(), and through rows the rows they hold.
-    QList<int> findRows(int numberField, qint64 number, int textField, const QString &text, QList<DbfRow> *rows) const;
+    QList<int> findRows(KeyFields fields, qint64 number, const QString &text, QList<DbfRow> *rows) const;
     // The index's records on the reading the table has now.
     QList<int> indexedRecords(int numberField, qint64 number, int textField, const QString &text) const;
     static QHash<QString, std::weak_ptr<Handle>> &openHandles();
