@@ -56,6 +56,26 @@ qint64 noteOf3Offset(const QString &path)
     return largeNotesRecordOffset(path, kRows - 1) + 1 + 11 + 10;
 }
 
+// Another program's append of a note for `otd` а after the `rows` rows the file holds: the
+// row where the end-of-file mark was, then the header's count. False when it could not write.
+bool appendNote(const QString &path, int rows, int otd, const QString &note)
+{
+    const QByteArray row = ' ' + noteRecord(otd, QStringLiteral("а"), note);
+    const quint32 count = quint32(rows + 1);
+    const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+    return writeInPlace(path, largeNotesRecordOffset(path, rows), row.leftJustified(kRecordLength, ' ') + '\x1A')
+        && writeInPlace(path, 4, QByteArray(bytes, 4));
+}
+
+// How many rows the header of the table at path counts.
+quint32 countedRows(const QString &path)
+{
+    const QByteArray head = TestDir::read(path).left(8);
+    return head.size() < 8 ? 0
+                           : quint32(quint8(head[4])) | quint32(quint8(head[5])) << 8 | quint32(quint8(head[6])) << 16
+            | quint32(quint8(head[7])) << 24;
+}
+
 QString noteOf3()
 {
     return GetPodotdNotesText(3, QStringLiteral("а"));
@@ -162,11 +182,7 @@ TEST_F(NotesAfterUnseenWrites, RowsAppendedAsTheNotesOpenAreThere)
             if (appended == 3 || read.offset != 0 || read.length != 32)
                 return;
             const int otd = 8 + appended;
-            const QByteArray row = ' ' + noteRecord(otd, QStringLiteral("а"), QStringLiteral("бележка на %1 а").arg(otd));
-            const quint32 count = quint32(kRows + appended + 1);
-            const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-            if (writeInPlace(path, largeNotesRecordOffset(path, kRows + appended), row.leftJustified(kRecordLength, ' ') + '\x1A')
-                && writeInPlace(path, 4, QByteArray(bytes, 4)))
+            if (appendNote(path, kRows + appended, otd, QStringLiteral("бележка на %1 а").arg(otd)))
                 ++appended;
         });
         ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
@@ -175,6 +191,32 @@ TEST_F(NotesAfterUnseenWrites, RowsAppendedAsTheNotesOpenAreThere)
     for (const int otd : {8, 9, 10})
         EXPECT_EQ(GetPodotdNotesText(quint16(otd), QStringLiteral("а")), QStringLiteral("бележка на %1 а").arg(otd));
     EXPECT_EQ(noteOf3(), QStringLiteral("AAAA"));
+}
+
+// The program saves 3 а's notes, whose row is the last, while another program appends a row
+// with 8 а's note: right after the save looked the row up, as it checks the record it writes
+// over against the file. The save keeps the other program's row: the header it writes counts
+// both, and no end-of-file mark lands on the new row.
+TEST_F(NotesAfterUnseenWrites, ASaveWhileAnotherProgramAppendsARowKeepsThatRow)
+{
+    ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
+    ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    ASSERT_EQ(noteOf3(), QStringLiteral("AAAA"));
+    bool appended = false;
+    {
+        DuringRead during(path, [&](const DuringRead::Read &read) {
+            // Right before the save reads the header the file has now.
+            if (!appended && read.offset == 0 && read.length == 32)
+                appended = appendNote(path, kRows, 8, QStringLiteral("добавена бележка"));
+        });
+        PodotdNotesRows rows;
+        rows[0] = QStringLiteral("CCCC");
+        ASSERT_TRUE(SavePodotdNotes(3, QStringLiteral("а"), rows));
+    }
+    ASSERT_TRUE(appended) << "the save never read the header";
+    EXPECT_EQ(countedRows(path), quint32(kRows + 1));
+    EXPECT_EQ(GetPodotdNotesText(8, QStringLiteral("а")), QStringLiteral("добавена бележка"));
+    EXPECT_EQ(noteOf3(), QStringLiteral("CCCC"));
 }
 
 // On a share, another program changes 3 а's note in place and puts the file's modification
