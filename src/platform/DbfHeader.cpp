@@ -23,12 +23,14 @@ quint32 le32(const char *p)
 
 bool readFieldList(QIODevice &file, DbfFieldList &fields, QString &reason)
 {
-    const qint64 fileSize = file.size();
     const QByteArray head = file.read(kHeaderSize);
     if (head.size() < kHeaderSize) {
         reason = QStringLiteral("непълна заглавна част");
         return false;
     }
+    // The size once the count was read: another program appends a row before it counts it, so
+    // a file growing meanwhile still holds every row its header counts.
+    const qint64 fileSize = file.size();
     const quint32 records = le32(head.constData() + 4);
     const quint16 headerLength = le16(head.constData() + 8);
     const quint16 recordLength = le16(head.constData() + 10);

@@ -1,9 +1,11 @@
 #include "platform/DbfHooks.h"
 
+#include "platform/DbfHeader.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,23 @@ thread_local int tlsCloseError = 0;
 thread_local int tlsOpenedFd = -1;
 thread_local QByteArray tlsOpenedContent;
 thread_local bool tlsHoldsContent = false;
+
+namespace {
+
+std::atomic<qint64> contentLimitForTests{0};
+
+} // namespace
+
+qint64 contentLimit()
+{
+    const qint64 lowered = contentLimitForTests.load(std::memory_order_relaxed);
+    return lowered > 0 ? lowered : kContentLimit;
+}
+
+void setContentLimitForTests(qint64 bytes)
+{
+    contentLimitForTests.store(qMax<qint64>(0, bytes), std::memory_order_relaxed);
+}
 
 HookFile *hookFile(SAFile file)
 {
@@ -52,7 +71,7 @@ SAFile hookOpen(const char *name, const char *access)
         return nullptr;
     auto *file = new HookFile;
     file->fd = fd;
-    file->content = std::move(content);
+    (holdsContent ? file->content : file->head) = std::move(content);
     file->holdsContent = holdsContent;
     return reinterpret_cast<SAFile>(file);
 }
@@ -129,11 +148,16 @@ SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile handle)
         (void)::ftruncate(file->fd, off_t(oldSize));
         return 0;
     }
-    if (file->holdsContent && qint64(file->pos) + done > kContentLimit) {
+    if (file->holdsContent && qint64(file->pos) + done > contentLimit()) {
         // Grown past what is held: from here on read from the file, as a table that was
         // this large when it was opened.
         file->holdsContent = false;
+        file->head = file->content.left(le16(file->content.constData() + 8));
         file->content = QByteArray();
+    }
+    if (!file->holdsContent && file->pos < quint64(file->head.size()) && done > 0) {
+        const qint64 length = qMin<qint64>(done, file->head.size() - qint64(file->pos));
+        std::memcpy(file->head.data() + file->pos, from, size_t(length));
     }
     if (file->holdsContent && done > 0) {
         const qint64 end = qint64(file->pos) + done;

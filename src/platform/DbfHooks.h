@@ -20,7 +20,8 @@ extern thread_local QByteArray tlsShapelibError;
 // A file the table opened itself, to take its state and check its header before
 // shapelib reads it: shapelib's open takes this one instead of opening the path again.
 extern thread_local int tlsOpenedFd;
-// The bytes of that file as the table read them in one pass (see HookFile::content).
+// The bytes of that file as the table read them in one pass (see HookFile::content), or of
+// its header alone where it is not held (HookFile::head).
 extern thread_local QByteArray tlsOpenedContent;
 extern thread_local bool tlsHoldsContent;
 
@@ -40,6 +41,9 @@ struct HookFile {
     // A table too large to hold is read from the file record by record instead.
     QByteArray content;
     bool holdsContent = false;
+    // A table not held: its header as this reading read it, with the table's own writes to
+    // it, which a comparison with the file covers as it covers the rows served.
+    QByteArray head;
 };
 
 // Project tables are small; a larger one (a land-area table of a whole forestry unit)
@@ -47,6 +51,11 @@ struct HookFile {
 // than its rows. Its rows are read from the file as they are asked for, and what it
 // served is kept as digests (see DbfTable::Handle::servedRows).
 constexpr qint64 kContentLimit = qint64(64) * 1024 * 1024;
+// The limit in force: kContentLimit, unless a test lowered it so that its small tables take
+// the path of a large one.
+qint64 contentLimit();
+// 0 or less puts kContentLimit back. Only tables opened (or read afresh) afterwards follow.
+void setContentLimitForTests(qint64 bytes);
 
 HookFile *hookFile(SAFile file);
 // Reads size bytes at `at` (fewer at the end of the file); answers how many it read.

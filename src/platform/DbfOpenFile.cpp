@@ -1,208 +1,9 @@
 #include "platform/DbfOpenFile.h"
 
-#include "platform/FileErrors.h"
+#include <QFile>
+#include <QString>
 
-#include <QBuffer>
-#include <QDate>
-#include <QFileInfo>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace dbf {
-
-// Reads the table file whole, as far as its header says the table goes (and the
-// end-of-file mark), in one pass. False when the table is too large to hold; the bytes
-// past what could be read are missing from content, as they are from the file.
-bool readContent(int fd, qint64 fileSize, QByteArray &content)
-{
-    // A row appended by another program meanwhile changes the header: read again then,
-    // so that the header read holds the rows read.
-    for (int attempt = 0;; ++attempt) {
-        qint64 length = fileSize;
-        char head[kHeaderSize];
-        const bool headRead = readAt(fd, head, kHeaderSize, 0) == kHeaderSize;
-        if (headRead) {
-            const quint64 claimed = quint64(le16(head + 8)) + quint64(le32(head + 4)) * le16(head + 10) + 1;
-            // At least the header itself, so that a damaged one is named for what it is.
-            length = qint64(qMin<quint64>(quint64(fileSize), qMax<quint64>(claimed, kHeaderSize)));
-        }
-        if (length > kContentLimit)
-            return false;
-        content.resize(length);
-        content.resize(readAt(fd, content.data(), length, 0));
-        const size_t compared = size_t(qMin<qint64>(kHeaderSize, content.size()));
-        if (!headRead || attempt == 2 || std::memcmp(content.constData(), head, compared) == 0)
-            return true;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0)
-            fileSize = st.st_size;
-    }
-}
-
-bool fileHolds(int fd, const QByteArray &content)
-{
-    // Small blocks: a file another program keeps writing differs early, and is then read afresh.
-    constexpr qint64 kBlock = 64 * 1024;
-    QByteArray block(qMin<qint64>(kBlock, qMax<qint64>(content.size(), 1)), Qt::Uninitialized);
-    for (qint64 at = 0; at < content.size(); at += kBlock) {
-        const qint64 length = qMin(kBlock, content.size() - at);
-        if (readAt(fd, block.data(), length, quint64(at)) != length
-            || std::memcmp(block.constData(), content.constData() + at, size_t(length)) != 0)
-            return false;
-    }
-    return true;
-}
-
-quint64 rowDigest(QByteArrayView bytes)
-{
-    const quint64 digest = quint64(qHash(bytes, size_t(0x9e3779b97f4a7c15ULL)));
-    return digest ? digest : 1;
-}
-
-bool fileHoldsRows(int fd, quint64 headerLength, int recordLength, const std::vector<quint64> &digests)
-{
-    if (recordLength <= 0)
-        return true;
-    const size_t perBlock = size_t(qMax(1, 256 * 1024 / recordLength));
-    QByteArray block;
-    for (size_t first = 0; first < digests.size(); first += perBlock) {
-        const size_t end = qMin(digests.size(), first + perBlock);
-        const auto served = std::find_if(digests.begin() + qsizetype(first), digests.begin() + qsizetype(end),
-                                         [](quint64 d) { return d != 0; });
-        if (served == digests.begin() + qsizetype(end))
-            continue;
-        const qint64 length = qint64(end - first) * recordLength;
-        block.resize(length);
-        if (readAt(fd, block.data(), length, headerLength + quint64(first) * quint64(recordLength)) != length)
-            return false;
-        for (size_t r = first; r < end; ++r) {
-            const QByteArrayView bytes(block.constData() + qint64(r - first) * recordLength, recordLength);
-            if (digests[r] != 0 && digests[r] != rowDigest(bytes))
-                return false;
-        }
-    }
-    return true;
-}
-
-// Reads the table (see readContent) under the stamp and the count of write reports the file
-// has before the read, so that any write ending after the count was taken is reported, and
-// any change after the stamp was taken gives the file another. A read that a write ended or
-// began in is made again, a few times at most: a file written without pause is then held
-// as read and compared at the next check, never waited for. Nothing here sleeps: the bytes
-// read stand for the file by the rule of StampTrust.
-bool readUnderStamp(int fd, StampTrust &trust, const WriteReports &reports, QByteArray &content)
-{
-    for (int attempt = 0;; ++attempt) {
-        const Moment before = Moment::now();
-        const std::optional<quint64> reportsBefore = reports.count();
-        struct stat st {};
-        if (::fstat(fd, &st) != 0)
-            return false;
-        const FileStamp stamp = FileStamp::of(st);
-        const bool holds = readContent(fd, st.st_size, content);
-        const qint64 endedAt = steadyNow();
-        struct stat after {};
-        const bool still = ::fstat(fd, &after) == 0 && FileStamp::of(after) == stamp
-            && reports.count() == reportsBefore;
-        if (still || attempt == 2) {
-            // Held under the stamp from before the read: a write in it shows at the next check.
-            trust.read(stamp, before, endedAt, reportsBefore, reports.coverage());
-            return holds;
-        }
-    }
-}
-
-quint64 nextReading()
-{
-    static quint64 last = 0;
-    return ++last;
-}
-
-DBFHandle openChecked(const QString &path, bool writable, DbfFieldList &fields, StampTrust &trust,
-                      WriteReports &reports, OpenFailure &failure, QString &reason)
-{
-    failure = OpenFailure::None;
-    const QFileInfo info(path);
-    // A link that leads nowhere or to itself is there: its reason is said below.
-    if (!info.exists() && !info.isSymLink()) {
-        failure = OpenFailure::Missing;
-        return nullptr;
-    }
-    if (info.exists() && !info.isFile()) {
-        failure = OpenFailure::CannotOpen;
-        reason = notRegularFileReason();
-        return nullptr;
-    }
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    // Not blocking: a FIFO put in the table's place meanwhile must not hang the program.
-    const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        failure = OpenFailure::CannotOpen;
-        reason = fileErrorReason(errno);
-        return nullptr;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        failure = OpenFailure::CannotOpen;
-        reason = notRegularFileReason();
-        return nullptr;
-    }
-    // Watched before the read: a write that the read overlaps is reported when it ends.
-    reports = WriteReports::watch(fd);
-    QByteArray content;
-    const bool holdsContent = readUnderStamp(fd, trust, reports, content);
-    {
-        // The header is checked in the bytes shapelib will read.
-        QBuffer buffer(&content);
-        QFile file;
-        QIODevice &device = holdsContent ? static_cast<QIODevice &>(buffer) : file;
-        if (holdsContent ? !buffer.open(QIODevice::ReadOnly)
-                         : !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
-            failure = OpenFailure::CannotOpen;
-            return nullptr;
-        }
-        if (!readFieldList(device, fields, reason)) {
-            device.close();
-            ::close(fd);
-            failure = OpenFailure::Damaged;
-            return nullptr;
-        }
-    }
-    tlsOpenedContent = std::move(content);
-    tlsHoldsContent = holdsContent;
-    SAHooks hooks = makeHooks();
-    tlsTarget = name;
-    tlsShapelibError.clear();
-    tlsOpenedFd = fd;
-    errno = 0;
-    DBFHandle dbf = DBFOpenLL(tlsTarget.constData(), writable ? "rb+" : "rb", &hooks);
-    const int code = errno;
-    if (tlsOpenedFd >= 0) { // shapelib gave up before opening
-        ::close(tlsOpenedFd);
-        tlsOpenedFd = -1;
-        tlsOpenedContent.clear();
-        tlsHoldsContent = false;
-    }
-    if (!dbf) {
-        // The library's own words are English: only the system's reason is passed on.
-        failure = OpenFailure::CannotOpen;
-        reason = code != 0 ? fileErrorReason(code) : QStringLiteral("таблицата не може да бъде прочетена");
-        return nullptr;
-    }
-    if (writable) {
-        const QDate today = QDate::currentDate();
-        DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
-    }
-    return dbf;
-}
-
-} // namespace dbf
+#include <sys/stat.h>
 
 using namespace dbf;
 
@@ -210,10 +11,8 @@ int DbfTable::Handle::release()
 {
     const int error = dbf ? closeDbf(dbf) : 0;
     dbf = nullptr;
-    indexes.clear();
+    lookUps.clear();
     servedRows.clear();
-    indexedRows.clear();
-    indexTrust = {};
     rowChanged = false;
     return error;
 }
@@ -240,11 +39,12 @@ bool DbfTable::Handle::servedAs(int record, QByteArrayView onDisk) const
 
 void DbfTable::Handle::noteWritten(int record, QByteArrayView bytes)
 {
-    if (holdsContent())
+    lookUps.noteRow(record, bytes);
+    if (holdsContent() || record < 0)
         return;
     if (size_t(record) >= servedRows.size())
         servedRows.resize(size_t(record) + 1, 0);
-    servedRows[size_t(record)] = rowDigest(bytes);
+    servedRows[size_t(record)] = bytes.isNull() ? 0 : rowDigest(bytes);
 }
 
 void DbfTable::Handle::attach(DBFHandle opened, DbfFieldList fieldList, quint64 readingNumber,
@@ -257,6 +57,7 @@ void DbfTable::Handle::attach(DBFHandle opened, DbfFieldList fieldList, quint64 
     trust = readUnder;
     reports = watched;
     dbf->bUpdated = 0;
+    lookUps.takeLayout(fields, dbf->nHeaderLength, dbf->nRecordLength);
 }
 
 void DbfTable::Handle::noteOwnWrite()
@@ -273,174 +74,73 @@ void DbfTable::Handle::noteOwnWrite()
         dbf->bUpdated = 0;
 }
 
-void DbfTable::Handle::carryIndexes(Indexed before)
-{
-    if (before.indexes.empty() || !dbf || before.held != holdsContent() || dbf->nHeaderLength != before.headerLength
-        || dbf->nRecordLength != before.recordLength || !sameFields(*fields, *before.fields))
-        return;
-    if (!before.held) {
-        // Brought up to the file by the digests of the rows at the next look-up.
-        indexes = std::move(before.indexes);
-        indexedRows = std::move(before.indexedRows);
-        indexTrust = before.indexTrust;
-        return;
-    }
-    const QByteArray &now = hookFile(dbf->fp)->content;
-    const qint64 length = before.recordLength;
-    const auto bytesOf = [&](const QByteArray &content, int records, int record) {
-        const qint64 at = before.headerLength + qint64(record) * length;
-        return record < records && at + length <= content.size() ? QByteArrayView(content).sliced(at, length)
-                                                                 : QByteArrayView();
-    };
-    for (int record = 0; record < qMax(dbf->nRecords, before.records); ++record) {
-        const QByteArrayView was = bytesOf(before.content, before.records, record);
-        const QByteArrayView is = bytesOf(now, dbf->nRecords, record);
-        if (!was.isNull() && !is.isNull() && was == is)
-            continue;
-        const DbfRow row = is.isNull() ? DbfRow() : DbfRow(fields, is.toByteArray());
-        for (KeyIndex &index : before.indexes)
-            index.put(record, row.isValid() ? index.keyOfRow(row) : std::nullopt);
-    }
-    // Whatever an index holds past the rows the file holds (a row put in it for a write
-    // that failed) is left out.
-    for (KeyIndex &index : before.indexes)
-        index.truncate(dbf->nRecords);
-    indexes = std::move(before.indexes);
-}
-
-void DbfTable::Handle::bringIndexesUpToFile(KeyIndex *built)
-{
-    if (!dbf || holdsContent())
-        return;
-    const int fd = hookFile(dbf->fp)->fd;
-    const Moment before = Moment::now();
-    const std::optional<quint64> counted = reports.count();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return;
-    const FileStamp stamp = FileStamp::of(st);
-    const HeldBytes held = indexTrust.check(stamp, counted);
-    if (!built && held == HeldBytes::Stand)
-        return;
-    const int records = qMax(0, dbf->nRecords);
-    const int length = dbf->nRecordLength;
-    if (indexedRows.size() > size_t(records))
-        indexedRows.resize(size_t(records));
-    bool changed = false;
-    if (length > 0) {
-        const int perBlock = qMax(1, 256 * 1024 / length);
-        QByteArray block;
-        for (int first = 0; first < records; first += perBlock) {
-            const int count = qMin(perBlock, records - first);
-            block.resize(qint64(count) * length);
-            const qint64 got
-                = readAt(fd, block.data(), block.size(), quint64(dbf->nHeaderLength) + quint64(first) * quint64(length));
-            for (int r = first; r < first + count; ++r) {
-                const qint64 at = qint64(r - first) * length;
-                // A record past the end of the file holds no row: it is indexed as none.
-                const QByteArrayView bytes
-                    = at + length <= got ? QByteArrayView(block.constData() + at, length) : QByteArrayView();
-                const quint64 digest = bytes.isNull() ? 0 : rowDigest(bytes);
-                const bool rowChangedHere = size_t(r) >= indexedRows.size() || indexedRows[size_t(r)] != digest
-                    || digest == 0;
-                if (!rowChangedHere && !built)
-                    continue;
-                const DbfRow row = bytes.isNull() ? DbfRow() : DbfRow(fields, bytes.toByteArray());
-                if (built)
-                    built->put(r, row.isValid() ? built->keyOfRow(row) : std::nullopt);
-                if (!rowChangedHere)
-                    continue;
-                changed = true;
-                for (KeyIndex &index : indexes)
-                    index.put(r, row.isValid() ? index.keyOfRow(row) : std::nullopt);
-                if (size_t(r) >= indexedRows.size())
-                    indexedRows.resize(size_t(r) + 1, 0);
-                indexedRows[size_t(r)] = digest;
-            }
-        }
-    }
-    for (KeyIndex &index : indexes) {
-        changed = changed || index.keyOf.size() > size_t(records);
-        index.truncate(records);
-    }
-    if (built)
-        built->truncate(records);
-    // Found as indexed, under the stamp indexed under: a comparison, as of bytes held.
-    if (!changed && held == HeldBytes::Compare)
-        indexTrust.confirmed(before, counted);
-    else
-        indexTrust.read(stamp, before, steadyNow(), counted, reports.coverage());
-}
-
-void DbfTable::Handle::noteIndexed(int record, const DbfRow &row)
-{
-    if (indexes.empty())
-        return;
-    for (KeyIndex &index : indexes)
-        index.put(record, index.keyOfRow(row));
-    if (holdsContent() || record < 0)
-        return;
-    if (size_t(record) >= indexedRows.size())
-        indexedRows.resize(size_t(record) + 1, 0);
-    indexedRows[size_t(record)] = rowDigest(row.raw());
-}
-
 void DbfTable::Handle::reload(ReadingNumber numbered)
 {
-    const bool heldNothing = !dbf;
-    const Moment startedAt = Moment::now();
-    DbfFieldList list;
-    OpenFailure failure = OpenFailure::None;
-    QString reason;
-    StampTrust readUnder;
-    WriteReports watched;
     const quint64 number = numbered == ReadingNumber::Kept ? reading : nextReading();
-    Indexed indexed;
-    if (dbf && !indexes.empty()) {
-        indexed.indexes = std::move(indexes);
-        indexed.held = holdsContent();
-        if (indexed.held)
-            indexed.content = hookFile(dbf->fp)->content;
-        indexed.indexedRows = std::move(indexedRows);
-        indexed.indexTrust = indexTrust;
-        indexed.fields = fields;
-        indexed.records = dbf->nRecords;
-        indexed.headerLength = dbf->nHeaderLength;
-        indexed.recordLength = dbf->nRecordLength;
-    }
-    release();
-    if (DBFHandle opened
-        = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure, reason)) {
+    for (int attempt = 0;; ++attempt) {
+        const bool heldNothing = !dbf;
+        const Moment startedAt = Moment::now();
+        LookUpIndex carried = std::exchange(lookUps, {});
+        const bool wasHeld = holdsContent();
+        const QByteArray before = wasHeld ? hookFile(dbf->fp)->content : QByteArray();
+        const int recordsBefore = dbf ? dbf->nRecords : 0;
+        release();
+        DbfFieldList list;
+        OpenFailure failure = OpenFailure::None;
+        QString reason;
+        // What the looks at the file saw, and the stamp this program left it under, go on.
+        StampTrust readUnder = trust;
+        WriteReports watched;
+        DBFHandle opened = openChecked(QFile::decodeName(path), writable, list, readUnder, watched, failure, reason,
+                                       Asked::WhetherUnderWay);
+        if (!opened) {
+            reading = number;
+            reports = watched;
+            // Opened and watched but no table (a damaged header): held as a read under its reports.
+            if (watched.reports())
+                trust = readUnder;
+            else
+                trust.foundNothing(FileStamp::ofPath(path), startedAt, steadyNow(), heldNothing);
+            return;
+        }
         attach(opened, std::move(list), number, readUnder, watched);
-        carryIndexes(std::move(indexed));
-        return;
+        lookUps = std::move(carried);
+        lookUps.takeLayout(fields, dbf->nHeaderLength, dbf->nRecordLength);
+        if (holdsContent()) {
+            const QByteArray &now = hookFile(dbf->fp)->content;
+            if (wasHeld)
+                lookUps.bringUpToReading(before, recordsBefore, now, dbf->nRecords);
+            else
+                lookUps.bringUpToHeldRows(now, dbf->nRecords);
+            return;
+        }
+        if (lookUps.empty())
+            return;
+        // The index carried is of an earlier reading: this one stands for the file only once
+        // a pass brought the index up to it. A header changed again meanwhile is read afresh.
+        trust.compareAtNextCheck();
+        if (holdsWhatWasRead(lookAtFile(true)) || attempt == 2)
+            return;
     }
-    reading = number;
-    reports = watched;
-    // Opened and watched but no table (a damaged header): held as a read under its reports.
-    if (watched.reports())
-        trust = readUnder;
-    else
-        trust.foundNothing(FileStamp::ofPath(path), startedAt, steadyNow(), heldNothing);
 }
 
 bool DbfTable::Handle::follow(Follow how)
 {
     if (path.isEmpty())
         return false;
-    // Taken before the look at the file: a write that ends after the count is reported,
-    // and a comparison begun after both can vouch for the bytes.
-    const Moment startedAt = Moment::now();
-    const std::optional<quint64> counted = reports.count();
-    const FileStamp now = FileStamp::ofPath(path);
-    switch (trust.check(now, counted, how, rowChanged)) {
+    // A table opened where the system had no watch to give is watched once it has one.
+    if (dbf && how == Follow::UntilBytesStand && reports.coverage() == WriteCoverage::Unreported
+        && reports.watchAgain(hookFile(dbf->fp)->fd))
+        trust.watched();
+    Look look = lookAtFile(false);
+    switch (trust.check(look.stamp, look.reports, how, rowChanged)) {
     case HeldBytes::Stand:
         return false;
     case HeldBytes::Compare:
-        if (holdsWhatWasRead()) {
-            trust.confirmed(startedAt, counted);
+        if (dbf)
+            look.askWhetherAWriteIsUnderWay(hookFile(dbf->fp)->fd, reports);
+        if (holdsWhatWasRead(look))
             return false;
-        }
         break;
     case HeldBytes::ReadAfresh:
         break;
@@ -449,12 +149,89 @@ bool DbfTable::Handle::follow(Follow how)
     return true;
 }
 
-bool DbfTable::Handle::holdsWhatWasRead() const
+void DbfTable::Handle::bringIndexUpToFile()
+{
+    if (!dbf || holdsContent())
+        return;
+    if (!holdsWhatWasRead(lookAtFile(true)))
+        reload();
+}
+
+Look DbfTable::Handle::lookAtFile(bool comparing) const
+{
+    Look look = Look::ofPath(path, reports);
+    if (comparing && dbf)
+        look.askWhetherAWriteIsUnderWay(hookFile(dbf->fp)->fd, reports);
+    return look;
+}
+
+bool DbfTable::Handle::holdsWhatWasRead(Look look)
 {
     if (!dbf)
         return false; // found nothing to read: tried again
     const HookFile *file = hookFile(dbf->fp);
-    if (file->holdsContent)
-        return fileHolds(file->fd, file->content);
-    return !rowChanged && fileHoldsRows(file->fd, quint64(dbf->nHeaderLength), dbf->nRecordLength, servedRows);
+    if (file->holdsContent) {
+        if (!fileHolds(file->fd, file->content))
+            return false;
+        trust.confirmed(look);
+        return true;
+    }
+    // A pass reads its blocks at different moments: while another program changes the file, a
+    // row it moves from a record read late to one read early would be missed. So the pass is
+    // made again, a few times at most, until one found the file as it was throughout: the file
+    // kept its stamp and reports, with no write under way; and where a change made during the
+    // pass may keep the stamp (coarse times, a share, a change within a clock tick), until a
+    // pass found every row as the one before it indexed it.
+    bool againAsBefore = false;
+    for (int pass = 0;; ++pass) {
+        if (rowChanged || !(look.stamp == trust.stamp()))
+            return false;
+        const Pass made = passOverFile(look);
+        if (!made.holds)
+            return false;
+        if (made.still
+            && (laterChangesShow(look, trust.coverage(), reports.timesShowEveryChange()) || (againAsBefore && made.indexed))) {
+            trust.confirmed(look);
+            return true;
+        }
+        if (pass == 2) {
+            // A file written without pause: held as compared, and compared again at the next check.
+            trust.compareAtNextCheck();
+            return true;
+        }
+        againAsBefore = made.still && !lookUps.empty();
+        look = lookAtFile(true);
+    }
+}
+
+DbfTable::Handle::Pass DbfTable::Handle::passOverFile(const Look &look)
+{
+    Pass made;
+    const HookFile *file = hookFile(dbf->fp);
+    QByteArray head(file->head.size(), Qt::Uninitialized);
+    made.holds = readAt(file->fd, head.data(), head.size(), 0) == head.size() && head == file->head;
+    made.indexed = made.holds;
+    if (made.holds) {
+        const int records = qMax(0, dbf->nRecords);
+        const bool everyRow = !lookUps.empty();
+        const auto servedAt = [this](int record) {
+            return size_t(record) < servedRows.size() ? servedRows[size_t(record)] : quint64(0);
+        };
+        passOverRows(
+            file->fd, quint64(dbf->nHeaderLength), dbf->nRecordLength, records,
+            [&](int record) { return everyRow || servedAt(record) != 0; },
+            [&](int record, QByteArrayView bytes) {
+                const quint64 served = servedAt(record);
+                if (served != 0 && (bytes.isNull() || rowDigest(bytes) != served))
+                    made.holds = false;
+                if (everyRow && lookUps.bringRowUpToFile(record, bytes))
+                    made.indexed = false;
+            });
+        if (everyRow)
+            lookUps.truncate(records);
+    }
+    struct stat after {};
+    made.still = look.writeUnderWay != true && ::stat(path.constData(), &after) == 0 && FileStamp::of(after) == look.stamp
+        && reports.count() == look.reports;
+    return made;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/DbfHeader.h"
 #include "platform/DbfHooks.h"
-#include "platform/DbfKeyIndex.h"
+#include "platform/DbfLookUpIndex.h"
 #include "platform/DbfOpenFile.h"
 #include "platform/FileErrors.h"
 #include "platform/FileNames.h"
@@ -96,9 +96,10 @@ bool DbfTable::open(const QString &requestedPath, Mode mode)
     DbfFieldList fields;
     OpenFailure failure = OpenFailure::None;
     QString reason;
-    StampTrust readUnder;
+    // A file this program put in place, or read before, is known to the trust of its handle.
+    StampTrust readUnder = shared ? shared->trust : StampTrust();
     WriteReports reports;
-    DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason);
+    DBFHandle dbf = openChecked(path, writable, fields, readUnder, reports, failure, reason, Asked::NotWhetherUnderWay);
     switch (failure) {
     case OpenFailure::None:
         break;
@@ -203,6 +204,8 @@ bool DbfTable::replaceFile(const QString &source, const QString &requestedTarget
     const bool replaced = renameIntoPlace(source, target, &reason, check);
     if (!replaced && error)
         *error = fileWriteFailureText(target, reason);
+    if (replaced && shared)
+        shared->trust.leftBy(FileStamp::ofPath(QFile::encodeName(target)));
     if (wasOpen) {
         // Opening again fills the shared handle, which every other table object holds.
         DbfTable reopened;
@@ -238,13 +241,9 @@ bool DbfTable::writeHeldRows()
         dbf->nCurrentRecord = -1;
         commitToFile();
         if (!writeError(dbf)) {
-            if (!handle_->indexes.empty()) {
-                const int length = dbf->nRecordLength;
-                for (int i = 0; i < n; ++i) {
-                    const DbfRow written(fieldList(), rows.mid(qsizetype(i) * length, length));
-                    reindex(first + i, &written);
-                }
-            }
+            const int length = dbf->nRecordLength;
+            for (int i = 0; i < n; ++i)
+                handle_->noteWritten(first + i, QByteArrayView(rows).sliced(qsizetype(i) * length, length));
             return true;
         }
     }
@@ -443,6 +442,15 @@ bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
             stale = seen_ != handle_->reading || !shown || disk.record != QByteArray(shown, length);
         }
     }
+    if (!stale && !appending && disk.records != count()) {
+        // Another program added or cut rows since this reading, the record staying as found:
+        // the header this write commits must count the rows the file holds now, and no
+        // end-of-file mark may land on a row it added. The table follows the file first, the
+        // record still as it was checked.
+        handle_->reload(Handle::ReadingNumber::Kept);
+        const OnDisk now = isOpen() ? readOnDisk(hookFile(handle_->dbf->fp)->fd, handle_->path, record, length) : OnDisk();
+        stale = !now.found || !sameFields(now.fields, *fieldList()) || now.records != count() || now.record != disk.record;
+    }
     if (!stale)
         return true;
     const bool layoutChanged
@@ -528,8 +536,6 @@ int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
         handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message), -1;
     }
-    const DbfRow stored(fieldList(), raw);
-    reindex(record, &stored);
     handle_->noteWritten(record, raw);
     return record;
 }
@@ -551,32 +557,39 @@ bool DbfTable::remove(int record)
         handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message);
     }
-    reindex(record, nullptr);
-    if (const char *marked = DBFReadTuple(handle_->dbf, record))
-        handle_->noteWritten(record, QByteArrayView(marked, handle_->dbf->nRecordLength));
+    // The row leaves the look-up index with its deletion mark: were the mark taken away again
+    // (a row recalled, an older copy put in place), its bytes differ from those indexed.
+    const char *removed = DBFReadTuple(handle_->dbf, record);
+    handle_->noteWritten(record, removed ? QByteArrayView(removed, handle_->dbf->nRecordLength) : QByteArrayView());
     return true;
-}
-
-void DbfTable::reindex(int record, const DbfRow *row)
-{
-    if (row) {
-        handle_->noteIndexed(record, *row);
-        return;
-    }
-    for (KeyIndex &index : handle_->indexes)
-        index.put(record, std::nullopt);
 }
 
 QList<int> DbfTable::recordsWhere(int numberField, qint64 number, int textField, const QString &text) const
 {
-    return findRows(numberField, number, textField, text, nullptr);
+    return findRows({numberField, textField, {}, {}}, number, text, nullptr);
 }
 
 QList<DbfRow> DbfTable::rowsWhere(int numberField, qint64 number, int textField, const QString &text,
                                   QList<int> *records) const
 {
     QList<DbfRow> rows;
-    const QList<int> found = findRows(numberField, number, textField, text, &rows);
+    const QList<int> found = findRows({numberField, textField, {}, {}}, number, text, &rows);
+    if (records)
+        *records = found;
+    return rows;
+}
+
+QList<int> DbfTable::recordsWhere(QStringView numberField, qint64 number, QStringView textField,
+                                  const QString &text) const
+{
+    return findRows({-1, -1, numberField, textField}, number, text, nullptr);
+}
+
+QList<DbfRow> DbfTable::rowsWhere(QStringView numberField, qint64 number, QStringView textField, const QString &text,
+                                  QList<int> *records) const
+{
+    QList<DbfRow> rows;
+    const QList<int> found = findRows({-1, -1, numberField, textField}, number, text, &rows);
     if (records)
         *records = found;
     return rows;
@@ -588,8 +601,7 @@ DbfRow DbfTable::rowOfReading(int record, quint64 reading) const
     return this->reading() == reading ? found : DbfRow();
 }
 
-QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, const QString &text,
-                              QList<DbfRow> *rows) const
+QList<int> DbfTable::findRows(KeyFields fields, qint64 number, const QString &text, QList<DbfRow> *rows) const
 {
     // The rows found are read back and must hold the key: a table not held in memory reads
     // them from the file, where another program may have changed them since they were
@@ -602,15 +614,24 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
             seen_ = handle_->reading;
         if (rows)
             rows->clear();
-        if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size())
+        if (!fields.numberName.isNull()) {
+            fields.number = fieldIndex(fields.numberName);
+            fields.text = fields.textName.isNull() ? -1 : fieldIndex(fields.textName);
+        }
+        const int numberField = fields.number;
+        const int textField = qMax(fields.text, -1);
+        if (!isOpen() || numberField < 0 || numberField >= fieldList()->size() || textField >= fieldList()->size()
+            || (!fields.textName.isNull() && textField < 0))
             return {};
-        textField = qMax(textField, -1);
         const quint64 reading = handle_->reading;
         const QList<int> found = indexedRecords(numberField, number, textField, text);
-        KeyIndex probe;
+        // Indexing may read the file afresh (another file put in its place meanwhile): made again.
+        if ((!isOpen() || handle_->reading != reading) && attempt < 2)
+            continue;
+        LookUpIndex::OnFields probe;
         probe.numberField = numberField;
         probe.textField = textField;
-        const KeyIndex::Key key{number, textField < 0 ? QString() : text};
+        const LookUpIndex::Key key{number, textField < 0 ? QString() : text};
         QList<int> holding;
         bool asIndexed = true;
         for (int record : found) {
@@ -623,8 +644,8 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
                 // Changed since the pass: another row may have taken the key meanwhile, so
                 // the next try passes over the file again.
                 if (now.isValid())
-                    handle_->noteIndexed(record, now);
-                handle_->passAgainAtNextLookUp();
+                    handle_->lookUps.noteRow(record, now.raw());
+                handle_->trust.compareAtNextCheck();
                 asIndexed = false;
                 continue;
             }
@@ -641,33 +662,19 @@ QList<int> DbfTable::findRows(int numberField, qint64 number, int textField, con
 
 QList<int> DbfTable::indexedRecords(int numberField, qint64 number, int textField, const QString &text) const
 {
-    auto &indexes = handle_->indexes;
-    auto index = std::find_if(indexes.begin(), indexes.end(), [&](const KeyIndex &i) {
-        return i.numberField == numberField && i.textField == textField;
-    });
-    const bool building = index == indexes.end();
-    KeyIndex built;
-    built.numberField = numberField;
-    built.textField = textField;
-    if (handle_->holdsContent()) {
-        // The reading's own bytes: the index stands for the reading, carried to the next.
-        if (building) {
-            built.keyOf.reserve(size_t(recordCount()));
-            forEachRowAsRead([&built](int record, const DbfRow &row) {
-                built.put(record, built.keyOfRow(row));
-                return true;
-            });
+    if (!handle_->lookUps.find(numberField, textField)) {
+        if (handle_->holdsContent()) {
+            // The reading's own bytes: the index stands for the reading, carried to the next.
+            handle_->lookUps.add(numberField, textField, hookFile(handle_->dbf->fp)->content, count());
+        } else {
+            // Rows read from the file: a pass over it fills the new index, bringing the others
+            // up to it too.
+            handle_->lookUps.add(numberField, textField, {}, 0);
+            handle_->bringIndexUpToFile();
         }
-    } else {
-        // Rows read from the file at different moments: the rows whose bytes changed since
-        // they were indexed are indexed again, whenever the rule cannot let the digests stand.
-        handle_->bringIndexesUpToFile(building ? &built : nullptr);
     }
-    if (building) {
-        indexes.push_back(std::move(built));
-        index = indexes.end() - 1;
-    }
-    return index->records.value({number, textField < 0 ? QString() : text});
+    const LookUpIndex::OnFields *index = isOpen() ? handle_->lookUps.find(numberField, textField) : nullptr;
+    return index ? index->records.value({number, textField < 0 ? QString() : text}) : QList<int>();
 }
 
 // shapelib keeps a written record and the new row count in memory until the table is

@@ -108,15 +108,21 @@ public:
     // field holds no number) and, when textField is given, whose character field reads
     // `text`. The first look-up on a pair of fields indexes the table in one pass; the
     // writes through any table object on the file keep the index. A table too large to
-    // hold keeps its index through its readings, indexes again the rows whose bytes changed
-    // whenever the rule of TableFreshness cannot let what it indexed stand, and reads the
-    // rows found back from the file: a row that no longer holds the key is left out, and
-    // the look-up made again.
+    // hold keeps its index through its readings and indexes again the rows whose bytes changed
+    // whenever the rule of TableFreshness cannot let what it indexed stand, in a pass over the
+    // file made again while another program's writes fell in it; it reads the rows found back
+    // from the file: a row that no longer holds the key is left out, and the look-up made
+    // again.
     QList<int> recordsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {}) const;
     // The rows those records hold, as the file holds them, each read back holding the key,
     // all of one reading; records, when given, takes their numbers. A reader shows these,
     // never a row read by a number found before.
     QList<DbfRow> rowsWhere(int numberField, qint64 number, int textField = -1, const QString &text = {},
+                            QList<int> *records = nullptr) const;
+    // The same by the fields' names, found in the reading the look-up is made in: a file read
+    // afresh may hold them in other places.
+    QList<int> recordsWhere(QStringView numberField, qint64 number, QStringView textField, const QString &text) const;
+    QList<DbfRow> rowsWhere(QStringView numberField, qint64 number, QStringView textField, const QString &text,
                             QList<int> *records = nullptr) const;
     // The row under a record number found in that reading; none once the file was read
     // afresh, also when reading this very row found it changed.
@@ -164,10 +170,15 @@ private:
     static constexpr qsizetype kHeldRowsBytes = 1 << 20;
 
     struct Handle;
-    struct KeyIndex;
-    void reindex(int record, const DbfRow *row);
+    // The fields a look-up is made by: by number, or by name in the reading it is made in.
+    struct KeyFields {
+        int number = -1;
+        int text = -1;
+        QStringView numberName;
+        QStringView textName;
+    };
     // recordsWhere(), and through rows the rows they hold.
-    QList<int> findRows(int numberField, qint64 number, int textField, const QString &text, QList<DbfRow> *rows) const;
+    QList<int> findRows(KeyFields fields, qint64 number, const QString &text, QList<DbfRow> *rows) const;
     // The index's records on the reading the table has now.
     QList<int> indexedRecords(int numberField, qint64 number, int textField, const QString &text) const;
     static QHash<QString, std::weak_ptr<Handle>> &openHandles();

@@ -1,5 +1,6 @@
 #include "platform/TableFreshness.h"
 
+#include <sys/stat.h>
 #include <time.h>
 
 namespace {
@@ -22,49 +23,105 @@ Moment Moment::now()
     return {steadyNow(), nanoseconds(wall)};
 }
 
-void StampTrust::settleLocally(qint64 countedAtWall)
+Look Look::of(int fd, const WriteReports &reports)
 {
-    // The change time only: a program may set the modification time anywhere (cp -p, a
-    // project unpacked with its times), never the change time.
-    settledLocally_ = nanoseconds(stamp_.changed) <= countedAtWall - kSettle;
+    Look look;
+    look.moment = Moment::now();
+    look.reports = reports.count();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        look.stamp = FileStamp::of(st);
+    return look;
 }
 
-void StampTrust::read(const FileStamp &stamp, Moment before, qint64 endedAt, std::optional<quint64> reportsBefore,
-                      WriteCoverage coverage)
+Look Look::ofPath(const QByteArray &path, const WriteReports &reports)
 {
-    stamp_ = stamp;
+    Look look;
+    look.moment = Moment::now();
+    look.reports = reports.count();
+    look.stamp = FileStamp::ofPath(path);
+    return look;
+}
+
+bool laterChangesShow(const Look &look, WriteCoverage coverage, bool timesShowEveryChange)
+{
+    if (coverage == WriteCoverage::Share)
+        return false;
+    // The time of a change made after the moment is the moment's or later, which on coarse
+    // times may still round down to the stamp's unit.
+    const qint64 changed = nanoseconds(look.stamp.changed);
+    if (look.stamp.resolution() == FileStamp::kCoarseTimes)
+        return changed + FileStamp::kCoarseTimes <= look.moment.wall;
+    return timesShowEveryChange || changed < look.moment.wall;
+}
+
+void StampTrust::vouchAfter(const Look &look)
+{
+    reported_ = look.reports;
+    // The change time only: a program may set the modification time anywhere (cp -p, a
+    // project unpacked with its times), never the change time. A change stamped with it may
+    // have been made up to the file's time unit after it.
+    const qint64 changed = nanoseconds(stamp_.changed);
+    settledLocally_ = changed + stamp_.resolution() <= look.moment.wall - kSettle;
+    // Whose change the stamp stands for, judged when a look first sees it.
+    if (!(look.stamp == lastStamp_)) {
+        changeAccounted_ = look.stamp == ownStamp_
+            || (look.reports && lastReports_ && *look.reports != *lastReports_);
+        lastStamp_ = look.stamp;
+    }
+    lastReports_ = look.reports;
+    quiet_ = look.writeUnderWay == false && laterChangesShow(look, coverage_, timesShowEveryChange_)
+        && (changeAccounted_ || settledLocally_);
+}
+
+void StampTrust::read(const Look &look, qint64 endedAt, WriteCoverage coverage, bool timesShowEveryChange)
+{
+    stamp_ = look.stamp;
     coverage_ = coverage;
+    timesShowEveryChange_ = timesShowEveryChange;
     heldSince_ = endedAt;
-    reported_ = reportsBefore;
     settledOnAShare_ = false;
-    settleLocally(before.wall);
+    vouchAfter(look);
 }
 
 void StampTrust::foundNothing(const FileStamp &now, Moment startedAt, qint64 endedAt, bool heldNothingBefore)
 {
     // Nothing is compared: only the share's rule can let such a finding stand.
+    const Look look{startedAt, std::nullopt, now, std::nullopt};
     if (heldNothingBefore && now == stamp_ && coverage_ == WriteCoverage::Share)
-        confirmed(startedAt, std::nullopt);
+        confirmed(look);
     else
-        read(now, startedAt, endedAt, std::nullopt, WriteCoverage::Share);
+        read(look, endedAt, WriteCoverage::Share);
 }
 
 void StampTrust::wrote(const FileStamp &stamp, qint64 endedAt)
 {
     stamp_ = stamp;
+    ownStamp_ = stamp;
     heldSince_ = endedAt;
     // Its own report is on its way, and may be one with another program's: compared first.
-    reported_.reset();
-    settledLocally_ = false;
-    settledOnAShare_ = false;
+    compareAtNextCheck();
 }
 
-void StampTrust::confirmed(Moment startedAt, std::optional<quint64> reportsBefore)
+void StampTrust::confirmed(const Look &look)
 {
-    reported_ = reportsBefore;
-    settleLocally(startedAt.wall);
-    if (startedAt.steady >= settlesAt())
+    vouchAfter(look);
+    if (look.moment.steady >= settlesAt())
         settledOnAShare_ = true;
+}
+
+void StampTrust::watched()
+{
+    coverage_ = WriteCoverage::Reported;
+    reported_.reset();
+}
+
+void StampTrust::compareAtNextCheck()
+{
+    reported_.reset();
+    settledLocally_ = false;
+    quiet_ = false;
+    settledOnAShare_ = false;
 }
 
 HeldBytes StampTrust::check(const FileStamp &now, std::optional<quint64> reports, Follow follow, bool rowChanged) const
@@ -75,12 +132,16 @@ HeldBytes StampTrust::check(const FileStamp &now, std::optional<quint64> reports
         return HeldBytes::Stand; // no file: nothing to vouch for
     switch (coverage_) {
     case WriteCoverage::Reported:
+        if (reports) {
+            // A write reported since, or this program's own: compared.
+            if (!reported_ || *reports != *reported_)
+                return HeldBytes::Compare;
+            return settledLocally_ || quiet_ ? HeldBytes::Stand : HeldBytes::Compare;
+        }
         // A watch that ended reports nothing more: as if never watched.
-        if (!reports || !reported_ || *reports != *reported_ || !settledLocally_)
-            return HeldBytes::Compare;
-        return HeldBytes::Stand;
+        return quiet_ ? HeldBytes::Stand : HeldBytes::Compare;
     case WriteCoverage::Unreported:
-        return HeldBytes::Compare;
+        return quiet_ ? HeldBytes::Stand : HeldBytes::Compare;
     case WriteCoverage::Share:
         return settledOnAShare_ ? HeldBytes::Stand : HeldBytes::Compare;
     }

@@ -7,6 +7,7 @@
 #include "core/record/SubcompartmentNames.h"
 #include "support/LargeNotesTable.h"
 #include "support/QStringPrinter.h"
+#include "support/RepeatedWriter.h"
 #include "support/TestFiles.h"
 
 #include <QElapsedTimer>
@@ -29,34 +30,14 @@ namespace {
 
 // Writes 8 bytes into the first row's note every `period` until stopped, from its own
 // descriptor, as another program does.
-class FirstRowWriter {
+class FirstRowWriter : public RepeatedWriter {
 public:
     FirstRowWriter(const QString &path, std::chrono::milliseconds period)
+        : RepeatedWriter(path, period, [note = largeNotesRecordOffset(path, 0) + 1 + 11 + 10](int fd, int i) {
+            return ::pwrite(fd, i % 2 ? "ABCDEFGH" : "abcdefgh", 8, off_t(note)) == 8;
+        })
     {
-        const qint64 note = largeNotesRecordOffset(path, 0) + 1 + 11 + 10;
-        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-        thread_ = std::thread([this, note, period] {
-            for (int i = 0; !stop_.load(); ++i) {
-                const char *bytes = i % 2 ? "ABCDEFGH" : "abcdefgh";
-                if (::pwrite(fd_, bytes, 8, off_t(note)) == 8)
-                    ++writes_;
-                std::this_thread::sleep_for(period);
-            }
-        });
     }
-    ~FirstRowWriter()
-    {
-        stop_.store(true);
-        thread_.join();
-        ::close(fd_);
-    }
-    int writes() const { return writes_.load(); }
-
-private:
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> writes_{0};
-    std::thread thread_;
 };
 
 // The records whose notes are looked up: 50 subcompartments over the whole table.

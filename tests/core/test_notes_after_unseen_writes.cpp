@@ -11,6 +11,7 @@
 #include "support/LargeNotesTable.h"
 #include "support/QStringPrinter.h"
 #include "support/TablesOnAShare.h"
+#include "support/TablesReadRowByRow.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -53,6 +54,26 @@ void writeNotes(const QString &path, const QString &note)
 qint64 noteOf3Offset(const QString &path)
 {
     return largeNotesRecordOffset(path, kRows - 1) + 1 + 11 + 10;
+}
+
+// Another program's append of a note for `otd` а after the `rows` rows the file holds: the
+// row where the end-of-file mark was, then the header's count. False when it could not write.
+bool appendNote(const QString &path, int rows, int otd, const QString &note)
+{
+    const QByteArray row = ' ' + noteRecord(otd, QStringLiteral("а"), note);
+    const quint32 count = quint32(rows + 1);
+    const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+    return writeInPlace(path, largeNotesRecordOffset(path, rows), row.leftJustified(kRecordLength, ' ') + '\x1A')
+        && writeInPlace(path, 4, QByteArray(bytes, 4));
+}
+
+// How many rows the header of the table at path counts.
+quint32 countedRows(const QString &path)
+{
+    const QByteArray head = TestDir::read(path).left(8);
+    return head.size() < 8 ? 0
+                           : quint32(quint8(head[4])) | quint32(quint8(head[5])) << 8 | quint32(quint8(head[6])) << 16
+            | quint32(quint8(head[7])) << 24;
 }
 
 QString noteOf3()
@@ -147,6 +168,57 @@ TEST_F(NotesAfterUnseenWrites, AWriteThatEndsDuringTheReadingIsShownAtTheNextLoo
     EXPECT_EQ(noteOf3(), QStringLiteral("BBBB"));
 }
 
+// As the project opens, another program appends rows without pause: one right before each of
+// the program's first three readings of the header, each after the program took the file's
+// size, and counts it. The notes open with the rows of 8, 9 and 10 а (a count read after the
+// size may count a row past it, which the file holds by then).
+TEST_F(NotesAfterUnseenWrites, RowsAppendedAsTheNotesOpenAreThere)
+{
+    ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
+    int appended = 0;
+    {
+        DuringRead during(path, [&](const DuringRead::Read &read) {
+            // Right before the header is read.
+            if (appended == 3 || read.offset != 0 || read.length != 32)
+                return;
+            const int otd = 8 + appended;
+            if (appendNote(path, kRows + appended, otd, QStringLiteral("бележка на %1 а").arg(otd)))
+                ++appended;
+        });
+        ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    }
+    ASSERT_EQ(appended, 3) << "the program read the header fewer times";
+    for (const int otd : {8, 9, 10})
+        EXPECT_EQ(GetPodotdNotesText(quint16(otd), QStringLiteral("а")), QStringLiteral("бележка на %1 а").arg(otd));
+    EXPECT_EQ(noteOf3(), QStringLiteral("AAAA"));
+}
+
+// The program saves 3 а's notes, whose row is the last, while another program appends a row
+// with 8 а's note: right after the save looked the row up, as it checks the record it writes
+// over against the file. The save keeps the other program's row: the header it writes counts
+// both, and no end-of-file mark lands on the new row.
+TEST_F(NotesAfterUnseenWrites, ASaveWhileAnotherProgramAppendsARowKeepsThatRow)
+{
+    ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
+    ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+    ASSERT_EQ(noteOf3(), QStringLiteral("AAAA"));
+    bool appended = false;
+    {
+        DuringRead during(path, [&](const DuringRead::Read &read) {
+            // Right before the save reads the header the file has now.
+            if (!appended && read.offset == 0 && read.length == 32)
+                appended = appendNote(path, kRows, 8, QStringLiteral("добавена бележка"));
+        });
+        PodotdNotesRows rows;
+        rows[0] = QStringLiteral("CCCC");
+        ASSERT_TRUE(SavePodotdNotes(3, QStringLiteral("а"), rows));
+    }
+    ASSERT_TRUE(appended) << "the save never read the header";
+    EXPECT_EQ(countedRows(path), quint32(kRows + 1));
+    EXPECT_EQ(GetPodotdNotesText(8, QStringLiteral("а")), QStringLiteral("добавена бележка"));
+    EXPECT_EQ(noteOf3(), QStringLiteral("CCCC"));
+}
+
 // On a share, another program changes 3 а's note in place and puts the file's modification
 // time back, as cp -p and rsync -t do; the change time moves all the same. The next look-up
 // shows the change, also once a comparison had vouched for the bytes read.
@@ -171,32 +243,63 @@ TEST_F(NotesAfterUnseenWrites, OnAShareAChangeWhoseModificationTimeWasPutBackIsS
 
 // The notes were looked up (the table indexed), then another program appends a row with 8
 // а's note, or recalls 7 а's deleted row by clearing its deletion mark. The next look-up,
-// on the next reading with the index carried over, finds the row.
+// on the next reading with the index carried over, finds the row: on a table held in memory
+// and on one read row by row, as a table over 64 MB is, whose index is carried by the digests
+// of the rows it indexed; at once, and two and a half seconds later, when the reading made
+// then is one whose stamp has settled (the index's own trust is what must be asked, not the
+// reading's); and with the recall made within the two-second unit of file times in which the
+// index was made, where only a pass over the rows can show it.
 TEST_F(NotesAfterUnseenWrites, ARowAppendedOrRecalledByAnotherProgramIsFoundThroughTheCarriedIndex)
 {
+    enum class When { AtOnce, Later, LaterWithinTheUnit };
     const struct {
         const char *name;
         int otd;
         QString note;
-    } cases[] = {{"appended", 8, QStringLiteral("добавена бележка")}, {"recalled", 7, QStringLiteral("бележка на 7 а")}};
+        bool rowByRow;
+        When when;
+    } cases[] = {{"appended", 8, QStringLiteral("добавена бележка"), false, When::AtOnce},
+                 {"recalled", 7, QStringLiteral("бележка на 7 а"), false, When::AtOnce},
+                 {"appended, read row by row", 8, QStringLiteral("добавена бележка"), true, When::AtOnce},
+                 {"recalled, read row by row", 7, QStringLiteral("бележка на 7 а"), true, When::AtOnce},
+                 {"appended, read row by row, looked up 2.5 s later", 8, QStringLiteral("добавена бележка"), true,
+                  When::Later},
+                 {"recalled within the unit of two-second times of the index, read row by row, looked up 2.5 s later", 7,
+                  QStringLiteral("бележка на 7 а"), true, When::LaterWithinTheUnit}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ClosePodotdNotesTable();
-        ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
-        ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), "*")); // 7 а deleted
-        ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
-        ASSERT_EQ(noteOf3(), QStringLiteral("AAAA"));
-        ASSERT_EQ(GetPodotdNotesText(quint16(c.otd), QStringLiteral("а")), QString());
-        if (c.otd == 8) {
-            // After the last row, where the end-of-file mark was, then the header's count.
-            const QByteArray row = ' ' + noteRecord(8, QStringLiteral("а"), c.note).leftJustified(kRecordLength - 1, ' ');
-            ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, kRows), row + '\x1A'));
-            const quint32 count = kRows + 1;
-            const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-            ASSERT_TRUE(writeInPlace(path, 4, QByteArray(bytes, 4)));
-        } else {
-            ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), " "));
+        std::optional<TablesReadRowByRow> rowByRow;
+        if (c.rowByRow)
+            rowByRow.emplace();
+        std::optional<CoarseFileTimes> coarse;
+        if (c.when == When::LaterWithinTheUnit)
+            coarse.emplace(2);
+        bool inTheUnit = false;
+        for (int attempt = 0; attempt < 3 && !inTheUnit; ++attempt) {
+            ClosePodotdNotesTable();
+            if (coarse)
+                waitForFreshTimeUnit(2);
+            ASSERT_NO_FATAL_FAILURE(writeNotes(path, QStringLiteral("AAAA")));
+            ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), "*")); // 7 а deleted
+            ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
+            ASSERT_EQ(noteOf3(), QStringLiteral("AAAA"));
+            ASSERT_EQ(GetPodotdNotesText(quint16(c.otd), QStringLiteral("а")), QString());
+            const QList<qint64> atTheIndex = coarseStamp(path, 2);
+            if (c.otd == 8) {
+                // After the last row, where the end-of-file mark was, then the header's count.
+                const QByteArray row = ' ' + noteRecord(8, QStringLiteral("а"), c.note).leftJustified(kRecordLength - 1, ' ');
+                ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, kRows), row + '\x1A'));
+                const quint32 count = kRows + 1;
+                const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+                ASSERT_TRUE(writeInPlace(path, 4, QByteArray(bytes, 4)));
+            } else {
+                ASSERT_TRUE(writeInPlace(path, largeNotesRecordOffset(path, 10), " "));
+            }
+            inTheUnit = c.when != When::LaterWithinTheUnit || coarseStamp(path, 2) == atTheIndex;
         }
+        ASSERT_TRUE(inTheUnit) << "the recall never fell in the unit of file times of the index";
+        if (c.when != When::AtOnce)
+            QThread::msleep(2500);
         EXPECT_EQ(GetPodotdNotesText(quint16(c.otd), QStringLiteral("а")), c.note);
         EXPECT_EQ(noteOf3(), QStringLiteral("AAAA"));
     }

@@ -1,8 +1,8 @@
 // The project's notes beside another program's writes that the system does not report: the
 // reports lost to a full queue, a table on a network file system, a table on this machine's
 // disk where no watch could be had, and the stores through a shared mapping and the
-// asynchronous writes that no report covers. Once such a write has ended, the next look-up
-// of 3 а's note shows it.
+// asynchronous writes that no report covers, also one standing still across the moment its
+// stamp would settle. Once such a write has ended, the next look-up of 3 а's note shows it.
 
 #include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,18 @@ QByteArray notesWithLastNote(const QString &note)
 QString noteOf3a()
 {
     return GetPodotdNotesText(3, QStringLiteral("а"));
+}
+
+// Looks 3 а's note up every `period` until the write has ended, each time one of the two
+// notes the file holds before and after it; answers whether it wrote every byte.
+bool lookedUpUntilItEnds(StandingWrite &write, std::chrono::milliseconds period)
+{
+    while (!write.ended()) {
+        const QString note = noteOf3a();
+        EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
+        std::this_thread::sleep_for(period);
+    }
+    return write.waitEnded();
 }
 
 // How another program puts "BBBB" over "AAAA" at offset of the file at path.
@@ -200,33 +213,67 @@ TEST(NotesBesideUnreportedWrites, ATableOnANetworkFileSystemFollowsTheSharesRule
     }
 }
 
+namespace {
+
+// With the watches refused for `why`, another program's write stands still in the middle of
+// 3 а's notes for `pause` while they are looked up every 50 ms: each look-up shows "AAAA" or
+// "BBBB", and the first after the write ended, and one 0.5 s later, show "BBBB".
+void shownOnceItEnds(TablesOnAShare::Why why, std::chrono::milliseconds pause)
+{
+    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
+    NotesProject project;
+    const TablesOnAShare refused(why);
+    ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
+    ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
+    StandingWrite write(project.path(), after, pause);
+    if (!write.refused().isEmpty())
+        GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+    ASSERT_TRUE(write.start());
+    ASSERT_TRUE(lookedUpUntilItEnds(write, 50ms));
+    ASSERT_EQ(TestDir::read(project.path()), after);
+    EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+}
+
+const char *whyName(TablesOnAShare::Why why)
+{
+    return why == TablesOnAShare::Why::NoWatchLeft ? "no watch left" : "no instance left";
+}
+
+} // namespace
+
 // With the limit of watches or of watch instances reached, nothing reports the end of a
 // write on this machine's disk: another program's write that stands still in the middle
 // of the notes for 300 ms or 1 s while they are looked up is shown at the first look-up
-// after it ended, as the bytes are compared at every look-up.
+// after it ended.
 TEST(NotesBesideUnreportedWrites, WithoutWatchesAWriteThatStoodStillIsShownOnceItEnds)
 {
-    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
     for (const auto why : {TablesOnAShare::Why::NoWatchLeft, TablesOnAShare::Why::NoInstanceLeft}) {
         for (const auto pause : {300ms, 1000ms}) {
-            SCOPED_TRACE(std::string(why == TablesOnAShare::Why::NoWatchLeft ? "no watch left" : "no instance left")
-                         + ", a write standing " + std::to_string(pause.count()) + " ms");
-            NotesProject project;
-            const TablesOnAShare refused(why);
-            ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
-            ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
-            StandingWrite write(project.path(), after, pause);
-            if (!write.refused().isEmpty())
-                GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
-            ASSERT_TRUE(write.start());
-            while (!write.ended()) {
-                const QString note = noteOf3a();
-                EXPECT_TRUE(note == QStringLiteral("AAAA") || note == QStringLiteral("BBBB")) << note.toStdString();
-                std::this_thread::sleep_for(50ms);
-            }
-            ASSERT_TRUE(write.waitEnded());
-            ASSERT_EQ(TestDir::read(project.path()), after);
-            EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+            SCOPED_TRACE(std::string(whyName(why)) + ", a write standing " + std::to_string(pause.count()) + " ms");
+            ASSERT_NO_FATAL_FAILURE(shownOnceItEnds(why, pause));
+            if (IsSkipped())
+                return;
+        }
+    }
+}
+
+// The same with the write standing 3 s: past the two seconds after which the stamp of a
+// watched file settles, so that bytes found as read then would stand were the file watched.
+// Nothing reports the end of this write, where the system can tell that a write is under way
+// and where it cannot (as on file systems other than ext4 and XFS).
+TEST(NotesBesideUnreportedWrites, WithoutWatchesAWriteThatStoodStillThreeSecondsIsShownOnceItEnds)
+{
+    for (const auto why : {TablesOnAShare::Why::NoWatchLeft, TablesOnAShare::Why::NoInstanceLeft}) {
+        for (const bool seen : {true, false}) {
+            SCOPED_TRACE(std::string(whyName(why)) + (seen ? "" : ", no write under way seen"));
+            std::optional<WritesUnderWayUnseen> unseen;
+            if (!seen)
+                unseen.emplace();
+            ASSERT_NO_FATAL_FAILURE(shownOnceItEnds(why, 3000ms));
+            if (IsSkipped())
+                return;
         }
     }
 }
@@ -252,5 +299,42 @@ TEST(NotesBesideUnreportedWrites, AnUnreportedChangeWithinTheUnitOfTheReadIsShow
             EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
             ClosePodotdNotesTable();
         }
+    }
+}
+
+// An asynchronous write (io_submit), which nothing reports, of the notes with 3 а's "BBBB"
+// begins late in a unit of coarse file times and stands still in the middle of the table
+// until after the moment two seconds past the unit's start: 0.9 s into a second of one-second
+// times for 1.2 s, 1.9 s into a unit of two-second times for 1 s. No look can tell the tables
+// that a write is under way (as on file systems other than ext4 and XFS). The notes are looked
+// up every 100 ms meanwhile; once the write has ended, the next look-up shows "BBBB": the
+// file's stamp, whose change time the file system keeps as the unit's start, settles only
+// once its whole unit lies two seconds before the look-up.
+TEST(NotesBesideUnreportedWrites, AnAsynchronousWriteThatStoodStillAcrossTheSettlingOfItsUnitIsShown)
+{
+    const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
+    const struct {
+        int unit;
+        int intoUnitMs;
+        std::chrono::milliseconds pause;
+    } cases[] = {{1, 900, 1200ms}, {2, 1900, 1000ms}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("times in units of " + std::to_string(c.unit) + " s, a write begun " + std::to_string(c.intoUnitMs)
+                     + " ms into one standing " + std::to_string(c.pause.count()) + " ms");
+        NotesProject project;
+        const WritesUnderWayUnseen unseen;
+        const CoarseFileTimes coarse(c.unit);
+        ASSERT_TRUE(OpenPodotdNotesTable(project.folder()));
+        ASSERT_EQ(noteOf3a(), QStringLiteral("AAAA"));
+        StandingWrite write(project.path(), after, c.pause, StandingWrite::How::Asynchronous);
+        if (!write.refused().isEmpty())
+            GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+        waitForFreshTimeUnit(c.unit);
+        QThread::msleep(quint64(c.intoUnitMs - 10));
+        ASSERT_TRUE(write.start());
+        ASSERT_TRUE(lookedUpUntilItEnds(write, 100ms));
+        ASSERT_EQ(TestDir::read(project.path()), after);
+        EXPECT_EQ(noteOf3a(), QStringLiteral("BBBB"));
+        ClosePodotdNotesTable();
     }
 }

@@ -54,12 +54,13 @@ QByteArray notesWithLastNote(const QString &note)
 } // namespace
 
 // Another program rewrites notes.dbf in place, same size, 3 а's "AAAA" becoming "BBBB", with
-// one write that stands still in the middle of the file for 300 ms or 2 s. The project's
+// one write that stands still in the middle of the file for 300 ms, 2 s or 3 s. The project's
 // notes were open before the write and looked up; during it they are looked up every 50 or
-// 250 ms and opened again, as a project opens, halfway. Each look-up answers with a note the
-// file held; once the write has ended, the next look-up shows "BBBB". The write needs
-// userfaultfd, which the system may refuse an ordinary user: the test is then skipped, and
-// runs alone so that ctest reports it so.
+// 250 ms and opened again, as a project opens, halfway; or looked up first 2.5 s into a write
+// standing 3 s, which the same table object then reads again. Each look-up answers with a note
+// the file held; once the write has ended, the next look-up shows "BBBB", and so do those 0.1 s
+// and 0.6 s later. The write needs userfaultfd, which the system may refuse an ordinary user:
+// the test is then skipped, and runs alone so that ctest reports it so.
 TEST(TablesBesideWriters, AWriteThatStandsStillInTheMiddleOfTheTableIsShownOnceItEnds)
 {
     {
@@ -74,11 +75,15 @@ TEST(TablesBesideWriters, AWriteThatStandsStillInTheMiddleOfTheTableIsShownOnceI
     const QByteArray after = notesWithLastNote(QStringLiteral("BBBB"));
     const struct {
         std::chrono::milliseconds pause;
+        std::chrono::milliseconds firstLookUp; // into the write
         std::chrono::milliseconds every;
-    } cases[] = {{300ms, 50ms}, {300ms, 250ms}, {2000ms, 50ms}, {2000ms, 250ms}};
+        bool reopened;
+    } cases[] = {{300ms, 0ms, 50ms, true},   {300ms, 0ms, 250ms, true},    {2000ms, 0ms, 50ms, true},
+                 {2000ms, 0ms, 250ms, true}, {3000ms, 2500ms, 50ms, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE("a write standing " + std::to_string(c.pause.count()) + " ms, look-ups every "
-                     + std::to_string(c.every.count()) + " ms");
+        SCOPED_TRACE("a write standing " + std::to_string(c.pause.count()) + " ms, look-ups from "
+                     + std::to_string(c.firstLookUp.count()) + " ms into it every " + std::to_string(c.every.count())
+                     + " ms" + (c.reopened ? ", the notes opened again halfway" : ""));
         TestDir project;
         const QString path = project.file(QStringLiteral("notes.dbf"));
         project.write(QStringLiteral("notes.dbf"), before);
@@ -89,9 +94,10 @@ TEST(TablesBesideWriters, AWriteThatStandsStillInTheMiddleOfTheTableIsShownOnceI
         ASSERT_TRUE(write.start()) << write.refused().toStdString();
         QElapsedTimer during;
         during.start();
+        std::this_thread::sleep_for(c.firstLookUp);
         bool reopened = false;
         while (!write.ended()) {
-            if (!reopened && during.elapsed() >= c.pause.count() / 2) {
+            if (c.reopened && !reopened && during.elapsed() >= c.pause.count() / 2) {
                 ClosePodotdNotesTable();
                 ASSERT_TRUE(OpenPodotdNotesTable(project.path()));
                 reopened = true;
@@ -104,6 +110,8 @@ TEST(TablesBesideWriters, AWriteThatStandsStillInTheMiddleOfTheTableIsShownOnceI
         ASSERT_EQ(TestDir::read(path), after);
         EXPECT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("BBBB"));
         QThread::msleep(100);
+        EXPECT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("BBBB"));
+        QThread::msleep(500);
         EXPECT_EQ(GetPodotdNotesText(3, QStringLiteral("а")), QStringLiteral("BBBB"));
         ClosePodotdNotesTable();
     }

@@ -7,7 +7,8 @@
 // against the whole states the file went through while it ran.
 //
 // Seeded: each seed draws its own episodes; a failure names its seed, and
-// QTA_WRITER_SEED=<seed> runs that seed alone.
+// QTA_WRITER_SEED=<seed> runs that seed alone; QTA_WRITER_PART=<k>/<n> takes every n-th of the
+// fixed seeds from the k-th on, so that CI runs them as n entries side by side.
 
 #include "core/project/NotesTable.h"
 #include "core/record/SubcompartmentNames.h"
@@ -15,6 +16,7 @@
 #include "platform/DbfTable.h"
 #include "support/CoarseFileTimes.h"
 #include "support/LargeNotesTable.h"
+#include "support/OtherProgramWrites.h"
 #include "support/QStringPrinter.h"
 #include "support/StandingWrite.h"
 #include "support/TablesOnAShare.h"
@@ -93,11 +95,6 @@ const char *reportsName(Reports reports)
                                   "on a share"};
     return names[int(reports)];
 }
-
-struct Patch {
-    qint64 at = 0;
-    QByteArray bytes;
-};
 
 // One write of the other program, leaving the file in state `state` once it has ended.
 struct Op {
@@ -217,87 +214,6 @@ struct Episode {
     }
 };
 
-// What this machine lets a test do, found once.
-struct SystemPaths {
-    bool async = false;
-    bool mapTimes = false;     // a store through a map changes the file's times
-    bool mapSyncTimes = false; // ... with msync
-    bool standing = false;
-    QStringList notTaken;
-};
-
-long ioSetup(unsigned n, aio_context_t *context)
-{
-    return ::syscall(SYS_io_setup, n, context);
-}
-
-long ioDestroy(aio_context_t context)
-{
-    return ::syscall(SYS_io_destroy, context);
-}
-
-// Whether a store through a shared map of a file in folder changes the file's times.
-bool mapStoreChangesTimes(const QString &folder, bool sync)
-{
-    const QString path = folder + QStringLiteral("/map-probe");
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    bool changed = false;
-    if (::ftruncate(fd, page) == 0) {
-        struct stat before {};
-        ::fstat(fd, &before);
-        std::this_thread::sleep_for(20ms);
-        void *map = ::mmap(nullptr, size_t(page), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (map != MAP_FAILED) {
-            static_cast<char *>(map)[10] = 'x';
-            if (sync)
-                ::msync(map, size_t(page), MS_SYNC);
-            ::munmap(map, size_t(page));
-            struct stat after {};
-            ::fstat(fd, &after);
-            changed = after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
-        }
-    }
-    ::close(fd);
-    ::unlink(name.constData());
-    return changed;
-}
-
-SystemPaths systemPaths(const QString &folder)
-{
-    SystemPaths paths;
-    aio_context_t context = 0;
-    paths.async = ioSetup(4, &context) == 0;
-    if (paths.async)
-        ioDestroy(context);
-    else
-        paths.notTaken << QStringLiteral("asynchronous writes (io_setup: %1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    // Where a store through a map changes neither times, size nor reports, nothing can show it
-    // (tmpfs): not asked for.
-    paths.mapTimes = mapStoreChangesTimes(folder, false);
-    paths.mapSyncTimes = mapStoreChangesTimes(folder, true);
-    if (!paths.mapTimes)
-        paths.notTaken << QStringLiteral("stores through a map (they change no file time here)");
-    if (!paths.mapSyncTimes)
-        paths.notTaken << QStringLiteral("stores through a map with msync (they change no file time here)");
-    const QString probe = folder + QStringLiteral("/standing-probe");
-    {
-        QFile file(probe);
-        (void)(file.open(QIODevice::WriteOnly) && file.write(QByteArray(3 * 4096, 'x')));
-    }
-    {
-        StandingWrite write(probe, QByteArray(3 * 4096, 'y'), 0ms);
-        paths.standing = write.refused().isEmpty();
-        if (!paths.standing)
-            paths.notTaken << QStringLiteral("writes standing still (%1)").arg(write.refused());
-    }
-    QFile::remove(probe);
-    return paths;
-}
-
 bool taken(const SystemPaths &system, Path path)
 {
     switch (path) {
@@ -315,68 +231,6 @@ bool taken(const SystemPaths &system, Path path)
 }
 
 // ---------------------------------------------------------------- the writing process
-
-bool writeAll(int fd, const char *bytes, qint64 size, qint64 at, int chunk)
-{
-    for (qint64 done = 0; done < size;) {
-        const qint64 want = chunk > 0 ? qMin<qint64>(chunk, size - done) : size - done;
-        const ssize_t n = at >= 0 ? ::pwrite(fd, bytes + done, size_t(want), off_t(at + done))
-                                  : ::write(fd, bytes + done, size_t(want));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-bool storeThroughMap(int fd, const Patch &patch, bool sync)
-{
-    const qint64 page = ::sysconf(_SC_PAGESIZE);
-    const qint64 start = patch.at / page * page;
-    const size_t length = size_t(patch.at + patch.bytes.size() - start);
-    void *map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(start));
-    if (map == MAP_FAILED)
-        return false;
-    std::memcpy(static_cast<char *>(map) + (patch.at - start), patch.bytes.constData(), size_t(patch.bytes.size()));
-    const bool synced = !sync || ::msync(map, length, MS_SYNC) == 0;
-    ::munmap(map, length);
-    return synced;
-}
-
-bool writeAsync(aio_context_t context, int fd, const QList<Patch> &patches)
-{
-    std::vector<iocb> blocks(size_t(patches.size()));
-    std::vector<iocb *> pointers;
-    for (qsizetype i = 0; i < patches.size(); ++i) {
-        iocb &block = blocks[size_t(i)];
-        std::memset(&block, 0, sizeof block);
-        block.aio_lio_opcode = IOCB_CMD_PWRITE;
-        block.aio_fildes = quint32(fd);
-        block.aio_buf = quint64(quintptr(patches.at(i).bytes.constData()));
-        block.aio_nbytes = quint64(patches.at(i).bytes.size());
-        block.aio_offset = patches.at(i).at;
-        pointers.push_back(&block);
-    }
-    if (::syscall(SYS_io_submit, context, long(pointers.size()), pointers.data()) != long(pointers.size()))
-        return false;
-    std::vector<io_event> events(pointers.size());
-    for (size_t got = 0; got < events.size();) {
-        const long n = ::syscall(SYS_io_getevents, context, 1L, long(events.size() - got), events.data() + got, nullptr);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += size_t(n);
-    }
-    for (size_t i = 0; i < events.size(); ++i) {
-        const iocb *block = reinterpret_cast<const iocb *>(quintptr(events[i].obj));
-        if (events[i].res != qint64(block->aio_nbytes))
-            return false;
-    }
-    return true;
-}
 
 // The other program: each write of ops after its pause, each logged as it begins and ends.
 // Runs in a child process; answers its exit code.
@@ -733,7 +587,10 @@ protected:
     QString lastAppended_;
 };
 
-constexpr quint64 kSeeds[] = {0, 1, 2, 3};
+// Seeds that failed once: 1003, 2305, 2323, 2738 and 2756 (a store through a map sets the file's
+// times a moment before its bytes land), 1849 and 3140 (a table read again while rows were
+// appended took the file's size before the count that counted them).
+constexpr quint64 kSeeds[] = {0, 1, 2, 3, 1003, 1849, 2305, 2323, 2738, 2756, 3140};
 
 } // namespace
 
@@ -747,6 +604,16 @@ TEST_F(TablesUnderAnyWriter, EveryLookUpAnswersFromAStateTheFileHeldDuringIt)
     std::vector<quint64> seeds(std::begin(kSeeds), std::end(kSeeds));
     if (const QByteArray given = qgetenv("QTA_WRITER_SEED"); !given.isEmpty())
         seeds = {given.toULongLong()};
+    if (const QStringList part = qEnvironmentVariable("QTA_WRITER_PART").split(u'/'); part.size() == 2) {
+        const int k = part.first().toInt();
+        const int n = qMax(1, part.last().toInt());
+        std::vector<quint64> mine;
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            if (int(i % size_t(n)) == k - 1)
+                mine.push_back(seeds[i]);
+        }
+        seeds = mine;
+    }
     const bool large = hasRoomForLargeNotes(project.path());
     if (!large)
         std::printf("No room on the disk for a table of 68 MB: the small tables only\n");

@@ -639,6 +639,22 @@ void appendRowOutside(const QString &path, const QByteArray &oldId, const QByteA
     ASSERT_TRUE(changeFileOutside(path, 0, file));
 }
 
+// Another program puts a table of the rows 1 а 100 and 2 б 200 in place of the file, with a
+// field more after the others.
+void replaceWithAFieldMore(const TestDir &dir, const QString &path)
+{
+    const QString other = dir.file(QStringLiteral("other.dbf"));
+    {
+        DbfFieldList wider = kImoti;
+        wider.append(DbfField::character(QStringLiteral("NOTE"), 7));
+        DbfTable written;
+        ASSERT_TRUE(written.create(other, wider));
+        appendRow(written, 1, QStringLiteral("а"), QStringLiteral("100"));
+        appendRow(written, 2, QStringLiteral("б"), QStringLiteral("200"));
+    }
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+}
+
 // Another program puts a table of the one row 1 а 900 in place of the file, with the
 // fields given.
 void replaceWithOneRow(const TestDir &dir, const QString &path, const DbfFieldList &fields = kImoti)
@@ -667,15 +683,17 @@ QStringList idsOf(const DbfTable &table)
 // Another program changes the file while the table is open here (the project's tables
 // stay open with the project): opening it again, a walk over its rows and a look-up
 // read the file as it is now, whether it was written in place, grew or was put in
-// place of the old one.
+// place of the old one, also one of another layout whose rows a look-up indexed before.
 TEST(DbfTable, AFileChangedOnDiskIsReadAfresh)
 {
     const struct {
         const char *how;
         QStringList expected;
-    } cases[] = {{"in place", {QStringLiteral("777"), QStringLiteral("200")}},
-                 {"appended", {QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")}},
-                 {"replaced", {QStringLiteral("900")}}};
+        bool lookedUpBefore;
+    } cases[] = {{"in place", {QStringLiteral("777"), QStringLiteral("200")}, false},
+                 {"appended", {QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")}, false},
+                 {"replaced", {QStringLiteral("900")}, false},
+                 {"replaced by the same rows with a field more", {QStringLiteral("100"), QStringLiteral("200")}, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         TestDir dir;
@@ -685,14 +703,20 @@ TEST(DbfTable, AFileChangedOnDiskIsReadAfresh)
         DbfTable reader;
         ASSERT_TRUE(reader.open(path, DbfTable::Mode::ReadOnly));
         ASSERT_EQ(idsOf(reader), (QStringList{QStringLiteral("100"), QStringLiteral("200")}));
+        if (c.lookedUpBefore) {
+            ASSERT_EQ(held.recordsWhere(held.fieldIndex(u"OTD"), 1, held.fieldIndex(u"POD"), QStringLiteral("а")),
+                      QList<int>{0});
+        }
 
         const QString how = QString::fromLatin1(c.how);
         if (how == u"in place") {
             ASSERT_TRUE(changeFileOutside(path, TestDir::read(path).indexOf("100"), "777"));
         } else if (how == u"appended") {
             appendRowOutside(path, "100", "300");
-        } else {
+        } else if (how == u"replaced") {
             replaceWithOneRow(dir, path);
+        } else {
+            replaceWithAFieldMore(dir, path);
         }
 
         EXPECT_EQ(idsOf(held), c.expected);

@@ -1,9 +1,11 @@
 // When a table file's stamp vouches for the bytes a table holds of it: where writes are
-// reported as they end, until a write is reported, once the stamp's change time lay two
-// seconds before the count (changes no report covers keep a fresh stamp's times); on this
-// machine's disk without reports, never (every check compares); on a share, once the bytes
-// were found as held by a comparison begun a time resolution after the read ended, never by
-// how a share's times compare with this machine's clock. Never by a read for itself.
+// reported as they end, until a write is reported, once the stamp's change time and its time
+// unit lay two seconds before the count (changes no report covers keep a fresh stamp's
+// times); on this machine's disk, after a look that found no write under way, once every later
+// change gives the file other times; otherwise without reports, never (every check compares);
+// on a share, once the bytes were found as held by a comparison begun a time resolution after
+// the read ended, never by how a share's times compare with this machine's clock. Never by a
+// read for itself.
 
 #include "platform/TableFreshness.h"
 #include "support/TestFiles.h"
@@ -77,11 +79,14 @@ namespace {
 // steady clock reads `at`, the wall clock the case's start plus `at`.
 struct Step {
     enum Kind {
-        Read,       // a read that began and ended at `at`, under the stamp, the reports counted before it
-        Wrote,      // this program's write ended at `at`
-        Report,     // the system reports a write to the file ended
-        WatchEnds,  // the system ends the watch: nothing more is counted
-        Compare,    // a comparison begun at `at`, the reports counted first, found the bytes as held
+        Read,         // a read that began and ended at `at`, under the stamp, the reports counted before it
+        QuietRead,    // the same, after a look that found no write under way
+        Wrote,        // this program's write ended at `at`
+        Report,       // the system reports a write to the file ended
+        WatchEnds,    // the system ends the watch: nothing more is counted
+        Compare,      // a comparison begun at `at`, the reports counted first, found the bytes as held
+        QuietCompare, // the same, after a look that found no write under way
+        Changes,      // another program changes the file: from here on its stamp is another, changed at `at`
         Check,      // a check at `at` under the stamp: `outcome` is what it does with the bytes
         CheckOther, // a check that finds another stamp
     } kind;
@@ -95,6 +100,7 @@ struct TrustCase {
     bool fine;          // times with a part below the second
     qint64 changedAgo;  // how long before the case's start the stamp's change time lies
     QList<Step> steps;
+    bool timesShowEveryChange = false; // see WriteReports
 };
 
 constexpr qint64 kCaseStart = 1'700'000'000 * kSecond;
@@ -118,9 +124,7 @@ FileStamp stampChangedAt(qint64 wall, bool fine)
 void runTrustCase(const TrustCase &c)
 {
     SCOPED_TRACE(c.name);
-    const FileStamp stamp = stampChangedAt(kCaseStart - c.changedAgo, c.fine);
-    FileStamp other = stamp;
-    other.size += 1;
+    FileStamp stamp = stampChangedAt(kCaseStart - c.changedAgo, c.fine);
     StampTrust trust;
     quint64 count = 0;
     bool watched = c.coverage == WriteCoverage::Reported;
@@ -128,12 +132,17 @@ void runTrustCase(const TrustCase &c)
         return watched ? std::optional<quint64>(count) : std::nullopt;
     };
     const auto at = [](qint64 when) { return Moment{when, kCaseStart + when}; };
+    // Where the look cannot tell whether a write is under way, or found none.
+    const auto look = [&](qint64 when, bool quiet) {
+        return Look{at(when), reports(), stamp, quiet ? std::optional<bool>(false) : std::nullopt};
+    };
     int index = 0;
     for (const Step &step : c.steps) {
         SCOPED_TRACE("step " + std::to_string(++index));
         switch (step.kind) {
         case Step::Read:
-            trust.read(stamp, at(step.at), step.at, reports(), c.coverage);
+        case Step::QuietRead:
+            trust.read(look(step.at, step.kind == Step::QuietRead), step.at, c.coverage, c.timesShowEveryChange);
             break;
         case Step::Wrote:
             trust.wrote(stamp, step.at);
@@ -145,13 +154,21 @@ void runTrustCase(const TrustCase &c)
             watched = false;
             break;
         case Step::Compare:
-            trust.confirmed(at(step.at), reports());
+        case Step::QuietCompare:
+            trust.confirmed(look(step.at, step.kind == Step::QuietCompare));
             break;
         case Step::Check:
             EXPECT_EQ(int(trust.check(stamp, reports())), int(step.outcome));
             break;
-        case Step::CheckOther:
+        case Step::CheckOther: {
+            FileStamp other = stamp;
+            other.size += 1;
             EXPECT_EQ(int(trust.check(other, reports())), int(HeldBytes::ReadAfresh));
+            break;
+        }
+        case Step::Changes:
+            stamp = stampChangedAt(kCaseStart + step.at, c.fine);
+            stamp.inode += quint64(index);
             break;
         }
     }
@@ -162,6 +179,7 @@ constexpr qint64 kCoarse = FileStamp::kCoarseTimes;
 constexpr qint64 kSettle = StampTrust::kSettle;
 constexpr HeldBytes kStand = HeldBytes::Stand;
 constexpr HeldBytes kCompare = HeldBytes::Compare;
+constexpr HeldBytes kReadAfresh = HeldBytes::ReadAfresh;
 constexpr WriteCoverage kReported = WriteCoverage::Reported;
 constexpr WriteCoverage kUnreported = WriteCoverage::Unreported;
 constexpr WriteCoverage kShare = WriteCoverage::Share;
@@ -214,24 +232,113 @@ TEST(StampTrust, WhereWritesAreReportedAFreshStampIsComparedUntilItSettles)
          {{Step::Read, 0}, {Step::Compare, 500 * kMs}, {Step::Check, 1100 * kMs, kCompare}}},
         {"compared 1.9 s after the change, before the stamp settles", kReported, true, 0,
          {{Step::Read, 0}, {Step::Compare, 1900 * kMs}, {Step::Check, kSettle, kCompare}}},
-        {"compared once the stamp settled", kReported, true, 0,
-         {{Step::Read, 0}, {Step::Compare, kSettle}, {Step::Check, kSettle + 1, kStand}}},
+        {"compared just before the stamp and its tick settled", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Compare, kSettle + kFine - 2}, {Step::Check, kSettle + kFine, kCompare}}},
+        {"compared once the stamp and its tick settled", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Compare, kSettle + kFine}, {Step::Check, kSettle + kFine + 1, kStand}}},
         {"settled, then a write reported", kReported, true, 0,
          {{Step::Read, 0}, {Step::Compare, kSettle}, {Step::Report, kSettle + 1}, {Step::Check, kSettle + 2, kCompare}}},
-        {"read kSettle after the change: stands at once", kReported, false, kSettle,
-         {{Step::Read, 0}, {Step::Check, 1, kStand}}},
+        {"read kSettle and a unit after the change's second began: stands at once", kReported, false,
+         kSettle + kCoarse, {{Step::Read, 0}, {Step::Check, 1, kStand}}},
+        {"read kSettle after the change's second began: compared", kReported, false, kSettle,
+         {{Step::Read, 0}, {Step::Check, 1, kCompare}}},
         {"a change time ahead of the clock (the clock set back): compared", kReported, true, -3600 * kSecond,
          {{Step::Read, 0}, {Step::Compare, 10 * kSecond}, {Step::Check, 10 * kSecond, kCompare}}},
         {"this program's write with a fresh stamp: compared until it settles", kReported, true, 0,
          {{Step::Read, 0}, {Step::Wrote, 0}, {Step::Report, 0}, {Step::Compare, 1}, {Step::Check, 2, kCompare},
-          {Step::Compare, kSettle}, {Step::Check, kSettle, kStand}}},
+          {Step::Compare, kSettle + kFine}, {Step::Check, kSettle + kFine, kStand}}},
     };
     for (const TrustCase &c : cases)
         runTrustCase(c);
 }
 
-// On this machine's disk where no watch could be set, nothing tells that a write standing
-// still across the read has ended: every check compares, however old the stamp.
+// A stamp's change time is what the file system kept of it: on coarse times the time rounded
+// down to its unit, the change itself up to a unit later. An unreported write that began 0.9 s
+// into a second of one-second times and stands still 1.2 s is still compared for once it ends;
+// the stamp settles only once its unit and kSettle lie before the count, on every unit.
+TEST(StampTrust, AStampSettlesOnlyOnceItsWholeTimeUnitLiesKSettleBefore)
+{
+    const TrustCase cases[] = {
+        {"one-second times, a change 0.9 s into its second: compared 2 s after the second began", kReported, false,
+         0, {{Step::Read, 900 * kMs}, {Step::Compare, 2 * kSecond}, {Step::Check, 2100 * kMs, kCompare}}},
+        {"the same, compared just before its unit and kSettle passed", kReported, false, 0,
+         {{Step::Read, 900 * kMs}, {Step::Compare, kCoarse + kSettle - 1}, {Step::Check, kCoarse + kSettle, kCompare}}},
+        {"the same, compared once they passed", kReported, false, 0,
+         {{Step::Read, 900 * kMs}, {Step::Compare, kCoarse + kSettle}, {Step::Check, kCoarse + kSettle, kStand}}},
+        {"two-second times, a change 1.9 s into its unit: compared 3 s later", kReported, false, 0,
+         {{Step::Read, 1900 * kMs}, {Step::Compare, 3 * kSecond}, {Step::Check, 3 * kSecond, kCompare}}},
+        {"fine times, compared kSettle after the change, within its tick", kReported, true, 0,
+         {{Step::Read, 0}, {Step::Compare, kSettle}, {Step::Check, kSettle, kCompare}}},
+    };
+    for (const TrustCase &c : cases)
+        runTrustCase(c);
+}
+
+// On this machine's disk a look that found no write under way lets the bytes read or compared
+// after it stand, with or without reports, once every later change gives the file other
+// times: at once where the times show every change, else once the look came a tick after the
+// change (its time may be the clock's, which lags), or on coarse times a unit after it. That
+// holds for the change the stamp stands for where it was this program's own or a write
+// reported since the stamp before; another (a store through a shared mapping puts its bytes in
+// a moment after it set the times) is compared until the stamp settles. A write reported
+// since, this program's own, another stamp, or a look that saw a write under way (or could
+// not tell) has the bytes compared; on a share no look vouches.
+TEST(StampTrust, AQuietLookVouchesForAChangeOfItsOwnOrReportedOnceEveryLaterChangeGivesOtherTimes)
+{
+    const TrustCase cases[] = {
+        {"reported, a settled stamp", kReported, true, 10 * kSecond, {{Step::QuietRead, 0}, {Step::Check, 1, kStand}}, true},
+        {"reported, a change reported with its new stamp: stands at once", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Report, kSecond}, {Step::Changes, kSecond}, {Step::Check, kSecond + 1, kReadAfresh},
+          {Step::QuietRead, kSecond + 2}, {Step::Check, kSecond + 3, kStand}},
+         true},
+        {"a change no report covers (a mapped store): compared until the stamp settles", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::QuietRead, kSecond + 2}, {Step::Check, kSecond + 3, kCompare},
+          {Step::QuietCompare, kSecond + kSettle}, {Step::Check, kSecond + kSettle + 1, kCompare},
+          {Step::QuietCompare, kSecond + kSettle + kFine}, {Step::Check, kSecond + kSettle + kFine + 1, kStand}},
+         true},
+        {"this program's write, then one quiet comparison", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::Wrote, kSecond}, {Step::Check, kSecond + 1, kCompare},
+          {Step::Report, kSecond + 1}, {Step::QuietCompare, kSecond + 2}, {Step::Check, kSecond + 3, kStand}},
+         true},
+        {"a report after it", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Report, 1}, {Step::Check, 2, kCompare}, {Step::QuietCompare, 3},
+          {Step::Check, 4, kStand}},
+         true},
+        {"not quiet: compared", kReported, true, 0, {{Step::Read, 0}, {Step::Check, 1, kCompare}}, true},
+        {"its own write in the tick of the look: compared", kReported, true, -kMs,
+         {{Step::Wrote, 0}, {Step::QuietCompare, 0}, {Step::Check, 1, kCompare}, {Step::QuietCompare, 2 * kMs},
+          {Step::Check, 2 * kMs, kStand}}},
+        {"unreported, a settled stamp", kUnreported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Check, 1, kStand}, {Step::CheckOther, 2}}, true},
+        {"unreported, another program's change: compared until the stamp settles", kUnreported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::QuietRead, kSecond + 1}, {Step::Check, kSecond + 2, kCompare},
+          {Step::QuietCompare, kSecond + kSettle + kFine}, {Step::Check, kSecond + kSettle + kFine, kStand}},
+         true},
+        {"unreported, this program's write", kUnreported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::Wrote, kSecond}, {Step::QuietCompare, kSecond + 1},
+          {Step::Check, kSecond + 2, kStand}},
+         true},
+        {"unreported, a look that saw a write under way", kUnreported, true, 3600 * kSecond,
+         {{Step::Read, 0}, {Step::Check, 1, kCompare}, {Step::QuietCompare, 10 * kSecond},
+          {Step::Check, 10 * kSecond, kStand}},
+         true},
+        {"unreported, one-second times, this program's write: a unit after it", kUnreported, false, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::Changes, kSecond}, {Step::Wrote, kSecond}, {Step::QuietCompare, kSecond + 1},
+          {Step::Check, kSecond + 2, kCompare}, {Step::QuietCompare, kSecond + kCoarse - 1},
+          {Step::Check, kSecond + kCoarse, kCompare}, {Step::QuietCompare, kSecond + kCoarse},
+          {Step::Check, kSecond + kCoarse, kStand}},
+         true},
+        {"the watch ended after a quiet comparison", kReported, true, 10 * kSecond,
+         {{Step::QuietRead, 0}, {Step::WatchEnds, 1}, {Step::Check, 1, kStand}}, true},
+        {"on a share", kShare, true, 10 * kSecond, {{Step::QuietRead, 0}, {Step::Check, 1, kCompare}}, true},
+    };
+    for (const TrustCase &c : cases)
+        runTrustCase(c);
+}
+
+// On this machine's disk where no watch could be set and no look can tell a write under way,
+// nothing tells that a write standing still across the read has ended: every check compares,
+// however old the stamp.
 TEST(StampTrust, OnThisMachinesDiskWithoutReportsEveryCheckCompares)
 {
     const TrustCase cases[] = {
@@ -288,8 +395,8 @@ TEST(StampTrust, OnAShareTheResolutionRunsFromTheReadsEnd)
         SCOPED_TRACE(name);
         const FileStamp stamp = stampChangedAt(kCaseStart - 10 * kSecond, false);
         StampTrust trust;
-        trust.read(stamp, Moment{0, kCaseStart}, 3 * kSecond, std::nullopt, kShare);
-        trust.confirmed(Moment{comparedAt, kCaseStart + comparedAt}, std::nullopt);
+        trust.read(Look{Moment{0, kCaseStart}, std::nullopt, stamp, std::nullopt}, 3 * kSecond, kShare);
+        trust.confirmed(Look{Moment{comparedAt, kCaseStart + comparedAt}, std::nullopt, stamp, std::nullopt});
         EXPECT_EQ(int(trust.check(stamp, std::nullopt)), int(outcome));
     }
 }
@@ -302,7 +409,7 @@ TEST(StampTrust, AWriteFollowsTheStampAlone)
     other.size += 1;
     for (WriteCoverage coverage : {kReported, kUnreported, kShare}) {
         StampTrust trust;
-        trust.read(stamp, Moment{0, kCaseStart}, 0, std::nullopt, coverage);
+        trust.read(Look{Moment{0, kCaseStart}, std::nullopt, stamp, std::nullopt}, 0, coverage);
         EXPECT_EQ(int(trust.check(stamp, std::nullopt, Follow::ByStampAlone)), int(kStand));
         EXPECT_EQ(int(trust.check(other, std::nullopt, Follow::ByStampAlone)), int(HeldBytes::ReadAfresh));
         EXPECT_EQ(int(trust.check(stamp, std::nullopt, Follow::ByStampAlone, true)), int(HeldBytes::ReadAfresh));
@@ -346,9 +453,9 @@ TEST(StampTrust, OnAShareTheFileTimesAgainstThisMachinesClockPlayNoPart)
         const FileStamp stamp = stampAt(c.ahead, c.fine);
         StampTrust trust;
         const Moment read = Moment::now();
-        trust.read(stamp, {0, read.wall}, 0, std::nullopt, WriteCoverage::Share);
+        trust.read(Look{{0, read.wall}, std::nullopt, stamp, std::nullopt}, 0, WriteCoverage::Share);
         if (c.confirmedAt >= 0)
-            trust.confirmed({c.confirmedAt, read.wall + c.confirmedAt}, std::nullopt);
+            trust.confirmed(Look{{c.confirmedAt, read.wall + c.confirmedAt}, std::nullopt, stamp, std::nullopt});
         EXPECT_EQ(trust.check(stamp, std::nullopt) == HeldBytes::Stand, c.vouches);
     }
 }
@@ -356,11 +463,11 @@ TEST(StampTrust, OnAShareTheFileTimesAgainstThisMachinesClockPlayNoPart)
 TEST(StampTrust, NoFileHasNothingToVouchFor)
 {
     StampTrust trust;
-    trust.read(FileStamp{}, Moment::now(), 0, std::nullopt, WriteCoverage::Unreported);
+    trust.read(Look{Moment::now(), std::nullopt, FileStamp{}, std::nullopt}, 0, WriteCoverage::Unreported);
     EXPECT_EQ(int(trust.check(FileStamp{}, std::nullopt)), int(HeldBytes::Stand));
     const FileStamp appeared = stampAt(0, false);
     EXPECT_EQ(int(trust.check(appeared, std::nullopt)), int(HeldBytes::ReadAfresh));
-    trust.read(appeared, Moment::now(), 10, std::nullopt, WriteCoverage::Share);
+    trust.read(Look{Moment::now(), std::nullopt, appeared, std::nullopt}, 10, WriteCoverage::Share);
     EXPECT_EQ(int(trust.check(appeared, std::nullopt)), int(HeldBytes::Compare));
 }
 
@@ -385,7 +492,7 @@ TEST(StampTrust, AFindingOfNothingStandsOnlyOnceFoundAgainAResolutionLater)
         SCOPED_TRACE(c.name);
         const FileStamp stamp = stampChangedAt(kCaseStart - 10 * kSecond, c.fine);
         StampTrust trust;
-        trust.read(stamp, Moment{0, kCaseStart}, 0, std::nullopt, WriteCoverage::Reported);
+        trust.read(Look{Moment{0, kCaseStart}, std::nullopt, stamp, std::nullopt}, 0, WriteCoverage::Reported);
         trust.foundNothing(stamp, Moment{0, kCaseStart}, 0, false);
         EXPECT_EQ(int(trust.check(stamp, std::nullopt)), int(HeldBytes::Compare));
         trust.foundNothing(stamp, Moment{c.againAt, kCaseStart + c.againAt}, c.againAt, true);

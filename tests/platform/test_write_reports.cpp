@@ -1,11 +1,13 @@
-// The writes to a file that the system reports as they end (WriteReports), alone: what a
-// table's bytes stand on where a file lies on this machine's disk. Reports lost to a full
-// queue count as a write to every watched file; a watch the system ended reports nothing
-// more, also once its number is given to another watch; a file on a share (NFS, SMB, FUSE
-// and the like) is never taken for one whose writes are reported; and an instance the
-// system refused is asked for again.
+// What the system tells of the writes to a file (WriteReports), alone: what a table's bytes
+// stand on where a file lies on this machine's disk. Reports lost to a full queue count as a
+// write to every watched file; a watch the system ended reports nothing more, also once its
+// number is given to another watch; a file on a share (NFS, SMB, FUSE and the like) is never
+// taken for one whose writes are reported; the instance, once had, is kept for the program's
+// life, and one the system refused is asked for again; and a write under way is seen as such
+// until its last byte is in.
 
 #include "platform/WriteReports.h"
+#include "support/StandingWrite.h"
 #include "support/TablesOnAShare.h"
 #include "support/TestFiles.h"
 
@@ -16,6 +18,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -84,11 +89,10 @@ TEST(WriteReports, AQueueOverflowCountsAsAWriteToEveryWatchedFile)
     EXPECT_TRUE(imotiReports.count() && podotdReports.count());
 }
 
-// The system ends a watch when the file's last link and holder are gone: its holder hears
-// of nothing more from then on, and reads it as a file whose writes are not reported.
-// Once the process watches nothing else, the next watch is made in a new instance, which
-// numbers its watches from the start again: the ended watch stays ended, and the new one
-// counts its own file's writes.
+// The system ends a watch when the file's last link and holder are gone or its file system
+// goes away: its holder hears of nothing more from then on, and reads it as a file whose
+// writes are not reported. The ended watch stays ended, also should the system give its
+// number again, and a new one counts its own file's writes.
 TEST(WriteReports, AnEndedWatchReportsNothingMoreAlsoOnceItsNumberIsGivenAgain)
 {
     TestDir dir;
@@ -141,24 +145,66 @@ TEST(WriteReports, FilesOnASharedFileSystemAreNeverTakenForReportedOnes)
 }
 
 // With the per-user limit of watch instances reached, a file is read as one whose writes
-// are not reported; once the limit was freed, a table opened afterwards is watched.
-TEST(WriteReports, AnInstanceTheSystemRefusedIsAskedForAgain)
+// are not reported; once the limit was freed, a file watched afterwards is. The instance had
+// then is kept for the program's life: the system closes an instance only once it has let go
+// of every watch of it, which takes milliseconds, so watching files one after another never
+// makes it anew. In a process of its own, which has never had an instance.
+TEST(WriteReports, AnInstanceTheSystemRefusedIsAskedForAgainAndKeptOnceHad)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestDir dir;
+            OpenFile file(dir.file(QStringLiteral("notes.dbf")));
+            bool right = true;
+            const auto expect = [&right](bool holds, const char *what) {
+                if (!holds)
+                    std::fprintf(stderr, "not so: %s\n", what);
+                right = right && holds;
+            };
+            {
+                const TablesOnAShare noInstance(TablesOnAShare::Why::NoInstanceLeft);
+                const WriteReports refused = WriteReports::watch(file.fd());
+                expect(!refused.reports() && refused.coverage() == WriteCoverage::Unreported, "refused: not reported");
+                expect(refused.count() == std::nullopt, "refused: nothing counted");
+            }
+            const int given = TablesOnAShare::instancesGiven();
+            for (int i = 0; i < 18; ++i) {
+                const WriteReports later = WriteReports::watch(file.fd());
+                expect(later.reports() && later.coverage() == WriteCoverage::Reported, "watched once freed");
+                const std::optional<quint64> before = later.count();
+                file.write(3 + i);
+                expect(later.count() != before, "its writes counted");
+            }
+            expect(TablesOnAShare::instancesGiven() == given + 1, "one instance for the 18 watches one after another");
+            std::exit(right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A write to the file standing still in the middle (its source paged in slowly) is under way
+// until its last byte is in; none is before it began and after it ended. Where the system
+// cannot tell (file systems other than ext4 and XFS), nothing is said either way.
+TEST(WriteReports, AWriteIsUnderWayUntilItsLastByteIsIn)
 {
     TestDir dir;
-    OpenFile file(dir.file(QStringLiteral("notes.dbf")));
+    const QString path = dir.write(QStringLiteral("notes.dbf"), QByteArray(64 * 1024, 'a'));
+    OpenFile file(path);
+    const WriteReports reports = WriteReports::watch(file.fd());
+    if (reports.writeUnderWay(file.fd()) == std::nullopt)
+        GTEST_SKIP() << "this file system cannot tell a write under way";
+    EXPECT_EQ(reports.writeUnderWay(file.fd()), false);
+    StandingWrite write(path, QByteArray(64 * 1024, 'b'), std::chrono::milliseconds(300));
+    if (!write.refused().isEmpty())
+        GTEST_SKIP() << "no write can be made to stand here: " << write.refused().toStdString();
+    ASSERT_TRUE(write.start());
+    EXPECT_EQ(reports.writeUnderWay(file.fd()), true) << "the write stands in the middle of the file";
+    ASSERT_TRUE(write.waitEnded());
+    EXPECT_EQ(reports.writeUnderWay(file.fd()), false);
     {
-        const TablesOnAShare noInstance(TablesOnAShare::Why::NoInstanceLeft);
-        const WriteReports refused = WriteReports::watch(file.fd());
-        EXPECT_FALSE(refused.reports());
-        EXPECT_EQ(int(refused.coverage()), int(WriteCoverage::Unreported));
-        EXPECT_EQ(refused.count(), std::nullopt);
+        const WritesUnderWayUnseen unseen;
+        EXPECT_EQ(WriteReports::watch(file.fd()).writeUnderWay(file.fd()), std::nullopt);
     }
-    const WriteReports later = WriteReports::watch(file.fd());
-    ASSERT_TRUE(later.reports());
-    EXPECT_EQ(int(later.coverage()), int(WriteCoverage::Reported));
-    const std::optional<quint64> before = later.count();
-    file.write(3);
-    EXPECT_NE(later.count(), before);
 }
 
 // With the limit of watches reached, the same.

@@ -1,11 +1,12 @@
 #pragma once
 
-// Another program's write that stands still in the middle of a file: one pwrite() whose
-// source is paged in only when the write reaches its middle page, and then only after a
-// pause (userfaultfd), as a write of a large table on a busy disk or from a slow device
-// stands. The file's times are set when such a write begins; the bytes after the middle
-// reach the file only when it goes on. Needs userfaultfd with faults in the kernel's own
-// copies (root here); where it is refused, refused() says why and the test skips.
+// Another program's write that stands still in the middle of a file: one pwrite(), or one
+// asynchronous write (io_submit, which the system never reports), whose source is paged in
+// only when the write reaches its middle page, and then only after a pause (userfaultfd), as
+// a write of a large table on a busy disk or from a slow device stands. The file's times are
+// set when such a write begins; the bytes after the middle reach the file only when it goes
+// on. Needs userfaultfd with faults in the kernel's own copies (root here); where it is
+// refused, refused() says why and the test skips.
 
 #include <QByteArray>
 #include <QFile>
@@ -18,19 +19,23 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/aio_abi.h>
 #include <linux/userfaultfd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 class StandingWrite {
 public:
+    enum class How { Write, Asynchronous };
+
     // A write of bytes over the file at path from offset 0 that stands for `pause` once it
     // has copied about half of them.
-    StandingWrite(const QString &path, QByteArray bytes, std::chrono::milliseconds pause)
-        : path_(QFile::encodeName(path)), bytes_(std::move(bytes)), pause_(pause)
+    StandingWrite(const QString &path, QByteArray bytes, std::chrono::milliseconds pause, How how = How::Write)
+        : path_(QFile::encodeName(path)), bytes_(std::move(bytes)), pause_(pause), how_(how)
     {
         page_ = qint64(::sysconf(_SC_PAGESIZE));
         uffd_ = int(::syscall(SYS_userfaultfd, O_CLOEXEC | O_NONBLOCK));
@@ -95,15 +100,8 @@ public:
         handler_ = std::thread([this] { servePages(); });
         writer_ = std::thread([this] {
             const int fd = ::open(path_.constData(), O_WRONLY | O_CLOEXEC);
-            qint64 done = 0;
-            while (fd >= 0 && done < bytes_.size()) {
-                const ssize_t n = ::pwrite(fd, static_cast<char *>(pages_) + done, size_t(bytes_.size() - done), off_t(done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                done += n;
-            }
+            const qint64 done = fd < 0 ? 0 : how_ == How::Write ? writeAll(fd) : writeAsynchronously(fd);
+            endedAt_ = monotonicNow();
             if (fd >= 0)
                 ::close(fd);
             wroteAll_ = done == bytes_.size();
@@ -116,6 +114,19 @@ public:
     }
 
     bool ended() const { return ended_; }
+    // While it stands, the file holds the new bytes before this offset and its old ones after.
+    qint64 standsAt() const { return stand_; }
+    // When the write went on, and when it returned (CLOCK_MONOTONIC, in nanoseconds; 0 until
+    // then): before resumedAt() the file holds what standsAt() says, after endedAt() the new
+    // bytes, and between them the new bytes up to some offset beyond standsAt().
+    qint64 resumedAt() const { return resumedAt_; }
+    qint64 endedAt() const { return endedAt_; }
+    static qint64 monotonicNow()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
 
     // Waits until the write returned; answers whether it wrote every byte.
     bool waitEnded()
@@ -126,6 +137,40 @@ public:
     }
 
 private:
+    qint64 writeAll(int fd) const
+    {
+        qint64 done = 0;
+        while (done < bytes_.size()) {
+            const ssize_t n = ::pwrite(fd, static_cast<char *>(pages_) + done, size_t(bytes_.size() - done), off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+
+    // One io_submit of the whole write; a buffered file takes it within the call.
+    qint64 writeAsynchronously(int fd) const
+    {
+        aio_context_t context = 0;
+        if (::syscall(SYS_io_setup, 1, &context) != 0)
+            return 0;
+        struct iocb request {};
+        request.aio_lio_opcode = IOCB_CMD_PWRITE;
+        request.aio_fildes = quint32(fd);
+        request.aio_buf = quint64(quintptr(pages_));
+        request.aio_nbytes = quint64(bytes_.size());
+        request.aio_offset = 0;
+        struct iocb *requests[] = {&request};
+        struct io_event event {};
+        const bool done = ::syscall(SYS_io_submit, context, 1, requests) == 1
+            && ::syscall(SYS_io_getevents, context, 1, 1, &event, nullptr) == 1;
+        ::syscall(SYS_io_destroy, context);
+        return done ? qint64(event.res) : 0;
+    }
+
     // Pages in the rest of the source at the first fault, after the pause, in one go.
     void servePages()
     {
@@ -142,6 +187,7 @@ private:
             const auto resume = std::chrono::steady_clock::now() + pause_;
             while (!stop_ && std::chrono::steady_clock::now() < resume)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            resumedAt_ = monotonicNow();
             for (qint64 at = stand_; at < length_;) {
                 uffdio_copy copy {};
                 copy.dst = quint64(quintptr(pages_)) + quint64(at);
@@ -163,6 +209,7 @@ private:
     QByteArray path_;
     QByteArray bytes_;
     std::chrono::milliseconds pause_;
+    How how_ = How::Write;
     qint64 page_ = 4096;
     qint64 length_ = 0;
     qint64 stand_ = 0;
@@ -175,5 +222,7 @@ private:
     std::atomic<bool> standing_{false};
     std::atomic<bool> ended_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<qint64> resumedAt_{0};
+    std::atomic<qint64> endedAt_{0};
     bool wroteAll_ = false;
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include <sys/uio.h>
 #include <sys/vfs.h>
 
 extern "C" {
@@ -10,6 +11,8 @@ int __real_fstatfs(int fd, struct statfs *fs);
 int __real_fstatfs64(int fd, struct statfs64 *fs);
 int __real_inotify_init1(int flags);
 int __real_inotify_add_watch(int fd, const char *path, unsigned int mask);
+ssize_t __real_preadv2(int fd, const struct iovec *iov, int count, off_t offset, int flags);
+ssize_t __real_preadv64v2(int fd, const struct iovec *iov, int count, off64_t offset, int flags);
 }
 
 namespace {
@@ -17,6 +20,8 @@ namespace {
 enum class Mode { Local, OfType, NoWatchLeft, NoInstanceLeft };
 std::atomic<Mode> mode{Mode::Local};
 std::atomic<unsigned long> fileSystemType{0};
+std::atomic<int> instances{0};
+std::atomic<bool> underWayUnseen{false};
 
 template <class Fs>
 int asSeen(int result, Fs *fs)
@@ -44,16 +49,42 @@ extern "C" int __wrap_inotify_init1(int flags)
         errno = EMFILE;
         return -1;
     }
-    return __real_inotify_init1(flags);
+    const int fd = __real_inotify_init1(flags);
+    if (fd >= 0)
+        ++instances;
+    return fd;
 }
 
 extern "C" int __wrap_inotify_add_watch(int fd, const char *path, unsigned int mask)
 {
-    if (mode.load() == Mode::NoWatchLeft) {
+    if (mode.load() == Mode::NoWatchLeft || mode.load() == Mode::NoInstanceLeft) {
         errno = ENOSPC;
         return -1;
     }
     return __real_inotify_add_watch(fd, path, mask);
+}
+
+namespace {
+
+// The direct read that asks, without waiting, whether a write holds the file's lock.
+bool refusedAsUnsupported(int flags)
+{
+    if (!underWayUnseen.load() || !(flags & RWF_NOWAIT))
+        return false;
+    errno = EOPNOTSUPP;
+    return true;
+}
+
+} // namespace
+
+extern "C" ssize_t __wrap_preadv2(int fd, const struct iovec *iov, int count, off_t offset, int flags)
+{
+    return refusedAsUnsupported(flags) ? -1 : __real_preadv2(fd, iov, count, offset, flags);
+}
+
+extern "C" ssize_t __wrap_preadv64v2(int fd, const struct iovec *iov, int count, off64_t offset, int flags)
+{
+    return refusedAsUnsupported(flags) ? -1 : __real_preadv64v2(fd, iov, count, offset, flags);
 }
 
 TablesOnAShare::TablesOnAShare(Why why)
@@ -81,4 +112,19 @@ TablesOnAShare::TablesOnAShare(OfType type)
 TablesOnAShare::~TablesOnAShare()
 {
     mode.store(Mode::Local);
+}
+
+int TablesOnAShare::instancesGiven()
+{
+    return instances.load();
+}
+
+WritesUnderWayUnseen::WritesUnderWayUnseen()
+{
+    underWayUnseen.store(true);
+}
+
+WritesUnderWayUnseen::~WritesUnderWayUnseen()
+{
+    underWayUnseen.store(false);
 }

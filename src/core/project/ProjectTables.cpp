@@ -68,15 +68,12 @@ bool openProjectTable(DbfTable &table, const QString &folder, const ProjectTable
 
 QList<int> podotdelRecords(const DbfTable &table, quint16 otd, const QString &name)
 {
-    // The field numbers are those of the file as it is now: a re-read may reorder the fields.
-    table.syncWithFile();
-    return table.recordsWhere(table.fieldIndex(u"OTD"), otd, table.fieldIndex(u"POD"), trimmedRight(name));
+    return table.recordsWhere(u"OTD", otd, u"POD", trimmedRight(name));
 }
 
 QList<DbfRow> podotdelRows(const DbfTable &table, quint16 otd, const QString &name, QList<int> *records)
 {
-    table.syncWithFile();
-    return table.rowsWhere(table.fieldIndex(u"OTD"), otd, table.fieldIndex(u"POD"), trimmedRight(name), records);
+    return table.rowsWhere(u"OTD", otd, u"POD", trimmedRight(name), records);
 }
 
 bool CopySortTable(const QString &folder)
