@@ -240,16 +240,20 @@ struct State {
         return Key{ok && std::isfinite(value) ? int(std::llround(value)) : 0, textOf(rec, layout.field("POD"))};
     }
 
-    const QHash<Key, Found> &all() const
+    // The answers of a file that is a table; of one whose header counts rows it does not hold
+    // whole (another program's write of it under way), none, or (whole) those of the rows it
+    // holds whole, which a table read row by row may serve before it finds the file short.
+    const QHash<Key, Found> &all(bool whole = false) const
     {
+        std::optional<QHash<Key, Found>> &found = whole ? foundWhole : this->found;
         if (found)
             return *found;
         found.emplace();
-        if (!holdsTable())
+        if (!(whole ? isCutShort() : holdsTable()))
             return *found;
         const Field *rows[4] = {layout.field("ROW1"), layout.field("ROW2"), layout.field("ROW3"), layout.field("ROW4")};
         for (int r = 0; r < layout.count; ++r) {
-            const std::optional<Key> key = keyAt(r);
+            const std::optional<Key> key = keyAt(r, whole);
             if (!key || found->contains(*key))
                 continue;
             const QByteArray rec = record(r);
@@ -264,9 +268,16 @@ struct State {
         return *found;
     }
 
+    bool isCutShort() const
+    {
+        return !holdsTable() && layout.field("OTD") && layout.field("POD") && layout.recordLength > 0
+            && layout.headerLength >= 33 && layout.headerLength <= layout.size;
+    }
+
     QByteArray bytes;
     Layout layout;
     mutable std::optional<QHash<Key, Found>> found;
+    mutable std::optional<QHash<Key, Found>> foundWhole;
 };
 
 using StateP = std::shared_ptr<const State>;
@@ -1215,9 +1226,13 @@ QStringList Episode::acceptable(const Key &key, const Window &window) const
 {
     QStringList answers;
     for (const StateP &s : window.states) {
-        const QString answer = s->of(key).answer;
-        if (!answers.contains(answer))
-            answers << answer;
+        QStringList of = {s->of(key).answer};
+        if (s->isCutShort())
+            of << s->all(true).value(key).answer;
+        for (const QString &answer : of) {
+            if (!answers.contains(answer))
+                answers << answer;
+        }
     }
     if (window.tornFrom) {
         // Each state on the way from the one to the other: the new bytes up to some offset.
