@@ -8,13 +8,13 @@
 // form's first opening over the project's tables.
 
 #include "BenchSupport.h"
+#include "NotesWriter.h"
 
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
 #include "core/project/NotesTable.h"
 #include "data/tools/DemoProject.h"
 #include "editor/forms/TfrmEdit.h"
-#include "platform/CodePage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,13 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,40 +40,6 @@ const QString &demoFolder()
     return folder;
 }
 
-// Another program writing 8 bytes into the first row of the notes table, in place, every
-// 5 ms while it lives (a second instance's row-by-row repair, say): in turn "ремонт 1" and
-// "ремонт 2" into the row's last line of notes.
-class NotesWriter {
-public:
-    explicit NotesWriter(const QString &folder)
-    {
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/notes.dbf"));
-        thread_ = std::thread([this, path] {
-            const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-            unsigned char head[32] = {};
-            if (fd < 0 || ::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
-                return;
-            // After the deletion flag, OTD (11), POD (10) and three lines of notes (254 each).
-            const off_t at = off_t(head[8] | head[9] << 8) + 1 + 11 + 10 + 3 * 254;
-            for (int n = 0; !stop_; ++n) {
-                const QByteArray bytes = codepage::encodeWin1251(QStringLiteral("ремонт %1").arg(n % 2 + 1));
-                (void)::pwrite(fd, bytes.constData(), size_t(bytes.size()), at);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            ::close(fd);
-        });
-    }
-    ~NotesWriter()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-};
-
 void pageDown(benchmark::State &state, bool projectTables, bool writer = false)
 {
     const QString folder = demoFolder();
@@ -93,7 +54,7 @@ void pageDown(benchmark::State &state, bool projectTables, bool writer = false)
         qFatal("demo project tables");
     std::unique_ptr<NotesWriter> notesWriter;
     if (writer)
-        notesWriter = std::make_unique<NotesWriter>(folder);
+        notesWriter = std::make_unique<NotesWriter>(folder, std::chrono::milliseconds(5));
     runUntilPainted(&form, [&form] { form.show(); });
     // The keys go to the window the user works in: the active one, which paints its
     // controls in their active colours.

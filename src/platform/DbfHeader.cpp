@@ -108,13 +108,18 @@ bool sameFields(const DbfFieldList &a, const DbfFieldList &b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameField);
 }
 
+bool stillNamed(int fd, const QByteArray &path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
 OnDisk readOnDisk(int fd, const QByteArray &path, int record, int length)
 {
     OnDisk disk;
-    struct stat open {};
-    struct stat named {};
-    if (::fstat(fd, &open) != 0 || ::stat(path.constData(), &named) != 0 || open.st_dev != named.st_dev
-        || open.st_ino != named.st_ino)
+    if (!stillNamed(fd, path))
         return disk;
     QFile file;
     QString reason;

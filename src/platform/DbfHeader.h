@@ -33,5 +33,8 @@ struct OnDisk {
 };
 
 OnDisk readOnDisk(int fd, const QByteArray &path, int record, int length);
+// Whether the path still names the open file: another program may put a file in its place
+// (by rename) at any moment, also between a write's check and the write itself.
+bool stillNamed(int fd, const QByteArray &path);
 
 } // namespace dbf

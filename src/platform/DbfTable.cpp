@@ -463,6 +463,17 @@ bool DbfTable::checkOnDisk(int record, const DbfRow *row, bool appending)
     return layoutChanged ? failLayout() : failStale();
 }
 
+// The write went to the file the record's check found at the table's path; another program
+// may have renamed a file into its place since, and then the change lies in a file no one
+// reads again: the user is told it was not saved, and the table follows the file in place.
+bool DbfTable::landedInTheTable()
+{
+    if (stillNamed(hookFile(handle_->dbf->fp)->fd, handle_->path))
+        return true;
+    handle_->reload();
+    return failStale();
+}
+
 // A write compares the record it replaces (and the row count) with the file itself, so
 // the stamp is enough to follow the file here; comparing the whole file by content at
 // every write of a run would cost a read of the table per row.
@@ -536,6 +547,8 @@ int DbfTable::writeRow(int record, const DbfRow &row, bool appending)
         handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message), -1;
     }
+    if (!landedInTheTable())
+        return -1;
     handle_->noteWritten(record, raw);
     return record;
 }
@@ -557,6 +570,8 @@ bool DbfTable::remove(int record)
         handle_->reload(Handle::ReadingNumber::Kept);
         return fail(Error::WriteFailed, message);
     }
+    if (!landedInTheTable())
+        return false;
     // The row leaves the look-up index with its deletion mark: were the mark taken away again
     // (a row recalled, an older copy put in place), its bytes differ from those indexed.
     const char *removed = DBFReadTuple(handle_->dbf, record);

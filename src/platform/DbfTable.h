@@ -157,6 +157,7 @@ private:
     bool followFile(Follow how) const;
     bool checkWritable();
     bool failStale();
+    bool landedInTheTable();
     bool failLayout();
     // Whether the record in the file now is the one the caller saw (expected: its bytes
     // as read; empty: as this table object found it); refuses the write when not.

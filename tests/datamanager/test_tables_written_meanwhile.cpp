@@ -371,3 +371,50 @@ TEST_F(TablesWrittenMeanwhileTest, AnApplyKeepsARowWhoseDeletedCopyIsInTheTable)
         manager.close();
     }
 }
+
+// The user edits the first note on the notes page; after the write has checked the record
+// in the file and before it writes, another program renames its own copy of the table (the
+// second note changed) into the table's place. The edit went to a file no one reads again:
+// the page says it was not saved, the file is the other program's byte for byte, and the
+// grid shows it; an edit made then is written to it.
+TEST_F(TablesWrittenMeanwhileTest, ANoteEditedAsAnotherProgramRenamesItsCopyInPlaceIsSaidNotSaved)
+{
+    appState().ReadOnlyMode = false;
+    const QString path = dir.file(u"notes.dbf"_s);
+    const QString theirs = dir.file(u"theirs.dbf"_s);
+    writeTable(path, notesFields(), {{u"1"_s, u"а"_s, u"на а"_s}, {u"1"_s, u"б"_s, u"на б"_s}});
+    writeTable(theirs, notesFields(), {{u"1"_s, u"а"_s, u"на а"_s}, {u"1"_s, u"б"_s, u"тяхна на б"_s}});
+    if (HasFatalFailure())
+        return;
+    const QByteArray file = TestDir::read(path);
+    const qint64 firstRecord = quint8(file[8]) | quint8(file[9]) << 8;
+    const qint64 recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    const QByteArray their = TestDir::read(theirs);
+    show(11);
+    QTableView *grid = pages->DBGridPodotdNotes;
+    ASSERT_EQ(shownRows(grid).size(), 2);
+
+    bool renamed = false;
+    recordedMessages().clear();
+    {
+        DuringRead during(path, [&](const DuringRead::Read &read) {
+            if (!renamed && read.offset == firstRecord && read.length == recordLength)
+                renamed = std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()) == 0;
+        });
+        EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 2), u"нова на а"_s));
+    }
+    ASSERT_TRUE(renamed) << "the write never read the record it replaces";
+    ASSERT_EQ(recordedMessages().entries.size(), 1);
+    EXPECT_TRUE(recordedMessages().entries.first().text.contains(u"е променен от друга програма"_s)
+                && recordedMessages().entries.first().text.contains(u"Промяната не е записана"_s))
+        << recordedMessages().entries.first().text.toStdString();
+    EXPECT_EQ(TestDir::read(path), their);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), u"тяхна на б"_s);
+
+    EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 2), u"нова на а"_s));
+    DbfTable table;
+    ASSERT_TRUE(table.open(path, DbfTable::Mode::ReadOnly));
+    EXPECT_EQ(table.row(0).text(u"ROW1"), u"нова на а"_s);
+    EXPECT_EQ(table.row(1).text(u"ROW1"), u"тяхна на б"_s);
+}

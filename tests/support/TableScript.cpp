@@ -669,16 +669,15 @@ void Episode::beginStep(int phase, bool writes)
 }
 
 // A write of the program is judged by the state its check found: another program's change
-// lands only before its first read, so never between the check and the write (no program
-// can tell those apart without a lock, and none is taken on these files); and a file renamed
-// into place lands after the write, as the check takes the file's identity before it reads.
+// in place lands only before its first read, so never between the check and the write (no
+// program can tell those apart without a lock, and none is taken on these files). A file
+// renamed into place may land at any read, also between the check and the write: the write
+// then went to a file that is no longer the table, and must say it was not saved.
 void Episode::onRead(const DuringRead::Read &read)
 {
-    if (stepWrites_ && read.number != 1)
-        return;
     for (auto p = pending_.begin(); p != pending_.end();) {
         if (p->phase != phase_ || p->read > read.number || p->from > read.offset
-            || (stepWrites_ && p->stroke.method == Method::Rename)) {
+            || (stepWrites_ && read.number != 1 && p->stroke.method != Method::Rename)) {
             ++p;
             continue;
         }

@@ -1,0 +1,309 @@
+// What the user waits for in the project's tables: a table opened and closed with no other
+// open, the program's tables opened one after another, a copy of a compartment; and, with
+// a notes table over 64 MB (read from the file row by row), the look-ups right after the
+// user's own note save, beside another program writing the table every 20 ms, and where
+// the system gives the process no watch instance, and PageDown on the description form
+// right after a copy of a compartment and without an instance.
+//
+// Each benchmark is meant to run in a process of its own (--benchmark_filter), so that the
+// state one leaves (an instance had, a table indexed) never helps the next; the same source
+// is built against an earlier commit and both are run in turn, for a side-by-side reading.
+
+#include "BenchSupport.h"
+#include "NotesWriter.h"
+
+#include "core/app/AppState.h"
+#include "core/land/LandAreas.h"
+#include "core/project/NotesTable.h"
+#include "data/tools/DemoProject.h"
+#include "datamanager/CompartmentOperations.h"
+#include "editor/forms/TfrmEdit.h"
+#include "platform/CodePage.h"
+#include "platform/DbfTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSubcompartments = 5000;
+constexpr int kLargeRows = 66000; // some 68 MB of notes
+
+// Every watch instance the system gives this user, held while this lives: what the
+// process meets where another program took them all.
+class NoInstanceLeft {
+public:
+    NoInstanceLeft()
+    {
+        for (int fd; (fd = ::inotify_init1(IN_CLOEXEC)) >= 0;)
+            held_.push_back(fd);
+    }
+    ~NoInstanceLeft()
+    {
+        for (const int fd : held_)
+            ::close(fd);
+    }
+    NoInstanceLeft(const NoInstanceLeft &) = delete;
+    NoInstanceLeft &operator=(const NoInstanceLeft &) = delete;
+
+private:
+    std::vector<int> held_;
+};
+
+// The demo's notes table grown to kLargeRows rows by notes of compartments 1000 on, its
+// own notes first.
+bool enlargeNotes(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/notes.dbf"));
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 32)
+        return false;
+    const auto u16 = [&bytes](int at) { return int(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+    const int headerLength = u16(8);
+    const int recordLength = u16(10);
+    const int records = int(quint8(bytes[4]) | quint8(bytes[5]) << 8 | quint8(bytes[6]) << 16 | quint8(bytes[7]) << 24);
+    int otdAt = -1, otdWidth = 0, podAt = -1, podWidth = 0, rowAt = -1, rowWidth = 0;
+    for (int d = 32, offset = 1; d + 32 <= headerLength && bytes[d] != '\x0D'; d += 32) {
+        const QByteArray name = bytes.mid(d, 11).left(bytes.mid(d, 11).indexOf('\0'));
+        const int width = quint8(bytes[d + 16]);
+        if (name == "OTD")
+            otdAt = offset, otdWidth = width;
+        else if (name == "POD")
+            podAt = offset, podWidth = width;
+        else if (name == "ROW1")
+            rowAt = offset, rowWidth = width;
+        offset += width;
+    }
+    if (otdAt < 0 || podAt < 0 || rowAt < 0)
+        return false;
+    bytes.truncate(headerLength + qsizetype(records) * recordLength);
+    bytes.reserve(headerLength + qsizetype(kLargeRows) * recordLength + 1);
+    for (int r = records; r < kLargeRows; ++r) {
+        QByteArray record(recordLength, ' ');
+        record.replace(otdAt, otdWidth, QByteArray::number(1000 + r).rightJustified(otdWidth, ' ').right(otdWidth));
+        record.replace(podAt, podWidth, codepage::encodeWin1251(QStringLiteral("а")).leftJustified(podWidth, ' '));
+        record.replace(rowAt, rowWidth,
+                       codepage::encodeWin1251(QStringLiteral("бележка %1").arg(r)).leftJustified(rowWidth, ' '));
+        bytes += record;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = char((kLargeRows >> (8 * i)) & 0xFF);
+    bytes += '\x1A';
+    return file.seek(0) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+struct Demo {
+    QTemporaryDir dir;
+    QString folder;
+    bool ready = false;
+
+    explicit Demo(bool largeNotes)
+    {
+        folder = dir.filePath(QStringLiteral("demo"));
+        ready = writeDemoFixture(folder, kSubcompartments) && (!largeNotes || enlargeNotes(folder));
+        // As the user finds a project: written well before it is opened, its file times
+        // settled, so that no look-up compares a table for a change just made.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        appState().ProjectDir = folder;
+        appState().ExeDir = QStringLiteral(QTA_PROGRAM_DIR);
+        appState().ReadOnlyMode = false;
+    }
+};
+
+// The notes' keys of the demo's first subcompartments that have notes.
+std::vector<std::pair<quint16, QString>> notedKeys(const QString &folder, int count)
+{
+    std::vector<std::pair<quint16, QString>> keys;
+    DbfTable notes;
+    if (!notes.open(folder + QStringLiteral("/notes.dbf"), DbfTable::Mode::ReadOnly))
+        return keys;
+    for (int r = 0; r < notes.rowCount() && int(keys.size()) < count; ++r) {
+        const DbfRow row = notes.row(r);
+        keys.emplace_back(quint16(row.text(u"OTD").toInt()), row.text(u"POD").trimmed());
+    }
+    return keys;
+}
+
+double seconds(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_OpenAndCloseOneTable(benchmark::State &state)
+{
+    Demo demo(false);
+    const QString path = demo.folder + QStringLiteral("/imoti.dbf");
+    bool opened = demo.ready;
+    for (auto _ : state) {
+        state.SetIterationTime(seconds([&] {
+            DbfTable table;
+            opened = table.open(path, DbfTable::Mode::ReadOnly) && opened;
+            table.close();
+        }));
+    }
+    if (!opened)
+        state.SkipWithError("not opened");
+}
+BENCHMARK(BM_OpenAndCloseOneTable)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EighteenProgramTablesOneAfterAnother(benchmark::State &state)
+{
+    // The program's tables in turn, each opened and closed, 18 openings in all.
+    QStringList paths;
+    const QDir program(QStringLiteral(QTA_PROGRAM_DIR));
+    const QStringList names = program.entryList({QStringLiteral("*.dbf")}, QDir::Files, QDir::Name);
+    for (int i = 0; !names.isEmpty() && i < 18; ++i)
+        paths.append(program.filePath(names.at(i % names.size())));
+    bool opened = paths.size() == 18;
+    for (auto _ : state) {
+        state.SetIterationTime(seconds([&] {
+            for (const QString &path : paths) {
+                DbfTable table;
+                opened = table.open(path, DbfTable::Mode::ReadOnly) && opened;
+                table.close();
+            }
+        }));
+    }
+    if (!opened)
+        state.SkipWithError("not opened");
+}
+BENCHMARK(BM_EighteenProgramTablesOneAfterAnother)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CopyOfACompartment(benchmark::State &state)
+{
+    Demo demo(false);
+    bool copied = demo.ready;
+    for (auto _ : state) {
+        state.SetIterationTime(seconds([&] {
+            copied = CopyOrMoveOtdel(demo.folder, {1, 9001, false, true}) && copied;
+        }));
+    }
+    if (!copied)
+        state.SkipWithError("not copied");
+}
+BENCHMARK(BM_CopyOfACompartment)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 20 look-ups of notes right after the user saved a note; each iteration saves anew.
+void BM_TwentyLookUpsAfterOwnSave(benchmark::State &state)
+{
+    Demo demo(true);
+    const auto keys = notedKeys(demo.folder, 20);
+    bool ready = demo.ready && keys.size() == 20 && OpenPodotdNotesTable(demo.folder);
+    int n = 0;
+    for (auto _ : state) {
+        PodotdNotesRows rows;
+        rows[0] = QStringLiteral("наша %1").arg(++n);
+        ready = SavePodotdNotes(keys[0].first, keys[0].second, rows) && ready;
+        state.SetIterationTime(seconds([&] {
+            for (const auto &[otd, pod] : keys)
+                benchmark::DoNotOptimize(GetPodotdNotesRows(otd, pod));
+        }));
+    }
+    ClosePodotdNotesTable();
+    if (!ready)
+        state.SkipWithError("no notes");
+}
+BENCHMARK(BM_TwentyLookUpsAfterOwnSave)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void lookUps(benchmark::State &state, bool writer)
+{
+    Demo demo(true);
+    const auto keys = notedKeys(demo.folder, 20);
+    bool ready = demo.ready && keys.size() == 20 && OpenPodotdNotesTable(demo.folder);
+    std::unique_ptr<NotesWriter> notesWriter;
+    if (writer)
+        notesWriter = std::make_unique<NotesWriter>(demo.folder, std::chrono::milliseconds(20));
+    size_t k = 0;
+    for (auto _ : state) {
+        const auto &[otd, pod] = keys[k++ % keys.size()];
+        state.SetIterationTime(seconds([&] { ready = !GetPodotdNotesRows(otd, pod)[0].isEmpty() && ready; }));
+    }
+    notesWriter.reset();
+    ClosePodotdNotesTable();
+    if (!ready)
+        state.SkipWithError("a look-up found no notes");
+}
+
+void BM_LookUpBesideAWriter(benchmark::State &state)
+{
+    lookUps(state, true);
+}
+BENCHMARK(BM_LookUpBesideAWriter)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LookUpWithoutAnInstance(benchmark::State &state)
+{
+    NoInstanceLeft none;
+    lookUps(state, false);
+}
+BENCHMARK(BM_LookUpWithoutAnInstance)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 100 PageDowns from the key to the painted form, over the demo with the large notes table
+// and the project tables open.
+void pageDowns(benchmark::State &state, bool afterACopy)
+{
+    Demo demo(true);
+    TfrmEdit form;
+    if (!demo.ready || !form.OpenImotiTable(demo.folder + QStringLiteral("/imoti.dbf"))
+        || !form.OpenPodotdTable(demo.folder + QStringLiteral("/podotd.dbf")) || !OpenPodotdNotesTable(demo.folder)
+        || !OpenZemTable(demo.folder)) {
+        state.SkipWithError("demo project tables");
+        return;
+    }
+    runUntilPainted(&form, [&form] { form.show(); });
+    form.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowActive(&form)) {
+        state.SkipWithError("the description form was not shown as the active window");
+        return;
+    }
+    if (afterACopy && !CopyOrMoveOtdel(demo.folder, {1, 9001, false, true})) {
+        state.SkipWithError("not copied");
+        return;
+    }
+    bool painted = true;
+    for (auto _ : state) {
+        state.SetIterationTime(seconds([&] {
+            painted = runUntilPainted(&form, [&form] { QTest::keyClick(&form, Qt::Key_PageDown); }) && painted;
+        }));
+    }
+    if (!painted)
+        state.SkipWithError("a step was not painted");
+    form.CloseProjectTables();
+    ClosePodotdNotesTable();
+    CloseZemTable();
+}
+
+void BM_HundredPageDownsAfterACopy(benchmark::State &state)
+{
+    pageDowns(state, true);
+}
+BENCHMARK(BM_HundredPageDownsAfterACopy)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_HundredPageDownsWithoutAnInstance(benchmark::State &state)
+{
+    NoInstanceLeft none;
+    pageDowns(state, false);
+}
+BENCHMARK(BM_HundredPageDownsWithoutAnInstance)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runWidgetBenchmarks(argc, argv);
+}
