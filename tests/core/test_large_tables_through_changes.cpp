@@ -203,12 +203,17 @@ TEST_F(LargeTablesThroughChanges, ARowMovedInsideTheTableIsFoundAtEveryLookUp)
         ASSERT_TRUE(c.write(at, first, second));
         ASSERT_TRUE(OpenPodotdNotesTable(project.path()) && OpenZemTable(project.path()));
         ASSERT_EQ(c.lookUp(), c.expected);
-        // A look-up after a write that changed no byte: one pass over the table, finding it as it was.
-        ASSERT_TRUE(writeInPlace(at, largeNotesRecordOffset(at, second), " "));
-        QElapsedTimer pass;
-        pass.start();
-        ASSERT_EQ(c.lookUp(), c.expected);
-        const qint64 periodNs = qMax<qint64>(20'000'000, 3 * pass.nsecsElapsed());
+        // A look-up after a write that changed no byte: one pass over the table, finding it as it
+        // was. The slowest of three, as a parallel run's load comes and goes.
+        qint64 passNs = 0;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(writeInPlace(at, largeNotesRecordOffset(at, second), " "));
+            QElapsedTimer pass;
+            pass.start();
+            ASSERT_EQ(c.lookUp(), c.expected);
+            passNs = qMax(passNs, pass.nsecsElapsed());
+        }
+        const qint64 periodNs = qMax<qint64>(20'000'000, 3 * passNs);
 
         int lookUps = 0;
         int none = 0;

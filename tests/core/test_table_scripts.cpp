@@ -38,10 +38,10 @@ constexpr quint64 kSeeds[] = {0, 1, 2, 3, 4, 5, 6, 7};
 // that the file changed during the pass, by stores through a map, write(2) or io_submit on
 // coarse times without reports or on a share (4877, 5739, 9055, 9499, 10263, 10791, 11309,
 // 12403, 12707, 15373, 15567, 16383); the script's own: two programs' writes that together
-// left no whole table (9375, 10008, 14669), a row served from a file another program was
-// writing again whole (14057).
+// left no whole table (9375, 10008, 14669; 204561, before the script had kept any whole copy
+// to put back), a row served from a file another program was writing again whole (14057).
 constexpr int kEpisodesThatFailed[] = {113,   4877,  5739,  9055,  9499,  10263, 10791, 11309, 12403, 12707,
-                                       15373, 15567, 16383, 9375,  10008, 14669, 14057};
+                                       15373, 15567, 16383, 9375,  10008, 14669, 14057, 204561};
 
 void addSeeds(std::vector<int> &episodes, const QString &list)
 {

@@ -509,6 +509,7 @@ private:
     StateP current_;
     StateP afterStep_;                 // the file right after the last step, before strokes left over
     std::deque<StateP> snapshots_;      // earlier states, for an older copy put back
+    StateP created_;                   // the table as the episode wrote it, its first whole copy
     StateP beforeOwnWrite_;             // the file before the program's last write
     std::vector<Key> keys_;
     std::vector<Key> hot_;              // keys changed lately, looked up more often
@@ -649,6 +650,7 @@ bool Episode::createTable()
     }
     file.close();
     current_ = readState();
+    created_ = current_;
     note(QStringLiteral("a table of %1 rows%2").arg(rows).arg(current_->layout.size > current_->layout.recordAt(rows) + 1
                                                                  ? QStringLiteral(" and rows past its count")
                                                                  : QString()));
@@ -1449,10 +1451,12 @@ void Episode::reopen()
 // and the tables left closed are opened again, as a user would.
 void Episode::repairIfBroken()
 {
-    if (current_->holdsTable() || !pending_.empty() || snapshots_.empty())
+    // Before any step was remembered, their last whole copy is the table as it was written.
+    const StateP whole = snapshots_.empty() ? created_ : snapshots_.back();
+    if (current_->holdsTable() || !pending_.empty() || !whole)
         return;
     note(QStringLiteral("their repair: their last whole copy renamed into place"));
-    applyStroke({Method::Rename, 0, snapshots_.back()->bytes, 0});
+    applyStroke({Method::Rename, 0, whole->bytes, 0});
     if (!notesOpen_)
         notesOpen_ = OpenPodotdNotesTable(folder_);
     if (!secondOpen_)
