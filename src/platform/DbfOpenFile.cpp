@@ -182,6 +182,10 @@ bool DbfTable::Handle::holdsWhatWasRead(Look look)
     // kept its stamp and reports, with no write under way; and where a change made during the
     // pass may keep the stamp (coarse times, a share, a change within a clock tick), until a
     // pass found every row as the one before it indexed it.
+    // Six: a loaded machine stretches a pass, and a writer that lands in one of three passes
+    // still lets one of six stand nearly always; a file written without pause costs a look-up
+    // six passes, not more.
+    constexpr int kPassesAtMost = 6;
     bool againAsBefore = false;
     for (int pass = 0;; ++pass) {
         if (rowChanged || !(look.stamp == trust.stamp()))
@@ -194,7 +198,7 @@ bool DbfTable::Handle::holdsWhatWasRead(Look look)
             trust.confirmed(look);
             return true;
         }
-        if (pass == 2) {
+        if (pass == kPassesAtMost - 1) {
             // A file written without pause: held as compared, and compared again at the next check.
             trust.compareAtNextCheck();
             return true;
