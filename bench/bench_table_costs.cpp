@@ -212,7 +212,7 @@ void BM_TwentyLookUpsAfterOwnSave(benchmark::State &state)
         ready = SavePodotdNotes(keys[0].first, keys[0].second, rows) && ready;
         state.SetIterationTime(seconds([&] {
             for (const auto &[otd, pod] : keys)
-                benchmark::DoNotOptimize(GetPodotdNotesRows(otd, pod));
+                ready = !GetPodotdNotesRows(otd, pod)[0].isEmpty() && ready;
         }));
     }
     ClosePodotdNotesTable();
@@ -254,7 +254,8 @@ void BM_LookUpWithoutAnInstance(benchmark::State &state)
 BENCHMARK(BM_LookUpWithoutAnInstance)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 100 PageDowns from the key to the painted form, over the demo with the large notes table
-// and the project tables open.
+// and the project tables open, on the screen the user's windows are painted on (xcb, under
+// Xvfb where there is no display).
 void pageDowns(benchmark::State &state, bool afterACopy)
 {
     Demo demo(true);
@@ -275,14 +276,20 @@ void pageDowns(benchmark::State &state, bool afterACopy)
         state.SkipWithError("not copied");
         return;
     }
-    bool painted = true;
-    for (auto _ : state) {
-        state.SetIterationTime(seconds([&] {
+    // Each step from the key to the painted form, beside a repaint of one field in the same
+    // process (wall and CPU time, see measureBesideBaseline); every step must move on.
+    QWidget *name = form.findChild<QWidget *>(QStringLiteral("editPOD"));
+    bool painted = name != nullptr;
+    int stood = 0;
+    measureBesideBaseline(
+        state, [&] { painted = name && runUntilPainted(name, [name] { name->update(); }) && painted; },
+        [&] {
+            const std::pair<int, int> before(form.CurrentOtdel, form.Cursor.position());
             painted = runUntilPainted(&form, [&form] { QTest::keyClick(&form, Qt::Key_PageDown); }) && painted;
-        }));
-    }
-    if (!painted)
-        state.SkipWithError("a step was not painted");
+            stood += std::pair<int, int>(form.CurrentOtdel, form.Cursor.position()) == before;
+        });
+    if (!painted || stood > 0)
+        state.SkipWithError("a step was not painted or did not move to the next subcompartment");
     form.CloseProjectTables();
     ClosePodotdNotesTable();
     CloseZemTable();
