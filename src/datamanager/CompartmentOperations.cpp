@@ -159,14 +159,21 @@ bool clearSourceKeptNames(const TransferJournal &journal, const Transfer &t, QSt
 
 // Keeps aside the target's files that the transfer will write over. A transfer that
 // the journal says was begun keeps what its interrupted run kept, and takes what that
-// run created for no old file; one that begins now finds no kept copy of its own, nor
-// anything under its source's kept names.
+// run created for no old file; one that begins now first clears every stale copy beside
+// its targets and under its source's kept names, so that when a target cannot be kept
+// (a FIFO at its name) none is left behind.
 bool prepareTransfer(const TransferJournal &journal, const Transfer &t, bool begun, ReplacedOtdelFiles &replaced,
                      QList<int> *keptKinds, QString *message)
 {
     keptKinds->clear();
-    if (!begun && !clearSourceKeptNames(journal, t, message))
-        return false;
+    if (!begun) {
+        if (!clearSourceKeptNames(journal, t, message))
+            return false;
+        for (int k : t.copyKinds) {
+            if (!ReplacedOtdelFiles::clearStaleCopy(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]), message))
+                return false;
+        }
+    }
     for (int k : t.copyKinds) {
         const EarlierTarget earlier = !begun                          ? EarlierTarget::Unknown
                                       : journal.keptKinds.contains(k) ? EarlierTarget::Kept

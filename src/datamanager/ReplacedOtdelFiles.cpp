@@ -57,6 +57,27 @@ QString ReplacedOtdelFiles::discardLeftCopy(const QString &path)
     return removeKeptCopy(keptCopyPath(resolved), resolved);
 }
 
+namespace {
+
+QString keptCopyTakenText(const QString &path, const QString &backup, const QString &reason)
+{
+    return QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup), reason);
+}
+
+} // namespace
+
+bool ReplacedOtdelFiles::clearStaleCopy(const QString &path, QString *message)
+{
+    const QString resolved = resolvedPath(path);
+    const QString backup = keptCopyPath(resolved);
+    if (!isThere(backup) || ::unlink(QFile::encodeName(backup).constData()) == 0 || errno == ENOENT)
+        return true;
+    if (message)
+        *message = keptCopyTakenText(resolved, backup, fileErrorReason(errno));
+    return false;
+}
+
 bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QString *message, bool *keptOld)
 {
     Kept kept;
@@ -75,10 +96,7 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
     };
     // Messages name the target, and the kept copy only where it is what stands in the way.
     const QString backup = keptCopyPath(kept.path);
-    const auto inTheWay = [&](const QString &reason) {
-        return fail(QStringLiteral("Не може да бъде записан файл %1: мястото за копие на стария му файл е заето от %2 (%3)")
-                        .arg(QDir::toNativeSeparators(kept.path), QDir::toNativeSeparators(backup), reason));
-    };
+    const auto inTheWay = [&](const QString &reason) { return fail(keptCopyTakenText(kept.path, backup, reason)); };
     struct stat keptStat {};
     if (earlier == EarlierTarget::Kept && ::lstat(QFile::encodeName(backup).constData(), &keptStat) == 0) {
         if (!S_ISREG(keptStat.st_mode))
@@ -91,8 +109,8 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
         kept.inode = keptStat.st_ino;
     } else {
         // A stale copy, which nothing names: it makes way for the fresh one.
-        if (isThere(backup) && ::unlink(QFile::encodeName(backup).constData()) != 0)
-            return inTheWay(fileErrorReason(errno));
+        if (!clearStaleCopy(kept.path, message))
+            return false;
         struct stat st {};
         if (earlier != EarlierTarget::Absent && ::stat(QFile::encodeName(kept.path).constData(), &st) == 0) {
             // What is no file (a folder, a FIFO) is no old file to keep, and the transfer

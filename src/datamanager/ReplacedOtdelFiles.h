@@ -46,6 +46,11 @@ public:
     // The kept copies stay for the journal that names them; this object forgets them.
     void leave() { kept_.clear(); }
 
+    // Removes the stale kept copy beside path, which no journal names (a kill before the
+    // journal said what was kept leaves one). A transfer about to begin clears those of
+    // all its targets before it keeps any, so that one it cannot begin leaves none behind.
+    // False with the message, which names the file, when one cannot be removed.
+    static bool clearStaleCopy(const QString &path, QString *message);
     // Removes a kept copy left beside path by a transfer that is done; the line names it
     // when it could not be removed. What is no file there (a folder) is no kept copy, and
     // stays.

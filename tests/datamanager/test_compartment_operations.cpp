@@ -387,7 +387,7 @@ void CompartmentOperationsTest::killRandomTransfers()
     for (quint32 seed = 1; seed <= 24; ++seed)
         seeds.append(seed);
     // Seeds that once failed.
-    seeds << 57 << 83 << 130 << 204 << 239 << 260 << 381 << 1131 << 1320;
+    seeds << 57 << 83 << 130 << 204 << 239 << 260 << 381 << 1131 << 1320 << 30074;
     for (const QString &seed : qEnvironmentVariable("QTA_TEST_SEEDS").split(u',', Qt::SkipEmptyParts))
         seeds.append(seed.toUInt());
     const QString finished = QStringLiteral("Операцията е довършена.");
@@ -1181,6 +1181,43 @@ TEST_F(CompartmentPageTest, ATargetThatCannotBeKeptIsNamed)
     });
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     EXPECT_EQ(changedSince(before), QStringList());
+}
+
+// A move 5 → 136 with overwrite is killed after 136's old files were given their kept
+// names ("~replaced_136.yrg" beside 136.yrg) but before its journal said so; a FIFO then
+// stands at 136.yrs, which 5's .yrs would go to. The next start cannot write there and
+// undoes the move: it says so, and 136 and 5 are as before, with no kept copy left that
+// no journal names (before the mend, those of the kinds after the FIFO's stayed).
+TEST_F(CompartmentPageTest, AnUndoneCompletionLeavesNoKeptCopyItsKilledRunMade)
+{
+    writeOtdel(5, 1);
+    writeOtdel(136, 2, false);
+    dir.write(QStringLiteral("3/136.yrg"), kindFile(kOtdelYrg, 136, 2));
+    dir.write(QStringLiteral("3/136.yrdz"), kindFile(kOtdelYrdz, 136, 2));
+    const QMap<QString, QByteArray> before = projectFiles();
+    const QString lastKept = dir.file(QStringLiteral("3/~replaced_136.yrdz"));
+    ASSERT_TRUE(runKilled(
+        [&] {
+            AfterSync killer([&](const std::string &path) {
+                if (path.find("qta_otdel_move") != std::string::npos && QFileInfo::exists(lastKept))
+                    ::raise(SIGKILL);
+            });
+            transfer(5, 136, true, true);
+        },
+        INT_MAX));
+    ASSERT_TRUE(QFileInfo::exists(lastKept));
+    const QString yrs = OtdelKindPath(dir.path(), 136, kOtdelYrs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(yrs).constData(), 0600), 0);
+
+    memoryMessageLog().clear();
+    nextStart();
+    EXPECT_TRUE(memoryMessageLog().lines().contains(
+        QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")))
+        << memoryMessageLog().lines().join(u'\n').toStdString();
+    EXPECT_FALSE(journalLeft());
+    QMap<QString, QByteArray> withFifo = before;
+    withFifo.insert(QStringLiteral("3/136.yrs"), QByteArray("<no regular file>"));
+    EXPECT_EQ(changedSince(withFifo), QStringList());
 }
 
 // "Преместване на ГРУПА отдели" of 100..130 by +5 with overwrite (31 compartments) is
