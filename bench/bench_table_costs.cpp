@@ -1,9 +1,10 @@
 // What the user waits for in the project's tables: a table opened and closed with no other
-// open, the program's tables opened one after another, a copy of a compartment; and, with
-// a notes table over 64 MB (read from the file row by row), the look-ups right after the
-// user's own note save, beside another program writing the table every 20 ms, and where
-// the system gives the process no watch instance, and PageDown on the description form
-// right after a copy of a compartment and without an instance.
+// open, the program's tables opened one after another, a copy of a compartment, a range of
+// compartments moved; and, with a notes table over 64 MB (read from the file row by row),
+// the look-ups right after the user's own note save, beside another program writing the
+// table every 20 ms, and where the system gives the process no watch instance, and
+// PageDown on the description form right after a copy of a compartment and without an
+// instance.
 //
 // Each benchmark is meant to run in a process of its own (--benchmark_filter), so that the
 // state one leaves (an instance had, a table indexed) never helps the next; the same source
@@ -15,6 +16,7 @@
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
 #include "core/project/NotesTable.h"
+#include "core/record/CompartmentFiles.h"
 #include "data/tools/DemoProject.h"
 #include "datamanager/CompartmentOperations.h"
 #include "editor/forms/TfrmEdit.h"
@@ -198,6 +200,31 @@ void BM_CopyOfACompartment(benchmark::State &state)
         state.SkipWithError("not copied");
 }
 BENCHMARK(BM_CopyOfACompartment)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// "Преместване на ГРУПА отдели" of the demo's compartments 1..80 onto free numbers 9001..9080,
+// and back in the next iteration: each compartment's files moved and its rows renamed.
+void BM_RangeMoveOfEightyCompartments(benchmark::State &state)
+{
+    Demo demo(false);
+    int inRange = 0;
+    for (int otd = 1; otd <= 80; ++otd)
+        inRange += QFile::exists(OtdelFilePath(demo.folder, otd)) ? 1 : 0;
+    bool moved = demo.ready && inRange > 0;
+    bool up = true;
+    for (auto _ : state) {
+        state.SetIterationTime(seconds([&] {
+            moved = (up ? MoveOtdelRange(demo.folder, {1, 80, 9000, false})
+                        : MoveOtdelRange(demo.folder, {9001, 9080, -9000, false}))
+                        == inRange
+                    && moved;
+        }));
+        up = !up;
+    }
+    state.counters["compartments"] = inRange;
+    if (!moved)
+        state.SkipWithError("not every compartment moved");
+}
+BENCHMARK(BM_RangeMoveOfEightyCompartments)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 20 look-ups of notes right after the user saved a note; each iteration saves anew.
 void BM_TwentyLookUpsAfterOwnSave(benchmark::State &state)

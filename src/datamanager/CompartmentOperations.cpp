@@ -142,19 +142,21 @@ QString keptNameTakenText(const QString &source, const QString &kept, const QStr
 // Before the journal says a move's transfer is begun, its source's kept names are made
 // free: what is there (a copy an interrupted operation of another time left, or another
 // name of the source's own file, which a rename onto it would leave in place) is stale.
-// False with the message when one cannot be cleared (a folder).
+// False with the message when one cannot be cleared (a folder); the others are cleared
+// all the same.
 bool clearSourceKeptNames(const TransferJournal &journal, const Transfer &t, QString *message)
 {
+    bool cleared = true;
     for (int k : kindsSetAside(t)) {
         const QString kept = sourceKeptPath(journal, t, k);
         struct stat st {};
         if (::lstat(nameOf(kept).constData(), &st) != 0 || ::unlink(nameOf(kept).constData()) == 0)
             continue;
-        if (message)
+        if (message && cleared)
             *message = keptNameTakenText(sourcePath(journal, t, k), kept, fileErrorReason(errno));
-        return false;
+        cleared = false;
     }
-    return true;
+    return cleared;
 }
 
 // Keeps aside the target's files that the transfer will write over. A transfer that
@@ -167,12 +169,16 @@ bool prepareTransfer(const TransferJournal &journal, const Transfer &t, bool beg
 {
     keptKinds->clear();
     if (!begun) {
-        if (!clearSourceKeptNames(journal, t, message))
-            return false;
+        // Every stale copy goes, also where one cannot: what a kill left beside a target
+        // before the journal named it must not outlive a transfer that does not begin.
+        bool cleared = clearSourceKeptNames(journal, t, message);
         for (int k : t.copyKinds) {
-            if (!ReplacedOtdelFiles::clearStaleCopy(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]), message))
-                return false;
+            cleared = replaced.clearStaleCopy(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]),
+                                                         cleared ? message : nullptr)
+                      && cleared;
         }
+        if (!cleared)
+            return false;
     }
     for (int k : t.copyKinds) {
         const EarlierTarget earlier = !begun                          ? EarlierTarget::Unknown
@@ -416,6 +422,8 @@ bool transferFiles(TransferJournal &journal, QString *failure)
         const QList<int> keptKinds = journal.keptKinds;
         ++journal.done;
         auto next = std::make_unique<ReplacedOtdelFiles>();
+        for (int k : kindsSetAside(t))
+            next->spare(sourceKeptPath(journal, t, k));
         journal.started = -1;
         journal.keptKinds.clear();
         targetsKept = false;

@@ -71,7 +71,8 @@ bool ReplacedOtdelFiles::clearStaleCopy(const QString &path, QString *message)
 {
     const QString resolved = resolvedPath(path);
     const QString backup = keptCopyPath(resolved);
-    if (!isThere(backup) || ::unlink(QFile::encodeName(backup).constData()) == 0 || errno == ENOENT)
+    if (spared_.contains(backup) || spared_.contains(keptCopyPath(path)) || !isThere(backup)
+        || ::unlink(QFile::encodeName(backup).constData()) == 0 || errno == ENOENT)
         return true;
     if (message)
         *message = keptCopyTakenText(resolved, backup, fileErrorReason(errno));
@@ -117,6 +118,10 @@ bool ReplacedOtdelFiles::keep(const QString &path, EarlierTarget earlier, QStrin
             // cannot write there.
             if (!S_ISREG(st.st_mode))
                 return fail(fileWriteFailureText(kept.path, notRegularFileReason()));
+            // A file that came under a set-aside source's name meanwhile has no free name
+            // to be kept under.
+            if (isThere(backup))
+                return inTheWay(fileErrorReason(EEXIST));
             kept.backup = backup;
             kept.device = st.st_dev;
             kept.inode = st.st_ino;

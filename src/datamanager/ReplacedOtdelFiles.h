@@ -50,7 +50,11 @@ public:
     // journal said what was kept leaves one). A transfer about to begin clears those of
     // all its targets before it keeps any, so that one it cannot begin leaves none behind.
     // False with the message, which names the file, when one cannot be removed.
-    static bool clearStaleCopy(const QString &path, QString *message);
+    bool clearStaleCopy(const QString &path, QString *message);
+    // A name beside a target that is no stale copy and stays as it stands: in a range
+    // move, where the next transfer's target is the source the transfer before it set
+    // aside, that source's kept file, until the journal says that transfer is done.
+    void spare(const QString &keptName) { spared_.append(keptName); }
     // Removes a kept copy left beside path by a transfer that is done; the line names it
     // when it could not be removed. What is no file there (a folder) is no kept copy, and
     // stays.
@@ -69,4 +73,5 @@ private:
         ino_t inode = 0;
     };
     QList<Kept> kept_;
+    QStringList spared_;
 };

@@ -387,7 +387,7 @@ void CompartmentOperationsTest::killRandomTransfers()
     for (quint32 seed = 1; seed <= 24; ++seed)
         seeds.append(seed);
     // Seeds that once failed.
-    seeds << 57 << 83 << 130 << 204 << 239 << 260 << 381 << 1131 << 1320 << 30074;
+    seeds << 57 << 83 << 130 << 204 << 239 << 260 << 381 << 1131 << 1320 << 30074 << 62416 << 45647 << 77405 << 95384;
     for (const QString &seed : qEnvironmentVariable("QTA_TEST_SEEDS").split(u',', Qt::SkipEmptyParts))
         seeds.append(seed.toUInt());
     const QString finished = QStringLiteral("Операцията е довършена.");
@@ -1184,10 +1184,11 @@ TEST_F(CompartmentPageTest, ATargetThatCannotBeKeptIsNamed)
 }
 
 // A move 5 → 136 with overwrite is killed after 136's old files were given their kept
-// names ("~replaced_136.yrg" beside 136.yrg) but before its journal said so; a FIFO then
-// stands at 136.yrs, which 5's .yrs would go to. The next start cannot write there and
-// undoes the move: it says so, and 136 and 5 are as before, with no kept copy left that
-// no journal names (before the mend, those of the kinds after the FIFO's stayed).
+// names ("~replaced_136.yrg" beside 136.yrg) but before its journal said so. Then
+// something the next start cannot get past stands where the kill left a name empty: a
+// FIFO at 136.yrs, which 5's .yrs would go to, or a folder at 5.yrd's kept name. The
+// start undoes the move and says so: 136 and 5 are as before, with no kept copy left that
+// no journal names (before the mend, those after the one that failed stayed).
 TEST_F(CompartmentPageTest, AnUndoneCompletionLeavesNoKeptCopyItsKilledRunMade)
 {
     writeOtdel(5, 1);
@@ -1196,28 +1197,126 @@ TEST_F(CompartmentPageTest, AnUndoneCompletionLeavesNoKeptCopyItsKilledRunMade)
     dir.write(QStringLiteral("3/136.yrdz"), kindFile(kOtdelYrdz, 136, 2));
     const QMap<QString, QByteArray> before = projectFiles();
     const QString lastKept = dir.file(QStringLiteral("3/~replaced_136.yrdz"));
-    ASSERT_TRUE(runKilled(
-        [&] {
-            AfterSync killer([&](const std::string &path) {
-                if (path.find("qta_otdel_move") != std::string::npos && QFileInfo::exists(lastKept))
-                    ::raise(SIGKILL);
-            });
-            transfer(5, 136, true, true);
-        },
-        INT_MAX));
-    ASSERT_TRUE(QFileInfo::exists(lastKept));
-    const QString yrs = OtdelKindPath(dir.path(), 136, kOtdelYrs);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(yrs).constData(), 0600), 0);
+    const struct {
+        const char *at;
+        bool fifo; // or a folder
+    } cases[] = {{"3/136.yrs", true}, {"0/~replaced_5.yrd", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.at);
+        restoreProject(before);
+        ASSERT_TRUE(runKilled(
+            [&] {
+                AfterSync killer([&](const std::string &path) {
+                    if (path.find("qta_otdel_move") != std::string::npos && QFileInfo::exists(lastKept))
+                        ::raise(SIGKILL);
+                });
+                transfer(5, 136, true, true);
+            },
+            INT_MAX));
+        ASSERT_TRUE(QFileInfo::exists(lastKept));
+        const QString at = dir.file(QString::fromLatin1(c.at));
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkpath(at));
 
-    memoryMessageLog().clear();
-    nextStart();
-    EXPECT_TRUE(memoryMessageLog().lines().contains(
-        QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")))
-        << memoryMessageLog().lines().join(u'\n').toStdString();
-    EXPECT_FALSE(journalLeft());
-    QMap<QString, QByteArray> withFifo = before;
-    withFifo.insert(QStringLiteral("3/136.yrs"), QByteArray("<no regular file>"));
-    EXPECT_EQ(changedSince(withFifo), QStringList());
+        memoryMessageLog().clear();
+        nextStart();
+        EXPECT_TRUE(memoryMessageLog().lines().contains(
+            QStringLiteral("Операцията не е извършена: отделите са оставени както бяха преди нея.")))
+            << memoryMessageLog().lines().join(u'\n').toStdString();
+        EXPECT_FALSE(journalLeft());
+        QMap<QString, QByteArray> withObstacle = before;
+        if (c.fifo)
+            withObstacle.insert(QString::fromLatin1(c.at), QByteArray("<no regular file>"));
+        EXPECT_EQ(changedSince(withObstacle), QStringList());
+        if (c.fifo)
+            QFile::remove(at);
+        else
+            QDir().rmdir(at);
+    }
+}
+
+// "Преместване на ГРУПА отдели" of 10..11 by +1 moves 11 to 12, then 10 to 11. It is
+// killed after 11's files were set aside under their kept names, before the journal says
+// that 11 is done: the kept name of 11's old file, which the move of 10 onto 11 would
+// keep, is that of 11's set-aside file, which holds 11's data until the journal says 12
+// holds it. Another hand then puts something at 11.yrd: a folder, or a file the user may
+// not read. The next start finishes 11 → 12 and says it is done only when 10 is moved
+// too; once the obstacle is gone, a start ends the move as an uninterrupted run ends it.
+// (Before the mend, the move of 10 cleared the set-aside file as a stale copy; the start
+// meeting the unreadable file then took it for 11's data at home and removed 12's
+// files: 11's data was lost.)
+TEST_F(CompartmentPageTest, ARangeMoveKilledBeforeASetAsideSourceIsDoneKeepsItThroughTheNextCompartment)
+{
+    writeOtdel(10, 1);
+    writeOtdel(11, 2, false); // a data file alone: nothing else of 11's shows it is aside
+    for (const auto &table : kSideTables) {
+        addRow(table.first, 10, QStringLiteral("а"), QStringLiteral("10a"));
+        addRow(table.first, 11, QStringLiteral("б"), QStringLiteral("11b"));
+    }
+    const QMap<QString, QByteArray> before = projectFiles();
+    ScratchDir scratch;
+    copyTree(dir.path(), scratch.path());
+    MoveOtdelRange(scratch.path(), {10, 11, 1, false});
+    const QMap<QString, QByteArray> moved = filesUnder(scratch.path());
+    const QString target = OtdelKindPath(dir.path(), 12, kOtdelYrd);
+    const QString source = OtdelKindPath(dir.path(), 11, kOtdelYrd);
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray obstacleBytes("not the program's");
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a file the user may not read");
+        restoreProject(before);
+        for (const OtdelFileKind &kind : kOtdelFileKinds)
+            QFile::remove(OtdelKindPath(dir.path(), 12, kind));
+        ASSERT_TRUE(runKilled(
+            [&] {
+                AfterSync killer([&](const std::string &path) {
+                    if (path.find("qta_otdel_move") != std::string::npos && QFileInfo::exists(target)
+                        && !QFileInfo::exists(source))
+                        ::raise(SIGKILL);
+                });
+                moveRange(10, 11, 1, false);
+            },
+            INT_MAX));
+        ASSERT_TRUE(journalLeft());
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(source));
+        } else {
+            dir.write(QStringLiteral("0/11.yrd"), obstacleBytes);
+            ASSERT_EQ(::chmod(sourceName.constData(), 0), 0);
+        }
+
+        const auto start = [&] {
+            memoryMessageLog().clear();
+            nextStart();
+            const QStringList log = memoryMessageLog().lines();
+            EXPECT_TRUE(file(12, kOtdelYrd) == moved.value(QStringLiteral("0/12.yrd"))) << log.join(u'\n').toStdString();
+            if (log.contains(QStringLiteral("Операцията е довършена."))) {
+                EXPECT_FALSE(journalLeft());
+                EXPECT_TRUE(file(11, kOtdelYrd) == moved.value(QStringLiteral("0/11.yrd")));
+            } else {
+                EXPECT_TRUE(journalLeft()) << log.join(u'\n').toStdString();
+            }
+        };
+        if (folder) {
+            start();
+            ASSERT_TRUE(QDir().rmdir(source));
+        } else {
+            runAsUnprivilegedUser({dir.path(), program.path()}, start);
+            struct stat st {};
+            if (::lstat(sourceName.constData(), &st) == 0 && (st.st_mode & 07777) == 0) {
+                ASSERT_EQ(::chmod(sourceName.constData(), 0600), 0);
+                if (TestDir::read(source) == obstacleBytes)
+                    ASSERT_TRUE(QFile::remove(source));
+            }
+        }
+
+        memoryMessageLog().clear();
+        nextStart();
+        EXPECT_FALSE(journalLeft()) << memoryMessageLog().lines().join(u'\n').toStdString();
+        EXPECT_EQ(changedSince(moved), QStringList());
+    }
 }
 
 // "Преместване на ГРУПА отдели" of 100..130 by +5 with overwrite (31 compartments) is
