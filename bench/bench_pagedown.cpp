@@ -9,6 +9,7 @@
 
 #include "BenchSupport.h"
 #include "NotesWriter.h"
+#include "PageDownSteps.h"
 
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
@@ -55,26 +56,10 @@ void pageDown(benchmark::State &state, bool projectTables, bool writer = false)
     std::unique_ptr<NotesWriter> notesWriter;
     if (writer)
         notesWriter = std::make_unique<NotesWriter>(folder, std::chrono::milliseconds(5));
-    runUntilPainted(&form, [&form] { form.show(); });
-    // The keys go to the window the user works in: the active one, which paints its
-    // controls in their active colours.
-    form.activateWindow();
-    if (QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowActive(&form)) {
-        QWidget *name = form.findChild<QWidget *>(QStringLiteral("editPOD"));
-        int stood = 0;
-        bool painted = true;
-        measureBesideBaseline(
-            state, [&] { painted = runUntilPainted(name, [name] { name->update(); }) && painted; },
-            [&] {
-                const std::pair<int, int> before(form.CurrentOtdel, form.Cursor.position());
-                painted = runUntilPainted(&form, [&form] { QTest::keyClick(&form, Qt::Key_PageDown); }) && painted;
-                stood += std::pair<int, int>(form.CurrentOtdel, form.Cursor.position()) == before;
-            });
-        if (!painted || stood > 0)
-            state.SkipWithError("a step was not painted or did not move to the next subcompartment");
-    } else {
+    if (showAsActiveWindow(form))
+        measurePageDowns(state, form);
+    else
         state.SkipWithError("the description form was not shown on the screen as the active window");
-    }
     notesWriter.reset();
     form.CloseProjectTables();
     ClosePodotdNotesTable();

@@ -4,7 +4,11 @@
 // the look-ups right after the user's own note save, beside another program writing the
 // table every 20 ms, and where the system gives the process no watch instance, and
 // PageDown on the description form right after a copy of a compartment and without an
-// instance.
+// instance (on xcb, from the key to the paint).
+//
+// Each is timed in wall and CPU time beside a baseline in the same iteration: the same
+// files read or written by plain calls (a page read, a plain synced copy, one read of the
+// whole table), or, for PageDown, a repaint of one field.
 //
 // Each benchmark is meant to run in a process of its own (--benchmark_filter), so that the
 // state one leaves (an instance had, a table indexed) never helps the next; the same source
@@ -12,6 +16,7 @@
 
 #include "BenchSupport.h"
 #include "NotesWriter.h"
+#include "PageDownSteps.h"
 
 #include "core/app/AppState.h"
 #include "core/land/LandAreas.h"
@@ -25,16 +30,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -140,11 +149,70 @@ std::vector<std::pair<quint16, QString>> notedKeys(const QString &folder, int co
     return keys;
 }
 
-double seconds(const std::function<void()> &work)
+// The baselines: the same files read or written by plain calls, in the same run.
+
+// A file's first page read and the file closed: the least a table's opening reads.
+bool readFirstPage(const QString &path)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char page[4096];
+    const bool read = ::pread(fd, page, sizeof page, 0) > 0;
+    ::close(fd);
+    return read;
+}
+
+// One page of a file at offset read, as a look-up of one row reads it at the least.
+bool readPageAt(const QString &path, off_t offset)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char page[4096];
+    const bool read = ::pread(fd, page, sizeof page, offset) > 0;
+    ::close(fd);
+    return read;
+}
+
+// A compartment's files written under another number's names in toFolder, each synced,
+// and the folders synced; with move, the source's files removed: what a transfer costs
+// the disk at the least. False where the compartment has no data file.
+bool plainTransfer(const QString &fromFolder, int src, const QString &toFolder, int dst, bool move)
+{
+    bool any = false;
+    QStringList folders;
+    for (const OtdelFileKind &kind : kOtdelFileKinds) {
+        const QString from = OtdelKindPath(fromFolder, src, kind);
+        QFile source(from);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = source.readAll();
+        const QString to = OtdelKindPath(toFolder, dst, kind);
+        QDir().mkpath(QFileInfo(to).path());
+        const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        ::close(fd);
+        any = any || &kind == &kOtdelFileKinds[0];
+        if (move)
+            QFile::remove(from);
+        for (const QString &folder : {QFileInfo(to).path(), QFileInfo(from).path()}) {
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    return any;
 }
 
 void BM_OpenAndCloseOneTable(benchmark::State &state)
@@ -152,13 +220,12 @@ void BM_OpenAndCloseOneTable(benchmark::State &state)
     Demo demo(false);
     const QString path = demo.folder + QStringLiteral("/imoti.dbf");
     bool opened = demo.ready;
-    for (auto _ : state) {
-        state.SetIterationTime(seconds([&] {
-            DbfTable table;
-            opened = table.open(path, DbfTable::Mode::ReadOnly) && opened;
-            table.close();
-        }));
-    }
+    measureBesideBaseline(state, [&] { opened = readFirstPage(path) && opened; },
+                          [&] {
+                              DbfTable table;
+                              opened = table.open(path, DbfTable::Mode::ReadOnly) && opened;
+                              table.close();
+                          });
     if (!opened)
         state.SkipWithError("not opened");
 }
@@ -173,15 +240,19 @@ void BM_EighteenProgramTablesOneAfterAnother(benchmark::State &state)
     for (int i = 0; !names.isEmpty() && i < 18; ++i)
         paths.append(program.filePath(names.at(i % names.size())));
     bool opened = paths.size() == 18;
-    for (auto _ : state) {
-        state.SetIterationTime(seconds([&] {
+    measureBesideBaseline(
+        state,
+        [&] {
+            for (const QString &path : paths)
+                opened = readFirstPage(path) && opened;
+        },
+        [&] {
             for (const QString &path : paths) {
                 DbfTable table;
                 opened = table.open(path, DbfTable::Mode::ReadOnly) && opened;
                 table.close();
             }
-        }));
-    }
+        });
     if (!opened)
         state.SkipWithError("not opened");
 }
@@ -191,11 +262,9 @@ void BM_CopyOfACompartment(benchmark::State &state)
 {
     Demo demo(false);
     bool copied = demo.ready;
-    for (auto _ : state) {
-        state.SetIterationTime(seconds([&] {
-            copied = CopyOrMoveOtdel(demo.folder, {1, 9001, false, true}) && copied;
-        }));
-    }
+    // The baseline writes the same files under 9002's names.
+    measureBesideBaseline(state, [&] { copied = plainTransfer(demo.folder, 1, demo.folder, 9002, false) && copied; },
+                          [&] { copied = CopyOrMoveOtdel(demo.folder, {1, 9001, false, true}) && copied; });
     if (!copied)
         state.SkipWithError("not copied");
 }
@@ -206,20 +275,28 @@ BENCHMARK(BM_CopyOfACompartment)->Iterations(20)->UseManualTime()->Unit(benchmar
 void BM_RangeMoveOfEightyCompartments(benchmark::State &state)
 {
     Demo demo(false);
+    // The baseline moves copies of the same files the same way in a folder of their own.
+    QTemporaryDir plain;
     int inRange = 0;
     for (int otd = 1; otd <= 80; ++otd)
-        inRange += QFile::exists(OtdelFilePath(demo.folder, otd)) ? 1 : 0;
+        inRange += plainTransfer(demo.folder, otd, plain.path(), otd, false) ? 1 : 0;
     bool moved = demo.ready && inRange > 0;
     bool up = true;
-    for (auto _ : state) {
-        state.SetIterationTime(seconds([&] {
+    measureBesideBaseline(
+        state,
+        [&] {
+            for (int otd = 1; otd <= 80; ++otd)
+                moved = (up ? plainTransfer(plain.path(), otd, plain.path(), otd + 9000, true)
+                            : plainTransfer(plain.path(), otd + 9000, plain.path(), otd, true))
+                        && moved;
+        },
+        [&] {
             moved = (up ? MoveOtdelRange(demo.folder, {1, 80, 9000, false})
                         : MoveOtdelRange(demo.folder, {9001, 9080, -9000, false}))
                         == inRange
                     && moved;
-        }));
-        up = !up;
-    }
+        },
+        [&] { up = !up; });
     state.counters["compartments"] = inRange;
     if (!moved)
         state.SkipWithError("not every compartment moved");
@@ -233,15 +310,22 @@ void BM_TwentyLookUpsAfterOwnSave(benchmark::State &state)
     const auto keys = notedKeys(demo.folder, 20);
     bool ready = demo.ready && keys.size() == 20 && OpenPodotdNotesTable(demo.folder);
     int n = 0;
-    for (auto _ : state) {
+    const auto save = [&] {
         PodotdNotesRows rows;
         rows[0] = QStringLiteral("наша %1").arg(++n);
         ready = SavePodotdNotes(keys[0].first, keys[0].second, rows) && ready;
-        state.SetIterationTime(seconds([&] {
+    };
+    // Beside one plain read of the whole table: the pass the save costs at the least.
+    const std::string notes = QFile::encodeName(demo.folder + QStringLiteral("/notes.dbf")).toStdString();
+    std::vector<char> buffer;
+    save();
+    measureBesideBaseline(
+        state, [&] { ready = readWholeFile(notes, buffer) > 0 && ready; },
+        [&] {
             for (const auto &[otd, pod] : keys)
                 ready = !GetPodotdNotesRows(otd, pod)[0].isEmpty() && ready;
-        }));
-    }
+        },
+        save);
     ClosePodotdNotesTable();
     if (!ready)
         state.SkipWithError("no notes");
@@ -256,11 +340,21 @@ void lookUps(benchmark::State &state, bool writer)
     std::unique_ptr<NotesWriter> notesWriter;
     if (writer)
         notesWriter = std::make_unique<NotesWriter>(demo.folder, std::chrono::milliseconds(20));
+    // Beside a plain read of one page of the table, a page further on each time.
+    const QString notes = demo.folder + QStringLiteral("/notes.dbf");
+    const off_t size = QFileInfo(notes).size();
     size_t k = 0;
-    for (auto _ : state) {
-        const auto &[otd, pod] = keys[k++ % keys.size()];
-        state.SetIterationTime(seconds([&] { ready = !GetPodotdNotesRows(otd, pod)[0].isEmpty() && ready; }));
-    }
+    off_t page = 0;
+    measureBesideBaseline(
+        state,
+        [&] {
+            page = (page + 37 * 4096) % std::max<off_t>(size, 1);
+            ready = readPageAt(notes, page) && ready;
+        },
+        [&] {
+            const auto &[otd, pod] = keys[k++ % keys.size()];
+            ready = !GetPodotdNotesRows(otd, pod)[0].isEmpty() && ready;
+        });
     notesWriter.reset();
     ClosePodotdNotesTable();
     if (!ready)
@@ -293,9 +387,7 @@ void pageDowns(benchmark::State &state, bool afterACopy)
         state.SkipWithError("demo project tables");
         return;
     }
-    runUntilPainted(&form, [&form] { form.show(); });
-    form.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowActive(&form)) {
+    if (!showAsActiveWindow(form)) {
         state.SkipWithError("the description form was not shown as the active window");
         return;
     }
@@ -303,20 +395,7 @@ void pageDowns(benchmark::State &state, bool afterACopy)
         state.SkipWithError("not copied");
         return;
     }
-    // Each step from the key to the painted form, beside a repaint of one field in the same
-    // process (wall and CPU time, see measureBesideBaseline); every step must move on.
-    QWidget *name = form.findChild<QWidget *>(QStringLiteral("editPOD"));
-    bool painted = name != nullptr;
-    int stood = 0;
-    measureBesideBaseline(
-        state, [&] { painted = name && runUntilPainted(name, [name] { name->update(); }) && painted; },
-        [&] {
-            const std::pair<int, int> before(form.CurrentOtdel, form.Cursor.position());
-            painted = runUntilPainted(&form, [&form] { QTest::keyClick(&form, Qt::Key_PageDown); }) && painted;
-            stood += std::pair<int, int>(form.CurrentOtdel, form.Cursor.position()) == before;
-        });
-    if (!painted || stood > 0)
-        state.SkipWithError("a step was not painted or did not move to the next subcompartment");
+    measurePageDowns(state, form);
     form.CloseProjectTables();
     ClosePodotdNotesTable();
     CloseZemTable();
