@@ -1237,85 +1237,95 @@ TEST_F(CompartmentPageTest, AnUndoneCompletionLeavesNoKeptCopyItsKilledRunMade)
     }
 }
 
-// "Преместване на ГРУПА отдели" of 10..11 by +1 moves 11 to 12, then 10 to 11. It is
-// killed after 11's files were set aside under their kept names, before the journal says
-// that 11 is done: the kept name of 11's old file, which the move of 10 onto 11 would
-// keep, is that of 11's set-aside file, which holds 11's data until the journal says 12
-// holds it. Another hand then puts something at 11.yrd: a folder, or a file the user may
-// not read. The next start finishes 11 → 12 and says it is done only when 10 is moved
-// too; once the obstacle is gone, a start ends the move as an uninterrupted run ends it.
-// (Before the mend, the move of 10 cleared the set-aside file as a stale copy; the start
-// meeting the unreadable file then took it for 11's data at home and removed 12's
-// files: 11's data was lost.)
+// "Преместване на ГРУПА отдели" of 10..11 by +1 moves 11 to 12, then 10 to 11 (and 11..12
+// by -1 moves 11 to 10, then 12 to 11). It is killed after 11's files were set aside
+// under their kept names, before the journal says that 11 is done: the kept name of 11's
+// old file, which the next compartment's move onto 11 would keep, is that of 11's
+// set-aside file, which holds 11's data until the journal says its target holds it.
+// Another hand then puts something at 11.yrd: a folder, or a file the user may not read.
+// The next start finishes 11's move and says it is done only when the other compartment
+// is moved too; once the obstacle is gone, a start ends the move as an uninterrupted run
+// ends it. (Before the mend, the next compartment's move cleared the set-aside file as a
+// stale copy; the start meeting the unreadable file then took it for 11's data at home
+// and removed its target's files: 11's data was lost.)
 TEST_F(CompartmentPageTest, ARangeMoveKilledBeforeASetAsideSourceIsDoneKeepsItThroughTheNextCompartment)
 {
-    writeOtdel(10, 1);
-    writeOtdel(11, 2, false); // a data file alone: nothing else of 11's shows it is aside
-    for (const auto &table : kSideTables) {
-        addRow(table.first, 10, QStringLiteral("а"), QStringLiteral("10a"));
-        addRow(table.first, 11, QStringLiteral("б"), QStringLiteral("11b"));
-    }
-    const QMap<QString, QByteArray> before = projectFiles();
-    ScratchDir scratch;
-    copyTree(dir.path(), scratch.path());
-    MoveOtdelRange(scratch.path(), {10, 11, 1, false});
-    const QMap<QString, QByteArray> moved = filesUnder(scratch.path());
-    const QString target = OtdelKindPath(dir.path(), 12, kOtdelYrd);
+    const QMap<QString, QByteArray> empty = projectFiles();
     const QString source = OtdelKindPath(dir.path(), 11, kOtdelYrd);
     const QByteArray sourceName = QFile::encodeName(source);
     const QByteArray obstacleBytes("not the program's");
-    for (const bool folder : {true, false}) {
-        SCOPED_TRACE(folder ? "a folder" : "a file the user may not read");
-        restoreProject(before);
-        for (const OtdelFileKind &kind : kOtdelFileKinds)
-            QFile::remove(OtdelKindPath(dir.path(), 12, kind));
-        ASSERT_TRUE(runKilled(
-            [&] {
-                AfterSync killer([&](const std::string &path) {
-                    if (path.find("qta_otdel_move") != std::string::npos && QFileInfo::exists(target)
-                        && !QFileInfo::exists(source))
-                        ::raise(SIGKILL);
-                });
-                moveRange(10, 11, 1, false);
-            },
-            INT_MAX));
-        ASSERT_TRUE(journalLeft());
-        if (folder) {
-            ASSERT_TRUE(QDir().mkpath(source));
-        } else {
-            dir.write(QStringLiteral("0/11.yrd"), obstacleBytes);
-            ASSERT_EQ(::chmod(sourceName.constData(), 0), 0);
+    const struct {
+        int from, to, offset;
+        int other;  // the compartment moved onto 11
+        int target; // 11's
+    } ranges[] = {{10, 11, 1, 10, 12}, {11, 12, -1, 12, 10}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(testing::Message() << "by " << r.offset);
+        restoreProject(empty);
+        writeOtdel(r.other, 1);
+        writeOtdel(11, 2, false); // a data file alone: nothing else of 11's shows it is aside
+        for (const auto &table : kSideTables) {
+            addRow(table.first, r.other, QStringLiteral("а"), QStringLiteral("a"));
+            addRow(table.first, 11, QStringLiteral("б"), QStringLiteral("11b"));
         }
+        const QMap<QString, QByteArray> before = projectFiles();
+        ScratchDir scratch;
+        copyTree(dir.path(), scratch.path());
+        MoveOtdelRange(scratch.path(), {r.from, r.to, r.offset, false});
+        const QMap<QString, QByteArray> moved = filesUnder(scratch.path());
+        const QString target = OtdelKindPath(dir.path(), r.target, kOtdelYrd);
+        const QString targetName = QStringLiteral("0/%1.yrd").arg(r.target);
+        for (const bool folder : {true, false}) {
+            SCOPED_TRACE(folder ? "a folder" : "a file the user may not read");
+            restoreProject(before);
+            ASSERT_TRUE(runKilled(
+                [&] {
+                    AfterSync killer([&](const std::string &path) {
+                        if (path.find("qta_otdel_move") != std::string::npos && QFileInfo::exists(target)
+                            && !QFileInfo::exists(source))
+                            ::raise(SIGKILL);
+                    });
+                    moveRange(r.from, r.to, r.offset, false);
+                },
+                INT_MAX));
+            ASSERT_TRUE(journalLeft());
+            if (folder) {
+                ASSERT_TRUE(QDir().mkpath(source));
+            } else {
+                dir.write(QStringLiteral("0/11.yrd"), obstacleBytes);
+                ASSERT_EQ(::chmod(sourceName.constData(), 0), 0);
+            }
 
-        const auto start = [&] {
+            const auto start = [&] {
+                memoryMessageLog().clear();
+                nextStart();
+                const QStringList log = memoryMessageLog().lines();
+                EXPECT_TRUE(file(r.target, kOtdelYrd) == moved.value(targetName)) << log.join(u'\n').toStdString();
+                if (log.contains(QStringLiteral("Операцията е довършена."))) {
+                    EXPECT_FALSE(journalLeft());
+                    EXPECT_TRUE(file(11, kOtdelYrd) == moved.value(QStringLiteral("0/11.yrd")));
+                } else {
+                    EXPECT_TRUE(journalLeft()) << log.join(u'\n').toStdString();
+                }
+            };
+            if (folder) {
+                start();
+                ASSERT_TRUE(QDir().rmdir(source));
+            } else {
+                runAsUnprivilegedUser({dir.path(), program.path()}, start);
+                struct stat st {};
+                if (::lstat(sourceName.constData(), &st) == 0 && (st.st_mode & 07777) == 0) {
+                    ASSERT_EQ(::chmod(sourceName.constData(), 0600), 0);
+                    if (TestDir::read(source) == obstacleBytes)
+                        ASSERT_TRUE(QFile::remove(source));
+                }
+            }
+
             memoryMessageLog().clear();
             nextStart();
-            const QStringList log = memoryMessageLog().lines();
-            EXPECT_TRUE(file(12, kOtdelYrd) == moved.value(QStringLiteral("0/12.yrd"))) << log.join(u'\n').toStdString();
-            if (log.contains(QStringLiteral("Операцията е довършена."))) {
-                EXPECT_FALSE(journalLeft());
-                EXPECT_TRUE(file(11, kOtdelYrd) == moved.value(QStringLiteral("0/11.yrd")));
-            } else {
-                EXPECT_TRUE(journalLeft()) << log.join(u'\n').toStdString();
-            }
-        };
-        if (folder) {
-            start();
-            ASSERT_TRUE(QDir().rmdir(source));
-        } else {
-            runAsUnprivilegedUser({dir.path(), program.path()}, start);
-            struct stat st {};
-            if (::lstat(sourceName.constData(), &st) == 0 && (st.st_mode & 07777) == 0) {
-                ASSERT_EQ(::chmod(sourceName.constData(), 0600), 0);
-                if (TestDir::read(source) == obstacleBytes)
-                    ASSERT_TRUE(QFile::remove(source));
-            }
+            EXPECT_FALSE(journalLeft()) << memoryMessageLog().lines().join(u'\n').toStdString();
+            EXPECT_EQ(changedSince(moved), QStringList());
         }
-
-        memoryMessageLog().clear();
-        nextStart();
-        EXPECT_FALSE(journalLeft()) << memoryMessageLog().lines().join(u'\n').toStdString();
-        EXPECT_EQ(changedSince(moved), QStringList());
     }
 }
 
