@@ -2,6 +2,8 @@
 #include "platform/DbfTable.h"
 #include "platform/FileErrors.h"
 #include "platform/FileReplace.h"
+#include "platform/FileStamp.h"
+#include "platform/TableFreshness.h"
 #include "support/CoarseFileTimes.h"
 #include "support/FileSizeLimit.h"
 #include "support/LargeNotesTable.h"
@@ -1332,9 +1334,11 @@ TEST(DbfTable, FileTimesHoursAheadCostTheLookUpsAtMostTwiceThoseOfPastTimes)
         const timespec times[2] = {{at, 0}, {at, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(paths[ahead]).constData(), times, 0), 0);
     }
-    // Until the change times the new modification times gave the files lie past the file
-    // system's time of the moment.
-    QThread::msleep(2100);
+    // Until the change times the new modification times gave the files, with their unit,
+    // lie the settling time past the file system's time of the moment: a little over two
+    // seconds on fine times, four on whole seconds.
+    const qint64 unit = FileStamp::ofPath(QFile::encodeName(paths[0])).resolution();
+    QThread::msleep(static_cast<unsigned long>((unit + StampTrust::kSettle) / 1'000'000 + 100));
     long long bytesRead[2] = {};
     for (const int ahead : {0, 1}) {
         SCOPED_TRACE(ahead ? "times two hours ahead" : "times two hours past");

@@ -504,7 +504,9 @@ TEST(StampTrust, AFindingOfNothingStandsOnlyOnceFoundAgainAResolutionLater)
 // that moment must carry a later change time, or on coarse times one in the same second
 // could keep the stamp for good. The kernel takes file times from a clock that lags the
 // precise one by up to a tick, so a file made just after the moment must still not carry a
-// time before it. Each file is new: its first time comes from that lagging clock.
+// time before it. Each file is new: its first time comes from that lagging clock. On
+// whole-second times (ext2, FAT, a share) the time is cut to its second: there it must lie
+// within the unit the rule adds to it.
 TEST(StampTrust, AFileChangedAfterTheMomentCarriesATimeAtOrAfterIt)
 {
     TestDir dir;
@@ -518,7 +520,8 @@ TEST(StampTrust, AFileChangedAfterTheMomentCarriesATimeAtOrAfterIt)
         ASSERT_EQ(::fstat(fd, &st), 0);
         ::close(fd);
         const qint64 changed = qint64(st.st_ctim.tv_sec) * kSecond + st.st_ctim.tv_nsec;
-        ASSERT_GE(changed, before.wall) << "file " << i << " changed " << (before.wall - changed)
+        const qint64 unit = FileStamp::of(st).resolution() == FileStamp::kCoarseTimes ? FileStamp::kCoarseTimes : 0;
+        ASSERT_GE(changed + unit, before.wall) << "file " << i << " changed " << (before.wall - changed)
                                         << " ns before the moment taken ahead of it";
         ::unlink(path.constData());
     }
