@@ -173,9 +173,9 @@ bool prepareTransfer(const TransferJournal &journal, const Transfer &t, bool beg
         // before the journal named it must not outlive a transfer that does not begin.
         bool cleared = clearSourceKeptNames(journal, t, message);
         for (int k : t.copyKinds) {
-            cleared = replaced.clearStaleCopy(OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]),
-                                                         cleared ? message : nullptr)
-                      && cleared;
+            const QString target = OtdelKindPath(journal.projectDir, t.dst, kOtdelFileKinds[k]);
+            if (!replaced.clearStaleCopy(target, cleared ? message : nullptr))
+                cleared = false;
         }
         if (!cleared)
             return false;
